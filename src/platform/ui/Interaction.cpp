@@ -1,0 +1,42 @@
+#include "platform/ui/Interaction.h"
+
+#include "platform/ui/QtInteraction.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Interaction>& installed()
+{
+    static std::unique_ptr<Interaction> instance;
+    return instance;
+}
+Interaction* borrowedInteraction = nullptr;
+}  // namespace
+
+Interaction& interaction()
+{
+    if (borrowedInteraction)
+        return *borrowedInteraction;
+    auto& owned = installed();
+    if (!owned)
+        owned = std::make_unique<QtInteraction>();
+    return *owned;
+}
+
+std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> next)
+{
+    std::swap(installed(), next);
+    return next;
+}
+
+ScopedInteraction::ScopedInteraction(Interaction& borrowed) : previous_(borrowedInteraction)
+{
+    borrowedInteraction = &borrowed;
+}
+
+ScopedInteraction::~ScopedInteraction()
+{
+    borrowedInteraction = previous_;
+}
+
+}  // namespace platform

@@ -1,0 +1,286 @@
+#include "platform/ui/QtInteraction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageRanges>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons buttonsOf(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return QMessageBox::Ok;
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton buttonOf(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::Closed: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+Answer answerOf(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Abort: return Answer::Abort;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Ignore: return Answer::Ignore;
+    default: return Answer::Closed;
+    }
+}
+
+QString bareExtension(const QString& extension)
+{
+    return extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+}
+
+}  // namespace
+
+QString qtFileFilter(const QString& pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString qtFileFilterAt(const QString& qtFilter, int index)
+{
+    const QStringList filters = qtFilter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    return index >= 1 && index <= filters.size() ? filters[index - 1] : QString();
+}
+
+QString withDefaultExtension(const QString& path, const QString& defaultExtension)
+{
+    const QString extension = bareExtension(defaultExtension);
+    if (path.isEmpty() || extension.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+// After an end request no prompt is shown: each is answered as closed or cancelled, so the
+// code still running on the way out cannot wait for a person.
+
+Answer QtInteraction::message(const MessageRequest& request)
+{
+    if (endRequested_)
+        return Answer::Closed;
+    const QString title = request.title.isEmpty() ? QApplication::applicationDisplayName() : request.title;
+    QMessageBox box(iconOf(request.kind), title, request.text, buttonsOf(request.buttons), dialogParent());
+    box.setTextFormat(Qt::PlainText);  // texts carry data (names, paths), never markup
+    if (const auto button = buttonOf(request.defaultButton); button != QMessageBox::NoButton && box.button(button))
+        box.setDefaultButton(button);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? answerOf(box.standardButton(clicked)) : Answer::Closed;
+}
+
+InputResult QtInteraction::input(const InputRequest& request)
+{
+    if (endRequested_)
+        return {};
+    QInputDialog dialog(dialogParent());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.defaultText);
+    dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return {true, dialog.textValue()};
+}
+
+FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& request)
+{
+    if (endRequested_)
+        return {};
+    QFileDialog dialog(dialogParent(), request.title, request.startFolder);
+    const QString filter = qtFileFilter(request.filter);
+    const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    switch (request.kind) {
+    case FileDialogKind::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(bareExtension(request.defaultExtension));
+        break;
+    case FileDialogKind::SelectFolder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (request.kind != FileDialogKind::SelectFolder && !filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (const QString first = qtFileFilterAt(filter, request.filterIndex); !first.isEmpty())
+            dialog.selectNameFilter(first);
+    }
+    if (!request.proposedName.isEmpty())
+        dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    FileDialogResult result;
+    result.accepted = true;
+    result.path = dialog.selectedFiles().constFirst();
+    if (request.kind == FileDialogKind::Save)
+        result.path = withDefaultExtension(result.path, request.defaultExtension);
+    result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (result.filterIndex < 1)
+        result.filterIndex = request.filterIndex;
+    return result;
+}
+
+PrintChoice QtInteraction::printDialog(const PrintRequest& request)
+{
+    if (endRequested_)
+        return {};
+    QPrinter printer;
+    const QString proposed = request.printerName.isEmpty() ? currentPrinterName() : request.printerName;
+    if (!proposed.isEmpty())
+        printer.setPrinterName(proposed);
+    printer.setCopyCount(qMax(1, request.copies));
+    QPrintDialog dialog(&printer, dialogParent());
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    if (request.kind == PrintDialogKind::PrinterSetup) {
+        dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    } else {
+        dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies);
+        if (request.maxPage > 0)
+            dialog.setMinMax(request.minPage, request.maxPage);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    PrintChoice choice;
+    choice.accepted = true;
+    choice.printerName = printer.printerName();
+    if (printer.printRange() == QPrinter::PageRange)
+        choice.pages = printer.pageRanges().toString();
+    choice.copies = printer.copyCount();
+    setCurrentPrinterName(choice.printerName);
+    return choice;
+}
+
+QStringList QtInteraction::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtInteraction::currentPrinterName()
+{
+    return printerChosen_ ? printerName_ : QPrinterInfo::defaultPrinterName();
+}
+
+void QtInteraction::setCurrentPrinterName(const QString& name)
+{
+    printerChosen_ = true;
+    printerName_ = name;
+}
+
+int QtInteraction::execDialog(QDialog& dialog)
+{
+    if (endRequested_)
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+ProcessResult QtInteraction::startProcess(const ProcessRequest& request)
+{
+    ProcessResult result;
+    if (!request.wait) {
+        result.started = QProcess::startDetached(request.program, request.arguments, request.workingDirectory);
+        return result;
+    }
+    QProcess process;
+    if (!request.workingDirectory.isEmpty())
+        process.setWorkingDirectory(request.workingDirectory);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(request.program, request.arguments);
+    if (!process.waitForStarted(-1))
+        return result;
+    result.started = true;
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    return result;
+}
+
+bool QtInteraction::openDocument(const QString& pathOrUrl)
+{
+    const bool web = pathOrUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || pathOrUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const QUrl url = web ? QUrl(pathOrUrl) : QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath());
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtInteraction::restartProgram()
+{
+    const bool started = QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    requestEnd(0);
+    return started;
+}
+
+void QtInteraction::requestEnd(int code)
+{
+    if (!endRequested_) {
+        endRequested_ = true;
+        endCode_ = code;
+    }
+    QCoreApplication::exit(endCode_);
+}
+
+}  // namespace platform
