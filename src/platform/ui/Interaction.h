@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Process.h"  // ProcessResult
+
 #include <QString>
 #include <QStringList>
 
@@ -86,11 +88,6 @@ struct ProcessRequest {
     QStringList arguments;
     QString workingDirectory;  // empty: the current one
     bool wait = false;         // true: block until it exits and hand back its exit code
-};
-
-struct ProcessResult {
-    bool started = false;
-    int exitCode = -1;         // only for a waited process that ran to its end
 };
 
 class Interaction {

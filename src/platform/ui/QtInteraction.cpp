@@ -242,20 +242,33 @@ ProcessResult QtInteraction::startProcess(const ProcessRequest& request)
 {
     ProcessResult result;
     if (!request.wait) {
-        result.started = QProcess::startDetached(request.program, request.arguments, request.workingDirectory);
+        QProcess process;
+        process.setProgram(request.program);
+        process.setArguments(request.arguments);
+        process.setWorkingDirectory(request.workingDirectory);
+        result.started = process.startDetached();
+        if (!result.started)
+            result.error = process.errorString();
         return result;
     }
     QProcess process;
     if (!request.workingDirectory.isEmpty())
         process.setWorkingDirectory(request.workingDirectory);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(request.program, request.arguments);
-    if (!process.waitForStarted(-1))
+    if (!process.waitForStarted(-1)) {
+        result.error = process.errorString();
         return result;
+    }
     result.started = true;
     process.waitForFinished(-1);
-    if (process.exitStatus() == QProcess::NormalExit)
+    if (process.exitStatus() == QProcess::NormalExit) {
         result.exitCode = process.exitCode();
+    } else {
+        result.crashed = true;
+        result.error = process.errorString();
+    }
     return result;
 }
 
