@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class ClientLibrary;
+class DataSet;
+
+// One session with a MariaDB/MySQL server.
+//
+// Character set utf8mb4; autocommit is on, so every statement commits on its own.
+// Errors are thrown as DbError (see DbError.h) carrying the server's error text and
+// number: connect() on a failed connect or a client library that cannot be loaded,
+// exec() and the queries on a failed statement. A lost connection is not restored:
+// the statement that found it throws the library's text ("Lost connection ...",
+// "Server has gone away"), connected() turns false, and later statements throw until
+// connect() is called again.
+//
+// Statements run one at a time (no multi-statement texts); a trailing ";" is allowed.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Settings, used by the next connect(). The protocol is informational ("mysql-5").
+    void setProtocol(const QString& protocol) { protocol_ = protocol; }
+    const QString& protocol() const { return protocol_; }
+    void setHostName(const QString& host) { host_ = host; }
+    const QString& hostName() const { return host_; }
+    void setPort(int port) { port_ = port; } // 0: the library's default (3306)
+    int port() const { return port_; }
+    void setDatabase(const QString& database) { database_ = database; } // takes effect at the next connect()
+    const QString& database() const { return database_; }
+    void setUser(const QString& user) { user_ = user; }
+    const QString& user() const { return user_; }
+    void setPassword(const QString& password) { password_ = password; }
+    const QString& password() const { return password_; }
+    // Path of the client library; empty: the system's (ClientLibrary::systemLibraryName()).
+    void setLibraryLocation(const QString& path) { libraryLocation_ = path; }
+    const QString& libraryLocation() const { return libraryLocation_; }
+    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; } // 0: the library's default
+    int connectTimeout() const { return connectTimeout_; }
+
+    // Opens the session (closing an open one first). Throws DbError on failure; the
+    // connection then stays closed.
+    void connect();
+    // Closes the session and every data set that was opened on it.
+    void disconnect();
+    bool connected() const;
+
+    // Runs one statement and drains every result it sends (rows included).
+    // Returns the affected-row count of the statement.
+    quint64 exec(const QString& sql);
+    // Runs a statement and returns the first column of its first row (invalid QVariant
+    // when there is none). For look-ups such as "SELECT LAST_INSERT_ID()".
+    QVariant scalar(const QString& sql);
+
+    // Of the last statement on this session.
+    quint64 lastInsertId() const;
+    quint64 affectedRows() const { return affectedRows_; }
+
+    unsigned long connectionId() const; // the server's id of this session (for KILL)
+    QString serverVersion() const;
+
+    // A SQL string literal for text: quoted, and escaped by the client library for this
+    // session's character set and sql_mode. For texts that must enter SQL as text (status
+    // words in case expressions); values of statements go through query parameters.
+    // Without a session this falls back to quoteSqlText().
+    QString quote(const QString& text) const;
+
+    // Internal to the data layer.
+    struct Session;
+    Session* session() const { return session_.get(); }
+    void registerDataSet(DataSet* dataSet);
+    void unregisterDataSet(DataSet* dataSet);
+    // Marks the session dead after a lost-connection error.
+    void noteError(int errorNumber);
+    void setAffectedRows(quint64 n) { affectedRows_ = n; }
+
+private:
+    QString protocol_ = QStringLiteral("mysql-5");
+    QString host_;
+    int port_ = 0;
+    QString database_;
+    QString user_;
+    QString password_;
+    QString libraryLocation_;
+    int connectTimeout_ = 0;
+    quint64 affectedRows_ = 0;
+    std::unique_ptr<Session> session_;
+    std::vector<DataSet*> dataSets_;
+};
+
+// A SQL string literal for text, without a session: single quotes, with quote, backslash,
+// NUL, CR, LF and Ctrl-Z escaped. Right for the server's default sql_mode, and never
+// able to end the literal early under any sql_mode. Identifiers are never built from input.
+QString quoteSqlText(const QString& text);
+
+} // namespace platform

@@ -1,0 +1,321 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFlags>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class DataSet;
+class FilterExpression;
+class RowStore;
+
+enum class FieldType {
+    Unknown,
+    Integer,  // up to 32 bits
+    LargeInt, // 64 bits (BIGINT, COUNT(*), unsigned INT)
+    Float,    // FLOAT, DOUBLE, DECIMAL
+    String,   // CHAR, VARCHAR and computed texts
+    Memo,     // TEXT columns
+    Blob,     // binary columns (BLOB, BINARY, VARBINARY)
+    Date,
+    Time,
+    DateTime, // DATETIME, TIMESTAMP
+};
+
+bool isNumericFieldType(FieldType type);
+
+// The description of a column of a data set.
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;         // characters for texts (0: unlimited), bytes for blobs
+    int displayWidth = 0; // characters a list needs for the value
+    QString tableName;    // table the column comes from (empty for computed columns)
+};
+
+// One column of an open data set, read at the data set's current record.
+// Reads of a data set without a current record give NULL. Field objects live from
+// open() until close() (refresh() keeps them).
+class Field {
+public:
+    Field(DataSet* dataSet, int index, FieldDef def);
+
+    const QString& fieldName() const { return def_.name; }
+    FieldType dataType() const { return def_.type; }
+    int size() const { return def_.size; }
+    int displayWidth() const { return def_.displayWidth; }
+    const QString& tableName() const { return def_.tableName; }
+    int index() const { return index_; }
+    bool isNumeric() const { return isNumericFieldType(def_.type); }
+    const FieldDef& def() const { return def_; }
+
+    bool isNull() const;
+    // Texts as stored; numbers as the server writes them ("12", "3.50"); dates as
+    // "dd.MM.yyyy", times "hh:mm:ss", date-times "dd.MM.yyyy hh:mm:ss"; blobs as UTF-8.
+    QString asString() const;
+    int asInteger() const;     // 0 for NULL or non-numbers
+    qint64 asInt64() const;
+    double asDouble() const;
+    bool asBoolean() const;    // numbers: not 0; texts: "1", "true", "T", "Y"
+    QDateTime asDateTime() const; // invalid for NULL and zero dates; dates at 00:00
+    QDate asDate() const;
+    QTime asTime() const;
+    QByteArray asBytes() const;   // the stored bytes exactly (texts as UTF-8)
+    QVariant asVariant() const;   // typed (int, qlonglong, double, QString, QByteArray, QDate,
+                                  // QTime, QDateTime); QVariant() for NULL
+    QString displayText() const;  // as a list shows it: dates "dd.MM.yyyy", date-times
+                                  // "dd.MM.yyyy hh:mm", blobs "(BLOB)", NULL ""
+
+    // Writing works on in-memory tables (MemDataset); a query's fields are read-only
+    // and throw DataSetError.
+    void setValue(const QVariant& value);
+    void setAsString(const QString& value) { setValue(value); }
+    void setAsInteger(qint64 value) { setValue(value); }
+    void setAsDateTime(const QDateTime& value) { setValue(value); }
+    void clear() { setValue(QVariant()); }
+
+private:
+    DataSet* dataSet_;
+    int index_;
+    FieldDef def_;
+};
+
+// Told about changes of a data set (grids, models, data-aware widgets, detail links).
+enum class DataSetEvent {
+    Opened,      // the data set was opened: fields and rows are new
+    Closed,
+    Reset,       // rows, their order or their number changed (filter, sort, refresh, edits)
+    Scrolled,    // the current record changed
+    RowChanged,  // values of the current record changed (in-memory tables)
+    Destroyed,   // the data set is being destroyed: drop every pointer to it
+};
+
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetEvent(DataSet& dataSet, DataSetEvent event) = 0;
+};
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+enum class FilterOption { CaseInsensitive = 1 };
+Q_DECLARE_FLAGS(FilterOptions, FilterOption)
+
+// A remembered record: found again by its key value after a refresh, else by its row.
+struct Bookmark {
+    QVariant key;
+    int row = -1;            // stored row
+    quint64 generation = 0;  // of the rows it was taken on
+    bool isValid() const { return row >= 0; }
+};
+
+// The data set: rows held in memory, a cursor over them, a client-side filter and sort,
+// master-detail links, and change notifications. Query (rows from the server) and
+// MemDataset (rows appended in code) are its two kinds.
+//
+// Cursor rules (those of the classic data sets): after open() the first record is
+// current; next() on the last record sets eof() and stays there; prior() on the first
+// sets bof(); recNo() counts from 1 within the filtered, sorted rows (0 when empty).
+//
+// Filter (setFilter, see FilterExpression.h): applied while filtered() is true, to the
+// rows already held; a new filter or a switch of filtered() moves to the first record.
+// Comparisons of texts with = and <> are case-sensitive unless FilterOption::CaseInsensitive
+// is set; LIKE is always case-insensitive. A bad filter throws FilterError and the
+// previous filter stays in force.
+//
+// Sort (setSortedFields): stable; numbers numerically, dates by time, texts by the locale's
+// collation ignoring case; NULL first. The current record stays current.
+//
+// Notifications: observers learn of every change; while controls are disabled
+// (disableControls() counts), observers and the after-scroll callback are not called;
+// enableControls() that brings the count to 0 sends Reset when anything but the
+// position changed, then Scrolled and the after-scroll callback when the current
+// record is not the one current at disableControls().
+class DataSet {
+public:
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    void setName(const QString& name) { name_ = name; } // for error texts, e.g. "ZQuery_Inbox"
+    const QString& name() const { return name_; }
+
+    virtual void open() = 0;
+    virtual void close();
+    bool active() const { return active_; }
+    void setActive(bool on) { on ? open() : close(); }
+
+    // Fields
+    int fieldCount() const { return int(fields_.size()); }
+    Field& field(int index) const { return *fields_.at(size_t(index)); }
+    Field* findField(const QString& name) const;      // without regard to case; nullptr when none
+    Field& fieldByName(const QString& name) const;    // throws DataSetError when none
+    int fieldIndex(const QString& name) const;        // -1 when none
+    QStringList fieldNames() const;
+    std::vector<FieldDef> fieldDefs() const;
+
+    // Cursor
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return view_.empty(); }
+    int recordCount() const { return int(view_.size()); }
+    int recNo() const { return current_ + 1; }
+    void moveTo(int recNo); // clamped to 1..recordCount()
+    void setRecNo(int recNo) { moveTo(recNo); }
+
+    // Searches the filtered rows from the first for a record whose fields (names separated
+    // by ";" or ",") equal the values (one value, or a QVariantList per field). On a hit it
+    // becomes current and true is returned; otherwise the cursor stays.
+    bool locate(const QString& fieldNames, const QVariant& values, LocateOptions options = {});
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark& bookmark) const;
+    bool gotoBookmark(const Bookmark& bookmark); // false (cursor stays) when not valid
+
+    // Filter
+    void setFilter(const QString& filter);
+    const QString& filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+    void setFilterOptions(FilterOptions options);
+    FilterOptions filterOptions() const { return filterOptions_; }
+
+    // Sort: "name", "name DESC", "risiko DESC, id" (also ";" between fields, ASC/DESC in any case).
+    // Empty restores the order the rows came in. Unknown fields throw DataSetError.
+    void setSortedFields(const QString& spec);
+    const QString& sortedFields() const { return sortText_; }
+    void sort(const QString& field, bool ascending = true);
+
+    // Detail link: only rows whose detailFields equal the master's current masterFields
+    // (names separated by ";") are shown; follows the master's cursor. nullptr removes it.
+    void setMasterLink(DataSet* master, const QString& masterFields, const QString& detailFields);
+    DataSet* master() const { return master_; }
+
+    // Key for refresh() and bookmarks: the field of the given name, else "id", else the first field.
+    void setKeyField(const QString& name) { keyFieldName_ = name; }
+    QString keyField() const;
+
+    // Re-reads the rows and makes the record with the current key current again (when it is
+    // gone: the same record number, clamped). Filter, sort and links stay.
+    virtual void refresh() = 0;
+
+    // Events
+    using AfterScroll = std::function<void(DataSet&)>;
+    void setAfterScroll(AfterScroll handler) { afterScroll_ = std::move(handler); }
+    const AfterScroll& afterScroll() const { return afterScroll_; }
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+    void addObserver(DataSetObserver* observer);
+    void removeObserver(DataSetObserver* observer);
+
+    // Direct access for models, by visible row (0-based, recNo - 1).
+    int storedRow(int visibleRow) const { return view_[size_t(visibleRow)]; }
+    bool isNullAt(int visibleRow, int field) const;
+    QString displayTextAt(int visibleRow, int field) const;
+    QVariant valueAt(int visibleRow, int field) const;
+    int currentStoredRow() const { return current_ >= 0 ? view_[size_t(current_)] : -1; }
+
+    // Typed reads of a stored row (the Field reads go through these).
+    bool cellIsNull(int row, int field) const;
+    QByteArray cellBytes(int row, int field) const;
+    QString cellString(int row, int field) const;
+    qint64 cellInt64(int row, int field) const;
+    double cellDouble(int row, int field) const;
+    QDateTime cellDateTime(int row, int field) const;
+    QDate cellDate(int row, int field) const;
+    QTime cellTime(int row, int field) const;
+    QVariant cellVariant(int row, int field) const;
+    QString cellDisplayText(int row, int field) const;
+    virtual void setCellValue(int row, int field, const QVariant& value);
+
+protected:
+    // For the kinds: install new rows and fields (open), or new rows with the same fields (refresh).
+    void installOpened(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows);
+    void installRefreshed(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows);
+    RowStore* rows() const { return rows_.get(); }
+    // After rows were added, removed or edited in place: rebuild sort and filter, keep the
+    // record of storedRow current (or the nearest record when it is gone).
+    void rowsChanged(int keepStoredRow);
+    void notify(DataSetEvent event);
+    void fireScrolled();
+    void setCurrentVisible(int index, bool fire = true);
+
+private:
+    friend class Field;
+    struct MasterLink;
+    class MasterObserver;
+
+    void rebuildView(int keepStoredRow);
+    void applySort();
+    void compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const;
+    bool passesLink(int row) const;
+    void masterMoved();
+    int findKeyRow(const QVariant& key) const;
+    QVariant keyValue(int row) const;
+    void resetState();
+
+    QString name_;
+    bool active_ = false;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<FieldDef> defs_;
+    std::unique_ptr<RowStore> rows_;
+    quint64 generation_ = 0;
+
+    std::vector<int> order_; // stored rows in sort order (empty: stored order)
+    std::vector<int> view_;  // stored rows after link and filter, in order
+    int current_ = -1;       // index into view_
+    bool eof_ = true;
+    bool bof_ = true;
+
+    QString filterText_;
+    bool filtered_ = false;
+    FilterOptions filterOptions_;
+    std::unique_ptr<FilterExpression> filterExpr_;
+
+    QString sortText_;
+    struct SortKey {
+        int field;
+        bool ascending;
+    };
+    std::vector<SortKey> sortKeys_;
+
+    DataSet* master_ = nullptr;
+    std::unique_ptr<MasterLink> link_;
+    std::unique_ptr<MasterObserver> masterObserver_;
+
+    QString keyFieldName_;
+
+    AfterScroll afterScroll_;
+    int disableCount_ = 0;
+    bool pendingReset_ = false;
+    int rowAtDisable_ = -1;
+    quint64 generationAtDisable_ = 0;
+    std::vector<DataSetObserver*> observers_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FilterOptions)
+
+} // namespace platform
