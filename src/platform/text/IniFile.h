@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -111,6 +110,7 @@ private:
     mutable bool bom_ = false;
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
+    mutable bool unreadable_ = false; // exists but cannot be read: never overwrite it
     QString error_;
 };
 
