@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,32 +49,42 @@ QRegularExpression maskExpression(const QString& mask)
 // modification time of the source, as a copy on Windows does.
 bool copyContents(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
     const QFileInfo info(from);
-    if (info.isDir())
+    QFile source(from);
+    if (info.isDir() || !source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    AtomicFile target(to);
+    if (!target.open())
         return false;
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = source.read(buffer, sizeof buffer);
-        if (n < 0) {
-            target.cancelWriting();
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;
-        if (target.write(buffer, n) != n) {
-            target.cancelWriting();
+        if (!target.write(buffer, n))
             return false;
-        }
     }
     target.setPermissions(source.permissions());
-    target.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    target.setModified(info.lastModified());
     return target.commit();
+}
+
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask);
+            }
+        }
+    }
+    return 022;
 }
 
 } // namespace
@@ -141,18 +151,122 @@ bool deleteFile(const QString& path)
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& data)
+AtomicFile::AtomicFile(const QString& path) : target_(path) {}
+
+AtomicFile::~AtomicFile()
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.constData());
     }
-    return file.commit();
+}
+
+bool AtomicFile::fail(int err)
+{
+    failed_ = true;
+    error_ = QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    // Follow a link, so the file it names is replaced and the link stays.
+    const QFileInfo info(target_);
+    if (info.isSymLink()) {
+        const QString resolved = info.symLinkTarget();
+        if (!resolved.isEmpty())
+            target_ = resolved;
+    }
+    const QString folder = QFileInfo(target_).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(ENOTDIR);
+    temp_ = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target_).fileName() + QStringLiteral(".XXXXXX"));
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return fail(errno);
+    return true;
+}
+
+bool AtomicFile::write(const char* data, qint64 size)
+{
+    if (fd_ < 0 || failed_)
+        return false;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += n;
+    }
+    return true;
+}
+
+void AtomicFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    int mode = 0;
+    if (permissions & QFileDevice::ReadOwner) mode |= 0400;
+    if (permissions & QFileDevice::WriteOwner) mode |= 0200;
+    if (permissions & QFileDevice::ExeOwner) mode |= 0100;
+    if (permissions & QFileDevice::ReadGroup) mode |= 0040;
+    if (permissions & QFileDevice::WriteGroup) mode |= 0020;
+    if (permissions & QFileDevice::ExeGroup) mode |= 0010;
+    if (permissions & QFileDevice::ReadOther) mode |= 0004;
+    if (permissions & QFileDevice::WriteOther) mode |= 0002;
+    if (permissions & QFileDevice::ExeOther) mode |= 0001;
+    mode_ = mode;
+}
+
+void AtomicFile::setModified(const QDateTime& time)
+{
+    modified_ = time;
+}
+
+bool AtomicFile::commit()
+{
+    if (fd_ < 0 || failed_)
+        return false;
+    mode_t mode = 0666 & ~processUmask();
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(target_);
+    if (mode_ >= 0)
+        mode = static_cast<mode_t>(mode_);
+    else if (::stat(target.constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    if (::fchmod(fd_, mode) != 0)
+        return fail(errno);
+    if (modified_.isValid()) {
+        const qint64 ms = modified_.toMSecsSinceEpoch();
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)}};
+        ::futimens(fd_, times);
+    }
+    if (::fsync(fd_) != 0)
+        return fail(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        const int err = errno;
+        ::unlink(temp_.constData());
+        return fail(err);
+    }
+    if (::rename(temp_.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp_.constData());
+        return fail(err);
+    }
+    return true;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+{
+    AtomicFile file(path);
+    const bool ok = file.open() && file.write(data) && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }
 
 bool matchesMask(const QString& fileName, const QString& masks)

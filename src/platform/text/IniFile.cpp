@@ -1,12 +1,12 @@
 #include "platform/text/IniFile.h"
 
+#include "platform/files/Files.h"
 #include "platform/text/PlatformStrings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -300,16 +300,9 @@ bool IniFile::save(const QList<Line>& lines, bool crlf, bool bom)
         data.append(eol);
     }
 
-    const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath())) {
-        error_ = rsinifilenotwritten.text().arg(QDir::toNativeSeparators(path_),
-                                                rsfoldernotcreated.text().arg(info.absolutePath()));
-        return false;
-    }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    AtomicFile file(path_);
+    if (!file.open() || !file.write(data) || !file.commit()) {
         error_ = rsinifilenotwritten.text().arg(QDir::toNativeSeparators(path_), file.errorString());
-        file.cancelWriting();
         return false;
     }
     lines_ = lines;
