@@ -55,8 +55,9 @@ const QByteArray kSample =
     "Float=2,5\n"
     "Float2=-1.25e2\n"
     "\n"
-    "[E-Mail]\n"
+    "[E-Mail] ; mail settings\n"
     "Archiv=1\n"
+    "[not a section] Archiv=2\n"
     "[anwendung]\n"
     "Sprache=en\n";
 
@@ -79,6 +80,7 @@ TEST_F(IniFileTest, ReadsWithRulesOfTheSettingsFile)
     EXPECT_TRUE(ini.valueExists("anwendung", "leer"));
     EXPECT_FALSE(ini.valueExists("Anwendung", "this line has no equals sign"));
     EXPECT_TRUE(ini.sectionExists("e-mail"));
+    EXPECT_EQ(ini.readInteger("E-Mail", "Archiv", 0), 1);
     EXPECT_FALSE(ini.sectionExists("Server"));
 
     struct IntCase { const char* key; int expected; } ints[] = {

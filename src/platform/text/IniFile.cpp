@@ -59,6 +59,18 @@ bool parseInteger(const QString& text, int& out)
     return true;
 }
 
+// "[name]", possibly followed by a comment.
+bool isSectionHeader(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('[')))
+        return false;
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return false;
+    const QString rest = text.mid(close + 1).trimmed();
+    return rest.isEmpty() || rest.startsWith(QLatin1Char(';')) || rest.startsWith(QLatin1Char('#'));
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& path) : path_(path) {}
@@ -135,9 +147,9 @@ void IniFile::parse(const QByteArray& input) const
             line.kind = Blank;
         } else if (text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#'))) {
             line.kind = Comment;
-        } else if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
+        } else if (isSectionHeader(text)) {
             line.kind = Section;
-            line.name = text.mid(1, text.size() - 2).trimmed();
+            line.name = text.mid(1, text.indexOf(QLatin1Char(']')) - 1).trimmed();
         } else {
             const qsizetype eq = text.indexOf(QLatin1Char('='));
             const QString key = eq < 0 ? QString() : text.left(eq).trimmed();
