@@ -1,7 +1,6 @@
 #include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,7 +11,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QUrl>
 
 namespace platform {
@@ -240,35 +238,10 @@ int QtInteraction::execDialog(QDialog& dialog)
 
 ProcessResult QtInteraction::startProcess(const ProcessRequest& request)
 {
+    if (request.wait)
+        return runProcessAndWait(request.program, request.arguments, request.workingDirectory);
     ProcessResult result;
-    if (!request.wait) {
-        QProcess process;
-        process.setProgram(request.program);
-        process.setArguments(request.arguments);
-        process.setWorkingDirectory(request.workingDirectory);
-        result.started = process.startDetached();
-        if (!result.started)
-            result.error = process.errorString();
-        return result;
-    }
-    QProcess process;
-    if (!request.workingDirectory.isEmpty())
-        process.setWorkingDirectory(request.workingDirectory);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(request.program, request.arguments);
-    if (!process.waitForStarted(-1)) {
-        result.error = process.errorString();
-        return result;
-    }
-    result.started = true;
-    process.waitForFinished(-1);
-    if (process.exitStatus() == QProcess::NormalExit) {
-        result.exitCode = process.exitCode();
-    } else {
-        result.crashed = true;
-        result.error = process.errorString();
-    }
+    result.started = startProcessDetached(request.program, request.arguments, request.workingDirectory, &result.error);
     return result;
 }
 
@@ -276,13 +249,12 @@ bool QtInteraction::openDocument(const QString& pathOrUrl)
 {
     const bool web = pathOrUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || pathOrUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    const QUrl url = web ? QUrl(pathOrUrl) : QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath());
-    return QDesktopServices::openUrl(url);
+    return openWithDesktop(web ? QUrl(pathOrUrl) : QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath()));
 }
 
 bool QtInteraction::restartProgram()
 {
-    const bool started = QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    const bool started = startProcessDetached(QCoreApplication::applicationFilePath(), {});
     requestEnd(0);
     return started;
 }
