@@ -1,0 +1,329 @@
+#include "ReportExpression.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace platform::report {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+std::optional<Builtin> builtinFromName(const QString& name)
+{
+    static const struct {
+        const char* name;
+        Builtin builtin;
+    } names[] = {{"page", Builtin::Page}, {"pages", Builtin::Pages}, {"date", Builtin::Date},
+                 {"time", Builtin::Time}, {"line", Builtin::Line},   {"title", Builtin::Title}};
+    for (const auto& n : names)
+        if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return n.builtin;
+    return std::nullopt;
+}
+
+// Scans the inside of one bracket: [ ws ] [#] name [ . name ] [ ws ] [ : format ].
+// Returns nullopt for anything else.
+std::optional<ExpressionRef> scanReference(QStringView body)
+{
+    qsizetype i = 0;
+    const qsizetype n = body.size();
+    auto skipSpaces = [&] {
+        while (i < n && body[i].isSpace())
+            ++i;
+    };
+    auto scanName = [&]() -> QString {
+        const qsizetype start = i;
+        while (i < n && isNameChar(body[i]))
+            ++i;
+        return body.mid(start, i - start).toString();
+    };
+
+    ExpressionRef ref;
+    skipSpaces();
+    const bool hash = i < n && body[i] == u'#';
+    if (hash)
+        ++i;
+    QString first = scanName();
+    if (first.isEmpty())
+        return std::nullopt;
+    if (hash) {
+        const auto builtin = builtinFromName(first);
+        if (!builtin)
+            return std::nullopt;
+        ref.builtin = *builtin;
+    } else if (i < n && body[i] == u'.') {
+        ++i;
+        QString second = scanName();
+        if (second.isEmpty())
+            return std::nullopt;
+        ref.qualifier = first;
+        ref.name = second;
+    } else {
+        ref.name = first;
+    }
+    skipSpaces();
+    if (i < n && body[i] == u':') {
+        ref.format = body.mid(i + 1).toString().trimmed();
+        i = n;
+    }
+    if (i != n)
+        return std::nullopt;
+    return ref;
+}
+
+void appendLiteral(QList<ExpressionPart>& parts, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (!parts.isEmpty() && !parts.last().ref)
+        parts.last().literal += text;
+    else
+        parts.append(ExpressionPart{text, std::nullopt});
+}
+
+}  // namespace
+
+TextExpression TextExpression::parse(const QString& text)
+{
+    TextExpression expr;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    QString literal;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c != u'[') {
+            literal += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && text[i + 1] == u'[') {
+            literal += u'[';
+            i += 2;
+            continue;
+        }
+        const qsizetype close = text.indexOf(u']', i + 1);
+        if (close < 0) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        const QStringView body = QStringView(text).mid(i + 1, close - i - 1);
+        std::optional<ExpressionRef> ref = scanReference(body);
+        const QString source = text.mid(i, close - i + 1);
+        if (!ref) {
+            literal += source;
+        } else {
+            appendLiteral(expr.m_parts, literal);
+            literal.clear();
+            ref->source = source;
+            expr.m_parts.append(ExpressionPart{{}, std::move(ref)});
+        }
+        i = close + 1;
+    }
+    appendLiteral(expr.m_parts, literal);
+    return expr;
+}
+
+bool TextExpression::isConstant() const
+{
+    for (const ExpressionPart& p : m_parts)
+        if (p.ref)
+            return false;
+    return true;
+}
+
+QString TextExpression::evaluate(const ExpressionResolver& resolver, const QString& defaultFormat,
+                                 const QLocale& locale) const
+{
+    QString out;
+    for (const ExpressionPart& p : m_parts) {
+        if (!p.ref) {
+            out += p.literal;
+            continue;
+        }
+        const std::optional<QVariant> value = resolver.resolve(*p.ref);
+        if (!value)
+            out += p.ref->source;
+        else
+            out += formatValue(*value, p.ref->format.isEmpty() ? defaultFormat : p.ref->format, locale);
+    }
+    return out;
+}
+
+std::optional<ExpressionRef> parseReference(const QString& text)
+{
+    QString body = text.trimmed();
+    if (body.startsWith(u'[') && body.endsWith(u']'))
+        body = body.mid(1, body.size() - 2);
+    std::optional<ExpressionRef> ref = scanReference(body);
+    if (ref)
+        ref->source = u'[' + body + u']';
+    return ref;
+}
+
+QString formatDateTime(const QDate& date, const QTime& time, const QString& format, const QLocale& locale)
+{
+    QString out;
+    const qsizetype n = format.size();
+    bool afterHour = false;
+    auto count = [&](qsizetype at, QChar c) {
+        qsizetype k = at;
+        while (k < n && format[k].toLower() == c)
+            ++k;
+        return k - at;
+    };
+    auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, u'0'); };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = format[i];
+        const QChar lc = c.toLower();
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = format.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end;
+            out += format.mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        const qsizetype k = count(i, lc);
+        if (lc == u'd') {
+            if (k >= 4)
+                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (k == 3)
+                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += pad(date.day(), int(k));
+            i += std::min<qsizetype>(k, 4);
+            afterHour = false;
+        } else if (lc == u'm') {
+            if (afterHour && k <= 2) {
+                out += pad(time.minute(), int(k));
+                afterHour = false;
+            } else if (k >= 4) {
+                out += locale.monthName(date.month(), QLocale::LongFormat);
+            } else if (k == 3) {
+                out += locale.monthName(date.month(), QLocale::ShortFormat);
+            } else {
+                out += pad(date.month(), int(k));
+            }
+            i += std::min<qsizetype>(k, 4);
+        } else if (lc == u'y') {
+            out += k >= 3 ? pad(date.year(), 4) : pad(date.year() % 100, 2);
+            i += k;
+            afterHour = false;
+        } else if (lc == u'h') {
+            out += pad(time.hour(), int(std::min<qsizetype>(k, 2)));
+            i += k;
+            afterHour = true;
+        } else if (lc == u'n') {
+            out += pad(time.minute(), int(std::min<qsizetype>(k, 2)));
+            i += k;
+        } else if (lc == u's') {
+            out += pad(time.second(), int(std::min<qsizetype>(k, 2)));
+            i += k;
+        } else if (lc == u'z') {
+            out += pad(time.msec(), k >= 3 ? 3 : 1);
+            i += k;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString formatNumber(double value, const QString& format, const QLocale& locale)
+{
+    qsizetype start = 0;
+    while (start < format.size() && format[start] != u'0' && format[start] != u'#')
+        ++start;
+    if (start == format.size() || !std::isfinite(value))
+        return locale.toString(value, 'g', 15);
+    qsizetype end = start;
+    while (end < format.size() && QStringLiteral("0#.,").contains(format[end]))
+        ++end;
+    const QString prefix = format.left(start);
+    const QString suffix = format.mid(end);
+    const QString pattern = format.mid(start, end - start);
+    const qsizetype point = pattern.indexOf(u'.');
+    const QString intPart = point < 0 ? pattern : pattern.left(point);
+    const QString fracPart = point < 0 ? QString() : pattern.mid(point + 1);
+    const int maxDecimals = int(fracPart.count(u'0') + fracPart.count(u'#'));
+    const int minDecimals = int(fracPart.count(u'0'));
+    const int minIntDigits = int(intPart.count(u'0'));
+    const bool grouping = intPart.contains(u',');
+
+    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    QString whole = digits.section(u'.', 0, 0);
+    QString frac = digits.section(u'.', 1, 1);
+    while (frac.size() > minDecimals && frac.endsWith(u'0'))
+        frac.chop(1);
+    if (whole == u"0" && minIntDigits == 0 && !frac.isEmpty())
+        whole.clear();
+    whole = whole.rightJustified(minIntDigits, u'0');
+    if (grouping) {
+        const QString sep = locale.groupSeparator();
+        for (qsizetype pos = whole.size() - 3; pos > 0; pos -= 3)
+            whole.insert(pos, sep);
+    }
+    auto hasNonZero = [](const QString& s) {
+        for (QChar c : s)
+            if (c >= u'1' && c <= u'9')
+                return true;
+        return false;
+    };
+    const bool negative = value < 0 && (hasNonZero(whole) || hasNonZero(frac));
+    QString number = whole;
+    if (!frac.isEmpty())
+        number += locale.decimalPoint() + frac;
+    return prefix + (negative ? locale.negativeSign() : QString()) + number + suffix;
+}
+
+QString formatValue(const QVariant& value, const QString& format, const QLocale& locale)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int type = value.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime) {
+        const QDateTime dt = type == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+                                                      : value.toDateTime();
+        if (!format.isEmpty())
+            return formatDateTime(dt.date(), dt.time(), format, locale);
+        if (type == QMetaType::QDate)
+            return locale.toString(dt.date(), QLocale::ShortFormat);
+        if (type == QMetaType::QTime)
+            return locale.toString(dt.time(), QLocale::ShortFormat);
+        return locale.toString(dt, QLocale::ShortFormat);
+    }
+    const bool numeric = type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+        || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float;
+    if (numeric) {
+        if (!format.isEmpty())
+            return formatNumber(value.toDouble(), format, locale);
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return locale.toString(value.toDouble(), 'g', 15);
+        return value.toString();
+    }
+    const QString text = value.toString();
+    if (format.isEmpty())
+        return text;
+    // Text columns carry numbers and dates as text; format them when they read as such.
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    static const QRegularExpression numericFormat(QStringLiteral("^[^dmyhnsDMYHNS]*[0#]"));
+    if (ok && numericFormat.match(format).hasMatch())
+        return formatNumber(number, format, locale);
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (dt.isValid())
+        return formatDateTime(dt.date(), dt.time(), format, locale);
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    if (d.isValid())
+        return formatDateTime(d, QTime(0, 0), format, locale);
+    return text;
+}
+
+}  // namespace platform::report

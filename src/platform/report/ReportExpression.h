@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Text expressions of report text objects: literal text mixed with
+//   [Name]            a report variable, else a field of the band's data set
+//   [Band.Field]      a field of the data set bound to that band
+//   [#Page] [#Pages] [#Date] [#Time] [#Line] [#Title]   built-ins
+//   [Name:format]     with a display format ("dd.mm.yyyy", "#,##0.00")
+// "[[" stands for a literal "[". Anything in brackets that is not such a
+// reference stays visible text, as does a reference that resolves to nothing.
+namespace platform::report {
+
+enum class Builtin { None, Page, Pages, Date, Time, Line, Title };
+
+struct ExpressionRef {
+    Builtin builtin = Builtin::None;
+    QString qualifier;  // band or data set name of [Band.Field], else empty
+    QString name;       // variable or field name; empty for built-ins
+    QString format;     // empty: the object's default format
+    QString source;     // the bracketed text as written, shown when unresolved
+};
+
+struct ExpressionPart {
+    QString literal;                  // used when ref is empty
+    std::optional<ExpressionRef> ref;
+};
+
+// Answers a reference with its value; nullopt when the name is unknown.
+class ExpressionResolver {
+public:
+    virtual ~ExpressionResolver() = default;
+    virtual std::optional<QVariant> resolve(const ExpressionRef& ref) const = 0;
+};
+
+class TextExpression {
+public:
+    TextExpression() = default;
+    static TextExpression parse(const QString& text);
+
+    const QList<ExpressionPart>& parts() const { return m_parts; }
+    bool isConstant() const;
+    QString evaluate(const ExpressionResolver& resolver, const QString& defaultFormat,
+                     const QLocale& locale) const;
+
+private:
+    QList<ExpressionPart> m_parts;
+};
+
+// Parses a single reference such as "Band.Field" (without brackets), for the
+// picture object's blob field.
+std::optional<ExpressionRef> parseReference(const QString& text);
+
+// Value as text under a display format. Dates and times take d, dd, ddd, dddd,
+// m, mm, mmm, mmmm (minutes right after an hour), yy, yyyy, h, hh, n, nn, s,
+// ss, zzz and quoted literals; numbers take 0, #, "," (grouping) and "."
+// (decimal point), written with the locale's separators. A value that does
+// not fit the format is written plainly.
+QString formatValue(const QVariant& value, const QString& format, const QLocale& locale);
+QString formatDateTime(const QDate& date, const QTime& time, const QString& format, const QLocale& locale);
+QString formatNumber(double value, const QString& format, const QLocale& locale);
+
+}  // namespace platform::report

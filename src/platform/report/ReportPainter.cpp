@@ -1,0 +1,196 @@
+#include "ReportPainter.h"
+
+#include "ReportStrings.h"
+#include "ReportText.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace platform::report {
+
+namespace {
+
+constexpr double Px = ReferencePxPerMm;
+
+QRectF toPx(const QRectF& mm)
+{
+    return {mm.x() * Px, mm.y() * Px, mm.width() * Px, mm.height() * Px};
+}
+
+const QImage* decodedImage(const QByteArray& data)
+{
+    static QCache<QByteArray, QImage> cache(64 * 1024 * 1024 / 1024);  // cost in KiB
+    if (QImage* hit = cache.object(data))
+        return hit;
+    auto* image = new QImage(QImage::fromData(data));
+    const qsizetype cost = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+    if (!cache.insert(data, image, cost))
+        return nullptr;
+    return cache.object(data);
+}
+
+void drawFrame(QPainter& p, const PlacedBox& b, const QRectF& r)
+{
+    if (!b.frameSides || b.frameWidth <= 0)
+        return;
+    QPen pen(b.frameColor, b.frameWidth * Px);
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    if (b.frameSides == FrameAll) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        return;
+    }
+    if (b.frameSides & FrameLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (b.frameSides & FrameTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (b.frameSides & FrameRight)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (b.frameSides & FrameBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
+{
+    if (b.lines.isEmpty())
+        return;
+    const QFont font = reportFont(b.style);
+    p.setFont(font);
+    p.setPen(b.style.color);
+    const QFontMetricsF metrics(font, p.device());
+    const double pad = TextPadding * Px;
+    const double lineHeight = b.lineHeight * Px;
+    const double textHeight = lineHeight * double(b.lines.size());
+    const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
+    double top = inner.top();
+    if (b.style.vAlign == VAlign::Center)
+        top += std::max(0.0, (inner.height() - textHeight) / 2);
+    else if (b.style.vAlign == VAlign::Bottom)
+        top += std::max(0.0, inner.height() - textHeight);
+
+    bool clipped = top + textHeight > r.bottom() + 0.5;
+    QList<double> widths;
+    widths.reserve(b.lines.size());
+    for (const QString& line : b.lines) {
+        const double w = metrics.horizontalAdvance(line);
+        widths.append(w);
+        clipped = clipped || w > inner.width() + pad;
+    }
+    if (clipped) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    const double ascent = metrics.ascent();
+    for (qsizetype i = 0; i < b.lines.size(); ++i) {
+        const double y = top + double(i) * lineHeight;
+        if (y > r.bottom())
+            break;
+        double x = inner.left();
+        if (b.style.hAlign == HAlign::Center)
+            x += (inner.width() - widths[i]) / 2;
+        else if (b.style.hAlign == HAlign::Right)
+            x += inner.width() - widths[i];
+        p.drawText(QPointF(x, y + ascent), b.lines[i]);
+    }
+    if (clipped)
+        p.restore();
+}
+
+void drawPicture(QPainter& p, const PlacedBox& b, const QRectF& r)
+{
+    if (b.imageData.isEmpty())
+        return;
+    const QImage* image = decodedImage(b.imageData);
+    if (!image || image->isNull())
+        return;
+    QRectF target = r;
+    if (b.keepAspect && image->width() > 0 && image->height() > 0) {
+        QSizeF size = QSizeF(image->size()).scaled(r.size(), Qt::KeepAspectRatio);
+        target = QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+    p.drawImage(target, *image);
+}
+
+}  // namespace
+
+void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm, const PaintOptions& options)
+{
+    painter.save();
+    painter.scale(dotsPerMm / Px, dotsPerMm / Px);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (qsizetype i = 0; i < page.boxes.size(); ++i) {
+        const PlacedBox& b = page.boxes[i];
+        const QRectF r = toPx(b.rect);
+        switch (b.type) {
+        case ObjectType::Line:
+            if (b.frameWidth > 0) {
+                painter.setPen(QPen(b.frameColor, b.frameWidth * Px));
+                painter.drawLine(r.topLeft(), r.bottomRight());
+            }
+            break;
+        case ObjectType::Text:
+        case ObjectType::Rect:
+        case ObjectType::Picture:
+            if (b.fillColor.isValid())
+                painter.fillRect(r, b.fillColor);
+            if (b.type == ObjectType::Text)
+                drawText(painter, b, r);
+            else if (b.type == ObjectType::Picture)
+                drawPicture(painter, b, r);
+            drawFrame(painter, b, r);
+            break;
+        }
+        if (i == options.highlightBox)
+            painter.fillRect(r, QColor(255, 200, 0, 110));
+    }
+    painter.restore();
+}
+
+QPageLayout pageLayoutOf(const PreparedReport& report)
+{
+    const QSizeF size = report.pageSize;
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+bool exportPdf(const PreparedReport& report, const QString& path, QString* error)
+{
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(int(ReferenceDpi));
+        writer.setPageLayout(pageLayoutOf(report));
+        writer.setTitle(report.title);
+        writer.setCreator(QCoreApplication::applicationName());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error)
+                *error = rsrepfilenotwritten.text().arg(path, QString());
+            return false;
+        }
+        const double dotsPerMm = writer.resolution() / MmPerInch;
+        for (qsizetype i = 0; i < report.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(painter, report.pages[i], dotsPerMm);
+        }
+        painter.end();
+    }
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+        if (error)
+            *error = rsrepfilenotwritten.text().arg(path, QString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::report

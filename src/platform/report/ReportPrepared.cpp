@@ -1,0 +1,207 @@
+#include "ReportPrepared.h"
+
+#include "ReportStrings.h"
+#include "ReportXml.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform::report {
+
+QStringList PreparedPage::texts(BandKind band) const
+{
+    QStringList out;
+    for (const PlacedBox& box : boxes)
+        if (box.type == ObjectType::Text && box.band == band)
+            out.append(box.text());
+    return out;
+}
+
+QStringList PreparedPage::texts() const
+{
+    QStringList out;
+    for (const PlacedBox& box : boxes)
+        if (box.type == ObjectType::Text)
+            out.append(box.text());
+    return out;
+}
+
+namespace {
+
+const QString RootElement = QStringLiteral("karvex-prepared-report");
+constexpr int PreparedVersion = 1;
+constexpr int MaxPreparedPages = 100000;
+constexpr int MaxBoxesPerPage = 100000;
+constexpr int MaxLinesPerBox = 100000;
+
+void writeBox(QXmlStreamWriter& w, const PlacedBox& b)
+{
+    w.writeStartElement(QStringLiteral("box"));
+    w.writeAttribute(QStringLiteral("type"), objectTypeKey(b.type));
+    w.writeAttribute(QStringLiteral("band"), bandKindKey(b.band));
+    if (!b.objectName.isEmpty())
+        w.writeAttribute(QStringLiteral("name"), b.objectName);
+    xml::writeRect(w, b.rect);
+    xml::writeFrame(w, b.frameSides, b.frameWidth, b.frameColor, b.fillColor);
+    if (b.type == ObjectType::Text) {
+        xml::writeTextStyle(w, b.style);
+        w.writeAttribute(QStringLiteral("line-height"), xml::number(b.lineHeight));
+        for (const QString& line : b.lines)
+            w.writeTextElement(QStringLiteral("l"), line);
+    } else if (b.type == ObjectType::Picture) {
+        w.writeAttribute(QStringLiteral("keep-aspect"), b.keepAspect ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeCharacters(QString::fromLatin1(b.imageData.toBase64()));
+    }
+    w.writeEndElement();
+}
+
+bool readBox(QXmlStreamReader& r, PlacedBox& b)
+{
+    xml::Attributes a(r);
+    const auto type = objectTypeFromKey(a.text("type"));
+    const auto band = bandKindFromKey(a.text("band"));
+    if (!type || !band) {
+        a.badValue(type ? "band" : "type");
+        return false;
+    }
+    b.type = *type;
+    b.band = *band;
+    b.objectName = a.text("name").left(100);
+    b.rect = a.rect(MaxPageLength);
+    b.frameSides = a.frame("frame", 0);
+    b.frameWidth = a.number("frame-width", b.frameWidth, 0, MaxFrameWidth);
+    b.frameColor = a.color("frame-color", b.frameColor);
+    if (!b.frameColor.isValid())
+        b.frameColor = Qt::black;
+    b.fillColor = a.color("fill", QColor());
+    if (b.type == ObjectType::Text) {
+        b.style = a.textStyle();
+        b.lineHeight = a.number("line-height", 0, 0, MaxPageLength);
+        while (!r.hasError() && r.readNextStartElement()) {
+            if (r.name() != u"l" || b.lines.size() >= MaxLinesPerBox) {
+                r.raiseError(rsrepunknownelement.text().arg(r.name().toString().left(40)));
+                return false;
+            }
+            b.lines.append(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
+        }
+        return !r.hasError();
+    }
+    b.keepAspect = a.flag("keep-aspect", true);
+    const QString content = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (r.hasError())
+        return false;
+    if (b.type == ObjectType::Picture) {
+        auto decoded = QByteArray::fromBase64Encoding(content.trimmed().toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            r.raiseError(rsrepbadimage.text());
+            return false;
+        }
+        b.imageData = *decoded;
+    }
+    return true;
+}
+
+bool readReport(QXmlStreamReader& r, PreparedReport& report)
+{
+    if (!r.readNextStartElement() || r.name() != RootElement) {
+        if (!r.hasError())
+            r.raiseError(rsrepnotprepared.text());
+        return false;
+    }
+    xml::Attributes a(r);
+    const int version = a.integer("version", 0, 0, 1000000);
+    if (!r.hasError() && version != PreparedVersion)
+        r.raiseError(rsrepversion.text().arg(version));
+    const double width = a.number("width", 210, 1, MaxPageLength);
+    const double height = a.number("height", 297, 1, MaxPageLength);
+    report.pageSize = QSizeF(width, height);
+    report.title = a.text("title").left(1000);
+    while (!r.hasError() && r.readNextStartElement()) {
+        if (r.name() != u"page" || report.pages.size() >= MaxPreparedPages) {
+            r.raiseError(rsrepunknownelement.text().arg(r.name().toString().left(40)));
+            break;
+        }
+        PreparedPage& page = report.pages.emplace_back();
+        while (!r.hasError() && r.readNextStartElement()) {
+            if (r.name() != u"box" || page.boxes.size() >= MaxBoxesPerPage) {
+                r.raiseError(rsrepunknownelement.text().arg(r.name().toString().left(40)));
+                break;
+            }
+            PlacedBox box;
+            if (readBox(r, box))
+                page.boxes.append(std::move(box));
+        }
+    }
+    while (!r.hasError() && !r.atEnd())
+        r.readNext();
+    return !r.hasError();
+}
+
+}  // namespace
+
+QByteArray preparedReportToXml(const PreparedReport& report)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    w.writeStartElement(RootElement);
+    w.writeAttribute(QStringLiteral("version"), QString::number(PreparedVersion));
+    w.writeAttribute(QStringLiteral("width"), xml::number(report.pageSize.width()));
+    w.writeAttribute(QStringLiteral("height"), xml::number(report.pageSize.height()));
+    w.writeAttribute(QStringLiteral("title"), report.title);
+    for (const PreparedPage& page : report.pages) {
+        w.writeStartElement(QStringLiteral("page"));
+        for (const PlacedBox& box : page.boxes)
+            writeBox(w, box);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+bool preparedReportFromXml(PreparedReport& report, const QByteArray& xml, const QString& source, QString* error)
+{
+    QXmlStreamReader r(xml);
+    PreparedReport loaded;
+    if (!readReport(r, loaded)) {
+        if (error)
+            *error = xml::errorMessage(rsreppreparedbroken, source, r);
+        return false;
+    }
+    report = std::move(loaded);
+    return true;
+}
+
+bool savePreparedReport(const PreparedReport& report, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(preparedReportToXml(report)) < 0 || !file.commit()) {
+        if (error)
+            *error = rsrepfilenotwritten.text().arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool loadPreparedReport(PreparedReport& report, const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = rsrepfilenotopened.text().arg(path, file.errorString());
+        return false;
+    }
+    QXmlStreamReader r(&file);
+    PreparedReport loaded;
+    if (!readReport(r, loaded)) {
+        if (error)
+            *error = xml::errorMessage(rsreppreparedbroken, path, r);
+        return false;
+    }
+    report = std::move(loaded);
+    return true;
+}
+
+}  // namespace platform::report

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ReportModel.h"
+
+#include <QSizeF>
+#include <QStringList>
+
+// A prepared report: plain data, pages of placed boxes in page coordinates
+// (mm from the paper's top-left corner). Everything that draws (PDF, printer,
+// preview) reads only this.
+namespace platform::report {
+
+struct PlacedBox {
+    ObjectType type = ObjectType::Text;
+    BandKind band = BandKind::MasterData;
+    QString objectName;
+    QRectF rect;            // a line runs from the top-left to the bottom-right
+    // text: the lines as laid out, drawn from the top padding one line height apart
+    QStringList lines;
+    double lineHeight = 0;  // mm
+    TextStyle style;
+    int frameSides = 0;
+    double frameWidth = 0.2;
+    QColor frameColor = Qt::black;
+    QColor fillColor;
+    QByteArray imageData;
+    bool keepAspect = true;
+
+    QString text() const { return lines.join(u'\n'); }
+};
+
+struct PreparedPage {
+    QList<PlacedBox> boxes;
+
+    // The texts of the page's boxes of one band kind, in placing order.
+    QStringList texts(BandKind band) const;
+    QStringList texts() const;
+};
+
+struct PreparedReport {
+    QSizeF pageSize{210.0, 297.0};  // mm
+    QString title;
+    QList<PreparedPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    bool isEmpty() const { return pages.isEmpty(); }
+};
+
+// Prepared reports saved for later viewing: a small versioned XML file.
+// Loading refuses anything malformed with a message naming line and column.
+bool savePreparedReport(const PreparedReport& report, const QString& path, QString* error);
+bool loadPreparedReport(PreparedReport& report, const QString& path, QString* error);
+QByteArray preparedReportToXml(const PreparedReport& report);
+bool preparedReportFromXml(PreparedReport& report, const QByteArray& xml, const QString& source, QString* error);
+
+}  // namespace platform::report

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ReportModel.h"
+
+#include <QFont>
+#include <QStringList>
+
+// Fonts and text measurement shared by layout and painting. Text is measured
+// once, at a fixed reference resolution without hinting, and the layout keeps
+// the resulting lines, so every output device draws the same line breaks.
+namespace platform::report {
+
+inline constexpr double TextPadding = 0.5;  // mm inside a text box, on every side
+inline constexpr double ReferenceDpi = 1200.0;
+inline constexpr double MmPerInch = 25.4;
+inline constexpr double ReferencePxPerMm = ReferenceDpi / MmPerInch;
+
+// The style's font sized in reference pixels.
+QFont reportFont(const TextStyle& style);
+double lineHeightMm(const TextStyle& style);
+double textWidthMm(const QString& text, const TextStyle& style);
+// Lines of `text` in a box of `widthMm` (padding excluded by the caller);
+// without word wrap only the text's own line breaks count.
+QStringList layoutLines(const QString& text, const TextStyle& style, double widthMm);
+
+}  // namespace platform::report
