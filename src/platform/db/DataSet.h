@@ -255,9 +255,15 @@ protected:
     void installOpened(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows);
     void installRefreshed(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows);
     RowStore* rows() const { return rows_.get(); }
+    std::unique_ptr<RowStore> takeRows();
     // After rows were added, removed or edited in place: rebuild sort and filter, keep the
     // record of storedRow current (or the nearest record when it is gone).
     void rowsChanged(int keepStoredRow);
+    // A row was inserted into the store at storedRow (later rows moved up by one): it is shown
+    // and current, at the end (atEnd) or at the cursor, until the next rowsChanged().
+    void rowInserted(int storedRow, bool atEnd);
+    // The stored row was removed; the record after it becomes current.
+    void rowRemoved(int storedRow);
     void notify(DataSetEvent event);
     void fireScrolled();
     void setCurrentVisible(int index, bool fire = true);
@@ -267,6 +273,11 @@ private:
     struct MasterLink;
     class MasterObserver;
 
+    struct SortKey {
+        int field;
+        bool ascending;
+    };
+    std::vector<SortKey> resolveSort(const QString& spec) const;
     void rebuildView(int keepStoredRow);
     void applySort();
     void compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const;
@@ -295,10 +306,6 @@ private:
     std::unique_ptr<FilterExpression> filterExpr_;
 
     QString sortText_;
-    struct SortKey {
-        int field;
-        bool ascending;
-    };
     std::vector<SortKey> sortKeys_;
 
     DataSet* master_ = nullptr;

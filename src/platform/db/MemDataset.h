@@ -27,6 +27,7 @@ public:
     void clearFields();
 
     void open() override;
+    void close() override;
     void refresh() override; // re-applies filter and sort
 
     // A new empty row at the end (append) or before the current record (insert) becomes

@@ -1,0 +1,97 @@
+#include "platform/db/ClientLibrary.h"
+
+#include "platform/db/ClientApi.h"
+#include "platform/db/DbTexts.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+
+QString lastDlError()
+{
+    const char* text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+} // namespace
+
+bool ClientLibrary::IsLibraryLoadable(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        dlerror();
+        return false;
+    }
+    dlclose(handle);
+    return true;
+}
+
+std::shared_ptr<const ClientLibrary> ClientLibrary::acquire(const QString& path, QString* error)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const ClientLibrary>> loaded;
+    const QString key = path.isEmpty() ? systemLibraryName() : path;
+    QMutexLocker lock(&mutex);
+    if (auto it = loaded.constFind(key); it != loaded.constEnd())
+        return *it;
+    auto library = std::make_shared<ClientLibrary>();
+    if (!library->load(key)) {
+        if (error)
+            *error = library->errorText();
+        return nullptr;
+    }
+    loaded.insert(key, library);
+    return library;
+}
+
+ClientLibrary::ClientLibrary() = default;
+
+ClientLibrary::~ClientLibrary()
+{
+    unload();
+}
+
+bool ClientLibrary::load(const QString& path)
+{
+    unload();
+    path_ = path.isEmpty() ? systemLibraryName() : path;
+    error_.clear();
+    dlerror();
+    handle_ = dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        error_ = dbtexts::rsdblibnotloaded.text().arg(path_, lastDlError());
+        return false;
+    }
+    auto api = std::make_unique<ClientApi>();
+#define KARVEX_RESOLVE(fn)                                                          \
+    api->fn = reinterpret_cast<decltype(api->fn)>(dlsym(handle_, #fn));             \
+    if (!api->fn) {                                                                 \
+        error_ = dbtexts::rsdblibfunction.text().arg(path_, QStringLiteral(#fn));   \
+        dlclose(handle_);                                                           \
+        handle_ = nullptr;                                                          \
+        return false;                                                               \
+    }
+    KARVEX_CLIENT_FUNCTIONS(KARVEX_RESOLVE)
+#undef KARVEX_RESOLVE
+    api_ = std::move(api);
+    return true;
+}
+
+void ClientLibrary::unload()
+{
+    api_.reset();
+    if (handle_) {
+        dlclose(handle_);
+        handle_ = nullptr;
+    }
+}
+
+} // namespace platform

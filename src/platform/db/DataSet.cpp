@@ -1,0 +1,1031 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/CellValue.h"
+#include "platform/db/DbTexts.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/RowStore.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+namespace platform {
+
+bool isNumericFieldType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
+}
+
+namespace {
+
+bool isTemporalType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time;
+}
+
+QStringList splitFieldList(const QString& names)
+{
+    QStringList out;
+    for (const QString& part : names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+// Compares a stored cell with a value given in code (locate, keys, links).
+class ValueMatcher {
+public:
+    ValueMatcher(int field, FieldType type, const QVariant& value, LocateOptions options)
+        : field_(field), type_(type), options_(options)
+    {
+        null_ = !value.isValid() || value.isNull();
+        if (null_)
+            return;
+        const int id = value.typeId();
+        if (isNumericFieldType(type)) {
+            bool ok = false;
+            if (id == QMetaType::QString) {
+                const QString t = value.toString().trimmed();
+                integer_ = t.toLongLong(&isInt_);
+                number_ = t.toDouble(&ok);
+            } else {
+                number_ = value.toDouble(&ok);
+                integer_ = value.toLongLong(&isInt_);
+                isInt_ = isInt_ && (id != QMetaType::Double && id != QMetaType::Float);
+            }
+            if (ok && !options.testFlag(LocateOption::PartialKey)) {
+                mode_ = isInt_ ? Int : Double;
+                return;
+            }
+        } else if (isTemporalType(type)) {
+            std::optional<qint64> key;
+            QString text;
+            if (id == QMetaType::QDateTime)
+                text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+            else if (id == QMetaType::QDate)
+                text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            else if (id == QMetaType::QTime)
+                text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+            else
+                text = value.toString();
+            key = cell::temporalKeyOfLiteral(text, type);
+            if (key && !options.testFlag(LocateOption::PartialKey)) {
+                key_ = *key;
+                mode_ = Temporal;
+                return;
+            }
+        }
+        const QString text = id == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+        bytes_ = id == QMetaType::QByteArray ? value.toByteArray() : text.toUtf8();
+        folded_ = text.toCaseFolded();
+        mode_ = options.testFlag(LocateOption::CaseInsensitive) ? TextCi : Text;
+    }
+
+    bool matches(const RowStore& rows, int row) const
+    {
+        const bool isNull = rows.isNull(row, field_);
+        if (null_ || isNull)
+            return null_ && isNull;
+        const std::string_view v = rows.cell(row, field_);
+        const bool partial = options_.testFlag(LocateOption::PartialKey);
+        switch (mode_) {
+        case Int: {
+            bool ok = false;
+            return cell::toInt64(v, &ok) == integer_ && ok;
+        }
+        case Double: {
+            bool ok = false;
+            return cell::toDouble(v, &ok) == number_ && ok;
+        }
+        case Temporal: {
+            const auto k = cell::temporalKey(v, type_);
+            return k && *k == key_;
+        }
+        case Text:
+            if (partial)
+                return v.size() >= size_t(bytes_.size()) && std::memcmp(v.data(), bytes_.constData(), size_t(bytes_.size())) == 0;
+            return v.size() == size_t(bytes_.size()) && std::memcmp(v.data(), bytes_.constData(), v.size()) == 0;
+        case TextCi: {
+            const QString f = cell::utf8(v).toCaseFolded();
+            return partial ? f.startsWith(folded_) : f == folded_;
+        }
+        }
+        return false;
+    }
+
+private:
+    enum Mode { Int, Double, Temporal, Text, TextCi };
+    int field_;
+    FieldType type_;
+    LocateOptions options_;
+    bool null_ = false;
+    Mode mode_ = Text;
+    bool isInt_ = false;
+    qint64 integer_ = 0;
+    double number_ = 0;
+    qint64 key_ = 0;
+    QByteArray bytes_;
+    QString folded_;
+};
+
+bool sameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].type != b[i].type)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+Field::Field(DataSet* dataSet, int index, FieldDef def) : dataSet_(dataSet), index_(index), def_(std::move(def))
+{
+}
+
+bool Field::isNull() const { return dataSet_->cellIsNull(dataSet_->currentStoredRow(), index_); }
+QString Field::asString() const { return dataSet_->cellString(dataSet_->currentStoredRow(), index_); }
+int Field::asInteger() const { return int(dataSet_->cellInt64(dataSet_->currentStoredRow(), index_)); }
+qint64 Field::asInt64() const { return dataSet_->cellInt64(dataSet_->currentStoredRow(), index_); }
+double Field::asDouble() const { return dataSet_->cellDouble(dataSet_->currentStoredRow(), index_); }
+QDateTime Field::asDateTime() const { return dataSet_->cellDateTime(dataSet_->currentStoredRow(), index_); }
+QDate Field::asDate() const { return dataSet_->cellDate(dataSet_->currentStoredRow(), index_); }
+QTime Field::asTime() const { return dataSet_->cellTime(dataSet_->currentStoredRow(), index_); }
+QByteArray Field::asBytes() const { return dataSet_->cellBytes(dataSet_->currentStoredRow(), index_); }
+QVariant Field::asVariant() const { return dataSet_->cellVariant(dataSet_->currentStoredRow(), index_); }
+QString Field::displayText() const { return dataSet_->cellDisplayText(dataSet_->currentStoredRow(), index_); }
+
+bool Field::asBoolean() const
+{
+    const int row = dataSet_->currentStoredRow();
+    if (dataSet_->cellIsNull(row, index_))
+        return false;
+    if (isNumeric())
+        return dataSet_->cellDouble(row, index_) != 0.0;
+    const QString t = dataSet_->cellString(row, index_).trimmed();
+    for (const char* yes : {"1", "true", "t", "y", "yes", "j", "ja"})
+        if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Field::setValue(const QVariant& value)
+{
+    const int row = dataSet_->currentStoredRow();
+    if (row < 0)
+        throw DataSetError(dbtexts::rsdbnorecord.text().arg(dataSet_->name()));
+    dataSet_->setCellValue(row, index_, value);
+}
+
+// ---------------------------------------------------------------- master link
+
+struct DataSet::MasterLink {
+    QStringList masterFields;
+    QStringList detailFields;
+    std::vector<int> detailIndex;
+    bool masterHasRow = false;
+    std::vector<Cell> values;
+    std::vector<FieldType> masterTypes;
+};
+
+class DataSet::MasterObserver : public DataSetObserver {
+public:
+    explicit MasterObserver(DataSet* detail) : detail_(detail) {}
+    void dataSetEvent(DataSet& master, DataSetEvent event) override
+    {
+        if (event == DataSetEvent::Destroyed) {
+            detail_->master_ = nullptr;
+            detail_->link_.reset();
+            detail_->masterObserver_.release(); // owned by the detail, deleted below
+            delete this;
+            return;
+        }
+        detail_->masterMoved();
+    }
+
+private:
+    DataSet* detail_;
+};
+
+// ---------------------------------------------------------------- DataSet
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet()
+{
+    if (master_ && masterObserver_)
+        master_->removeObserver(masterObserver_.get());
+    const auto observers = observers_;
+    for (DataSetObserver* o : observers)
+        o->dataSetEvent(*this, DataSetEvent::Destroyed);
+}
+
+void DataSet::resetState()
+{
+    fields_.clear();
+    defs_.clear();
+    rows_.reset();
+    order_.clear();
+    view_.clear();
+    current_ = -1;
+    eof_ = bof_ = true;
+}
+
+std::unique_ptr<RowStore> DataSet::takeRows()
+{
+    return std::move(rows_);
+}
+
+void DataSet::close()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    resetState();
+    ++generation_;
+    notify(DataSetEvent::Closed);
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : fields_[size_t(i)].get();
+}
+
+int DataSet::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < defs_.size(); ++i)
+        if (defs_[i].name == name)
+            return int(i);
+    for (size_t i = 0; i < defs_.size(); ++i)
+        if (defs_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Field& DataSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(name_, name));
+    return *f;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef& d : defs_)
+        names.append(d.name);
+    return names;
+}
+
+std::vector<FieldDef> DataSet::fieldDefs() const
+{
+    return defs_;
+}
+
+QString DataSet::keyField() const
+{
+    if (!keyFieldName_.isEmpty() && fieldIndex(keyFieldName_) >= 0)
+        return keyFieldName_;
+    if (const int i = fieldIndex(QStringLiteral("id")); i >= 0)
+        return defs_[size_t(i)].name;
+    return defs_.empty() ? QString() : defs_.front().name;
+}
+
+QVariant DataSet::keyValue(int row) const
+{
+    if (row < 0)
+        return {};
+    const int f = fieldIndex(keyField());
+    return f < 0 ? QVariant() : cellVariant(row, f);
+}
+
+int DataSet::findKeyRow(const QVariant& key) const
+{
+    if (!key.isValid() || !rows_)
+        return -1;
+    const int f = fieldIndex(keyField());
+    if (f < 0)
+        return -1;
+    const ValueMatcher m(f, defs_[size_t(f)].type, key, {});
+    for (size_t i = 0; i < view_.size(); ++i)
+        if (m.matches(*rows_, view_[i]))
+            return int(i);
+    return -1;
+}
+
+void DataSet::installOpened(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows)
+{
+    resetState();
+    defs_ = std::move(defs);
+    for (size_t i = 0; i < defs_.size(); ++i)
+        fields_.push_back(std::make_unique<Field>(this, int(i), defs_[i]));
+    rows_ = std::move(rows);
+    ++generation_;
+    active_ = true;
+
+    // A filter or sort set while closed is checked now; when it does not fit the fields the
+    // data set opens without it and the caller hears why.
+    std::exception_ptr problem;
+    if (filterExpr_) {
+        try {
+            filterExpr_->bind(defs_, filterOptions_);
+        } catch (const FilterError&) {
+            filterExpr_.reset();
+            filterText_.clear();
+            filtered_ = false;
+            problem = std::current_exception();
+        }
+    }
+    sortKeys_.clear();
+    if (!sortText_.isEmpty()) {
+        try {
+            sortKeys_ = resolveSort(sortText_);
+        } catch (const DataSetError&) {
+            sortText_.clear();
+            problem = std::current_exception();
+        }
+    }
+    if (link_) {
+        link_->detailIndex.clear();
+        for (const QString& f : link_->detailFields)
+            link_->detailIndex.push_back(fieldIndex(f));
+    }
+    applySort();
+    rebuildView(-1);
+    notify(DataSetEvent::Opened);
+    fireScrolled();
+    if (problem)
+        std::rethrow_exception(problem);
+}
+
+void DataSet::installRefreshed(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows)
+{
+    const QVariant key = keyValue(currentStoredRow());
+    const int oldIndex = current_;
+    if (!sameFields(defs_, defs)) {
+        installOpened(std::move(defs), std::move(rows));
+        return;
+    }
+    defs_ = std::move(defs);
+    rows_ = std::move(rows);
+    ++generation_;
+    applySort();
+    rebuildView(-1);
+    int target = findKeyRow(key);
+    if (target < 0 && !view_.empty())
+        target = std::clamp(oldIndex, 0, int(view_.size()) - 1);
+    current_ = view_.empty() ? -1 : std::max(target, 0);
+    eof_ = bof_ = view_.empty();
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
+void DataSet::rowsChanged(int keepStoredRow)
+{
+    ++generation_;
+    applySort();
+    rebuildView(keepStoredRow);
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
+void DataSet::rowInserted(int storedRow, bool atEnd)
+{
+    ++generation_;
+    for (int& r : view_)
+        if (r >= storedRow)
+            ++r;
+    for (int& r : order_)
+        if (r >= storedRow)
+            ++r;
+    if (!order_.empty())
+        order_.push_back(storedRow);
+    const size_t at = atEnd || current_ < 0 ? view_.size() : size_t(current_);
+    view_.insert(view_.begin() + ptrdiff_t(at), storedRow);
+    current_ = int(at);
+    bof_ = eof_ = false;
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
+void DataSet::rowRemoved(int storedRow)
+{
+    ++generation_;
+    auto drop = [storedRow](std::vector<int>& rows) {
+        rows.erase(std::remove(rows.begin(), rows.end(), storedRow), rows.end());
+        for (int& r : rows)
+            if (r > storedRow)
+                --r;
+    };
+    drop(view_);
+    drop(order_);
+    current_ = view_.empty() ? -1 : std::min(current_, int(view_.size()) - 1);
+    eof_ = bof_ = view_.empty();
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
+bool DataSet::passesLink(int row) const
+{
+    if (!link_)
+        return true;
+    if (!link_->masterHasRow)
+        return false;
+    for (size_t i = 0; i < link_->detailIndex.size(); ++i) {
+        const int f = link_->detailIndex[i];
+        const Cell& m = link_->values[i];
+        if (f < 0 || m.null || rows_->isNull(row, f))
+            return false;
+        const std::string_view v = rows_->cell(row, f);
+        if (isNumericFieldType(defs_[size_t(f)].type) && isNumericFieldType(link_->masterTypes[i])) {
+            bool a = false, b = false;
+            const double x = cell::toDouble(v, &a);
+            const double y = cell::toDouble(std::string_view(m.bytes.constData(), size_t(m.bytes.size())), &b);
+            if (!a || !b || x != y)
+                return false;
+        } else if (v.size() != size_t(m.bytes.size()) || std::memcmp(v.data(), m.bytes.constData(), v.size()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DataSet::rebuildView(int keepStoredRow)
+{
+    view_.clear();
+    if (!rows_) {
+        current_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    const int n = rows_->rowCount();
+    const bool useFilter = filtered_ && filterExpr_ && filterExpr_->isBound();
+    view_.reserve(size_t(n));
+    auto consider = [&](int row) {
+        if (link_ && !passesLink(row))
+            return;
+        if (useFilter && !filterExpr_->matches(*rows_, row))
+            return;
+        view_.push_back(row);
+    };
+    if (order_.empty()) {
+        for (int r = 0; r < n; ++r)
+            consider(r);
+    } else {
+        for (int r : order_)
+            consider(r);
+    }
+    current_ = view_.empty() ? -1 : 0;
+    if (keepStoredRow >= 0) {
+        const auto it = std::find(view_.begin(), view_.end(), keepStoredRow);
+        if (it != view_.end())
+            current_ = int(it - view_.begin());
+    }
+    eof_ = view_.empty();
+    bof_ = true;
+}
+
+void DataSet::applySort()
+{
+    order_.clear();
+    if (sortKeys_.empty() || !rows_)
+        return;
+    const int n = rows_->rowCount();
+    struct KeyColumn {
+        std::vector<qint64> key; // integers, times, text ranks; NULL lowest
+        std::vector<double> real;
+        bool isReal = false;
+        bool ascending = true;
+    };
+    constexpr qint64 NullKey = std::numeric_limits<qint64>::min();
+    std::vector<KeyColumn> columns;
+    for (const SortKey& sk : sortKeys_) {
+        KeyColumn kc;
+        kc.ascending = sk.ascending;
+        const FieldType type = defs_[size_t(sk.field)].type;
+        if (type == FieldType::Float) {
+            kc.isReal = true;
+            kc.real.resize(size_t(n));
+            for (int r = 0; r < n; ++r)
+                kc.real[size_t(r)] = rows_->isNull(r, sk.field) ? -std::numeric_limits<double>::infinity()
+                                                                 : cell::toDouble(rows_->cell(r, sk.field));
+        } else if (type == FieldType::Integer || type == FieldType::LargeInt) {
+            kc.key.resize(size_t(n));
+            for (int r = 0; r < n; ++r)
+                kc.key[size_t(r)] = rows_->isNull(r, sk.field) ? NullKey : cell::toInt64(rows_->cell(r, sk.field));
+        } else if (isTemporalType(type)) {
+            kc.key.resize(size_t(n));
+            for (int r = 0; r < n; ++r) {
+                std::optional<qint64> k;
+                if (!rows_->isNull(r, sk.field))
+                    k = cell::temporalKey(rows_->cell(r, sk.field), type);
+                kc.key[size_t(r)] = k ? *k : NullKey;
+            }
+        } else {
+            // Texts: rank the distinct values once by the locale's collation, then sort rows by rank.
+            std::unordered_map<std::string_view, int> ids;
+            ids.reserve(size_t(n));
+            std::vector<std::string_view> distinct;
+            std::vector<int> idOfRow(size_t(n), -1);
+            for (int r = 0; r < n; ++r) {
+                if (rows_->isNull(r, sk.field))
+                    continue;
+                auto [it, inserted] = ids.try_emplace(rows_->cell(r, sk.field), int(distinct.size()));
+                if (inserted)
+                    distinct.push_back(it->first);
+                idOfRow[size_t(r)] = it->second;
+            }
+            std::vector<int> byOrder(distinct.size());
+            std::iota(byOrder.begin(), byOrder.end(), 0);
+            std::vector<qint64> rank(distinct.size());
+            if (type == FieldType::Blob) {
+                std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
+                for (size_t i = 0; i < byOrder.size(); ++i)
+                    rank[size_t(byOrder[i])] = (i > 0 && distinct[size_t(byOrder[i])] == distinct[size_t(byOrder[i - 1])])
+                        ? rank[size_t(byOrder[i - 1])] : qint64(i);
+            } else {
+                QCollator collator;
+                collator.setCaseSensitivity(Qt::CaseInsensitive);
+                std::vector<QCollatorSortKey> keys;
+                keys.reserve(distinct.size());
+                for (const std::string_view& s : distinct)
+                    keys.push_back(collator.sortKey(cell::utf8(s)));
+                std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+                for (size_t i = 0; i < byOrder.size(); ++i)
+                    rank[size_t(byOrder[i])] = (i > 0 && keys[size_t(byOrder[i])].compare(keys[size_t(byOrder[i - 1])]) == 0)
+                        ? rank[size_t(byOrder[i - 1])] : qint64(i);
+            }
+            kc.key.resize(size_t(n));
+            for (int r = 0; r < n; ++r)
+                kc.key[size_t(r)] = idOfRow[size_t(r)] < 0 ? NullKey : rank[size_t(idOfRow[size_t(r)])];
+        }
+        columns.push_back(std::move(kc));
+    }
+    order_.resize(size_t(n));
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        for (const KeyColumn& kc : columns) {
+            int c = 0;
+            if (kc.isReal) {
+                const double x = kc.real[size_t(a)], y = kc.real[size_t(b)];
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                const qint64 x = kc.key[size_t(a)], y = kc.key[size_t(b)];
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (c != 0)
+                return kc.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+}
+
+void DataSet::setCurrentVisible(int index, bool fire)
+{
+    current_ = view_.empty() ? -1 : std::clamp(index, 0, int(view_.size()) - 1);
+    bof_ = eof_ = view_.empty();
+    if (fire)
+        fireScrolled();
+}
+
+void DataSet::first()
+{
+    if (!active_)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    current_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    fireScrolled();
+}
+
+void DataSet::last()
+{
+    if (!active_)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    current_ = int(view_.size()) - 1;
+    eof_ = true;
+    bof_ = view_.empty();
+    fireScrolled();
+}
+
+void DataSet::next()
+{
+    if (!active_)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    if (current_ + 1 < int(view_.size())) {
+        ++current_;
+        bof_ = eof_ = false;
+        fireScrolled();
+    } else {
+        eof_ = true;
+    }
+}
+
+void DataSet::prior()
+{
+    if (!active_)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    if (current_ > 0) {
+        --current_;
+        bof_ = eof_ = false;
+        fireScrolled();
+    } else {
+        bof_ = true;
+    }
+}
+
+void DataSet::moveTo(int recNo)
+{
+    if (!active_)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    if (view_.empty())
+        return;
+    const int index = std::clamp(recNo - 1, 0, int(view_.size()) - 1);
+    if (index == current_ && !eof_ && !bof_)
+        return;
+    current_ = index;
+    bof_ = eof_ = false;
+    fireScrolled();
+}
+
+bool DataSet::locate(const QString& fieldNames, const QVariant& values, LocateOptions options)
+{
+    if (!active_)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    const QStringList names = splitFieldList(fieldNames);
+    QVariantList list;
+    if (names.size() == 1)
+        list = (values.typeId() == QMetaType::QVariantList && values.toList().size() == 1) ? values.toList() : QVariantList{values};
+    else
+        list = values.toList();
+    if (names.isEmpty() || list.size() != names.size())
+        throw DataSetError(dbtexts::rsdbbadlocate.text().arg(name_));
+    std::vector<ValueMatcher> matchers;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int f = fieldIndex(names[i]);
+        if (f < 0)
+            throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(name_, names[i]));
+        matchers.emplace_back(f, defs_[size_t(f)].type, list[i], options);
+    }
+    for (size_t i = 0; i < view_.size(); ++i) {
+        const int row = view_[i];
+        if (std::all_of(matchers.begin(), matchers.end(), [&](const ValueMatcher& m) { return m.matches(*rows_, row); })) {
+            current_ = int(i);
+            bof_ = eof_ = false;
+            fireScrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+Bookmark DataSet::bookmark() const
+{
+    Bookmark b;
+    b.row = currentStoredRow();
+    b.key = keyValue(b.row);
+    b.generation = generation_;
+    return b;
+}
+
+bool DataSet::bookmarkValid(const Bookmark& b) const
+{
+    if (!active_ || !b.isValid())
+        return false;
+    if (b.generation == generation_)
+        return std::find(view_.begin(), view_.end(), b.row) != view_.end();
+    return findKeyRow(b.key) >= 0;
+}
+
+bool DataSet::gotoBookmark(const Bookmark& b)
+{
+    if (!active_ || !b.isValid())
+        return false;
+    int index = -1;
+    if (b.generation == generation_) {
+        const auto it = std::find(view_.begin(), view_.end(), b.row);
+        index = it == view_.end() ? -1 : int(it - view_.begin());
+    } else {
+        index = findKeyRow(b.key);
+    }
+    if (index < 0)
+        return false;
+    current_ = index;
+    bof_ = eof_ = false;
+    fireScrolled();
+    return true;
+}
+
+void DataSet::compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const
+{
+    auto expr = FilterExpression::parse(text);
+    if (active_)
+        expr->bind(defs_, options);
+    *out = std::move(expr);
+}
+
+void DataSet::setFilter(const QString& filter)
+{
+    std::unique_ptr<FilterExpression> expr;
+    if (!filter.trimmed().isEmpty())
+        compileFilter(filter, filterOptions_, &expr); // throws; the old filter stays
+    filterText_ = filter;
+    filterExpr_ = std::move(expr);
+    if (active_ && filtered_) {
+        rebuildView(-1);
+        notify(DataSetEvent::Reset);
+        fireScrolled();
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == filtered_)
+        return;
+    filtered_ = on;
+    if (!active_)
+        return;
+    rebuildView(-1);
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
+void DataSet::setFilterOptions(FilterOptions options)
+{
+    if (options == filterOptions_)
+        return;
+    if (filterExpr_ && active_)
+        filterExpr_->bind(defs_, options);
+    filterOptions_ = options;
+    if (active_ && filtered_) {
+        rebuildView(-1);
+        notify(DataSetEvent::Reset);
+        fireScrolled();
+    }
+}
+
+std::vector<DataSet::SortKey> DataSet::resolveSort(const QString& spec) const
+{
+    std::vector<SortKey> keys;
+    for (const QString& part : splitFieldList(spec)) {
+        QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ascending = true;
+        if (words.size() > 1) {
+            const QString dir = words.last();
+            const bool desc = dir.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            if (desc || dir.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0) {
+                ascending = !desc;
+                words.removeLast();
+            }
+        }
+        const QString name = words.join(QLatin1Char(' '));
+        const int f = fieldIndex(name);
+        if (f < 0)
+            throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(name_, name));
+        keys.push_back(SortKey{f, ascending});
+    }
+    return keys;
+}
+
+void DataSet::setSortedFields(const QString& spec)
+{
+    std::vector<SortKey> keys;
+    if (active_)
+        keys = resolveSort(spec); // throws; the old order stays
+    sortText_ = spec.trimmed();
+    sortKeys_ = std::move(keys);
+    if (!active_ || !rows_)
+        return;
+    const int keep = currentStoredRow();
+    applySort();
+    rebuildView(keep);
+    eof_ = bof_ = view_.empty();
+    notify(DataSetEvent::Reset);
+    notify(DataSetEvent::Scrolled);
+}
+
+void DataSet::sort(const QString& field, bool ascending)
+{
+    setSortedFields(field + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+}
+
+void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const QString& detailFields)
+{
+    if (master_ && masterObserver_)
+        master_->removeObserver(masterObserver_.get());
+    masterObserver_.reset();
+    master_ = master;
+    link_.reset();
+    if (master) {
+        link_ = std::make_unique<MasterLink>();
+        link_->masterFields = splitFieldList(masterFields);
+        link_->detailFields = splitFieldList(detailFields);
+        for (const QString& f : link_->detailFields)
+            link_->detailIndex.push_back(fieldIndex(f));
+        masterObserver_ = std::make_unique<MasterObserver>(this);
+        master->addObserver(masterObserver_.get());
+    }
+    if (active_)
+        masterMoved();
+}
+
+void DataSet::masterMoved()
+{
+    if (link_) {
+        link_->values.clear();
+        link_->masterTypes.clear();
+        const int row = master_ ? master_->currentStoredRow() : -1;
+        link_->masterHasRow = row >= 0 && link_->masterFields.size() == link_->detailFields.size();
+        for (const QString& name : link_->masterFields) {
+            const int f = master_ ? master_->fieldIndex(name) : -1;
+            if (f < 0 || row < 0) {
+                link_->masterHasRow = false;
+                link_->values.emplace_back();
+                link_->masterTypes.push_back(FieldType::Unknown);
+                continue;
+            }
+            link_->values.push_back(master_->cellIsNull(row, f) ? Cell{} : Cell{false, master_->cellBytes(row, f)});
+            link_->masterTypes.push_back(master_->defs_[size_t(f)].type);
+        }
+    }
+    if (!active_)
+        return;
+    rebuildView(-1);
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
+void DataSet::disableControls()
+{
+    if (disableCount_++ == 0) {
+        rowAtDisable_ = currentStoredRow();
+        generationAtDisable_ = generation_;
+        pendingReset_ = false;
+    }
+}
+
+void DataSet::enableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    const bool reset = pendingReset_;
+    pendingReset_ = false;
+    const bool moved = currentStoredRow() != rowAtDisable_ || generation_ != generationAtDisable_;
+    if (reset)
+        notify(DataSetEvent::Reset);
+    if (reset || moved)
+        notify(DataSetEvent::Scrolled);
+    if (moved && afterScroll_)
+        afterScroll_(*this);
+}
+
+void DataSet::addObserver(DataSetObserver* observer)
+{
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver* observer)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void DataSet::notify(DataSetEvent event)
+{
+    if (disableCount_ > 0 && event != DataSetEvent::Destroyed) {
+        if (event != DataSetEvent::Scrolled)
+            pendingReset_ = true;
+        return;
+    }
+    const auto observers = observers_;
+    for (DataSetObserver* o : observers) {
+        // An observer may remove others while being told.
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            o->dataSetEvent(*this, event);
+    }
+}
+
+void DataSet::fireScrolled()
+{
+    if (disableCount_ > 0)
+        return;
+    notify(DataSetEvent::Scrolled);
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+// ---------------------------------------------------------------- cells
+
+bool DataSet::cellIsNull(int row, int field) const
+{
+    return row < 0 || !rows_ || rows_->isNull(row, field);
+}
+
+QByteArray DataSet::cellBytes(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    const std::string_view v = rows_->cell(row, field);
+    return QByteArray(v.data(), qsizetype(v.size()));
+}
+
+QString DataSet::cellString(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    return cell::toText(rows_->cell(row, field), defs_[size_t(field)].type);
+}
+
+qint64 DataSet::cellInt64(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return 0;
+    return cell::toInt64(rows_->cell(row, field));
+}
+
+double DataSet::cellDouble(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return 0;
+    return cell::toDouble(rows_->cell(row, field));
+}
+
+QDateTime DataSet::cellDateTime(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    const std::string_view v = rows_->cell(row, field);
+    if (defs_[size_t(field)].type == FieldType::Time) {
+        const QTime t = cell::toTime(v);
+        return t.isValid() ? QDateTime(QDate(1899, 12, 30), t) : QDateTime();
+    }
+    return cell::toDateTime(v);
+}
+
+QDate DataSet::cellDate(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    return cell::toDate(rows_->cell(row, field));
+}
+
+QTime DataSet::cellTime(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    const std::string_view v = rows_->cell(row, field);
+    if (defs_[size_t(field)].type == FieldType::Time)
+        return cell::toTime(v);
+    const QDateTime dt = cell::toDateTime(v);
+    return dt.isValid() ? dt.time() : QTime();
+}
+
+QVariant DataSet::cellVariant(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    return cell::toVariant(rows_->cell(row, field), defs_[size_t(field)].type);
+}
+
+QString DataSet::cellDisplayText(int row, int field) const
+{
+    if (cellIsNull(row, field))
+        return {};
+    return cell::toDisplayText(rows_->cell(row, field), defs_[size_t(field)].type);
+}
+
+void DataSet::setCellValue(int, int, const QVariant&)
+{
+    throw DataSetError(dbtexts::rsdbreadonly.text().arg(name_));
+}
+
+bool DataSet::isNullAt(int visibleRow, int field) const
+{
+    return cellIsNull(view_[size_t(visibleRow)], field);
+}
+
+QString DataSet::displayTextAt(int visibleRow, int field) const
+{
+    return cellDisplayText(view_[size_t(visibleRow)], field);
+}
+
+QVariant DataSet::valueAt(int visibleRow, int field) const
+{
+    return cellVariant(view_[size_t(visibleRow)], field);
+}
+
+} // namespace platform
