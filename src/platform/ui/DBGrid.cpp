@@ -1,0 +1,465 @@
+#include "platform/ui/DBGrid.h"
+
+#include "platform/db/DataSet.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStyledItemDelegate>
+#include <QTextStream>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+const QString layoutMagic = QStringLiteral("KarvexGridLayout 1");
+constexpr int maxColumnWidth = 10000;
+
+GridColors& sharedColors()
+{
+    // "clWhite", "$00D7FFFF", "$00C08000": the settings file's defaults.
+    static GridColors colors{QColor(255, 255, 255), QColor(255, 255, 215), QColor(0, 128, 192)};
+    return colors;
+}
+
+QString escaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> unescaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\\')) {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i].unicode()) {
+        case '\\': out += QLatin1Char('\\'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QVariant CellPaint::value() const
+{
+    return index.data(DataSetModel::ValueRole);
+}
+
+QVariant CellPaint::value(const QString& name) const
+{
+    if (!dataSet || !index.isValid())
+        return {};
+    const int field = dataSet->fieldIndex(name);
+    if (field < 0 || index.row() >= dataSet->recordCount())
+        return {};
+    return dataSet->valueAt(index.row(), field);
+}
+
+class DBGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = (option.state & QStyle::State_Selected) || index == grid_->currentIndex();
+        CellPaint cell = grid_->cellPaint(index, selected);
+        cell.painter = painter;
+        cell.rect = option.rect;
+        if (grid_->paintHook_)
+            grid_->paintHook_(cell);
+        if (cell.handled)
+            return;
+        painter->save();
+        painter->fillRect(cell.rect, cell.background);
+        if (!cell.picture.isNull()) {
+            QSize size = cell.picture.size().scaled(cell.rect.size(), Qt::KeepAspectRatio).boundedTo(cell.picture.size());
+            QRect target(QPoint(), size);
+            target.moveCenter(cell.rect.center());
+            painter->drawPixmap(target, cell.picture);
+        } else {
+            painter->setFont(cell.font);
+            painter->setPen(cell.textColor);
+            const QRect textRect = cell.rect.adjusted(3, 0, -3, 0);
+            const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, textRect.width());
+            painter->drawText(textRect, int(cell.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+        }
+        painter->restore();
+    }
+
+private:
+    DBGrid* grid_;
+};
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataSetModel(nullptr, this)), delegate_(new Delegate(this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(model_, &DataSetModel::currentRowChanged, this, &DBGrid::followCursor);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyGeometry();
+        followCursor(model_->currentRow());
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!applying_ && column >= 0 && column < columns_.size() && width > 0)
+            columns_[column].width = width;
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!applying_)
+            QTimer::singleShot(0, this, &DBGrid::adoptMovedColumns);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        Q_EMIT titleClicked(column, model_->fieldNameOfColumn(column));
+    });
+}
+
+DBGrid::~DBGrid() = default;
+
+void DBGrid::setDataSet(DataSet* dataSet)
+{
+    model_->setDataSet(dataSet);
+}
+
+DataSet* DBGrid::dataSet() const
+{
+    return model_->dataSet();
+}
+
+QList<DBGrid::Column> DBGrid::columns() const
+{
+    // In the order shown: a column the user dragged counts at its new place until adopted.
+    QList<Column> shown;
+    const int count = model_->columnCount();
+    for (int visual = 0; visual < count; ++visual) {
+        const int logical = horizontalHeader()->logicalIndex(visual);
+        shown.append(gridColumn(logical));
+    }
+    return shown;
+}
+
+DBGrid::Column DBGrid::gridColumn(int column) const
+{
+    if (column < 0 || column >= model_->columnCount())
+        return {};
+    Column c;
+    if (column < columns_.size()) {
+        c = columns_[column];
+    } else {
+        c.fieldName = model_->fieldNameOfColumn(column);
+        c.title = model_->headerData(column, Qt::Horizontal).toString();
+    }
+    c.visible = !isColumnHidden(column);
+    if (c.visible)
+        c.width = columnWidth(column);  // a hidden column keeps the width it will come back with
+    return c;
+}
+
+void DBGrid::setColumns(const QList<Column>& columns)
+{
+    columns_ = columns;
+    applyColumns();
+}
+
+int DBGrid::columnCount() const
+{
+    return model_->columnCount();
+}
+
+void DBGrid::setColumnTitle(int column, const QString& title)
+{
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    if (columns_.isEmpty())
+        columns_ = columns();
+    columns_[column].title = title;
+    model_->setColumnTitle(column, title);
+}
+
+void DBGrid::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    if (columns_.isEmpty())
+        columns_ = columns();
+    columns_[column].visible = visible;
+    applyGeometry();
+}
+
+void DBGrid::setGridColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    if (columns_.isEmpty())
+        columns_ = columns();
+    columns_[column].width = width;
+    applyGeometry();
+}
+
+int DBGrid::columnIndexOfField(const QString& fieldName) const
+{
+    const QList<Column> shown = columns();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].fieldName == fieldName)
+            return i;
+    return -1;
+}
+
+void DBGrid::applyColumns()
+{
+    applying_ = true;
+    QList<DataSetModel::Column> bound;
+    for (const Column& c : columns_)
+        bound.append({c.fieldName, c.title, c.width});
+    model_->setColumns(bound);  // resets the model, which re-applies the geometry
+    applying_ = false;
+    applyGeometry();
+}
+
+void DBGrid::applyGeometry()
+{
+    applying_ = true;
+    QHeaderView* header = horizontalHeader();
+    const int count = model_->columnCount();
+    // The model's column order is the order shown.
+    for (int logical = 0; logical < count; ++logical) {
+        const int visual = header->visualIndex(logical);
+        if (visual != logical)
+            header->moveSection(visual, logical);
+    }
+    for (int column = 0; column < count; ++column) {
+        const bool own = column < columns_.size();
+        setColumnHidden(column, own && !columns_[column].visible);
+        const int width = own && columns_[column].width > 0 ? qMin(columns_[column].width, maxColumnWidth) : defaultWidth(column);
+        setColumnWidth(column, width);
+    }
+    applying_ = false;
+}
+
+int DBGrid::defaultWidth(int column) const
+{
+    int chars = model_->headerData(column, Qt::Horizontal).toString().size();
+    if (const DataSet* data = model_->dataSet()) {
+        const int field = model_->fieldIndexOfColumn(column);
+        if (field >= 0 && field < data->fieldCount())
+            chars = qMax(chars, data->field(field).displayWidth());
+    }
+    return qBound(4, chars, 40) * fontMetrics().averageCharWidth() + 10;
+}
+
+void DBGrid::adoptMovedColumns()
+{
+    columns_ = columns();
+    applyColumns();
+    followCursor(model_->currentRow());
+}
+
+bool DBGrid::saveLayout(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    out << layoutMagic << '\n' << "grid " << gridId_ << '\n';
+    for (const Column& c : columns())
+        out << "column " << escaped(c.fieldName) << '\t' << c.width << '\t' << (c.visible ? 1 : 0) << '\t' << escaped(c.title) << '\n';
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
+}
+
+bool DBGrid::loadLayout(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(1 << 20);
+    if (!file.atEnd())
+        return false;  // far too big for a layout
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (lines.isEmpty() || lines[0] != layoutMagic || lines.size() < 2)
+        return false;
+    const QString gridLine = lines[1];
+    if (!gridLine.startsWith(QLatin1String("grid ")))
+        return false;
+    bool ok = false;
+    const int id = gridLine.mid(5).toInt(&ok);
+    if (!ok || id != gridId_)
+        return false;
+
+    QList<Column> loaded;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.isEmpty() && i == lines.size() - 1)
+            break;  // the final line feed
+        if (!line.startsWith(QLatin1String("column ")))
+            return false;
+        const QStringList parts = line.mid(7).split(QLatin1Char('\t'));
+        if (parts.size() != 4)
+            return false;
+        const auto field = unescaped(parts[0]);
+        const auto title = unescaped(parts[3]);
+        bool widthOk = false;
+        const int width = parts[1].toInt(&widthOk);
+        if (!field || field->isEmpty() || !title || !widthOk || width < 0 || width > maxColumnWidth
+            || (parts[2] != QLatin1String("0") && parts[2] != QLatin1String("1")))
+            return false;
+        loaded.append({*field, *title, width, parts[2] == QLatin1String("1")});
+    }
+    if (loaded.isEmpty())
+        return false;
+    setColumns(loaded);
+    return true;
+}
+
+GridColors DBGrid::defaultColors()
+{
+    return sharedColors();
+}
+
+void DBGrid::setDefaultColors(const GridColors& colors)
+{
+    sharedColors() = colors;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* grid = qobject_cast<DBGrid*>(widget))
+            grid->viewport()->update();
+}
+
+void DBGrid::setColors(const GridColors& colors)
+{
+    colors_ = colors;
+    viewport()->update();
+}
+
+void DBGrid::setPaintHook(PaintHook hook)
+{
+    paintHook_ = std::move(hook);
+    viewport()->update();
+}
+
+void DBGrid::setRowSelect(bool wholeRows)
+{
+    setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    followCursor(model_->currentRow());
+}
+
+int DBGrid::currentRecNo() const
+{
+    return model_->currentRow() + 1;
+}
+
+CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected) const
+{
+    CellPaint cell;
+    cell.index = index;
+    cell.dataSet = model_->dataSet();
+    cell.recNo = index.data(DataSetModel::RecNoRole).toInt();
+    if (cell.recNo <= 0)
+        cell.recNo = index.row() + 1;
+    cell.column = index.column();
+    cell.fieldName = model_->fieldNameOfColumn(index.column());
+    cell.selected = selected;
+    const GridColors c = colors();
+    const QColor rowColor = cell.recNo % 2 == 1 ? c.row1 : c.row2;
+    if (selected) {
+        cell.background = c.selection.isValid() ? c.selection : palette().color(QPalette::Highlight);
+        cell.textColor = Qt::white;
+    } else {
+        cell.background = rowColor.isValid() ? rowColor : palette().color(QPalette::Base);
+        cell.textColor = Qt::black;
+    }
+    cell.font = font();
+    cell.text = index.data(Qt::DisplayRole).toString();
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    cell.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+    if (!(cell.alignment & Qt::AlignHorizontal_Mask))
+        cell.alignment = Qt::AlignLeft;
+    return cell;
+}
+
+void DBGrid::followCursor(int row)
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    if (row < 0 || row >= model_->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+    } else if (currentIndex().row() != row || !selectionModel()->isSelected(currentIndex())) {
+        int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        while (column < model_->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        const QModelIndex target = model_->index(row, column);
+        const auto flags = QItemSelectionModel::ClearAndSelect
+            | (rowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(target, flags);
+        scrollTo(target);
+    }
+    syncing_ = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid() || current.row() == model_->currentRow())
+        return;
+    syncing_ = true;
+    model_->setCurrentRow(current.row());  // moves the cursor; the after-scroll handler runs
+    syncing_ = false;
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        Q_EMIT dblClick();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT enterPressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "platform/db/DataSetModel.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPixmap>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+class DataSet;
+
+// The three grid colours: odd record numbers (from 1) take row1, even ones row2, a selected
+// or focused cell the selection colour with white text. An invalid colour means the palette's.
+struct GridColors {
+    QColor row1;
+    QColor row2;
+    QColor selection;
+};
+
+// What a grid is about to paint in one cell; a paint hook may change any of it.
+struct CellPaint {
+    QPainter* painter = nullptr;
+    QRect rect;
+    QModelIndex index;
+    const DataSet* dataSet = nullptr;
+    int recNo = 0;          // record number of the row, from 1
+    int column = 0;         // grid column
+    QString fieldName;
+    bool selected = false;  // selected or focused
+    QColor background;
+    QColor textColor;
+    QFont font;
+    QString text;
+    Qt::Alignment alignment;
+    QPixmap picture;        // when set: drawn centred in place of the text
+    bool handled = false;   // the hook painted the cell itself; the grid draws nothing
+
+    QVariant value() const;                          // this cell's value
+    QVariant value(const QString& fieldName) const;  // any field of this row; invalid when none
+};
+
+// A read-only list of a data set's records, one row per record (filter and sort applied).
+// Its selection follows the data set's cursor, and moving the selection moves the cursor.
+// Columns bind fields by name and carry title, width and visibility; the layout can be
+// saved to and loaded from a file of its own. Rows are coloured by record number.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    struct Column {
+        QString fieldName;
+        QString title;      // empty: the field name
+        int width = 0;      // pixels; 0: from the field's display width
+        bool visible = true;
+        bool operator==(const Column&) const = default;
+    };
+
+    using PaintHook = std::function<void(CellPaint&)>;
+
+    explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
+
+    // The grid id (the tag keying the user's grid settings and layout file).
+    int gridId() const { return gridId_; }
+    void setGridId(int id) { gridId_ = id; }
+
+    void setDataSet(DataSet* dataSet);
+    DataSet* dataSet() const;
+    DataSetModel* dataSetModel() const { return model_; }
+
+    // Columns in their order. Without columns of its own the grid shows every field.
+    QList<Column> columns() const;
+    void setColumns(const QList<Column>& columns);
+    int columnCount() const;
+    Column gridColumn(int column) const;
+    void setColumnTitle(int column, const QString& title);
+    void setColumnVisible(int column, bool visible);
+    void setGridColumnWidth(int column, int width);
+    // Index of the first column bound to the field (exact name), -1 when none.
+    int columnIndexOfField(const QString& fieldName) const;
+
+    // Writes the column layout (creating or replacing the file); false when it cannot be written.
+    bool saveLayout(const QString& path) const;
+    // Reads a layout written by saveLayout. A missing, foreign or broken file (or one written by
+    // a grid with another id) changes nothing and gives false.
+    bool loadLayout(const QString& path);
+
+    // Colours of every grid, and of this one.
+    static GridColors defaultColors();
+    static void setDefaultColors(const GridColors& colors);  // repaints the grids shown
+    GridColors colors() const { return colors_.value_or(defaultColors()); }
+    void setColors(const GridColors& colors);
+
+    void setPaintHook(PaintHook hook);
+    void setRowSelect(bool wholeRows);
+    bool rowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
+
+    // Record number of the current row (0 when none).
+    int currentRecNo() const;
+    // Fills a CellPaint for the cell as the grid paints it (defaults, then the hook).
+    CellPaint cellPaint(const QModelIndex& index, bool selected) const;
+
+Q_SIGNALS:
+    void dblClick();                                        // on a record
+    void enterPressed();
+    void titleClicked(int column, const QString& fieldName);  // sorting is the caller's
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class Delegate;
+    friend class Delegate;
+
+    void applyColumns();
+    void applyGeometry();
+    void followCursor(int row);
+    int defaultWidth(int column) const;
+    void adoptMovedColumns();
+
+    DataSetModel* model_;
+    Delegate* delegate_;
+    int gridId_ = 0;
+    QList<Column> columns_;  // empty: every field
+    std::optional<GridColors> colors_;
+    PaintHook paintHook_;
+    bool syncing_ = false;
+    bool applying_ = false;
+};
+
+}  // namespace platform
