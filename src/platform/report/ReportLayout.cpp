@@ -285,6 +285,16 @@ private:
         if (band.canGrow && bottom > band.height + Eps) {
             piece.height = bottom;
             piece.grown = true;
+            // Objects that reach the band's bottom edge stretch with it, so the
+            // framed cells of a table row stay one height.
+            for (qsizetype i = 0; i < piece.boxes.size(); ++i) {
+                PlacedBox& box = piece.boxes[i];
+                const QRectF designed = cb.objects[i].object->rect.normalized();
+                const bool stretches = box.type == ObjectType::Text || box.type == ObjectType::Rect
+                    || (box.type == ObjectType::Line && designed.width() < Eps);
+                if (stretches && designed.bottom() >= band.height - Eps && box.rect.bottom() < bottom)
+                    box.rect.setBottom(bottom);
+            }
         } else if (!band.canGrow) {
             clipPiece(piece, band.height);
         }

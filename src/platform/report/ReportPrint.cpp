@@ -1,12 +1,17 @@
 #include "ReportPrint.h"
 
 #include "ReportPainter.h"
+#include "ReportStrings.h"
 #include "ReportText.h"
+
+#include "platform/ui/Interaction.h"
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace platform::report {
 
@@ -73,6 +78,33 @@ bool printPages(const PreparedReport& report, QPrinter& printer, const QList<int
         }
     }
     return painter.end();
+}
+
+bool printWithMessages(const PreparedReport& report, const QString& printerName, const QString& pageList,
+                       int copies, QPrinter* printer)
+{
+    if (report.isEmpty())
+        return false;
+    const auto pages = parsePageList(pageList, report.pageCount());
+    if (!pages) {
+        interaction().error(rsreppagelistinvalid.text().arg(pageList));
+        return false;
+    }
+    std::unique_ptr<QPrinter> systemPrinter;
+    if (!printer) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+        if (info.isNull()) {
+            interaction().error(rsrepprinternotfound.text().arg(printerName));
+            return false;
+        }
+        systemPrinter = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        printer = systemPrinter.get();
+    }
+    if (!printPages(report, *printer, *pages, copies)) {
+        interaction().error(rsrepprintfailed.text());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform::report

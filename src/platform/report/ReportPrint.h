@@ -3,6 +3,7 @@
 #include "ReportPrepared.h"
 
 #include <QList>
+#include <QString>
 #include <optional>
 
 class QPrinter;
@@ -18,5 +19,10 @@ std::optional<QList<int>> parsePageList(const QString& list, int pageCount);
 // on the printer, whose paper follows the report's pages. False when nothing
 // could be printed.
 bool printPages(const PreparedReport& report, QPrinter& printer, const QList<int>& pages, int copies);
+
+// Prints on a printer of the system's list, or on `printer` when given;
+// a missing printer, a bad page list or a failed print is reported in a message.
+bool printWithMessages(const PreparedReport& report, const QString& printerName, const QString& pageList,
+                       int copies, QPrinter* printer = nullptr);
 
 }  // namespace platform::report

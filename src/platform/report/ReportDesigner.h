@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ReportModel.h"
+
+#include <QDialog>
+
+class QActionGroup;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QScrollArea;
+class QToolButton;
+
+namespace platform::report {
+
+class ReportDesignCanvas;
+class ReportEngine;
+class ReportPropertyPanel;
+
+// The designer window on the engine's template: bands as strips of the page,
+// objects added, selected, moved and resized with the mouse, properties of
+// objects, bands and the page in a panel, the bound data sets' fields and the
+// report's variables offered for insertion into a text, a preview with the
+// current data, open and save. File dialogs start in the engine's designer
+// folder; saving hands the template back to the engine.
+class ReportDesigner : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportDesigner(ReportEngine& engine, QWidget* parent = nullptr);
+    ~ReportDesigner() override;
+
+    ReportTemplate& reportTemplate() { return m_template; }
+    const QString& fileName() const { return m_fileName; }
+    bool isModified() const { return m_modified; }
+    ReportDesignCanvas* canvas() const { return m_canvas; }
+    ReportPropertyPanel* properties() const { return m_properties; }
+    QTreeWidget* fieldTree() const { return m_fields; }
+
+    void openTemplate();
+    bool save();
+    bool saveAs();
+    void preview();
+    void addBand(BandKind kind);
+    // Inserts the expression of a field tree entry into the selected text.
+    bool insertField(QTreeWidgetItem* item);
+
+    void done(int result) override;  // asks whether to save changes
+
+private:
+    void buildUi();
+    void rebuildFieldTree();
+    void showSelection();
+    void markModified();
+    void updateTitle();
+    bool writeTo(const QString& path);
+    bool confirmDiscard();
+
+    ReportEngine& m_engine;
+    ReportTemplate m_template;
+    QString m_fileName;
+    bool m_modified = false;
+
+    ReportDesignCanvas* m_canvas = nullptr;
+    QScrollArea* m_canvasScroll = nullptr;
+    ReportPropertyPanel* m_properties = nullptr;
+    QTreeWidget* m_fields = nullptr;
+    QActionGroup* m_tools = nullptr;
+    QToolButton* m_addBandButton = nullptr;
+};
+
+}  // namespace platform::report
