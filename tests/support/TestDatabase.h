@@ -45,9 +45,9 @@ public:
     // Raw SQL on this database's connection.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql); // first column of the first row; invalid when none
-    // Runs every statement of a script text (";" at line ends separates statements).
+    // Runs every statement of a script text (statements end with ";", see splitSqlScript).
     void execScript(const QString& script);
-    // Empties every table (DELETE, counters reset); cheaper than a new database between tests.
+    // Empties every table but dbversion (counters reset); cheaper than a new database between tests.
     void clearTables();
 
     void drop();

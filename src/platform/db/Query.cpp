@@ -146,6 +146,11 @@ Query::Query(Connection* connection) : sql_(this)
     setConnection(connection);
 }
 
+Query::Query(Connection* connection, const QString& sql) : Query(connection)
+{
+    setSql(sql);
+}
+
 Query::~Query()
 {
     close();

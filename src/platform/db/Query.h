@@ -73,6 +73,7 @@ private:
 class Query : public DataSet {
 public:
     explicit Query(Connection* connection = nullptr);
+    Query(Connection* connection, const QString& sql);
     ~Query() override;
 
     void setConnection(Connection* connection);
