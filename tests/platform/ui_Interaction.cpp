@@ -4,10 +4,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageRanges>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -372,6 +378,55 @@ TEST(FileFilter, OldPipeFormToQt)
     EXPECT_EQ(platform::qtFileFilterAt(QStringLiteral("SQL (*.sql)"), 2), QString());
     EXPECT_EQ(platform::withDefaultExtension(QStringLiteral("/a/b.c/report"), QStringLiteral(".pdf")), QStringLiteral("/a/b.c/report.pdf"));
     EXPECT_EQ(platform::withDefaultExtension(QStringLiteral("/a/report.txt"), QStringLiteral("pdf")), QStringLiteral("/a/report.txt"));
+}
+
+
+TEST(QtInteraction, SaveDialogTakesFilterIndexAndDefaultExtension)
+{
+    QTemporaryDir dir;
+    platform::QtInteraction ui;
+    platform::FileDialogRequest request{platform::FileDialogKind::Save, QStringLiteral("Export"), dir.path(),
+                                        QStringLiteral("SQL|*.sql|Text|*.txt"), 2, QStringLiteral(".sql"), QStringLiteral("query_1")};
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("SQL (*.sql)"), QStringLiteral("Text (*.txt)")}));
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Text (*.txt)"));
+        static_cast<QDialog*>(dialog)->accept();  // as the dialog's save button does
+    });
+    const auto result = ui.fileDialog(request);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.path, QDir(dir.path()).filePath(QStringLiteral("query_1.sql")));
+    EXPECT_EQ(result.filterIndex, 2);
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    request.kind = platform::FileDialogKind::Open;
+    EXPECT_FALSE(ui.fileDialog(request).accepted);
+}
+
+
+TEST(QtInteraction, PrintDialogHandsBackPrinterPagesAndCopies)
+{
+    platform::QtInteraction ui;
+    whenShown<QPrintDialog>([](QPrintDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Daten drucken"));
+        QPrinter* printer = dialog->printer();
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setPageRanges(QPageRanges::fromString(QStringLiteral("1-2,4")));
+        printer->setCopyCount(3);
+        dialog->done(QDialog::Accepted);
+    });
+    platform::PrintRequest request;
+    request.title = QStringLiteral("Daten drucken");
+    request.maxPage = 5;
+    const auto choice = ui.printDialog(request);
+    EXPECT_TRUE(choice.accepted);
+    EXPECT_EQ(choice.pages, QStringLiteral("1-2,4"));
+    EXPECT_EQ(choice.copies, 3);
+    EXPECT_EQ(ui.currentPrinterName(), choice.printerName);
+
+    whenShown<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(ui.printDialog(request).accepted);
 }
 
 #include "ui_Interaction.moc"
