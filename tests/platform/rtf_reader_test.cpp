@@ -122,6 +122,7 @@ TEST(RtfReader, CodePagesParagraphsAndSpecialWords)
         {"{\\rtf1\\mac \\'8a}", "ä"},
         {"{\\rtf1\\pc \\'81}", "ü"},
         {"{\\rtf1\\ansi\\ansicpg65001 \\'c3\\'a4}", "ä"},
+        {"{\\rtf1\\ansicpg77777 \\'e4}", "ä"}, // unknown page: Windows-1252, also when used again
         {"{\\rtf1{\\fonttbl{\\f0 A;}{\\f1\\fcharset238 B;}}\\f1\\'9f\\f0\\'9f}", "źŸ"},
         {"{\\rtf1{\\fonttbl{\\f1\\cpg1253 G;}}\\f1\\'e1}", "α"},
         {"{\\rtf1{\\fonttbl{\\f0\\fcharset1 D;}}\\ansicpg1250\\f0\\'9f}", "ź"},

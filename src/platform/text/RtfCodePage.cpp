@@ -103,8 +103,8 @@ const ByteTable* singleByteTable(int codePage)
     static std::map<int, std::unique_ptr<ByteTable>> tables;
     std::lock_guard lock(mutex);
     auto it = tables.find(codePage);
-    if (it != tables.end())
-        return it->second.get();
+    if (it != tables.end()) // a page iconv does not know is kept as nullptr
+        return it->second ? it->second.get() : &cp1252Table();
     const char* name = iconvName(codePage);
     std::unique_ptr<ByteTable> table;
     if (name) {

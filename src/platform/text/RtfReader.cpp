@@ -754,7 +754,10 @@ QTextBlockFormat Parser::blockFormat(const ParaProps& props) const
 
 class DocumentSink : public Sink {
 public:
-    explicit DocumentSink(QTextDocument& document) : cursor_(&document) {}
+    // One edit block for the whole load: outside of one, every insertion lays the block out
+    // again to place the cursor, which makes a long paragraph quadratic.
+    explicit DocumentSink(QTextDocument& document) : cursor_(&document) { cursor_.beginEditBlock(); }
+    ~DocumentSink() override { cursor_.endEditBlock(); }
 
     bool wantsFormats() const override { return true; }
 
