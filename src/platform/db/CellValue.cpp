@@ -180,7 +180,8 @@ std::optional<qint64> temporalKeyOfLiteral(const QString& text, FieldType type)
         return key;
     if (type == FieldType::Time)
         return std::nullopt;
-    static const char* const formats[] = {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy"};
+    static const char* const formats[] = {"yyyy-MM-dd hh:mm", "yyyy-MM-ddThh:mm", "dd.MM.yyyy hh:mm:ss",
+                                          "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy"};
     for (const char* format : formats) {
         const QDateTime dt = QDateTime::fromString(trimmed, QLatin1String(format));
         if (dt.isValid()) {

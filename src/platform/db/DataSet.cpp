@@ -209,7 +209,9 @@ public:
             detail_->master_ = nullptr;
             detail_->link_.reset();
             detail_->masterObserver_.release(); // owned by the detail, deleted below
+            DataSet* detail = detail_;
             delete this;
+            detail->masterMoved(); // unlinked: all rows again
             return;
         }
         detail_->masterMoved();

@@ -670,7 +670,7 @@ bool FilterExpression::Node::eval(const RowStore& rows, int row) const
     case Not:
         return !children[0]->eval(rows, row);
     case IsNull:
-        if (mode == Mode::Const)
+        if (lhs.kind != Operand::Field)
             return constResult;
         return rows.isNull(row, lhs.field) != negate;
     case Like:
