@@ -18,5 +18,13 @@ sql -e "create user if not exists 'karvex'@'127.0.0.1' identified by 'karvex';
         create user if not exists 'karvex'@'localhost' identified by 'karvex';
         grant all on karvex.* to 'karvex'@'127.0.0.1';
         grant all on karvex.* to 'karvex'@'localhost'"
+# First run: supply the private server's settings the way an installation does, as the encrypted
+# "dbdmod.src" in the configuration folder (with "installation.cfg" made first when missing).
+# The program's own first-start questions (system id, site, first user) still follow.
+inc="$build/bin/inc"
+if [ ! -f "$inc/dbdmod.src" ]; then
+  "$build/tools/make_dbdmod" "$inc" 127.0.0.1 "$port" karvex karvex karvex
+  echo "Server settings written to $inc/dbdmod.src"
+fi
 export KARVEX_DB_PORT="$port"
 exec "$build/bin/Karvex-Tool" "$@"

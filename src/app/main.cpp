@@ -1,12 +1,28 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
 
+#include "platform/ui/Interaction.h"
+
+#include <QApplication>
+
+// Creates every window once, in its order, and runs the loop. An end requested during start-up
+// (a refused password, no site, a deactivated account) lets the creation finish but runs no loop.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Karvex-Tool"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    QApplication app(argc, argv);  // Qt keeps all text as UTF-8 / UTF-16 in memory
+    StartParameters = QCoreApplication::arguments();
+
+    TDataModul dataModul;
+    TKarvex_MainForm mainForm;
+    // The dialogs of the subsystems are created here, after the main window, as each exists.
+
+    platform::Interaction& seam = platform::interaction();
+    if (seam.endRequested())
+        return seam.endCode();
+    mainForm.show();  // runs StartMainSystem
+    if (seam.endRequested())
+        return seam.endCode();
+    const int code = app.exec();
+    return seam.endRequested() ? seam.endCode() : code;
 }

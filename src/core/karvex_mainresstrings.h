@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/ResourceStringList.h"
+
+// Captions of the main window: menu items, side-bar groups and items, tab pages.
+#define KARVEX_MAINRESSTRINGS_STRINGS(X) \
+    X(rsmnuapplication, "Programm") \
+    X(rsmnudatabase, "Datenbankverbindung") \
+    X(rsmnusuperadmin, "Passwort Super Admin ändern") \
+    X(rsmnuprgexit, "Programm beenden") \
+    X(rsmnuinfo, "Info") \
+    X(rsmnuohs, "Online Hilfe System") \
+    X(rsmnuhelp, "Hilfe") \
+    X(rsmnuseh, "Schnell Einstieg") \
+    X(rsmnuservice, "Entwickler Homepage") \
+    X(rsmnuabout, "Über") \
+    X(rsmnuaddinbox, "Eintrag hinzufügen") \
+    X(rsmodule, "Module") \
+    X(rsaudits, "Kontrollen") \
+    X(rsreparaturen, "Reparaturen") \
+    X(rsbasedata, "Stammdaten") \
+    X(rsteile, "Teile") \
+    X(rsanlagen, "Anlagen") \
+    X(rsfunktionen, "Funktionen") \
+    X(rsmaillog, "E-Mail Historie") \
+    X(rsstatistik, "Statistik") \
+    X(rstabclose, "Tab schließen") \
+    X(rsinfo, "Info-Board") \
+    X(rsaward, "Auszeichnung") \
+    X(rslogin, "Login") \
+
+#define KARVEX_MAINRESSTRINGS_DECLARE(name, text) \
+    inline constexpr platform::ResourceString name{"karvex_mainresstrings", #name, text};
+KARVEX_MAINRESSTRINGS_STRINGS(KARVEX_MAINRESSTRINGS_DECLARE)
+#undef KARVEX_MAINRESSTRINGS_DECLARE
+
+std::vector<const platform::ResourceString*> karvex_mainresstrings_ResourceStrings();

@@ -1,0 +1,221 @@
+#include "core/karvex_mainsys.h"
+
+#include "core/DBConnect.h"
+#include "core/InstallationSettings.h"
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys_language.h"
+#include "core/karvex_mainsys_location.h"
+#include "core/karvex_mainsys_resstrings.h"
+#include "core/karvex_mainsys_session.h"
+#include "core/vinfo.h"
+
+#include "platform/files/Files.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/Interaction.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using platform::interaction;
+
+TAppConfig AppConfig;
+TDBConfig DBConfig;
+TUser CurrentUser;
+TFilter ListFilter;
+TMailSystem MailSettings;
+QStringList StartParameters;
+
+namespace {
+
+constexpr const char* SessionStatement = "SET SESSION sql_mode=(SELECT REPLACE(@@sql_mode,\"ONLY_FULL_GROUP_BY\",\"\"))";
+constexpr int CollapsedSideBarWidth = 22;
+constexpr int DeveloperStatusPanel = 9;
+
+const QString lineBreak = QStringLiteral("\n\r");
+
+// Step 7: no usable connection settings. False when the program is to end.
+bool askForConnectionSettings()
+{
+    interaction().information(rssetupdatabasefirst);
+    if (!AppConfig.SuperAdminPassword.isEmpty()) {
+        if (interaction().inputPassword(rsentersuperadminpassword, rsinputpassword) != AppConfig.SuperAdminPassword) {
+            interaction().error(rspasswordmismatch.text() + u'.' + lineBreak + rsaccessdeniedprogramends.text());
+            interaction().requestEnd();
+            return false;
+        }
+        ShowDBConnectForm();
+        return !interaction().endRequested();
+    }
+    const bool remove = interaction().message({platform::MessageKind::Error, {},
+                                               rssuperadminpasswordremoved.text() + u'.' + lineBreak
+                                                   + rsaccessdeniedforsecurity.text() + lineBreak
+                                                   + rsdeleteunusableconfig.text(),
+                                               platform::MessageButtons::YesNo, platform::Answer::No})
+                        == platform::Answer::Yes;
+    if (remove) {
+        QFile::remove(ConfigFilePath());
+        if (!QFile::exists(ConfigFilePath()))
+            interaction().information(rsconfigdeleted);
+    }
+    interaction().requestEnd();
+    return false;
+}
+
+void runSessionStatement()
+{
+    platform::Query& q = DataModul->ZQuery_tmp;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QLatin1String(SessionStatement));
+    q.execSql();
+}
+
+void setupUsersFolder()
+{
+    QString base = platform::programFolder() + QStringLiteral("inc");
+    if (IsNetworkPath(platform::programFolder())) {
+        base = platform::localAppDataFolder() + AppConfig.AppName + QStringLiteral("/inc");
+        platform::forceDirectories(base);
+        HidePath(base);
+    }
+    const QString users = base + QStringLiteral("/.users");
+    platform::forceDirectories(users);
+    HidePath(users);
+    AppConfig.UsersDir = users + u'/';
+}
+
+void loadPicture(QLabel* image, const QString& path, bool hideWhenMissing)
+{
+    QPixmap picture;
+    if (platform::fileExists(path) && picture.load(path)) {
+        image->setPixmap(picture);
+        image->show();
+    } else {
+        image->clear();
+        if (hideWhenMissing)
+            image->hide();
+    }
+}
+
+}  // namespace
+
+QString ProgramNameFromFile(const QString& programFile)
+{
+    const QString name = QFileInfo(programFile).completeBaseName();
+    const qsizetype blank = name.indexOf(u' ');
+    return blank >= 0 ? name.left(blank) : name;
+}
+
+QString ProgramVersionText()
+{
+    TVersionInfo info;
+    info.LoadVersionResource();
+    const auto& v = info.FileVersion();
+    return QString::asprintf("%d.%d.%d", v[0], v[1], v[2]);
+}
+
+void ReadProgramVersion()
+{
+    AppConfig.AppVersion = ProgramVersionText();
+}
+
+void LoadConfigAndConnect()
+{
+    SetupLanguage();
+    const QString configDir = platform::programFolder() + QStringLiteral("inc");
+    platform::forceDirectories(configDir);
+    HidePath(configDir);
+    AppConfig.ConfigDir = configDir + u'/';
+    if (!LoadInstallationSettings(AppConfig.ConfigDir)) {
+        interaction().error(rsinstallationnotreadable.text() + QStringLiteral(": ") + AppConfig.ConfigDir
+                            + QLatin1String(InstallationFileName));
+        return;
+    }
+    AppConfig.DbModFile = QFile::exists(AppConfig.ConfigDir + QLatin1String(ModuleConfigFileName));
+    if (!QFile::exists(ConfigFilePath()) && !CreateDefaultConfig())
+        return;
+    if (!ReadConfig())
+        return;
+    if (!DBConfig.Server.isEmpty() && DBConfig.Port != 0 && !DBConfig.Datenbank.isEmpty())
+        DataModul->ConnectDatabase();
+    else if (!askForConnectionSettings())
+        return;
+    if (DataModul->connected())
+        runSessionStatement();
+    ApplyDeveloperParameter();
+}
+
+void ApplyDeveloperParameter()
+{
+    AppConfig.DeveloperMode = false;
+    if (Karvex_MainForm)
+        Karvex_MainForm->SetStatusPanel(DeveloperStatusPanel, QString());
+    bool asked = false;
+    for (const QString& parameter : StartParameters) {
+        if (!parameter.contains(QLatin1String("developer=")) || !DataModul->connected())
+            continue;
+        const QString systemId = parameter.mid(parameter.indexOf(u'=') + 1);
+        platform::Query& q = DataModul->ZQuery_tmp;
+        q.close();
+        q.sql().clear();
+        q.sql().add(QStringLiteral("select id, systemid, standort, std"));
+        q.sql().add(QStringLiteral("from standorte"));
+        q.sql().add(QStringLiteral("where systemid = :ParSysID and std = 1"));
+        q.paramByName(QStringLiteral("ParSysID")).setAsString(systemId);
+        q.open();
+        if (q.isEmpty())
+            continue;
+        // Developer mode makes the Windows user an administrator: only after the super-admin
+        // password, asked once.
+        if (!CurrentUser.SuperAdmin && !asked) {
+            asked = true;
+            AskSuperAdminPassword();
+        }
+        if (!CurrentUser.SuperAdmin)
+            return;
+        AppConfig.DeveloperMode = true;
+        if (Karvex_MainForm)
+            Karvex_MainForm->SetStatusPanel(DeveloperStatusPanel, rsdevmode);
+        if (q.fieldByName(QStringLiteral("systemid")).asString() != AppConfig.SystemID) {
+            AppConfig.LocationId = q.fieldByName(QStringLiteral("id")).asInteger();
+            AppConfig.SystemID = q.fieldByName(QStringLiteral("systemid")).asString();
+            AppConfig.Standort = q.fieldByName(QStringLiteral("standort")).asString();
+        }
+    }
+}
+
+void StartMainSystem()
+{
+    AppConfig.AppName = ProgramNameFromFile(StartParameters.value(0, QCoreApplication::applicationFilePath()));
+    setupUsersFolder();
+    ReadProgramVersion();
+
+    TKarvex_MainForm* form = Karvex_MainForm;
+    form->Login_BitBtn->setToolTip(rsloginlogouthint);
+    form->Panel_XPMove->setFixedWidth(CollapsedSideBarWidth);
+    form->SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
+    for (int i = 1; i < form->MainPageControl->count(); ++i)
+        form->MainPageControl->setTabVisible(i, false);
+
+    if (!DataModul->connected())
+        return;
+    AppConfig.DBVersion = GreatestVersionOf(QStringLiteral("select appv.DBVersion from appversion appv where DBVersion LIKE '%.%' "));
+    SetupLanguage();
+    SetMainFormCaptions();
+    SetupHelp();
+    SetupLocation();
+    form->setWindowTitle(rsmaincaption.text() + AppConfig.AppVersion + QStringLiteral(" - [") + AppConfig.Standort
+                         + u']');
+    const QString inc = platform::programFolder() + QStringLiteral("inc/");
+    loadPicture(form->Image_UserLogo, inc + QStringLiteral("mainlogo.png"), false);
+    loadPicture(form->Image_AppAward, inc + QStringLiteral("award.jpg"), true);
+    AutoLoginWindowsUser();
+}

@@ -1,0 +1,256 @@
+#include "core/karvex_mainsys.h"
+
+#include "core/InstallationSettings.h"
+#include "core/karvex_mainsys_resstrings.h"
+
+#include "platform/text/IniFile.h"
+#include "platform/ui/Interaction.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <cstdio>
+
+using platform::IniFile;
+using platform::interaction;
+
+namespace {
+
+QString readText(const IniFile& ini, const ConfigKey& key)
+{
+    return ini.readString(key.section, key.key);
+}
+
+int readInt(const IniFile& ini, const ConfigKey& key, int def)
+{
+    return ini.readInteger(key.section, key.key, def);
+}
+
+// An empty stored entry leaves the field as it was.
+void readEncrypted(const IniFile& ini, const ConfigKey& key, QString& field)
+{
+    const QString stored = readText(ini, key);
+    if (!stored.isEmpty())
+        field = DecryptText(stored);
+}
+
+QString lastLanguageParameter()
+{
+    QString language = QStringLiteral("de");
+    for (const QString& parameter : StartParameters) {
+        if (parameter == QLatin1String("lang=en"))
+            language = QStringLiteral("en");
+        else if (parameter == QLatin1String("lang=de"))
+            language = QStringLiteral("de");
+    }
+    return language;
+}
+
+bool writeNewConfig(const QString& standort)
+{
+    using namespace ConfigKeys;
+    QList<ConfigValue> values{{Admin, EncryptText(InstallationSettings.DefaultAdminPassword)},
+                              {Standort, standort},
+                              {Domain, QString()},
+                              {ValidAccount, QString::number(NewConfigValues::ValidAccount)},
+                              {Hilfe, NewConfigValues::Hilfe},
+                              {Sprache, lastLanguageParameter()}};
+    if (!AppConfig.DbModFile) {
+        values << ConfigValue{Protokoll, NewConfigValues::Protokoll} << ConfigValue{Server, QString()}
+               << ConfigValue{Zeitzone, NewConfigValues::Zeitzone}
+               << ConfigValue{Port, QString::number(NewConfigValues::Port)} << ConfigValue{Datenbank, QString()}
+               << ConfigValue{User, QString()} << ConfigValue{Passwort, QString()};
+    }
+    values << ConfigValue{Zeile1, NewConfigValues::Zeile1} << ConfigValue{Zeile2, NewConfigValues::Zeile2}
+           << ConfigValue{Auswahl, NewConfigValues::Auswahl} << ConfigValue{Homepage, InstallationSettings.Homepage};
+    return WriteConfigKeys(values);
+}
+
+}  // namespace
+
+QString ConfigFilePath()
+{
+    return AppConfig.ConfigDir + QLatin1String(ConfigFileName);
+}
+
+bool WriteConfigKeys(const QList<ConfigValue>& values)
+{
+    const QString path = ConfigFilePath();
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary);
+    QString error;
+    bool ok = !QFile::exists(path) || QFile::copy(path, temporary);
+    if (ok) {
+        IniFile ini(temporary);
+        for (const ConfigValue& v : values) {
+            if (!ini.writeString(v.key.section, v.key.key, v.value)) {
+                ok = false;
+                error = ini.lastError();
+                break;
+            }
+        }
+    }
+    // rename() does not replace; the old file goes only once the new one is complete.
+    if (ok && QFile::exists(path))
+        ok = std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    else if (ok)
+        ok = QFile::rename(temporary, path);
+    if (!ok) {
+        QFile::remove(temporary);
+        interaction().error(rsconfignotwritten.text() + QStringLiteral(": ") + (error.isEmpty() ? path : error));
+    }
+    return ok;
+}
+
+bool CreateDefaultConfig()
+{
+    const QString path = ConfigFilePath();
+    if (QFile::exists(path))
+        return true;
+
+    const platform::InputResult systemId =
+        interaction().inputText(rssystemidtitle, rsyoursystemid.text() + QStringLiteral(":"));
+    const QString typedId = systemId.accepted ? systemId.text : QString();
+    AppConfig.PendingSystemID = typedId.size() >= 12 ? typedId.left(12) : QString();
+
+    const platform::InputResult location =
+        interaction().inputText(rsnoconfigyet.text() + QStringLiteral("."), rsenteryourlocation.text() + QStringLiteral(":"));
+    if (!location.accepted || location.text.isEmpty()) {
+        interaction().error(rsnoconfigwithoutlocation);
+        interaction().requestEnd();
+        return false;
+    }
+    writeNewConfig(location.text);
+    return true;
+}
+
+bool ReadConfig()
+{
+    using namespace ConfigKeys;
+    const QString path = ConfigFilePath();
+    if (QFile::exists(path)) {
+        const IniFile ini(path);
+        AppConfig.SystemID = readText(ini, System);
+        readEncrypted(ini, Admin, AppConfig.SuperAdminPassword);
+        AppConfig.Standort = readText(ini, Standort);
+        AppConfig.Domain = readText(ini, Domain);
+        AppConfig.ValidAccount = readInt(ini, ValidAccount, ReadConfigDefaults::ValidAccount);
+        AppConfig.TicketUrl = readText(ini, TicketUrl);
+        AppConfig.Language = readText(ini, Sprache);
+        AppConfig.ProgramLanguage = AppConfig.Language;
+        AppConfig.HelpMode = readText(ini, Hilfe);
+        AppConfig.InBoxEntry = readInt(ini, InBoxEntry, ReadConfigDefaults::InBoxEntry);
+        AppConfig.InboxView = readInt(ini, InboxView, ReadConfigDefaults::InboxView);
+        AppConfig.InboxEmpty = readInt(ini, InboxEmpty, ReadConfigDefaults::InboxEmpty);
+        AppConfig.ObservInAudit = readInt(ini, ObservInAudit, ReadConfigDefaults::ObservInAudit);
+        if (!AppConfig.DbModFile) {
+            DBConfig.Protokoll = readText(ini, Protokoll);
+            DBConfig.Server = readText(ini, Server);
+            DBConfig.Zeitzone = readText(ini, Zeitzone);
+            DBConfig.Port = readInt(ini, Port, ReadConfigDefaults::Port);
+            DBConfig.Datenbank = readText(ini, Datenbank);
+            readEncrypted(ini, User, DBConfig.User);
+            readEncrypted(ini, Passwort, DBConfig.Passwort);
+        }
+        AppConfig.RowColor1 = readText(ini, Zeile1);
+        AppConfig.RowColor2 = readText(ini, Zeile2);
+        AppConfig.SelectionColor = readText(ini, Auswahl);
+        AppConfig.Homepage = readText(ini, Homepage);
+        MailSettings.Archiv = readInt(ini, Archiv, ReadConfigDefaults::Archiv);
+        MailSettings.Dauer = readInt(ini, Dauer, ReadConfigDefaults::Dauer);
+    }
+    return !AppConfig.DbModFile || ReadModuleConfig();
+}
+
+bool ReadModuleConfig()
+{
+    QFile file(AppConfig.ConfigDir + QLatin1String(ModuleConfigFileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        interaction().error(file.errorString() + QStringLiteral(": ") + file.fileName());
+        return false;
+    }
+    QHash<QString, QString> values;  // first "=" separates name and value; names without case
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& rawLine : lines) {
+        const QString line = DecryptModuleText(QString::fromLatin1(rawLine.trimmed()));
+        const qsizetype separator = line.indexOf(u'=');
+        if (separator <= 0)
+            continue;
+        const QString name = line.left(separator).toLower();
+        if (!values.contains(name))
+            values.insert(name, line.mid(separator + 1));
+    }
+    static const char* const names[] = {"protokoll", "server", "zeitzone", "port", "datenbank", "user", "passwort"};
+    for (const char* name : names) {
+        if (!values.contains(QLatin1String(name))) {
+            interaction().error(rsmoduleconfigentrymissing.text() + QStringLiteral(" \"") + QLatin1String(name) + u'"');
+            return false;
+        }
+    }
+    bool portOk = false;
+    const int port = values.value(QStringLiteral("port")).trimmed().toInt(&portOk);
+    if (!portOk) {
+        interaction().error(rsmoduleconfigbadport.text() + QStringLiteral(": \"") + values.value(QStringLiteral("port")) + u'"');
+        return false;
+    }
+    DBConfig.Protokoll = values.value(QStringLiteral("protokoll"));
+    DBConfig.Server = values.value(QStringLiteral("server"));
+    DBConfig.Zeitzone = values.value(QStringLiteral("zeitzone"));
+    DBConfig.Port = port;
+    DBConfig.Datenbank = values.value(QStringLiteral("datenbank"));
+    DBConfig.User = values.value(QStringLiteral("user"));
+    DBConfig.Passwort = values.value(QStringLiteral("passwort"));
+    return true;
+}
+
+namespace {
+
+QString askPassword(const QString& title, const QString& prompt)
+{
+    return interaction().inputPassword(title, prompt);
+}
+
+}  // namespace
+
+bool AskSuperAdminPassword()
+{
+    if (AppConfig.SuperAdminPassword.isEmpty())
+        return false;
+    if (askPassword(rsentersuperadminpassword, rsinputpassword) == AppConfig.SuperAdminPassword) {
+        CurrentUser.SuperAdmin = true;
+        return true;
+    }
+    interaction().error(rswrongpasswordaccessdenied);
+    return false;
+}
+
+void ChangeSuperAdminPassword()
+{
+    if (AppConfig.SuperAdminPassword.isEmpty())
+        return;
+    if (askPassword(rsentersuperadminpassword, rsinputpassword) != AppConfig.SuperAdminPassword) {
+        interaction().error(rswrongpasswordaccessdenied);
+        return;
+    }
+    const platform::InputResult first = interaction().input({rsenternewsuperadminpassword, rsinputpassword, {}, true});
+    if (!first.accepted)
+        return;
+    const platform::InputResult second = interaction().input(
+        {rsrepeatpasswordforsafety, rsinputpassword.text() + QStringLiteral("  ") + rsrepetition.text(), {}, true});
+    if (!second.accepted)
+        return;
+    if (first.text != second.text) {
+        interaction().error(rspasswordmismatch);
+        return;
+    }
+    // An empty entry would count as a removed password at the next start and lock the program.
+    if (first.text.isEmpty()) {
+        interaction().error(rsemptysuperadminpassword);
+        return;
+    }
+    if (!WriteConfigKeys({{ConfigKeys::Admin, EncryptText(first.text)}}))
+        return;
+    AppConfig.SuperAdminPassword = first.text;
+    CurrentUser.SuperAdmin = true;
+    interaction().information(rssuperadminpasswordsaved);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/ResourceStringList.h"
+
+// Texts of the start-up, configuration, site and shared routines.
+#define KARVEX_MAINSYS_STRINGS(X) \
+    X(rssetupdatabasefirst, "zuerst muss die Datenbankkonfiguration eingerichtet werden") \
+    X(rsentersuperadminpassword, "Bitte geben Sie das Super Admin Passwort ein") \
+    X(rsinputpassword, "Eingabe Passwort") \
+    X(rspasswordmismatch, "Das Passwort stimmt nicht überein") \
+    X(rsaccessdeniedprogramends, "Zugriff verweigert. Programm wird beendet.") \
+    X(rssuperadminpasswordremoved, "Das Super Admin Passwort in der Konfiguration ist entfernt worden") \
+    X(rsaccessdeniedforsecurity, "Aus Sicherheitsgründen wird der Zugriff verweigert und das Programm wird beendet.") \
+    X(rsdeleteunusableconfig, "Soll die unbrauchbare Konfiguration gelöscht werden?") \
+    X(rsconfigdeleted, "Konfiguration wurde erfolgreich gelöscht") \
+    X(rsdevmode, "dev") \
+    X(rsmaincaption, "Karvex-Control - v") \
+    X(rsloginlogouthint, "Login/Logout") \
+    X(rsshowsidebar, "Einblenden") \
+    X(rssystemidtitle, "System ID - falls vorhanden") \
+    X(rsyoursystemid, "Ihre System ID") \
+    X(rsnoconfigyet, "Noch keine Konfiguration vorhanden") \
+    X(rsenteryourlocation, "Bitte geben Sie Ihren Standort ein") \
+    X(rsnoconfigwithoutlocation, "Erstellen der Konfiguration ohne Standort ist nicht möglich") \
+    X(rswrongpasswordaccessdenied, "Das Passwort ist falsch, Zugriff verweigert") \
+    X(rsenternewsuperadminpassword, "Bitte geben Sie das neue Super Admin Passwort ein") \
+    X(rsrepeatpasswordforsafety, "Bitte wiederholen Sie das Passwort zur Sicherheit") \
+    X(rsrepetition, "Wiederholung") \
+    X(rssuperadminpasswordsaved, "Super Admin Passwort wurde gespeichert") \
+    X(rsemptysuperadminpassword, "Ein leeres Super Admin Passwort ist nicht möglich, das bisherige Passwort bleibt gültig") \
+    X(rsconfignotwritten, "Die Konfiguration konnte nicht geschrieben werden") \
+    X(rsinstallationnotreadable, "Die Installationseinstellungen konnten weder gelesen noch angelegt werden") \
+    X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
+    X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \
+    X(rsnousersyet, "Es sind noch keine Benutzer vorhanden") \
+    X(rsenterfirstname, "Bitte geben Sie Ihren Vornamen ein") \
+    X(rsyourfirstname, "Ihr Vorname") \
+    X(rsenterlastname, "Bitte geben Sie Ihren Nachname ein") \
+    X(rsyourlastname, "Ihr Nachname") \
+    X(rssystementryfrom, "System Eintrag vom ") \
+    X(rstheaccount, "das Konto") \
+    X(rswasdeactivated, "wurde deaktiviert") \
+    X(rsprogramwillend, "Programm wird beendet") \
+
+#define KARVEX_MAINSYS_DECLARE(name, text) \
+    inline constexpr platform::ResourceString name{"karvex_mainsys", #name, text};
+KARVEX_MAINSYS_STRINGS(KARVEX_MAINSYS_DECLARE)
+#undef KARVEX_MAINSYS_DECLARE
+
+std::vector<const platform::ResourceString*> karvex_mainsys_ResourceStrings();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Small shared routines of every subsystem.
+
+bool IsValidEmail(const QString& address);
+// Byte for byte with case; an empty part never occurs.
+bool ContainsText(const QString& text, const QString& part);
+QString GetWindowsUserName();
+// Local standard time (no daylight saving) of the file's three times; false when the file cannot
+// be read, the outputs then unchanged.
+bool GetFileTimes(const QString& path, QDateTime& created, QDateTime& accessed, QDateTime& written);
+void HidePath(const QString& folder);
+// Deletes the files of the folder matching the mask; what cannot be deleted stays, silently.
+void DeleteFiles(const QString& folder, const QString& mask);
+// Appends the names of the files matching folder + mask (the caller supplies the trailing "/").
+void ListFiles(const QString& folder, const QString& mask, QStringList& list);
+bool IsNetworkPath(const QString& path);
+// count characters of the system id alphabet, from the system's cryptographic random source.
+QString MakeRandomId(int count);
+
+inline constexpr const char* SystemIdAlphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The blob columns a file may be stored into; a fixed set chosen in code, never a free text.
+enum class DocumentColumn {
+    KontrollenReport,     // kontrollen.fanlage: an inspection's closing report
+    SchulungenCertificate // schulungen.fanlage: a training's certificate
+};
+// Stores the whole file into the column of the row with that id.
+void SaveDocumentBlob(DocumentColumn column, const QString& filePath, int recordId);
+
+// The default error handling of a start-up step or a handler: a data-layer error (or any other
+// exception) is shown in an error box and the rest of the step is skipped. True when the step ran.
+bool RunGuarded(const std::function<void()>& step);

@@ -1,0 +1,6 @@
+#include "core/vinfo.h"
+
+void TVersionInfo::LoadVersionResource()
+{
+    version_ = {KARVEX_VERSION_MAJOR, KARVEX_VERSION_MINOR, KARVEX_VERSION_PATCH, KARVEX_VERSION_BUILD};
+}

@@ -1,0 +1,26 @@
+#include "core/DBConnect_resstrings.h"
+#include "core/Karvex_MainData_resstrings.h"
+#include "core/Karvex_MainPrg_resstrings.h"
+#include "core/karvex_mainresstrings.h"
+#include "core/karvex_mainsys_resstrings.h"
+
+#include "platform/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every text of the core modules has its English entry, made from its current German source.
+TEST(CoreTexts, EveryTextHasItsEnglishTranslation)
+{
+    const QString langFolder = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
+    for (const auto& list : {karvex_mainsys_ResourceStrings(), karvex_maindata_ResourceStrings(),
+                             dbconnect_ResourceStrings(), karvex_mainprg_ResourceStrings(),
+                             karvex_mainresstrings_ResourceStrings()}) {
+        ASSERT_FALSE(list.empty());
+        for (const platform::ResourceString* missing : platform::Translation::missing(langFolder, "en", list))
+            ADD_FAILURE() << missing->key().toStdString() << ": " << missing->source;
+    }
+}
+
+}  // namespace

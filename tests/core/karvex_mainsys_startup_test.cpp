@@ -1,0 +1,414 @@
+#include "CoreFixture.h"
+
+#include "core/DBConnect.h"
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+
+#include "support/ScriptedInteraction.h"
+#include "support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+// Start-up of the program as its entry runs it: data module, main window, show, against a fresh
+// database of the private test server.
+class StartupTest : public CoreFixture {
+protected:
+    static void SetUpTestSuite() { db = std::make_unique<TestDatabase>(QStringLiteral("Startup")); }
+    static void TearDownTestSuite() { db.reset(); }
+
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        db->clearTables();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        data.reset();
+        CoreFixture::TearDown();
+    }
+
+    // Runs the start-up like the program entry; false when it ended before the loop.
+    bool start(ScriptedInteraction& ui)
+    {
+        form.reset();
+        data.reset();
+        data = std::make_unique<TDataModul>();
+        form = std::make_unique<TKarvex_MainForm>();
+        if (ui.endRequested())
+            return false;
+        form->show();
+        return !ui.endRequested();
+    }
+
+    // "config.cfg" as an installation that is set up holds it.
+    void writeConfig(const QString& database, int port = TestDatabase::port(), const QByteArray& anwendung = {},
+                     bool withAdmin = true)
+    {
+        QByteArray text = "[Anwendung]\n";
+        if (withAdmin)
+            text += "Admin=" + EncryptText(AdminPassword).toLatin1() + "\n";
+        text += "Standort=Werk Nord\nSprache=de\nHilfe=online\n" + anwendung;
+        text += "[Server]\nProtokoll=MySQL\nServer=" + TestDatabase::host().toUtf8() + "\nZeitzone=0:00\nPort="
+                + QByteArray::number(port) + "\nDatenbank=" + database.toUtf8() + "\nUser="
+                + EncryptText(TestDatabase::user()).toLatin1() + "\nPasswort="
+                + EncryptText(TestDatabase::password()).toLatin1() + "\n";
+        writeFile(configPath(), text);
+    }
+
+    void writeModuleConfig()
+    {
+        writeFile(incDir() + "dbdmod.src",
+                  moduleConfig({{"protokoll", "MySQL"}, {"server", TestDatabase::host()}, {"zeitzone", "0:00"},
+                                {"port", QString::number(TestDatabase::port())}, {"datenbank", db->name()},
+                                {"user", TestDatabase::user()}, {"passwort", TestDatabase::password()}}));
+    }
+
+    int count(const QString& sql) { return db->scalar(sql).toInt(); }
+    bool onlyInfoBoardShown() const
+    {
+        for (int i = 0; i < form->MainPageControl->count(); ++i)
+            if (form->MainPageControl->isTabVisible(i) != (i == 0))
+                return false;
+        return true;
+    }
+
+    static std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<TDataModul> data;
+    std::unique_ptr<TKarvex_MainForm> form;
+};
+
+std::unique_ptr<TestDatabase> StartupTest::db;
+
+const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+
+TEST_F(StartupTest, FirstStartWithSuppliedServerSettingsCreatesSiteUserAndVersion)
+{
+    writeModuleConfig();
+    {
+        ScriptedInteraction ui;
+        ui.expectInputCancel("System ID - falls vorhanden")
+            .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+            .expectMessage("Es sind noch keine Benutzer vorhanden")
+            .expectInput("Bitte geben Sie Ihren Vornamen ein", "Anna")
+            .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg");
+        ASSERT_TRUE(start(ui));
+        EXPECT_TRUE(data->connected());
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    // The drawn system id went into the settings file, behind the keys it was created with.
+    const platform::IniFile ini(configPath());
+    const QString systemId = ini.readString("Anwendung", "System");
+    EXPECT_TRUE(QRegularExpression("^[0-9a-zA-Z]{12}$").match(systemId).hasMatch()) << systemId.toStdString();
+    EXPECT_EQ(ini.readSection("Anwendung"),
+              QStringList({"Admin", "Standort", "Domain", "ValidAccount", "Hilfe", "Sprache", "System"}));
+    EXPECT_FALSE(ini.sectionExists("Server"));
+    EXPECT_EQ(AppConfig.SystemID, systemId);
+
+    EXPECT_EQ(db->scalar("select count(*) from standorte where std = 1 and standort = 'Werk Nord' and binary systemid = '"
+                         + systemId + "'").toInt(), 1);
+    const int site = db->scalar("select id from standorte").toInt();
+    EXPECT_EQ(AppConfig.LocationId, site);
+    EXPECT_EQ(db->scalar(QString("select concat_ws('|', vorname, nachname, login, radmin, account, disact, ruserm) "
+                                 "from users where locid = %1").arg(site)).toString(),
+              "Anna|Berg|tester|1|1|0|1");
+    EXPECT_EQ(db->scalar("select concat_ws('|', appversion, DBUpdate) from appversion").toString(),
+              "1.0.0|System Eintrag vom " + today);
+
+    // The automatic login found the first user.
+    EXPECT_EQ(CurrentUser.Id, db->scalar("select id from users").toInt());
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_TRUE(db->scalar("select lastlogin is not null from users").toBool());
+
+    EXPECT_EQ(form->windowTitle(), "Karvex-Control - v1.0.0 - [Werk Nord]");
+    EXPECT_TRUE(onlyInfoBoardShown());
+    EXPECT_EQ(form->StatusPanelText(4), "de");
+    EXPECT_TRUE(QDir(incDir() + ".users").exists());
+    EXPECT_EQ(AppConfig.UsersDir, incDir() + ".users/");
+    EXPECT_FALSE(data->ZConnection.scalar("select @@SESSION.sql_mode").toString().contains("ONLY_FULL_GROUP_BY"));
+    EXPECT_EQ(data->ZConnection.scalar("select @@lc_time_names").toString(), "de_DE");
+
+    // The next start asks nothing and adds no rows.
+    ScriptedInteraction again;
+    ASSERT_TRUE(start(again));
+    EXPECT_EQ(AppConfig.LocationId, site);
+    EXPECT_EQ(count("select count(*) from standorte"), 1);
+    EXPECT_EQ(count("select count(*) from users"), 1);
+    EXPECT_EQ(count("select count(*) from appversion"), 1);
+}
+
+TEST_F(StartupTest, TypedSystemIdJoinsThatSystemAndTakesItsDefault)
+{
+    db->exec("insert into standorte (systemid, standort, std) values ('AbCdEfGhIjKl', 'Werk Süd', 1), "
+             "('abcdefghijkl', 'Andere', 1)");
+    writeModuleConfig();
+    ScriptedInteraction ui;
+    ui.expectInput("System ID - falls vorhanden", "AbCdEfGhIjKlXY")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessage("Es sind noch keine Benutzer vorhanden")
+        .expectInputCancel("Bitte geben Sie Ihren Vornamen ein");
+    ASSERT_TRUE(start(ui));
+    EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "System"), "AbCdEfGhIjKl");
+    EXPECT_EQ(db->scalar("select group_concat(concat(standort, '=', std) order by id) from standorte "
+                         "where binary systemid = 'AbCdEfGhIjKl'").toString(),
+              "Werk Süd=0,Werk Nord=1");
+    EXPECT_EQ(count("select std from standorte where binary systemid = 'abcdefghijkl'"), 1);
+    // Cancel stored no first user; the automatic login recorded the Windows user without an account.
+    EXPECT_EQ(db->scalar("select concat_ws('|', login, account) from users").toString(), "tester|-1");
+    EXPECT_EQ(CurrentUser.Account, -1);
+}
+
+// Compared by numbers: "1.0" and "01.0.0" are the program's own 1.0.0, though as texts they sort below it.
+TEST_F(StartupTest, VersionRowOnlyForANewerProgramByNumbers)
+{
+    writeConfig(db->name(), TestDatabase::port(), "System=SysA00000001\n");
+    db->exec("insert into standorte (systemid, standort, std) values ('SysA00000001', 'Werk Nord', 1)");
+    db->exec("insert into users (locid, login, account, disact) select id, 'tester', 1, 0 from standorte");
+    const struct {
+        const char* stored;
+        int rowsAfter;
+    } cases[] = {{"1.0.0", 1}, {"0.9.10", 2}, {"1.0", 1}, {"01.0.0", 1}, {"1.0.1", 1}, {"Update", 2}};
+    for (const auto& c : cases) {
+        db->exec("delete from appversion");
+        db->exec(QString("insert into appversion (appversion, dbversion) values ('%1', '1.0')").arg(c.stored));
+        ScriptedInteraction ui;
+        ASSERT_TRUE(start(ui));
+        EXPECT_EQ(count("select count(*) from appversion"), c.rowsAfter) << c.stored;
+    }
+}
+
+TEST_F(StartupTest, FailedConnectionIsReportedAndTheProgramRunsWithout)
+{
+    writeConfig("karvex_nowhere", 1);
+    ScriptedInteraction ui;
+    ui.expectMessageContaining("Verbindung MySQL Datenbank \n\r" + TestDatabase::host() + " karvex_nowhere fehlgeschlagen!\r\n");
+    ASSERT_TRUE(start(ui));
+    EXPECT_FALSE(data->connected());
+    EXPECT_GT(ui.lastMessage().size(), QString("Verbindung MySQL Datenbank \n\r").size() + 40);
+    EXPECT_EQ(form->windowTitle(), "Karvex-Control");
+    EXPECT_TRUE(onlyInfoBoardShown());
+    EXPECT_EQ(CurrentUser.Id, 0);
+}
+
+TEST_F(StartupTest, MissingDatabaseNameAndWrongPasswordEnds)
+{
+    for (const char* typed : {"000000", ""}) {
+        writeConfig("");
+        ScriptedInteraction ui;
+        ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden");
+        if (*typed)
+            ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", typed);
+        else
+            ui.expectInputCancel("Bitte geben Sie das Super Admin Passwort ein");
+        ui.expectMessage("Das Passwort stimmt nicht überein.\n\rZugriff verweigert. Programm wird beendet.");
+        EXPECT_FALSE(start(ui));
+        EXPECT_TRUE(ui.ended());
+        EXPECT_EQ(ui.inputs().at(0).prompt, "Eingabe Passwort");
+        EXPECT_TRUE(ui.inputs().at(0).masked);
+        EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Error);
+    }
+}
+
+TEST_F(StartupTest, ConnectionDialogAbortWithoutConnectionEnds)
+{
+    writeConfig("");
+    ScriptedInteraction ui;
+    ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
+        .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
+        .expectDialog(
+            [](QDialog& dialog) {
+                auto& form = static_cast<TDBConnectForm&>(dialog);
+                EXPECT_EQ(form.windowTitle(), "Datenbank Verbindung");
+                EXPECT_EQ(form.Edit_Port->text(), QString::number(TestDatabase::port()));
+                EXPECT_EQ(form.Edit_DBUser->text(), TestDatabase::user());
+                EXPECT_EQ(form.ComboBox_Zeitzone->currentText(), "0:00");
+                EXPECT_FALSE(form.BitBtn1->isEnabled());
+                EXPECT_TRUE(form.BitBtn3->isEnabled());
+                form.BitBtn2->click();
+            },
+            "DBConnectForm")
+        .expectMessage("Ohne Datenbank Verbindung kann das Programm nicht benutzt werden");
+    EXPECT_FALSE(start(ui));
+    EXPECT_TRUE(ui.ended());
+    EXPECT_EQ(DBConnectForm, nullptr);
+}
+
+TEST_F(StartupTest, ConnectionDialogTestSavesAndOkRestarts)
+{
+    writeConfig("");
+    ScriptedInteraction ui;
+    ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
+        .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
+        .expectDialog(
+            [](QDialog& dialog) {
+                auto& form = static_cast<TDBConnectForm&>(dialog);
+                form.Edit_Datenbank->setText(db->name());
+                form.MarkConnectionSettingsChanged();
+                form.ComboBox_Zeitzone->setCurrentText("+1:00");
+                form.BitBtn3->click();
+                EXPECT_TRUE(form.ZConnection_Test.connected());
+                EXPECT_EQ(form.StaticText->text(), "Verbindung zur Datenbank hergestellt");
+                EXPECT_TRUE(form.BitBtn1->isEnabled());
+                EXPECT_FALSE(form.BitBtn3->isEnabled());
+                form.BitBtn1->click();
+            },
+            "DBConnectForm")
+        .expectMessage("Zur Verbindung mit dem Datenbank Server muss das Programm neu gestart werden");
+    EXPECT_FALSE(start(ui));
+    EXPECT_TRUE(ui.restarted());
+    const QByteArray config = readFile(configPath());
+    EXPECT_TRUE(config.endsWith("[Server]\nProtokoll=MySQL\nServer=" + TestDatabase::host().toUtf8()
+                                + "\nZeitzone=+1:00\nPort=" + QByteArray::number(TestDatabase::port()) + "\nDatenbank="
+                                + db->name().toUtf8() + "\nUser=" + EncryptText(TestDatabase::user()).toLatin1()
+                                + "\nPasswort=" + EncryptText(TestDatabase::password()).toLatin1() + "\n"))
+        << config.toStdString();
+}
+
+TEST_F(StartupTest, FailedTestSavesNothingAndOkStillRestarts)
+{
+    writeConfig("");
+    const QByteArray before = readFile(configPath());
+    ScriptedInteraction ui;
+    ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
+        .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
+        .expectDialog(
+            [](QDialog& dialog) {
+                auto& form = static_cast<TDBConnectForm&>(dialog);
+                form.Edit_Datenbank->setText("karvex_nowhere_db");
+                form.Edit_Port->setText("1");
+                form.BitBtn3->click();
+                EXPECT_EQ(form.StaticText->text(), "keine Verbindung zur Datenbank");
+                form.BitBtn1->click();
+            },
+            "DBConnectForm")
+        .expectMessageContaining("karvex_nowhere_db fehlgeschlagen!");
+    EXPECT_FALSE(start(ui));
+    EXPECT_TRUE(ui.restarted());
+    EXPECT_EQ(readFile(configPath()), before);
+}
+
+TEST_F(StartupTest, RemovedSuperAdminPasswordOffersToDeleteTheConfiguration)
+{
+    const QString question = "Das Super Admin Passwort in der Konfiguration ist entfernt worden.\n\r"
+                             "Aus Sicherheitsgründen wird der Zugriff verweigert und das Programm wird beendet.\n\r"
+                             "Soll die unbrauchbare Konfiguration gelöscht werden?";
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        writeConfig("", TestDatabase::port(), {}, false);
+        ScriptedInteraction ui;
+        ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden").expectMessage(question, answer);
+        if (answer == Answer::Yes)
+            ui.expectMessage("Konfiguration wurde erfolgreich gelöscht");
+        EXPECT_FALSE(start(ui));
+        EXPECT_TRUE(ui.ended());
+        EXPECT_EQ(QFile::exists(configPath()), answer == Answer::No);
+        EXPECT_EQ(ui.messages().at(1).buttons, platform::MessageButtons::YesNo);
+    }
+}
+
+TEST_F(StartupTest, DeactivatedWindowsUserEnds)
+{
+    writeConfig(db->name(), TestDatabase::port(), "System=SysA00000001\n");
+    db->exec("insert into standorte (systemid, standort, std) values ('SysA00000001', 'Werk Nord', 1)");
+    db->exec("insert into users (locid, login, account, disact) select id, 'tester', 1, 1 from standorte");
+    ScriptedInteraction ui;
+    ui.expectMessage("das Konto tester wurde deaktiviert, \n\rProgramm wird beendet");
+    EXPECT_FALSE(start(ui));
+    EXPECT_TRUE(ui.ended());
+}
+
+TEST_F(StartupTest, DeveloperParameterNeedsTheSuperAdminPassword)
+{
+    writeConfig(db->name(), TestDatabase::port(), "System=SysA00000001\n");
+    db->exec("insert into standorte (systemid, standort, std) values ('SysA00000001', 'Werk Nord', 1), "
+             "('DevSys000001', 'Werk Dev', 1)");
+    db->exec("insert into users (locid, login, account, disact) select id, 'tester', 1, 1 from standorte");
+    const int devSite = db->scalar("select id from standorte where systemid = 'DevSys000001'").toInt();
+    {
+        StartParameters << "developer=DevSys000001";
+        ScriptedInteraction ui;
+        ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", "falsch")
+            .expectMessage("Das Passwort ist falsch, Zugriff verweigert")
+            .expectMessage("das Konto tester wurde deaktiviert, \n\rProgramm wird beendet");
+        EXPECT_FALSE(start(ui));
+        EXPECT_FALSE(AppConfig.DeveloperMode);
+        EXPECT_EQ(form->StatusPanelText(9), "");
+        EXPECT_EQ(AppConfig.SystemID, "SysA00000001");
+    }
+    {
+        ScriptedInteraction ui;
+        ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword);
+        ASSERT_TRUE(start(ui));
+        EXPECT_TRUE(AppConfig.DeveloperMode);
+        EXPECT_EQ(form->StatusPanelText(9), "dev");
+        EXPECT_EQ(AppConfig.SystemID, "DevSys000001");
+        EXPECT_EQ(AppConfig.LocationId, devSite);
+        EXPECT_EQ(form->windowTitle(), "Karvex-Control - v1.0.0 - [Werk Dev]");
+        // The switch stays in memory.
+        EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "System"), "SysA00000001");
+        // Developer mode turns the (deactivated) Windows user into an active administrator.
+        EXPECT_EQ(db->scalar(QString("select concat_ws('|', account, disact, radmin, ruserm) from users where locid = %1")
+                                 .arg(devSite)).toString(), "1|0|1|1");
+    }
+    {
+        CurrentUser = TUser{};
+        StartParameters = QStringList{"/x/Karvex-Tool", "developer=NoSuchSystem"};
+        db->exec("update users set disact = 0");
+        ScriptedInteraction ui;  // an unknown system id asks nothing
+        ASSERT_TRUE(start(ui));
+        EXPECT_FALSE(AppConfig.DeveloperMode);
+        EXPECT_EQ(form->StatusPanelText(9), "");
+    }
+}
+
+TEST_F(StartupTest, BrokenModuleConfigLeavesTheProgramWithoutConnection)
+{
+    writeFile(incDir() + "dbdmod.src", moduleConfig({{"server", TestDatabase::host()}}));
+    writeConfig(db->name());
+    ScriptedInteraction ui;
+    ui.expectMessage("In der Datei dbdmod.src fehlt der Eintrag \"protokoll\"");
+    ASSERT_TRUE(start(ui));
+    EXPECT_FALSE(data->connected());
+    EXPECT_TRUE(onlyInfoBoardShown());
+}
+
+TEST_F(StartupTest, ClientLibraryThatDoesNotLoadIsReported)
+{
+    writeFile(incDir() + "libmysql.so", "this is not a shared library");
+    writeConfig(db->name());
+    const QString notLoaded = incDir() + "libmysql.so nicht geladen";
+    ScriptedInteraction ui;
+    ui.expectMessage(notLoaded).expectMessage(notLoaded).expectMessageContaining(" fehlgeschlagen!\r\n");
+    ASSERT_TRUE(start(ui));
+    EXPECT_FALSE(data->connected());
+}
+
+TEST_F(StartupTest, LanguageParameterTranslatesTheProgram)
+{
+    QDir().mkpath(programDir_ + "lang");
+    for (const QString& po : QDir(QStringLiteral(KARVEX_SOURCE_DIR "/lang")).entryList({"*.po"}))
+        QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/") + po, programDir_ + "lang/" + po);
+    writeModuleConfig();
+    StartParameters << "lang=de" << "lang=en";
+    ScriptedInteraction ui;
+    ui.expectInputCancel("System ID - if available")
+        .expectInput("No configuration yet.", "Werk Nord")
+        .expectMessage("There are no users yet")
+        .expectInputCancel("Please enter your first name");
+    ASSERT_TRUE(start(ui));
+    EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "Sprache"), "en");
+    EXPECT_EQ(data->ZConnection.scalar("select @@lc_time_names").toString(), "en_US");
+    EXPECT_EQ(form->MainPageControl->tabText(0), "Info board");
+    EXPECT_EQ(form->StatusPanelText(4), "en");
+}
+
+}  // namespace
