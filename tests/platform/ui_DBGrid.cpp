@@ -107,6 +107,12 @@ TEST_F(DBGridTest, OnlyTheFocusedCellIsSelectedWithoutRowSelect)
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 0));
     EXPECT_EQ(pixel(1, 0), blue);
     EXPECT_EQ(pixel(1, 1), green);
+    grid.setRowSelect(true);  // switched later: the current record becomes a selected row
+    EXPECT_EQ(pixel(1, 1), blue);
+    EXPECT_EQ(pixel(1, 2), blue);
+    grid.setRowSelect(false);
+    EXPECT_EQ(pixel(1, 0), blue);
+    EXPECT_EQ(pixel(1, 2), green);
 }
 
 TEST_F(DBGridTest, SharedColoursAreTheSettingsDefaults)

@@ -377,6 +377,7 @@ void DBGrid::setPaintHook(PaintHook hook)
 void DBGrid::setRowSelect(bool wholeRows)
 {
     setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    selectionModel()->clearSelection();  // select the current record again, as a row or as a cell
     followCursor(model_->currentRow());
 }
 
