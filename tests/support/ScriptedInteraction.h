@@ -14,7 +14,8 @@ namespace testsupport {
 // The interaction of a test: records every call in order and answers the prompts (messages, inputs,
 // file, print and modal dialogs) from a queue of expectations. A prompt that does not match the next
 // expectation, or comes when none is left, fails the test (ADD_FAILURE) and is answered as cancelled
-// or closed; expectations left over when the script ends fail the test too.
+// or closed; expectations left over when the script ends fail the test too. After an end request
+// prompts are recorded and answered as cancelled without taking an expectation, as in the program.
 // It puts itself in front of the installed interaction for its lifetime.
 class ScriptedInteraction : public platform::Interaction {
 public:

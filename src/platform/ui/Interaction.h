@@ -116,7 +116,8 @@ public:
     virtual bool restartProgram() = 0;
 
     // "The program ends": the running loops return, and start-up code that runs before the loop
-    // checks endRequested() and returns endCode() instead of entering it.
+    // checks endRequested() and returns endCode() instead of entering it. From then on no prompt
+    // waits for a person: messages answer Closed, inputs and dialogs Cancel/Rejected, unshown.
     virtual void requestEnd(int code = 0) = 0;
     virtual bool endRequested() const = 0;
     virtual int endCode() const = 0;
