@@ -32,6 +32,8 @@ const char* kindName(platform::MessageKind kind)
         return "information";
     case platform::MessageKind::Confirmation:
         return "confirmation";
+    case platform::MessageKind::Plain:
+        break;
     }
     return "message";
 }
