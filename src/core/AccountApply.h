@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The account application: a Windows user without an account applies for one (a `users` row with
+// account 0); a user manager or administrator enters one on behalf of somebody else.
+class TAccountApplyForm : public QDialog {
+    Q_OBJECT
+public:
+    // Modal results.
+    static constexpr int ResultRegistered = 1;  // a new application row was inserted
+    static constexpr int ResultExisting = 11;   // an existing row was updated, or the login was refused
+    static constexpr int ResultCancel = 2;
+
+    explicit TAccountApplyForm(QWidget* parent = nullptr);
+    ~TAccountApplyForm() override;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // login
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr;  // first name
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit3 = nullptr;  // last name
+    QLabel* Label4 = nullptr;
+    QLineEdit* Edit4 = nullptr;  // mail address
+    QLabel* Label5 = nullptr;
+    QComboBox* ComboBox_Areas = nullptr;  // each entry carries the department id, the first is none (0)
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // "Abbrechen"
+
+    void FormShow();
+    void Edit1Exit();
+    void BitBtn1Click();
+    void LoadAreas();
+    // Checks the fields and stores the application; closes the dialog with its result, or
+    // leaves it open after a refusal.
+    void ApplyForAccount();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool appliesOnBehalf() const;
+    bool refuse(const QString& message, QWidget* field);
+};
+
+extern TAccountApplyForm* AccountApplyForm;
+
+// Shows the dialog modally (creating it once when start-up did not) and hands back its result.
+int ShowAccountApplyForm();
+
+// Counts the site's pending applications and keeps the notice row of group "Benutzerverwaltung";
+// with none left and no other notice, the main window's notice panel is hidden.
+void CheckAccountApplications();
+// Deletes the notice rows of group "Benutzerverwaltung".
+void RemoveNotices();
+// True when the notice table holds the row of pending applications.
+bool HasAccountApplicationNotice();
+
+// The step of a user manager's login: the check above and, with pending applications, the notice
+// panel shown and the question whether to go to the user manager. True when answered Yes (the
+// caller opens the user manager as its menu item does).
+bool AskForPendingAccountApplications();
