@@ -182,6 +182,29 @@ TEST(FilterTest, FilterSetWhileClosedIsCheckedAtOpen)
     EXPECT_EQ(visibleIds(good), QList<int>({2}));
 }
 
+TEST(FilterTest, LikeFoldsCaseLikeUnicodeAlsoOnTheFastPath)
+{
+    MemDataset ds;
+    ds.addField("id", FieldType::Integer);
+    ds.addField("name", FieldType::String, 40);
+    ds.open();
+    ds.appendRecord({1, "Kelvin"});
+    ds.appendRecord({2, QString::fromUtf8("\u212Aelvin")}); // KELVIN SIGN folds to k
+    ds.appendRecord({3, QString::fromUtf8("\u017Fieben")}); // LONG S folds to s
+    ds.appendRecord({4, QString::fromUtf8("Ärger über Öl")});
+    ds.setFiltered(true);
+    const FilterCase cases[] = {
+        {"name like '*kelvin*'", {1, 2}}, {"name like 'KEL*'", {1, 2}}, {"name like '*vin'", {1, 2}},
+        {"name like 'sieben'", {3}},      {"name like '*ÜBER*'", {4}},  {"name like '*ber*'", {4}},
+        {"name like '*'", {1, 2, 3, 4}}, {"name like '**'", {1, 2, 3, 4}}, {"name like 'kelvin?'", {}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds.setFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(visibleIds(ds), c.ids);
+    }
+}
+
 TEST(FilterTest, LikeMatcher)
 {
     auto like = [](const char* text, const char* pattern) {

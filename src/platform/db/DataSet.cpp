@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -501,96 +502,140 @@ void DataSet::rebuildView(int keepStoredRow)
     bof_ = true;
 }
 
+namespace {
+
+// Dense ranks of a column's values in sort order: 0 for NULL, then 1, 2, ... (equal values share
+// a rank). Returns the number of ranks used.
+template <typename T, typename Read>
+uint32_t rankBy(const RowStore& rows, int field, std::vector<uint32_t>& rank, Read read)
+{
+    const int n = rows.rowCount();
+    std::vector<std::pair<T, int>> values;
+    values.reserve(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        if (rows.isNull(r, field))
+            continue;
+        std::optional<T> v = read(rows.cell(r, field));
+        if (v)
+            values.emplace_back(*v, r);
+    }
+    std::sort(values.begin(), values.end());
+    uint32_t next = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i == 0 || values[i - 1].first < values[i].first)
+            ++next;
+        rank[size_t(values[i].second)] = next;
+    }
+    return next + 1;
+}
+
+uint32_t rankTexts(const RowStore& rows, int field, bool binary, std::vector<uint32_t>& rank)
+{
+    // Rank the distinct values once by the locale's collation, then give every row its value's rank.
+    const int n = rows.rowCount();
+    std::unordered_map<std::string_view, int> ids;
+    std::vector<std::string_view> distinct;
+    std::vector<int> idOfRow(size_t(n), -1);
+    for (int r = 0; r < n; ++r) {
+        if (rows.isNull(r, field))
+            continue;
+        auto [it, inserted] = ids.try_emplace(rows.cell(r, field), int(distinct.size()));
+        if (inserted)
+            distinct.push_back(it->first);
+        idOfRow[size_t(r)] = it->second;
+    }
+    std::vector<int> byOrder(distinct.size());
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    std::vector<uint32_t> rankOfId(distinct.size());
+    auto assign = [&](auto equal) {
+        uint32_t next = 0;
+        for (size_t i = 0; i < byOrder.size(); ++i) {
+            if (i == 0 || !equal(byOrder[i - 1], byOrder[i]))
+                ++next;
+            rankOfId[size_t(byOrder[i])] = next;
+        }
+        return next;
+    };
+    uint32_t used = 0;
+    if (binary) {
+        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
+        used = assign([&](int a, int b) { return distinct[size_t(a)] == distinct[size_t(b)]; });
+    } else {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(distinct.size());
+        for (const std::string_view& s : distinct)
+            keys.push_back(collator.sortKey(cell::utf8(s)));
+        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        used = assign([&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
+    }
+    for (int r = 0; r < n; ++r)
+        rank[size_t(r)] = idOfRow[size_t(r)] < 0 ? 0 : rankOfId[size_t(idOfRow[size_t(r)])];
+    return used + 1;
+}
+
+int bitsFor(uint32_t count)
+{
+    int bits = 0;
+    while (bits < 32 && (uint64_t(1) << bits) < count)
+        ++bits;
+    return std::max(bits, 1);
+}
+
+} // namespace
+
 void DataSet::applySort()
 {
     order_.clear();
     if (sortKeys_.empty() || !rows_)
         return;
-    const int n = rows_->rowCount();
-    struct KeyColumn {
-        std::vector<qint64> key; // integers, times, text ranks; NULL lowest
-        std::vector<double> real;
-        bool isReal = false;
-        bool ascending = true;
-    };
-    constexpr qint64 NullKey = std::numeric_limits<qint64>::min();
-    std::vector<KeyColumn> columns;
+    const RowStore& rows = *rows_;
+    const int n = rows.rowCount();
+    std::vector<std::vector<uint32_t>> ranks;
+    std::vector<uint32_t> counts;
     for (const SortKey& sk : sortKeys_) {
-        KeyColumn kc;
-        kc.ascending = sk.ascending;
+        std::vector<uint32_t> rank(size_t(n), 0);
         const FieldType type = defs_[size_t(sk.field)].type;
+        uint32_t count = 0;
         if (type == FieldType::Float) {
-            kc.isReal = true;
-            kc.real.resize(size_t(n));
-            for (int r = 0; r < n; ++r)
-                kc.real[size_t(r)] = rows_->isNull(r, sk.field) ? -std::numeric_limits<double>::infinity()
-                                                                 : cell::toDouble(rows_->cell(r, sk.field));
+            count = rankBy<double>(rows, sk.field, rank, [](std::string_view v) { return std::optional<double>(cell::toDouble(v)); });
         } else if (type == FieldType::Integer || type == FieldType::LargeInt) {
-            kc.key.resize(size_t(n));
-            for (int r = 0; r < n; ++r)
-                kc.key[size_t(r)] = rows_->isNull(r, sk.field) ? NullKey : cell::toInt64(rows_->cell(r, sk.field));
+            count = rankBy<qint64>(rows, sk.field, rank, [](std::string_view v) { return std::optional<qint64>(cell::toInt64(v)); });
         } else if (isTemporalType(type)) {
-            kc.key.resize(size_t(n));
-            for (int r = 0; r < n; ++r) {
-                std::optional<qint64> k;
-                if (!rows_->isNull(r, sk.field))
-                    k = cell::temporalKey(rows_->cell(r, sk.field), type);
-                kc.key[size_t(r)] = k ? *k : NullKey;
-            }
+            count = rankBy<qint64>(rows, sk.field, rank, [type](std::string_view v) { return cell::temporalKey(v, type); });
         } else {
-            // Texts: rank the distinct values once by the locale's collation, then sort rows by rank.
-            std::unordered_map<std::string_view, int> ids;
-            ids.reserve(size_t(n));
-            std::vector<std::string_view> distinct;
-            std::vector<int> idOfRow(size_t(n), -1);
-            for (int r = 0; r < n; ++r) {
-                if (rows_->isNull(r, sk.field))
-                    continue;
-                auto [it, inserted] = ids.try_emplace(rows_->cell(r, sk.field), int(distinct.size()));
-                if (inserted)
-                    distinct.push_back(it->first);
-                idOfRow[size_t(r)] = it->second;
-            }
-            std::vector<int> byOrder(distinct.size());
-            std::iota(byOrder.begin(), byOrder.end(), 0);
-            std::vector<qint64> rank(distinct.size());
-            if (type == FieldType::Blob) {
-                std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
-                for (size_t i = 0; i < byOrder.size(); ++i)
-                    rank[size_t(byOrder[i])] = (i > 0 && distinct[size_t(byOrder[i])] == distinct[size_t(byOrder[i - 1])])
-                        ? rank[size_t(byOrder[i - 1])] : qint64(i);
-            } else {
-                QCollator collator;
-                collator.setCaseSensitivity(Qt::CaseInsensitive);
-                std::vector<QCollatorSortKey> keys;
-                keys.reserve(distinct.size());
-                for (const std::string_view& s : distinct)
-                    keys.push_back(collator.sortKey(cell::utf8(s)));
-                std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-                for (size_t i = 0; i < byOrder.size(); ++i)
-                    rank[size_t(byOrder[i])] = (i > 0 && keys[size_t(byOrder[i])].compare(keys[size_t(byOrder[i - 1])]) == 0)
-                        ? rank[size_t(byOrder[i - 1])] : qint64(i);
-            }
-            kc.key.resize(size_t(n));
-            for (int r = 0; r < n; ++r)
-                kc.key[size_t(r)] = idOfRow[size_t(r)] < 0 ? NullKey : rank[size_t(idOfRow[size_t(r)])];
+            count = rankTexts(rows, sk.field, type == FieldType::Blob, rank);
         }
-        columns.push_back(std::move(kc));
+        if (!sk.ascending)
+            for (uint32_t& r : rank)
+                r = count - 1 - r;
+        ranks.push_back(std::move(rank));
+        counts.push_back(count);
     }
+    int bits = 0;
+    for (uint32_t c : counts)
+        bits += bitsFor(c);
     order_.resize(size_t(n));
+    if (bits <= 32) {
+        // All keys and the row number in one integer: one plain sort, stable by the row number.
+        std::vector<uint64_t> keys(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) {
+            uint64_t k = 0;
+            for (size_t c = 0; c < ranks.size(); ++c)
+                k = (k << bitsFor(counts[c])) | ranks[c][size_t(r)];
+            keys[size_t(r)] = (k << 32) | uint32_t(r);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (int i = 0; i < n; ++i)
+            order_[size_t(i)] = int(keys[size_t(i)] & 0xffffffffu);
+        return;
+    }
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        for (const KeyColumn& kc : columns) {
-            int c = 0;
-            if (kc.isReal) {
-                const double x = kc.real[size_t(a)], y = kc.real[size_t(b)];
-                c = x < y ? -1 : (x > y ? 1 : 0);
-            } else {
-                const qint64 x = kc.key[size_t(a)], y = kc.key[size_t(b)];
-                c = x < y ? -1 : (x > y ? 1 : 0);
-            }
-            if (c != 0)
-                return kc.ascending ? c < 0 : c > 0;
+        for (const auto& rank : ranks) {
+            if (rank[size_t(a)] != rank[size_t(b)])
+                return rank[size_t(a)] < rank[size_t(b)];
         }
         return false;
     });

@@ -4,6 +4,7 @@
 #include "platform/db/DbTexts.h"
 #include "platform/db/RowStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -227,6 +228,69 @@ char32_t foldedAt(std::string_view text, size_t& i)
     return QChar::toCaseFolded(cp);
 }
 
+// LIKE patterns that are an ASCII text with '*' at one or both ends (the usual "*text*" of a
+// search) are matched on the bytes, without decoding.
+struct FastLike {
+    enum Kind { None, Exact, Prefix, Suffix, Contains } kind = None;
+    QByteArray literal;      // lower case
+    bool unicodeFold = false; // 'k' or 's': U+212A and U+017F fold to them
+
+    static FastLike of(const std::u32string& pattern)
+    {
+        FastLike f;
+        const bool lead = !pattern.empty() && pattern.front() == U'*';
+        const bool trail = pattern.size() > (lead ? 1u : 0u) && pattern.back() == U'*';
+        const size_t begin = lead ? 1 : 0;
+        const size_t end = pattern.size() - (trail ? 1 : 0);
+        for (size_t i = begin; i < end; ++i) {
+            const char32_t c = pattern[i];
+            if (c >= 0x80 || c == U'*' || c == U'?')
+                return FastLike{};
+            f.literal.append(char(c));
+            if (c == U'k' || c == U's')
+                f.unicodeFold = true;
+        }
+        f.kind = lead && trail ? Contains : lead ? Suffix : trail ? Prefix : Exact;
+        return f;
+    }
+
+    static unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+    bool equalAt(std::string_view text, size_t at) const
+    {
+        for (qsizetype i = 0; i < literal.size(); ++i)
+            if (lower(static_cast<unsigned char>(text[at + size_t(i)])) != static_cast<unsigned char>(literal[i]))
+                return false;
+        return true;
+    }
+
+    // true: matches; false: does not, unless maybeUnicode says to ask the full matcher.
+    bool match(std::string_view text, bool* maybeUnicode) const
+    {
+        const size_t n = text.size();
+        const size_t m = size_t(literal.size());
+        *maybeUnicode = false;
+        bool hit = false;
+        switch (kind) {
+        case Exact: hit = n == m && equalAt(text, 0); break;
+        case Prefix: hit = n >= m && equalAt(text, 0); break;
+        case Suffix: hit = n >= m && equalAt(text, n - m); break;
+        case Contains:
+            if (m == 0) {
+                hit = true;
+                break;
+            }
+            for (size_t i = 0; i + m <= n && !hit; ++i)
+                hit = lower(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(literal[0]) && equalAt(text, i);
+            break;
+        case None: break;
+        }
+        if (!hit && unicodeFold)
+            *maybeUnicode = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        return hit;
+    }
+};
+
 } // namespace
 
 bool likeMatch(std::string_view text, const std::u32string& pattern)
@@ -279,6 +343,7 @@ struct FilterExpression::Node {
     QByteArray keyText;
     QString keyFolded;
     std::u32string pattern;
+    FastLike fastLike;
 
     bool eval(const RowStore& rows, int row) const;
     bool compare(const RowStore& rows, int row) const;
@@ -536,6 +601,7 @@ void bindNode(FilterExpression::Node& node, const std::vector<FieldDef>& fields,
         if (node.lhs.kind != Operand::Field || (node.rhs.kind != Operand::Text && node.rhs.kind != Operand::Number))
             fail(text, node.lhs.kind != Operand::Field ? node.lhs.pos : node.rhs.pos, dbtexts::rsdbfilterliterals.text());
         node.pattern = node.rhs.text.toCaseFolded().toStdU32String();
+        node.fastLike = FastLike::of(node.pattern);
         return;
     }
     if (node.kind != Node::Compare)
@@ -673,10 +739,19 @@ bool FilterExpression::Node::eval(const RowStore& rows, int row) const
         if (lhs.kind != Operand::Field)
             return constResult;
         return rows.isNull(row, lhs.field) != negate;
-    case Like:
+    case Like: {
         if (rows.isNull(row, lhs.field))
             return false;
-        return likeMatch(rows.cell(row, lhs.field), pattern) != negate;
+        const std::string_view text = rows.cell(row, lhs.field);
+        if (fastLike.kind != FastLike::None) {
+            bool maybeUnicode = false;
+            if (fastLike.match(text, &maybeUnicode))
+                return !negate;
+            if (!maybeUnicode)
+                return negate;
+        }
+        return likeMatch(text, pattern) != negate;
+    }
     case Compare:
         return compare(rows, row);
     }
