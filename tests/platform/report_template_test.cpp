@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 
 using namespace reporttest;
 
@@ -186,4 +187,35 @@ TEST(ReportTemplateFile, MissingFileAndUnknownAttributes)
     ASSERT_NE(t.band(BandKind::PageHeader), nullptr);
     EXPECT_EQ(t.band(BandKind::PageHeader)->objects.value(0).text, "A");
     EXPECT_EQ(t.band(BandKind::PageHeader)->objects.value(0).rect, QRectF(1, 2, 3, 4));
+}
+
+TEST(ReportTemplateFile, FixturesLoadAndPrepare)
+{
+    // The fuzz driver's seeds: they must stay valid templates.
+    const QString folder = QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report_data");
+    MemoryDataSource master("Liste", {"Nr", "Name", "Datum", "Bild"});
+    MemoryDataSource detail("Teile", {"Nr", "Name"});
+    for (int i = 1; i <= 3; ++i) {
+        master.appendRow({i, QStringLiteral("Zeile %1").arg(i), QDate(2024, 2, i), QByteArray()});
+        detail.appendRow({i, QStringLiteral("Teil %1").arg(i)});
+    }
+    for (const char* name : {"every_band.lrf", "inspection_list.lrf", "minimal.lrf"}) {
+        SCOPED_TRACE(name);
+        ReportTemplate t;
+        QString error;
+        ASSERT_TRUE(loadReportTemplate(t, folder + u'/' + QLatin1String(name), &error)) << error.toStdString();
+        const PreparedReport r = prepare(t, {&master, {&detail, &detail, &detail}});
+        EXPECT_GE(r.pageCount(), 1);
+    }
+    ReportTemplate every;
+    ASSERT_TRUE(loadReportTemplate(every, folder + "/every_band.lrf", nullptr));
+    ASSERT_EQ(every.bands().size(), BandKindCount);
+    const PreparedReport r = prepare(every, {&master, {&detail, &detail, &detail}});
+    QSet<BandKind> placed;
+    for (const PreparedPage& page : r.pages)
+        for (const PlacedBox& box : page.boxes)
+            placed.insert(box.band);
+    EXPECT_EQ(placed.size(), BandKindCount) << "every band kind printed something";
+    const QString firstRow = r.pages[0].texts(BandKind::MasterData).value(0).replace(u'\n', u' ');
+    EXPECT_TRUE(firstRow.startsWith("masterData: 1 Zeile 1 01.02.2024 1/")) << firstRow.toStdString();
 }
