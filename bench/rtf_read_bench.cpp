@@ -1,0 +1,78 @@
+// Reads and writes RTF documents of growing size and times Qt's own HTML import and export of
+// the same documents in the same run for comparison. Time that grows faster than the document
+// shows in the "per 10x" column (10 is linear).
+//
+//   rtf_read_bench [largest paragraph count = 20000]
+
+#include "platform/text/RtfReader.h"
+#include "platform/text/RtfWriter.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Paragraphs of three runs each, the middle one bold, the last coloured, with umlauts.
+QString html(int paragraphs)
+{
+    QString out = "<html><body>";
+    for (int i = 0; i < paragraphs; ++i)
+        out += QStringLiteral("<p align=\"%1\">Prüfung %2 der Stütze <b>Traverse %2</b> "
+                              "<span style=\"color:#c9211e\">beschädigt – Größe %2 mm</span></p>")
+                   .arg(i % 3 ? "left" : "center")
+                   .arg(i);
+    return out + "</body></html>";
+}
+
+double bestMs(const std::function<void()>& run)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int largest = argc > 1 ? std::max(100, atoi(argv[1])) : 20000;
+
+    std::printf("%10s %10s | %12s %12s %8s | %12s %12s %8s | %10s\n", "paragraphs", "RTF bytes", "readRtf ms", "setHtml ms",
+                "ratio", "writeRtf ms", "toHtml ms", "ratio", "per 10x");
+    double previousRead = 0;
+    for (int n = largest / 100; n <= largest; n *= 10) {
+        QTextDocument source;
+        source.setHtml(html(n));
+        const QString markup = html(n);
+        const QByteArray rtf = platform::writeRtf(source);
+
+        const double read = bestMs([&] {
+            QTextDocument doc;
+            platform::readRtf(rtf, doc);
+        });
+        const double importHtml = bestMs([&] {
+            QTextDocument doc;
+            doc.setHtml(markup);
+        });
+        const double write = bestMs([&] { platform::writeRtf(source); });
+        const double exportHtml = bestMs([&] { source.toHtml(); });
+        char growth[16] = "";
+        if (previousRead > 0)
+            std::snprintf(growth, sizeof growth, "%.1f", read / previousRead);
+        std::printf("%10d %10lld | %12.1f %12.1f %8.2f | %12.1f %12.1f %8.2f | %10s\n", n, qint64(rtf.size()), read,
+                    importHtml, read / importHtml, write, exportHtml, write / exportHtml, growth);
+        previousRead = read;
+    }
+    return 0;
+}
