@@ -75,18 +75,21 @@ TEST(RtfWriter, WritesAStandardHeaderWithFontAndColourTables)
     red.setBackground(QColor(255, 255, 0));
     cursor.insertText("rot", red);
     QTextCharFormat courier;
-    courier.setFontFamilies({"Courier New"});
+    courier.setFontFamilies({"ＭＳ ゴシック"});
     courier.setForeground(QColor(255, 0, 0));
-    cursor.insertText("fest", courier);
+    cursor.insertText("gotisch", courier);
 
     const QByteArray rtf = writeRtf(doc);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\fcharset0 Arial;}")) << rtf.constData();
-    EXPECT_TRUE(rtf.contains("\\fcharset0 Courier New;}")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\fcharset0 \\u-211?\\u-205? \\u12468?\\u12471?\\u12483?\\u12463?;}")) << rtf.constData();
     // each colour once, after the "auto" entry
     EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue0;}")) << rtf.constData();
     EXPECT_TRUE(rtf.trimmed().endsWith('}'));
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
+    QTextDocument again;
+    platform::readRtf(rtf, again);
+    EXPECT_EQ(rtftest::describe(again), rtftest::describe(doc));
 }
 
 TEST(RtfWriter, BuiltDocumentSurvivesWriteAndRead)

@@ -181,6 +181,7 @@ private:
     // tables
     FontEntry& currentFontEntry();
     void fontTableText(char c);
+    void flushFontName(FontEntry& font);
     void colorTableText(char c);
 
     QTextCharFormat charFormat(const CharProps& props);
@@ -459,6 +460,17 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
             if (fontEntry_ >= 0 && hasParam)
                 currentFontEntry().codePage = param;
             break;
+        case Kw::U: // a name in Unicode ("\u-255?\u-179?...")
+            if (hasParam) {
+                if (fontEntry_ >= 0 && !currentFontEntry().nameDone && currentFontEntry().name.size() < 256 &&
+                    param >= -32768 && param <= 65535 && param != 0) {
+                    FontEntry& font = currentFontEntry();
+                    flushFontName(font);
+                    font.name.append(QChar(char16_t(param < 0 ? param + 65536 : param)));
+                }
+                skipCount_ = s.unicodeSkip;
+            }
+            break;
         case Kw::FNil: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::AnyStyle; break;
         case Kw::FRoman: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::Serif; break;
         case Kw::FSwiss: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::SansSerif; break;
@@ -558,15 +570,20 @@ void Parser::fontTableText(char c)
     if (font.nameDone)
         return;
     if (c == ';') {
-        QString name;
-        rtf::appendDecoded(name, font.codePage ? font.codePage : codePage_, font.nameBytes.constData(), font.nameBytes.size());
-        font.name = name.trimmed();
-        font.nameBytes.clear();
+        flushFontName(font);
+        font.name = font.name.trimmed();
         font.nameDone = true;
         return;
     }
     if (font.nameBytes.size() < 256)
         font.nameBytes.append(c);
+}
+
+void Parser::flushFontName(FontEntry& font)
+{
+    rtf::appendDecoded(font.name, font.codePage ? font.codePage : codePage_, font.nameBytes.constData(),
+                       font.nameBytes.size());
+    font.nameBytes.clear();
 }
 
 void Parser::colorTableText(char c)
