@@ -10,12 +10,11 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/text/IniFile.h"
-#include "platform/text/RtfReader.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +24,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,7 +148,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
 
     TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
     auto* history = new QVBoxLayout(TabSheet3);
-    RichMemo1 = named(new QTextEdit(TabSheet3), "RichMemo1");
+    RichMemo1 = named(new platform::DBRichMemo(TabSheet3), "RichMemo1");
     RichMemo1->setReadOnly(true);
     history->addWidget(RichMemo1);
     PageControl1->addTab(TabSheet3, QString());
@@ -347,9 +345,9 @@ void TAboutForm::FormShow()
 
     // 7. Program history; a file that cannot be read leaves the page empty.
     RichMemo1->clear();
-    QFile history(platform::configFolder() + QStringLiteral("updates/historie.rtf"));
-    if (history.exists() && history.open(QIODevice::ReadOnly))
-        platform::readRtf(history.readAll(), *RichMemo1->document());
+    const QString history = platform::configFolder() + QStringLiteral("updates/historie.rtf");
+    if (platform::fileExists(history))
+        RichMemo1->loadRtfFile(history);
 
     // 8. Versions.
     if (connected)

@@ -8,7 +8,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class QToolBar;
 class QToolButton;
 
@@ -16,6 +15,7 @@ namespace platform {
 class DBGrid;
 class DBMemo;
 class DBNavigator;
+class DBRichMemo;
 }
 
 // The about box: program facts for everybody; for administrators also the program's change
@@ -47,7 +47,7 @@ public:
     QLabel* Image1 = nullptr;      // "inc/logo.jpg"
 
     QWidget* TabSheet3 = nullptr;  // "Programm Historie"
-    QTextEdit* RichMemo1 = nullptr;
+    platform::DBRichMemo* RichMemo1 = nullptr;
 
     QWidget* TabSheet2 = nullptr;  // "Datenbank Historie"
     platform::DBGrid* DBGrid1 = nullptr;

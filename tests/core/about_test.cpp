@@ -7,6 +7,7 @@
 #include "platform/text/RtfWriter.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRichMemo.h"
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
