@@ -103,6 +103,9 @@ TEST(DataSetModelTest, ResetsAndFollowsTheCursorBothWays)
 
     const int resetsBefore = c.resets;
     ds.disableControls();
+    ds.setFilter("id = 3"); // one row left while the model still counts two
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_FALSE(model.data(model.index(1, 0)).isValid()); // a paint meanwhile reads nothing, safely
     ds.setFilter("");
     ds.setFiltered(false);
     EXPECT_EQ(c.resets, resetsBefore);

@@ -137,8 +137,9 @@ struct Bookmark {
 // is set; LIKE is always case-insensitive. A bad filter throws FilterError and the
 // previous filter stays in force.
 //
-// Sort (setSortedFields): stable; numbers numerically, dates by time, texts by the locale's
-// collation ignoring case; NULL first. The current record stays current.
+// Sort (setSortedFields): stable; numbers numerically, dates by time, texts by the collation of
+// the default QLocale ignoring case, blobs by bytes; NULL first ascending, last descending.
+// The current record stays current.
 //
 // Notifications: observers learn of every change; while controls are disabled
 // (disableControls() counts), observers and the after-scroll callback are not called;

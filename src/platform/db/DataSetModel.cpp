@@ -123,7 +123,10 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !dataSet_ || !dataSet_->active() || index.row() >= rows_)
+    // While the data set's controls are disabled its rows may change under the model's cached
+    // count (a view may still paint): rows and fields that are gone read as empty.
+    if (!index.isValid() || !dataSet_ || !dataSet_->active() || index.row() >= rows_
+        || index.row() >= dataSet_->recordCount())
         return {};
     const int row = index.row();
     if (role == RecNoRole)
@@ -131,7 +134,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const int f = fieldIndexOfColumn(index.column());
     if (role == FieldNameRole)
         return fieldNameOfColumn(index.column());
-    if (f < 0)
+    if (f < 0 || f >= dataSet_->fieldCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:

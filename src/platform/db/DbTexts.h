@@ -2,6 +2,8 @@
 
 #include "platform/text/ResourceString.h"
 
+#include <vector>
+
 // The data layer's own messages (those of the server come as the server sends them).
 namespace platform::dbtexts {
 
@@ -30,5 +32,15 @@ inline constexpr ResourceString rsdbfilteroperator{"platform_db", "rsdbfilterope
 inline constexpr ResourceString rsdbfilternull{"platform_db", "rsdbfilternull", "NULL erwartet"};
 inline constexpr ResourceString rsdbfilterfield{"platform_db", "rsdbfilterfield", "unbekanntes Feld \"%1\""};
 inline constexpr ResourceString rsdbfilterliterals{"platform_db", "rsdbfilterliterals", "ein Vergleich braucht ein Feld"};
+
+// Every text above (for the translation check).
+inline std::vector<const ResourceString*> all()
+{
+    return {&rsdbnotconnected, &rsdbnoconnection, &rsdblibnotloaded, &rsdblibfunction, &rsdbfieldnotfound,
+            &rsdbparamnotfound, &rsdbnoresultset, &rsdbnotopen, &rsdbreadonly, &rsdbfieldsopen,
+            &rsdbnorecord, &rsdbbadparam, &rsdbbadlocate, &rsdbfilter, &rsdbfilterend, &rsdbfiltertoken,
+            &rsdbfilterstring, &rsdbfilterbracket, &rsdbfilterparen, &rsdbfilteroperand, &rsdbfilteroperator,
+            &rsdbfilternull, &rsdbfilterfield, &rsdbfilterliterals};
+}
 
 } // namespace platform::dbtexts
