@@ -77,6 +77,7 @@ void ReportPropertyPanel::clear()
     if (m_body) {
         layout()->removeWidget(m_body);
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     m_body = new QWidget(this);
