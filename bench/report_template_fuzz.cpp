@@ -57,10 +57,13 @@ QByteArray mutate(const QByteArray& input, const std::vector<QByteArray>& seeds,
 {
     QByteArray data = input;
     const int steps = 1 + int(rng.bounded(4));
+    // Half the inputs get only the mutations that keep the XML well-formed
+    // more often than not, so the checks past the parser see enough of them.
+    const bool structured = rng.bounded(2) == 0;
     for (int s = 0; s < steps; ++s) {
         const int size = int(data.size());
         const int at = size > 0 ? int(rng.bounded(size)) : 0;
-        switch (rng.bounded(9)) {
+        switch (structured ? 5 + rng.bounded(3) : rng.bounded(9)) {
         case 0:  // bit flip
             if (size > 0)
                 data[at] = char(data[at] ^ (1 << rng.bounded(8)));
@@ -95,8 +98,10 @@ QByteArray mutate(const QByteArray& input, const std::vector<QByteArray>& seeds,
             if (matches.isEmpty())
                 break;
             const QRegularExpressionMatch& m = matches[rng.bounded(int(matches.size()))];
-            const char* value = kValues[rng.bounded(int(std::size(kValues)))];
-            data = (text.left(m.capturedStart()) + "=\"" + QString::fromUtf8(value) + "\""
+            // Plausible numbers reach the layout; the odd values test the checks.
+            const QString value = rng.bounded(2) ? QString::number(rng.bounded(2000.0), 'g', 1 + rng.bounded(6))
+                                                 : QString::fromUtf8(kValues[rng.bounded(int(std::size(kValues)))]);
+            data = (text.left(m.capturedStart()) + "=\"" + value + "\""
                     + text.mid(m.capturedEnd()))
                        .toUtf8();
             break;
