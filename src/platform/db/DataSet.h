@@ -141,6 +141,11 @@ struct Bookmark {
 // the default QLocale ignoring case, blobs by bytes; NULL first ascending, last descending.
 // The current record stays current.
 //
+// After-scroll: called after open(), refresh(), first(), last(), a move of next(), prior() or
+// moveTo(), a hit of locate() or gotoBookmark(), a change of filter, filtered() or detail
+// link, and edits of an in-memory table's rows; a new sort keeps the record and does not call it.
+// A detail link follows its master before the master's after-scroll runs.
+//
 // Notifications: observers learn of every change; while controls are disabled
 // (disableControls() counts), observers and the after-scroll callback are not called;
 // enableControls() that brings the count to 0 sends Reset when anything but the
@@ -231,7 +236,7 @@ public:
     void addObserver(DataSetObserver* observer);
     void removeObserver(DataSetObserver* observer);
 
-    // Direct access for models, by visible row (0-based, recNo - 1).
+    // Direct access for models, by visible row (0-based, recNo - 1; below recordCount()).
     int storedRow(int visibleRow) const { return view_[size_t(visibleRow)]; }
     bool isNullAt(int visibleRow, int field) const;
     QString displayTextAt(int visibleRow, int field) const;
