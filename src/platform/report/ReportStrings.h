@@ -2,6 +2,8 @@
 
 #include "platform/text/ResourceString.h"
 
+#include <vector>
+
 // Texts of the report engine, its preview and its designer (English in lang/report.en.po).
 namespace platform::report {
 
@@ -60,7 +62,6 @@ inline constexpr ::platform::ResourceString rsdsgaddband{"platform_report", "rsd
 inline constexpr ::platform::ResourceString rsdsgdelete{"platform_report", "rsdsgdelete", "Löschen"};
 inline constexpr ::platform::ResourceString rsdsgzoomin{"platform_report", "rsdsgzoomin", "Vergrößern"};
 inline constexpr ::platform::ResourceString rsdsgzoomout{"platform_report", "rsdsgzoomout", "Verkleinern"};
-inline constexpr ::platform::ResourceString rsdsgproperties{"platform_report", "rsdsgproperties", "Eigenschaften"};
 inline constexpr ::platform::ResourceString rsdsgfields{"platform_report", "rsdsgfields", "Datenfelder und Variablen"};
 inline constexpr ::platform::ResourceString rsdsginsert{"platform_report", "rsdsginsert", "Einfügen"};
 inline constexpr ::platform::ResourceString rsdsgvariables{"platform_report", "rsdsgvariables", "Variablen"};
@@ -120,7 +121,6 @@ inline constexpr ::platform::ResourceString rspropband{"platform_report", "rspro
 inline constexpr ::platform::ResourceString rspropkeeptogether{"platform_report", "rspropkeeptogether", "zusammenhalten"};
 inline constexpr ::platform::ResourceString rspropnewpage{"platform_report", "rspropnewpage", "beginnt eine neue Seite"};
 inline constexpr ::platform::ResourceString rspropeverypage{"platform_report", "rspropeverypage", "auf jeder Seite"};
-inline constexpr ::platform::ResourceString rsproppage{"platform_report", "rsproppage", "Seite"};
 inline constexpr ::platform::ResourceString rsproppaper{"platform_report", "rsproppaper", "Papier"};
 inline constexpr ::platform::ResourceString rsproppapercustom{"platform_report", "rsproppapercustom", "eigenes Format"};
 inline constexpr ::platform::ResourceString rsproppaperprinter{"platform_report", "rsproppaperprinter", "Papier des Druckers"};
@@ -141,5 +141,44 @@ inline constexpr ::platform::ResourceString rsbanddetaildata{"platform_report", 
 inline constexpr ::platform::ResourceString rsbanddetailfooter{"platform_report", "rsbanddetailfooter", "Fuß Detaildaten %1"};
 inline constexpr ::platform::ResourceString rsbandpagefooter{"platform_report", "rsbandpagefooter", "Seitenfuß"};
 inline constexpr ::platform::ResourceString rsbandreportsummary{"platform_report", "rsbandreportsummary", "Berichtsabschluss"};
+
+// Every text above, for the check that each has its English translation.
+inline std::vector<const ::platform::ResourceString*> reportResourceStrings()
+{
+    return {
+        &rsrepfilenotopened, &rsrepfilenotwritten, &rsreptemplatebroken, &rsreppreparedbroken,
+        &rsrepnotatemplate, &rsrepnotprepared, &rsrepversion, &rsrepbadvalue,
+        &rsrepunknownelement, &rsrepduplicateband, &rsreptoomany, &rsreptoolong,
+        &rsrepbadimage, &rsrepprinternotfound, &rsreppagelistinvalid, &rsrepprintfailed,
+        &rsprevtitle, &rsprevfirst, &rsprevprior, &rsprevnext,
+        &rsprevlast, &rsprevpageof, &rsprevzoomin, &rsprevzoomout,
+        &rsprevpagewidth, &rsprevwholepage, &rsprevfind, &rsprevfindtext,
+        &rsprevnotfound, &rsprevprint, &rsprevsavepdf, &rsprevopen,
+        &rsprevsave, &rsprevclose, &rsprevpdffilter, &rsprevpreparedfilter,
+        &rsdsgtitle, &rsdsgopen, &rsdsgsave, &rsdsgsaveas,
+        &rsdsgpreview, &rsdsgclose, &rsdsgaddtext, &rsdsgaddline,
+        &rsdsgaddrect, &rsdsgaddpicture, &rsdsgaddband, &rsdsgdelete,
+        &rsdsgzoomin, &rsdsgzoomout, &rsdsgfields, &rsdsginsert,
+        &rsdsgvariables, &rsdsgbuiltins, &rsdsgunbound, &rsdsgtemplatefilter,
+        &rsdsgsavechanges, &rsdsgnotprepared, &rsdsgnewtemplate, &rsdsgbuiltinpage,
+        &rsdsgbuiltinpages, &rsdsgbuiltindate, &rsdsgbuiltintime, &rsdsgbuiltinline,
+        &rsdsgbuiltintitle, &rspropname, &rspropleft, &rsproptop,
+        &rspropwidth, &rspropheight, &rsproptext, &rspropfont,
+        &rspropsize, &rspropbold, &rspropitalic, &rspropunderline,
+        &rsproptextcolor, &rspropalign, &rspropalignleft, &rspropaligncenter,
+        &rspropalignright, &rspropvalign, &rspropvaligntop, &rspropvaligncenter,
+        &rspropvalignbottom, &rspropwrap, &rspropcangrow, &rspropformat,
+        &rspropframe, &rspropframeleft, &rspropframetop, &rspropframeright,
+        &rspropframebottom, &rspropframewidth, &rspropframecolor, &rsproplinewidth,
+        &rsproplinecolor, &rspropfill, &rspropimagefield, &rspropimage,
+        &rspropimageload, &rspropimageclear, &rspropimagefilter, &rspropimagebad,
+        &rspropkeepaspect, &rspropband, &rspropkeeptogether, &rspropnewpage,
+        &rspropeverypage, &rsproppaper, &rsproppapercustom, &rsproppaperprinter,
+        &rsproplandscape, &rspropmarginleft, &rspropmargintop, &rspropmarginright,
+        &rspropmarginbottom, &rsbandreporttitle, &rsbandpageheader, &rsbandmasterheader,
+        &rsbandmasterdata, &rsbandmasterfooter, &rsbanddetailheader, &rsbanddetaildata,
+        &rsbanddetailfooter, &rsbandpagefooter, &rsbandreportsummary
+    };
+}
 
 }  // namespace platform::report

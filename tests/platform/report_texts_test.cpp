@@ -1,0 +1,39 @@
+#include "report_testing.h"
+
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportStrings.h"
+#include "platform/report/ReportTemplateFile.h"
+#include "platform/text/Translation.h"
+
+#include <QAction>
+
+using platform::Translation;
+
+namespace {
+
+const QString langFolder = QStringLiteral(KARVEX_TEST_DATA_DIR "/../lang");
+
+}  // namespace
+
+TEST(ReportTexts, EveryTextHasItsEnglishTranslation)
+{
+    const auto missing = Translation::missing(langFolder, "en", platform::report::reportResourceStrings());
+    for (const platform::ResourceString* s : missing)
+        ADD_FAILURE() << s->name << ": " << s->source;
+}
+
+TEST(ReportTexts, PreviewAndMessagesFollowTheLanguage)
+{
+    using namespace platform::report;
+    ASSERT_TRUE(Translation::loadLanguage(langFolder, "en"));
+    PreparedReport report;
+    report.pages.append(PreparedPage{});
+    ReportPreview preview(report);
+    EXPECT_EQ(preview.findChild<QAction*>("actionSavePdf")->text(), "Save as PDF");
+    EXPECT_EQ(preview.windowTitle(), "Preview");
+    ReportTemplate t;
+    QString error;
+    EXPECT_FALSE(reportTemplateFromXml(t, "<x/>", "a.lrf", &error));
+    EXPECT_EQ(error, "The report template a.lrf is damaged (line 1, column 5): the file is not a report template");
+    Translation::clear();
+}
