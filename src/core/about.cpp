@@ -87,6 +87,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     ToolBar1 = named(new QToolBar(this), "ToolBar1");
     DBNavigator1 = named(new platform::DBNavigator(ToolBar1), "DBNavigator1");
     DBNavigator1->setDataSet(&ZQuery_AppVersion);
+    DBNavigator1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(DBNavigator1);
     DBNavigator1_Refresh = named(new QToolButton(ToolBar1), "DBNavigator1_Refresh");
     DBNavigator1_Refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -136,8 +137,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     facts->addWidget(Label4, 2, 0);
     facts->addWidget(Label5, 2, 1);
     facts->addWidget(Label6, 3, 0);
-    facts->addWidget(Label7, 3, 1);
-    facts->addWidget(Label10, 3, 2);
+    auto* database = new QHBoxLayout();
+    database->addWidget(Label7);
+    database->addSpacing(24);
+    database->addWidget(Label10);
+    database->addStretch(1);
+    facts->addLayout(database, 3, 1, 1, 2);
     facts->addWidget(Label8, 4, 0);
     facts->addWidget(Label9, 4, 1, 1, 2);
     facts->setRowStretch(5, 1);
@@ -158,10 +163,15 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     DBGrid1 = named(new platform::DBGrid(TabSheet2), "DBGrid1");
     DBGrid1->setDataSet(&ZQuery_AppVersion);
     DBGrid1->setRowSelect(true);
-    DBGrid1->setColumns({{QStringLiteral("APPVERSION"), {}, 90},
-                         {QStringLiteral("DBVERSION"), {}, 90},
-                         {QStringLiteral("LASTUPDATE"), {}, 130},
-                         {QStringLiteral("benutzer"), {}, 180}});
+    DBGrid1->setColumns({{QStringLiteral("APPVERSION")},
+                         {QStringLiteral("DBVERSION")},
+                         {QStringLiteral("LASTUPDATE")},
+                         {QStringLiteral("benutzer")}});
+    // Widths set apart from the columns: a width bound with the column becomes the title's size
+    // hint, and a hint of height 0 on every column hides the title row.
+    const int widths[] = {90, 90, 130, 180};
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        DBGrid1->setGridColumnWidth(i, widths[i]);
     versions->addWidget(DBGrid1, 3);
     GroupBox1 = named(new QGroupBox(TabSheet2), "GroupBox1");
     auto* update = new QVBoxLayout(GroupBox1);
