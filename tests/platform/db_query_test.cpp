@@ -86,6 +86,25 @@ TEST_F(QueryTest, ValuesComeBackTyped)
     EXPECT_TRUE(q.fieldByName("ts").isNull());
 }
 
+TEST_F(QueryTest, BigBinaryBlobsKeepEveryByte)
+{
+    // Random bytes: invalid UTF-8, quotes, backslashes and NUL in every combination.
+    QByteArray blob(4 * 1024 * 1024, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : blob) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    Query ins(&db->connection(), "insert into t (bin) values (:b)");
+    ins.setParam("b", blob);
+    ins.execSql();
+    Query q(&db->connection(), "select bin, length(bin) as n from t where id = :id");
+    q.setParam("id", ins.lastInsertId());
+    q.open();
+    EXPECT_EQ(q.fieldByName("n").asInt64(), blob.size());
+    EXPECT_TRUE(q.fieldByName("bin").asBytes() == blob);
+}
+
 TEST_F(QueryTest, NullsOfEveryKind)
 {
     Query ins(&db->connection(), "insert into t (i, b, d, dec_, txt, memo, bin, dt, da, ti) values (:i, :b, :d, :c, :t, :m, :bin, :dt, :da, :ti)");

@@ -107,6 +107,9 @@ void Connection::connect()
     api->mysql_options(session->mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     unsigned int noLocalFiles = 0;
     api->mysql_options(session->mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+    // Rows with big blobs (report PDFs) must not be refused on our side; the server's own limit stays.
+    unsigned long maxPacket = 1024ul * 1024ul * 1024ul;
+    api->mysql_options(session->mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
     if (connectTimeout_ > 0) {
         unsigned int timeout = unsigned(connectTimeout_);
         api->mysql_options(session->mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);

@@ -114,6 +114,19 @@ void appendHex(QByteArray& out, const QByteArray& bytes)
     out.append('\'');
 }
 
+// Bytes as a binary string literal, escaped by the client library: about their own size on the
+// wire (hex would double it against the server's max_allowed_packet).
+void appendBinary(QByteArray& out, const Connection::Session* session, const QByteArray& bytes)
+{
+    if (!session) {
+        appendHex(out, bytes);
+        return;
+    }
+    out.append("_binary'");
+    session->appendEscaped(out, bytes.constData(), bytes.size());
+    out.append('\'');
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- SqlLines
@@ -350,7 +363,7 @@ QByteArray Query::buildStatement() const
             break;
         }
         case QMetaType::QByteArray:
-            appendHex(out, v.toByteArray());
+            appendBinary(out, session, v.toByteArray());
             break;
         case QMetaType::QDateTime: {
             const QDateTime dt = v.toDateTime();

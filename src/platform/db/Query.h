@@ -60,7 +60,7 @@ private:
 // Parameters: ":name" in the text (letters, digits, "_"; names without regard to case);
 // one name may occur several times and takes one value. A ':' inside quoted strings,
 // identifiers, comments, or in ":=" and "::" is not a parameter. Values are sent as
-// literals escaped by the client library (texts), as hex bytes (QByteArray), as numbers,
+// literals escaped by the client library (texts; QByteArray as binary strings), as numbers,
 // as 'yyyy-MM-dd hh:mm:ss' (QDateTime), 'yyyy-MM-dd' (QDate), 'hh:mm:ss' (QTime),
 // bool as 1/0, and NULL for a null or invalid value (also NaN); they never change what
 // the statement does.
