@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -292,4 +293,28 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndPreviewUsesTheCurrentData)
     // The engine opens the designer through the interaction too.
     script.expectDialog(QDialog::Rejected, "ReportDesigner");
     engine.design();
+}
+
+TEST_F(ReportDesignerTest, AnEditorLeftOpenDoesNotWriteIntoAnotherObject)
+{
+    ReportDesigner designer(engine);
+    Band& master = *designer.reportTemplate().band(BandKind::MasterData);
+    master.objects.append(text("Zweites", "x", {50, 0, 10, 5}));
+    designer.canvas()->relayout();
+    designer.canvas()->select(BandKind::MasterData, 0);
+    designer.show();
+    designer.activateWindow();
+    QApplication::processEvents();
+    auto* name = designer.properties()->findChild<QLineEdit*>("propName");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(name->hasFocus());
+    name->setText("Getippt");
+    // Deleting from the tool bar while the name is still being edited.
+    designer.findChild<QAction*>("actionDelete")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(master.objects.size(), 1);
+    EXPECT_EQ(master.objects[0].name, "Zweites");
+    designer.hide();
 }

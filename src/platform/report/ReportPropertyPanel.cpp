@@ -73,8 +73,12 @@ ReportPropertyPanel::ReportPropertyPanel(ReportTemplate& report, QWidget* parent
 
 void ReportPropertyPanel::clear()
 {
-    // The old body may be the sender of the signal that led here.
+    // The old body may be the sender of the signal that led here, and its
+    // editors refer to objects that may be gone: silence them (a focused
+    // editor would report "editing finished" when hidden), then let them go.
     if (m_body) {
+        for (QWidget* editor : m_body->findChildren<QWidget*>())
+            editor->blockSignals(true);
         layout()->removeWidget(m_body);
         m_body->hide();
         m_body->setParent(nullptr);
