@@ -205,29 +205,37 @@ void TAccountApplyForm::BitBtn1Click()
     RunGuarded([this] { ApplyForAccount(); });
 }
 
-bool TAccountApplyForm::refuse(const QString& message, QWidget* field)
+void TAccountApplyForm::refuse(const QString& message, QWidget* field)
 {
     platform::interaction().information(message);
-    if (field)
-        field->setFocus();
-    return false;
+    field->setFocus();
 }
 
 void TAccountApplyForm::ApplyForAccount()
 {
     const QString login = Edit1->text();
-    if (login.isEmpty())
-        return void(refuse(rsenterlogin, Edit1));
-    if (Edit2->text().isEmpty())
-        return void(refuse(rsenterfirstname, Edit2));
-    if (Edit3->text().isEmpty())
-        return void(refuse(rsenterlastname, Edit3));
-    if (!IsValidEmail(Edit4->text()))
-        return void(refuse(rsentervalidemail, Edit4));
+    if (login.isEmpty()) {
+        refuse(rsenterlogin, Edit1);
+        return;
+    }
+    if (Edit2->text().isEmpty()) {
+        refuse(rsenterfirstname, Edit2);
+        return;
+    }
+    if (Edit3->text().isEmpty()) {
+        refuse(rsenterlastname, Edit3);
+        return;
+    }
+    if (!IsValidEmail(Edit4->text())) {
+        refuse(rsentervalidemail, Edit4);
+        return;
+    }
     const bool siteHasAreas = ComboBox_Areas->count() > 1;
     const bool fullManager = sessionHoldsRight(CurrentUser.radmin) && sessionHoldsRight(CurrentUser.ruserm);
-    if (siteHasAreas && ComboBox_Areas->currentIndex() <= 0 && !fullManager)
-        return void(refuse(rsselectarea, ComboBox_Areas));
+    if (siteHasAreas && ComboBox_Areas->currentIndex() <= 0 && !fullManager) {
+        refuse(rsselectarea, ComboBox_Areas);
+        return;
+    }
     const int areaId = ComboBox_Areas->currentIndex() < 0 ? 0 : ComboBox_Areas->currentData().toInt();
 
     platform::Query& q = DataModul->ZQuery;

@@ -47,7 +47,7 @@ protected:
 
 private:
     bool appliesOnBehalf() const;
-    bool refuse(const QString& message, QWidget* field);
+    void refuse(const QString& message, QWidget* field);
 };
 
 extern TAccountApplyForm* AccountApplyForm;
