@@ -163,10 +163,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     DBGrid1 = named(new platform::DBGrid(TabSheet2), "DBGrid1");
     DBGrid1->setDataSet(&ZQuery_AppVersion);
     DBGrid1->setRowSelect(true);
-    DBGrid1->setColumns({{QStringLiteral("APPVERSION")},
-                         {QStringLiteral("DBVERSION")},
-                         {QStringLiteral("LASTUPDATE")},
-                         {QStringLiteral("benutzer")}});
+    DBGrid1->setColumns({{QStringLiteral("APPVERSION"), {}, 0},
+                         {QStringLiteral("DBVERSION"), {}, 0},
+                         {QStringLiteral("LASTUPDATE"), {}, 0},
+                         {QStringLiteral("benutzer"), {}, 0}});
     // Widths set apart from the columns: a width bound with the column becomes the title's size
     // hint, and a hint of height 0 on every column hides the title row.
     const int widths[] = {90, 90, 130, 180};
