@@ -59,6 +59,37 @@ constexpr int StatusPanelWidths[TKarvex_MainForm::StatusPanelCount] = {60, 250, 
 constexpr const char* StatusPanelDesignTexts[TKarvex_MainForm::StatusPanelCount] = {
     "UID", "WinUser", "", "", "lang", "", "Mail System", "Standorte", "Systeme", ""};
 
+// The status bar's panels at their fixed widths from the left; what does not fit is cut off at the
+// window's edge, so the panels impose no minimum width on the window.
+class StatusPanelRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {totalWidth(), panelHeight()}; }
+    QSize minimumSizeHint() const override { return {1, panelHeight()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        int x = 0;
+        const auto panels = findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < panels.size() && i < TKarvex_MainForm::StatusPanelCount; ++i) {
+            panels[i]->setGeometry(x, 0, StatusPanelWidths[i], height());
+            x += StatusPanelWidths[i] + Gap;
+        }
+    }
+
+private:
+    static constexpr int Gap = 2;
+    static int totalWidth()
+    {
+        int width = 0;
+        for (int w : StatusPanelWidths)
+            width += w + Gap;
+        return width;
+    }
+    int panelHeight() const { return fontMetrics().height() + 6; }
+};
+
 }  // namespace
 
 TKarvex_MainForm::TKarvex_MainForm(QWidget* parent) : QMainWindow(parent)
@@ -175,15 +206,16 @@ void TKarvex_MainForm::buildLayout()
     setCentralWidget(central);
 
     StatusBar = named(new QStatusBar(this), "StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    auto* row = new StatusPanelRow(StatusBar);
     for (int i = 0; i < StatusPanelCount; ++i) {
-        auto* label = new QLabel(QLatin1String(StatusPanelDesignTexts[i]), StatusBar);
+        auto* label = new QLabel(QLatin1String(StatusPanelDesignTexts[i]), row);
         label->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(StatusPanelWidths[i]);
         label->setFrameShape(QFrame::StyledPanel);
-        StatusBar->addWidget(label);
         StatusPanels[size_t(i)] = label;
     }
+    StatusBar->addWidget(row, 1);
     setStatusBar(StatusBar);
 }
 

@@ -1,6 +1,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "core/DBConnect.h"
+#include "core/Housekeeping.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -217,5 +218,6 @@ void StartMainSystem()
     const QString inc = platform::programFolder() + QStringLiteral("inc/");
     loadPicture(form->Image_UserLogo, inc + QStringLiteral("mainlogo.png"), false);
     loadPicture(form->Image_AppAward, inc + QStringLiteral("award.jpg"), true);
+    RunStartupHousekeeping();
     AutoLoginWindowsUser();
 }
