@@ -317,8 +317,9 @@ TEST_F(AccountApplyTest, ExistingLoginsAreAnsweredByTheirState)
             .expectMessage(c.message);
         ShowAccountApplyForm();
         EXPECT_EQ(open, c.result == 0);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(dialog->result(), c.result);
+        }
     }
     EXPECT_EQ(userRow("gone"), "1|1|1|0");
     EXPECT_EQ(userRow("pending"), "1|0|0|0");
