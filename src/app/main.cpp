@@ -1,5 +1,8 @@
+#include "core/AccountApply.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/SEH_RTFReader.h"
+#include "core/about.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/ui/Interaction.h"
@@ -15,7 +18,11 @@ int main(int argc, char** argv)
 
     TDataModul dataModul;
     TKarvex_MainForm mainForm;
-    // The dialogs of the subsystems are created here, after the main window, as each exists.
+    // The dialogs, in their order (each subsystem's join the list as they are built); each sets
+    // its global instance and lives as long as the main window.
+    new TAboutForm(&mainForm);
+    new TAccountApplyForm(&mainForm);
+    new TSEH_RTFReaderForm(&mainForm);
 
     platform::Interaction& seam = platform::interaction();
     if (seam.endRequested())

@@ -1,6 +1,8 @@
 #include "core/Karvex_MainPrg.h"
 
 #include "core/DBConnect.h"
+#include "core/SEH_RTFReader.h"
+#include "core/about.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg_resstrings.h"
 #include "core/karvex_mainresstrings.h"
@@ -240,8 +242,8 @@ void TKarvex_MainForm::buildMenu()
     MenuItem10 = fMnu_Info->addSeparator();
     MenuItem10->setObjectName(QStringLiteral("MenuItem10"));
     mnu_Info = action(fMnu_Info, "mnu_Info");
-    // The quick-start reader comes with its own window; until then the item has nothing to open.
-    mnu_RTF_SchnellEinstieg->setEnabled(false);
+    mnu_About = action(fMnu_Info, "mnu_About");
+    mnu_RTF_SchnellEinstieg->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
 
     connect(Mnu_Database, &QAction::triggered, this, [this] { RunGuarded([this] { Mnu_DatabaseClick(); }); });
     connect(Mnu_SuperAdmin, &QAction::triggered, this, [this] { Mnu_SuperAdminClick(); });
@@ -249,6 +251,8 @@ void TKarvex_MainForm::buildMenu()
     connect(mnu_ohs, &QAction::triggered, this, [] { ShowContextHelp(QApplication::focusWidget()); });
     connect(mnu_Help, &QAction::triggered, this, [this] { mnu_HelpClick(); });
     connect(mnu_Info, &QAction::triggered, this, [this] { mnu_InfoClick(); });
+    connect(mnu_RTF_SchnellEinstieg, &QAction::triggered, this, [] { RunGuarded([] { ShowQuickStartReader(); }); });
+    connect(mnu_About, &QAction::triggered, this, [] { RunGuarded([] { ShowAboutBox(); }); });
 }
 
 void TKarvex_MainForm::SetStatusPanel(int index, const QString& text)
@@ -361,6 +365,7 @@ void SetMainFormCaptions()
     form->mnu_Help->setText(rsmnuhelp);
     form->mnu_RTF_SchnellEinstieg->setText(rsmnuseh);
     form->mnu_Info->setText(rsmnuservice);
+    form->mnu_About->setText(rsmnuabout.text() + QStringLiteral(" Karvex-Tool  v.") + ProgramVersionText());
     form->Image_TabClose->setToolTip(rstabclose);
     form->ToolButton_Add_Inbox->setToolTip(rsmnuaddinbox);
     form->Image_AppAward->setToolTip(rsaward);

@@ -69,6 +69,7 @@ public:
     QAction* mnu_RTF_SchnellEinstieg = nullptr;
     QAction* MenuItem10 = nullptr;
     QAction* mnu_Info = nullptr;
+    QAction* mnu_About = nullptr;
 
     void SetStatusPanel(int index, const QString& text);
     QString StatusPanelText(int index) const;
