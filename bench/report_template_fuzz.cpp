@@ -8,7 +8,8 @@
 // that loads must save to XML that loads again to the same XML, and must
 // prepare (bound to small in-memory rows) and paint its first page without
 // trouble. A violating input is saved as report_fuzz_fail_<n>.lrf in the
-// current folder; exits 1 on a violation. A crash or hang is the other kind
+// current folder, the slowest input as report_fuzz_slowest.lrf; exits 1 on a
+// violation. A crash or hang is the other kind
 // of finding (run the build with -fsanitize=address to see more).
 
 #include "platform/report/ReportLayout.h"
@@ -210,7 +211,12 @@ int main(int argc, char** argv)
         QElapsedTimer one;
         one.start();
         const QString problem = checker.check(input);
-        slowest = std::max(slowest, one.elapsed());
+        if (one.elapsed() > slowest) {
+            slowest = one.elapsed();
+            QFile out(QStringLiteral("report_fuzz_slowest.lrf"));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(input);
+        }
         ++inputs;
         if (!problem.isEmpty()) {
             const QString name = QStringLiteral("report_fuzz_fail_%1.lrf").arg(failures++);
