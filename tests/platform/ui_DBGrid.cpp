@@ -308,7 +308,7 @@ TEST_F(DBGridTest, PaintHookChangesCellsAndDrawsPictures)
         }
         if (cell.fieldName == QLatin1String("risiko") && cell.value().toInt() == 1)
             cell.picture = picture;
-        if (cell.fieldName == QLatin1String("id") && cell.recNo == 5) {
+        if (cell.fieldName == QLatin1String("id") && cell.recNo == 5 && cell.painter) {
             cell.painter->fillRect(cell.rect, QColor(10, 20, 30));
             cell.handled = true;
         }
@@ -325,4 +325,6 @@ TEST_F(DBGridTest, PaintHookChangesCellsAndDrawsPictures)
     EXPECT_EQ(image.pixelColor(risk.center()), QColor(255, 128, 0));  // the picture, centred
     EXPECT_EQ(image.pixelColor(risk.right() - 1, risk.center().y()), green);
     EXPECT_EQ(pixel(4, 0), QColor(10, 20, 30));      // painted by the hook alone
+    // The cell description that callers read carries the hook's colours too.
+    EXPECT_EQ(grid.cellPaint(grid.model()->index(3, 1), false).background, QColor(0, 0, 0));
 }

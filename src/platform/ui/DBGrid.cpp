@@ -89,11 +89,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const bool selected = (option.state & QStyle::State_Selected) || index == grid_->currentIndex();
-        CellPaint cell = grid_->cellPaint(index, selected);
-        cell.painter = painter;
-        cell.rect = option.rect;
-        if (grid_->paintHook_)
-            grid_->paintHook_(cell);
+        CellPaint cell = grid_->cellPaint(index, selected, painter, option.rect);
         if (cell.handled)
             return;
         painter->save();
@@ -386,9 +382,11 @@ int DBGrid::currentRecNo() const
     return model_->currentRow() + 1;
 }
 
-CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected) const
+CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected, QPainter* painter, const QRect& rect) const
 {
     CellPaint cell;
+    cell.painter = painter;
+    cell.rect = rect;
     cell.index = index;
     cell.dataSet = model_->dataSet();
     cell.recNo = index.data(DataSetModel::RecNoRole).toInt();
@@ -412,6 +410,8 @@ CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected) const
     cell.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
     if (!(cell.alignment & Qt::AlignHorizontal_Mask))
         cell.alignment = Qt::AlignLeft;
+    if (paintHook_)
+        paintHook_(cell);
     return cell;
 }
 

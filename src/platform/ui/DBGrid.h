@@ -103,7 +103,8 @@ public:
     // Record number of the current row (0 when none).
     int currentRecNo() const;
     // Fills a CellPaint for the cell as the grid paints it (defaults, then the hook).
-    CellPaint cellPaint(const QModelIndex& index, bool selected) const;
+    // Without a painter the hook cannot paint the cell itself; it still sets colours, font and picture.
+    CellPaint cellPaint(const QModelIndex& index, bool selected, QPainter* painter = nullptr, const QRect& rect = {}) const;
 
 Q_SIGNALS:
     void dblClick();                                        // on a record
