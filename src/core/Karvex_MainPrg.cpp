@@ -244,6 +244,9 @@ void TKarvex_MainForm::buildMenu()
     mnu_Info = action(fMnu_Info, "mnu_Info");
     mnu_About = action(fMnu_Info, "mnu_About");
     mnu_RTF_SchnellEinstieg->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
+    // Shown by the help set-up once it found the files.
+    for (QAction* item : {mnu_Help, mnu_RTF_SchnellEinstieg, MenuItem10})
+        item->setVisible(false);
 
     connect(Mnu_Database, &QAction::triggered, this, [this] { RunGuarded([this] { Mnu_DatabaseClick(); }); });
     connect(Mnu_SuperAdmin, &QAction::triggered, this, [this] { Mnu_SuperAdminClick(); });

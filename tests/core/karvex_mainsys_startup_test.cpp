@@ -411,4 +411,22 @@ TEST_F(StartupTest, LanguageParameterTranslatesTheProgram)
     EXPECT_EQ(form->StatusPanelText(4), "en");
 }
 
+TEST_F(StartupTest, SaveDocumentBlobStoresTheWholeFile)
+{
+    data = std::make_unique<TDataModul>();
+    writeConfig(db->name());
+    AppConfig.ConfigDir = incDir();
+    ReadConfig();
+    data->ConnectDatabase();
+    ASSERT_TRUE(data->connected());
+    db->exec("insert into kontrollen (locid, typ, status) values (1, 0, 1), (1, 0, 1)");
+    QByteArray pdf("%PDF-1.4\n");
+    for (int i = 0; i < 256; ++i)
+        pdf.append(char(i));
+    writeFile(programDir_ + "report.pdf", pdf);
+    SaveDocumentBlob(DocumentColumn::KontrollenReport, programDir_ + "report.pdf", 2);
+    EXPECT_EQ(db->scalar("select fanlage from kontrollen where id = 2").toByteArray(), pdf);
+    EXPECT_TRUE(db->scalar("select fanlage is null from kontrollen where id = 1").toBool());
+}
+
 }  // namespace
