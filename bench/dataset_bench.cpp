@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -134,6 +135,7 @@ const char* const listSql =
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // texts sort as the program's
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     const Server server;
     const QString database = QStringLiteral("karvex_bench_%1").arg(QCoreApplication::applicationPid());

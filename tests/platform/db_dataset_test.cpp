@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
 
 using platform::DataSet;
 using platform::DataSetError;
@@ -30,15 +29,6 @@ void makeTable(MemDataset& ds)
     ds.addField("parent", FieldType::Integer);
     ds.open();
 }
-
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale& l) : old_(QLocale()) { QLocale::setDefault(l); }
-    ~LocaleGuard() { QLocale::setDefault(old_); }
-
-private:
-    QLocale old_;
-};
 
 TEST(DataSetTest, CursorFollowsTheClassicRules)
 {
@@ -84,7 +74,6 @@ TEST(DataSetTest, CursorFollowsTheClassicRules)
 
 TEST(DataSetTest, SortIsStableAndTyped)
 {
-    LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     MemDataset ds;
     makeTable(ds);
     const QVariant null;

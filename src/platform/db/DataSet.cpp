@@ -4,12 +4,13 @@
 #include "platform/db/DbTexts.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/TextCollation.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -406,6 +407,25 @@ void DataSet::rowsChanged(int keepStoredRow)
     fireScrolled();
 }
 
+void DataSet::rowAppended()
+{
+    const int row = rows_->rowCount() - 1;
+    if (!sortKeys_.empty()) {
+        rowsChanged(row);
+        return;
+    }
+    // Without a sort the new row can only go to the end of the view.
+    ++generation_;
+    const bool useFilter = filtered_ && filterExpr_ && filterExpr_->isBound();
+    if ((!link_ || passesLink(row)) && (!useFilter || filterExpr_->matches(*rows_, row))) {
+        view_.push_back(row);
+        current_ = int(view_.size()) - 1;
+    }
+    eof_ = bof_ = view_.empty();
+    notify(DataSetEvent::Reset);
+    fireScrolled();
+}
+
 void DataSet::rowInserted(int storedRow, bool atEnd)
 {
     ++generation_;
@@ -561,14 +581,32 @@ uint32_t rankTexts(const RowStore& rows, int field, bool binary, std::vector<uin
         std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
         used = assign([&](int a, int b) { return distinct[size_t(a)] == distinct[size_t(b)]; });
     } else {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(distinct.size());
-        for (const std::string_view& s : distinct)
-            keys.push_back(collator.sortKey(cell::utf8(s)));
-        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-        used = assign([&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
+        // Sort by the first letters; texts that share them by all their letters (kept once
+        // made), then by accents.
+        using Prefix = std::array<char16_t, TextCollation::PrefixLength>;
+        std::vector<Prefix> prefixes(distinct.size());
+        for (size_t i = 0; i < distinct.size(); ++i)
+            TextCollation::prefix(distinct[i], prefixes[i].data());
+        std::vector<std::u16string> letters(distinct.size());
+        std::vector<bool> haveLetters(distinct.size(), false);
+        auto lettersOf = [&](int id) -> const std::u16string& {
+            if (!haveLetters[size_t(id)]) {
+                letters[size_t(id)] = TextCollation::baseLetters(distinct[size_t(id)]);
+                haveLetters[size_t(id)] = true;
+            }
+            return letters[size_t(id)];
+        };
+        auto compareIds = [&](int a, int b) {
+            const Prefix& pa = prefixes[size_t(a)];
+            const Prefix& pb = prefixes[size_t(b)];
+            if (pa != pb)
+                return pa < pb ? -1 : 1;
+            if (const int c = lettersOf(a).compare(lettersOf(b)))
+                return c;
+            return TextCollation::compareAccents(distinct[size_t(a)], distinct[size_t(b)]);
+        };
+        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return compareIds(a, b) < 0; });
+        used = assign([&](int a, int b) { return compareIds(a, b) == 0; });
     }
     for (int r = 0; r < n; ++r)
         rank[size_t(r)] = idOfRow[size_t(r)] < 0 ? 0 : rankOfId[size_t(idOfRow[size_t(r)])];

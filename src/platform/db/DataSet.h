@@ -137,8 +137,8 @@ struct Bookmark {
 // is set; LIKE is always case-insensitive. A bad filter throws FilterError and the
 // previous filter stays in force.
 //
-// Sort (setSortedFields): stable; numbers numerically, dates by time, texts by the collation of
-// the default QLocale ignoring case, blobs by bytes; NULL first ascending, last descending.
+// Sort (setSortedFields): stable; numbers numerically, dates by time, texts in dictionary order
+// ignoring case (TextCollation.h), blobs by bytes; NULL first ascending, last descending.
 // The current record stays current.
 //
 // After-scroll: called after open(), refresh(), first(), last(), a move of next(), prior() or
@@ -265,6 +265,8 @@ protected:
     // After rows were added, removed or edited in place: rebuild sort and filter, keep the
     // record of storedRow current (or the nearest record when it is gone).
     void rowsChanged(int keepStoredRow);
+    // The last stored row is new and complete: it joins the view (when it passes) and is current.
+    void rowAppended();
     // A row was inserted into the store at storedRow (later rows moved up by one): it is shown
     // and current, at the end (atEnd) or at the cursor, until the next rowsChanged().
     void rowInserted(int storedRow, bool atEnd);

@@ -83,7 +83,7 @@ void MemDataset::appendRecord(const QVariantList& values)
     for (size_t i = 0; i < defs_.size() && i < size_t(values.size()); ++i)
         cells[i] = cell::fromVariant(values[qsizetype(i)], defs_[i].type, defs_[i].size);
     rows()->appendRow(cells);
-    rowsChanged(rows()->rowCount() - 1);
+    rowAppended();
 }
 
 void MemDataset::post()

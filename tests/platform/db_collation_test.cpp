@@ -1,0 +1,89 @@
+#include "platform/db/MemDataset.h"
+#include "platform/db/TextCollation.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+using platform::TextCollation;
+
+namespace {
+
+int cmp(const char* a, const char* b)
+{
+    const int c = TextCollation::compare(a, b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+TEST(TextCollationTest, DictionaryOrder)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a", "B", -1},           {"abc", "ABC", 0},         {"apfel", "Äpfel", -1},   {"Äpfel", "Apfelmus", -1},
+        {"Müller", "Mulm", -1},   {"Mueller", "Müller", -1}, {"Straße", "Strasse", 1}, {"Straße", "Strassen", -1},
+        {"Œuvre", "oeuvre", 1},   {"", "a", -1},             {"", "", 0},              {" x", "a", -1},
+        {"10", "9", -1},          {"9", "a", -1},            {"Zebra", "zebra", 0},    {"é", "e", 1},
+        {"e\xCC\x81", "\xC3\xA9", 0}, // e + combining acute equals é
+        {"\xF0\x9F\x98\x80", "z", 1}, // emoji after letters
+        {"Ärger", "Arg", 1},      {"\xC3", "a", 1},          // a cut sequence reads as U+FFFD
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(cmp(c.a, c.b), c.expected);
+        EXPECT_EQ(cmp(c.b, c.a), -c.expected);
+    }
+}
+
+TEST(TextCollationTest, IsAConsistentOrder)
+{
+    // Antisymmetric and transitive on random texts from a mixed alphabet, so sorting is safe.
+    const QStringList alphabet = {"a", "A", "ä", "Ä", "b", "s", "ß", "e", "é", "o", "ö", "œ", " ", "1", "-", "😀"};
+    QRandomGenerator rng(7);
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < 300; ++i) {
+        QString s;
+        const int n = int(rng.bounded(0, 6));
+        for (int k = 0; k < n; ++k)
+            s += alphabet[int(rng.bounded(alphabet.size()))];
+        texts.push_back(s.toUtf8());
+    }
+    auto c = [](const QByteArray& x, const QByteArray& y) {
+        return TextCollation::compare(std::string_view(x.constData(), size_t(x.size())),
+                                      std::string_view(y.constData(), size_t(y.size())));
+    };
+    for (size_t i = 0; i < 60; ++i) {
+        for (size_t j = 0; j < 60; ++j) {
+            const int ij = c(texts[i], texts[j]);
+            ASSERT_EQ(ij < 0, c(texts[j], texts[i]) > 0);
+            for (size_t k = 0; k < 60; ++k) {
+                if (ij <= 0 && c(texts[j], texts[k]) <= 0) {
+                    ASSERT_LE(c(texts[i], texts[k]), 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(TextCollationTest, SortAgreesWithTheFullCompareBeyondThePrefix)
+{
+    // Texts that differ only after the first letters the sort looks at first.
+    platform::MemDataset ds;
+    ds.addField("t", platform::FieldType::String, 100);
+    ds.open();
+    const QStringList texts = {"Lagerplatz gesperrt Zone B", "Lagerplatz gesperrt Zone a", "lagerplatz gesperrt zone a",
+                               "Lagerplatz gesperrt Zone Ä", "Lagerplatz gesperrt", "Lagerplatz gesperrt Zone ab"};
+    for (const QString& t : texts)
+        ds.appendRecord({t});
+    ds.setSortedFields("t");
+    QStringList sorted;
+    for (ds.first(); !ds.eof(); ds.next())
+        sorted.append(ds.field(0).asString());
+    EXPECT_EQ(sorted, QStringList({"Lagerplatz gesperrt", "Lagerplatz gesperrt Zone a", "lagerplatz gesperrt zone a",
+                                   "Lagerplatz gesperrt Zone Ä", "Lagerplatz gesperrt Zone ab", "Lagerplatz gesperrt Zone B"}));
+}
+
+} // namespace
