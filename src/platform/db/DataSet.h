@@ -135,7 +135,8 @@ struct Bookmark {
 // rows already held; a new filter or a switch of filtered() moves to the first record.
 // Comparisons of texts with = and <> are case-sensitive unless FilterOption::CaseInsensitive
 // is set; LIKE is always case-insensitive. A bad filter throws FilterError and the
-// previous filter stays in force.
+// previous filter stays in force. A filter (or sort) set while closed is checked at open():
+// when it does not fit the fields, the data set opens without it and open() throws.
 //
 // Sort (setSortedFields): stable; numbers numerically, dates by time, texts in dictionary order
 // ignoring case (TextCollation.h), blobs by bytes; NULL first ascending, last descending.
