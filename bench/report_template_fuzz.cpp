@@ -11,6 +11,9 @@
 // current folder, the slowest input as report_fuzz_slowest.lrf; exits 1 on a
 // violation. A crash or hang is the other kind
 // of finding (run the build with -fsanitize=address to see more).
+//
+// Built with -DKARVEX_LIBFUZZER and clang's -fsanitize=fuzzer,address the same
+// checks run as a libFuzzer target instead (seed corpus: the fixtures).
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -175,6 +178,29 @@ struct Checker {
 
 }  // namespace
 
+#ifdef KARVEX_LIBFUZZER
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Checker checker;
+    const QString problem = checker.check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "violation: %s\n", qPrintable(problem));
+        std::abort();
+    }
+    return 0;
+}
+
+#else
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -231,3 +257,5 @@ int main(int argc, char** argv)
                 static_cast<long long>(slowest), failures);
     return failures ? 1 : 0;
 }
+
+#endif
