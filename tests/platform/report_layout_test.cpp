@@ -299,6 +299,9 @@ TEST(ReportLayout, ImpossiblePagesFailInsteadOfRunningAway)
     EXPECT_TRUE(prepareReport(many, {&lots}, {}, options, r));
     EXPECT_EQ(r.pageCount(), 50);
 
+    options.maxPages = 0;
+    EXPECT_FALSE(prepareReport(many, {&lots}, {}, options, r));
+
     // Nothing to lay out.
     EXPECT_FALSE(prepareReport(squarePage(), {}, {}, options, r));
 }

@@ -45,9 +45,11 @@ TEST(ReportOutput, PdfHoldsTheTextWithUmlauts)
     const QString fonts = runTool("pdffonts", {path});
     EXPECT_TRUE(fonts.contains("DejaVu")) << fonts.toStdString();
     // Every font of the file is embedded (the "emb" column).
-    for (const QString& line : fonts.split(u'\n').mid(2))
-        if (!line.trimmed().isEmpty())
+    for (const QString& line : fonts.split(u'\n').mid(2)) {
+        if (!line.trimmed().isEmpty()) {
             EXPECT_TRUE(line.contains(" yes ")) << line.toStdString();
+        }
+    }
 
     EXPECT_FALSE(exportPdf(r, dir.filePath("fehlt/bericht.pdf"), &error));
     EXPECT_TRUE(error.contains("fehlt/bericht.pdf"));

@@ -71,12 +71,15 @@ inline MemoryDataSource numberedRows(const QString& name, int count)
 // No box but the page footer's reaches into the page footer's room.
 inline void expectNothingOverFooter(const PreparedReport& report, double footerTop)
 {
-    for (int p = 0; p < report.pageCount(); ++p)
-        for (const PlacedBox& box : report.pages[p].boxes)
-            if (box.band != BandKind::PageFooter)
+    for (int p = 0; p < report.pageCount(); ++p) {
+        for (const PlacedBox& box : report.pages[p].boxes) {
+            if (box.band != BandKind::PageFooter) {
                 EXPECT_LE(box.rect.normalized().bottom(), footerTop + 1e-6)
                     << "page " << p + 1 << " box " << box.objectName.toStdString() << " '"
                     << box.text().toStdString() << "'";
+            }
+        }
+    }
 }
 
 // The band kinds of a page's text boxes, in placing order, one entry per band run.

@@ -178,7 +178,8 @@ public:
         if (m_area.width() <= 1.0 || m_area.height() <= 1.0 || m_report.bands().isEmpty())
             return false;
 
-        startPage();
+        if (!startPage())
+            return false;
         printBand(BandKind::ReportTitle);
         if (!m_pageHeaderPrinted)
             printPageHeaders();
