@@ -303,6 +303,7 @@ TEST(ReportLayout, ImpossiblePagesFailInsteadOfRunningAway)
     EXPECT_FALSE(prepareReport(many, {&lots}, {}, options, r));
 
     // Nothing to lay out.
+    options.maxPages = 50;
     EXPECT_FALSE(prepareReport(squarePage(), {}, {}, options, r));
 }
 
