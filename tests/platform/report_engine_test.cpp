@@ -105,7 +105,7 @@ protected:
         engine.setVariable("Record_count", orders->recordCount());
         engine.bindMaster(orders.get());
         engine.bindDetail(1, parts.get());
-        engine.bindDetail(2, static_cast<platform::DataSet*>(nullptr));
+        engine.bindDetail(2, nullptr);
         engine.setTitle("Karvex: Reparatur Auftrag (Liste) - [Liste]");
     }
 

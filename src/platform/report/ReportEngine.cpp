@@ -63,9 +63,9 @@ void ReportEngine::bindDetail(int detail, ReportDataSource* source)
 
 void ReportEngine::unbindAll()
 {
-    bindMaster(static_cast<ReportDataSource*>(nullptr));
+    bindMaster(nullptr);
     for (int detail = 1; detail <= 3; ++detail)
-        bindDetail(detail, static_cast<ReportDataSource*>(nullptr));
+        bindDetail(detail, nullptr);
 }
 
 QString ReportEngine::printerName() const

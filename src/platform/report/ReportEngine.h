@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 class QPrinter;
@@ -49,6 +50,8 @@ public:
     void bindDetail(int detail, DataSet* dataSet);
     void bindMaster(ReportDataSource* source);
     void bindDetail(int detail, ReportDataSource* source);
+    void bindMaster(std::nullptr_t) { bindMaster(static_cast<ReportDataSource*>(nullptr)); }
+    void bindDetail(int detail, std::nullptr_t) { bindDetail(detail, static_cast<ReportDataSource*>(nullptr)); }
     void unbindAll();
     const ReportBindings& bindings() const { return m_bindings; }
 
