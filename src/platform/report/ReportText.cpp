@@ -54,6 +54,8 @@ double lineHeightMm(const TextStyle& style)
         return *it;
     const QFontMetricsF metrics(reportFont(style), referenceDevice());
     const double mm = metrics.lineSpacing() / PxPerMm;
+    if (cache.size() > 1000)  // templates use a handful of styles; stay small whatever comes
+        cache.clear();
     cache.insert(key, mm);
     return mm;
 }
