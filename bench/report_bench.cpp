@@ -5,7 +5,8 @@
 // For 1,000 and 10,000 master rows with two text columns each: the engine's
 // prepare and PDF export, and a reference that writes the same texts with
 // QPdfWriter at fixed positions, without any layout. Prints the ratio of the
-// two per row count (the goal is at most 2).
+// two per row count (the goal is at most 2); with --benchmark_repetitions the
+// ratio of the medians.
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 using namespace platform::report;
 
@@ -130,11 +132,20 @@ BENCHMARK(BM_DirectPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::set<std::string> medians;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            // With --benchmark_repetitions the median stands for the name.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            if (run.run_type == Run::RT_Aggregate || !medians.count(run.run_name.str()))
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                medians.insert(run.run_name.str());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -162,6 +162,14 @@ TEST(ReportOutput, PaintedPageShowsFramesFillsAndPictures)
     picture.imageData = png;
     page.boxes.append(picture);
 
+    // Text that does not fit its box is cut at the box, across and down.
+    PlacedBox tooLong;
+    tooLong.type = ObjectType::Text;
+    tooLong.rect = {2, 40, 10, 4};
+    tooLong.lines = {"WWWWWWWWWWWWWWWWWWWW", "zweite Zeile", "dritte Zeile"};
+    tooLong.lineHeight = 4;
+    page.boxes.append(tooLong);
+
     QImage canvas(500, 500, QImage::Format_RGB32);  // 10 dots per mm
     canvas.fill(Qt::white);
     {
@@ -172,4 +180,14 @@ TEST(ReportOutput, PaintedPageShowsFramesFillsAndPictures)
     EXPECT_EQ(canvas.pixelColor(100, 200), QColor(Qt::red)) << "the frame on the left edge";
     EXPECT_EQ(canvas.pixelColor(400, 400), QColor(Qt::green));
     EXPECT_EQ(canvas.pixelColor(5, 5), QColor(Qt::white));
+    auto inkIn = [&canvas](QRect area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                dark += qGray(canvas.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(inkIn(QRect(20, 400, 100, 40)), 20) << "the text is drawn";
+    EXPECT_EQ(inkIn(QRect(121, 395, 200, 60)), 0) << "nothing right of the box";
+    EXPECT_EQ(inkIn(QRect(20, 441, 100, 40)), 0) << "nothing below the box";
 }

@@ -61,9 +61,10 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
     if (b.lines.isEmpty())
         return;
     const QFont font = reportFont(b.style);
-    p.setFont(font);
-    p.setPen(b.style.color);
-    const QFontMetricsF metrics(font, p.device());
+    if (p.font() != font)
+        p.setFont(font);
+    if (p.pen().color() != b.style.color || p.pen().style() != Qt::SolidLine)
+        p.setPen(b.style.color);
     const double pad = TextPadding * Px;
     const double lineHeight = b.lineHeight * Px;
     const double textHeight = lineHeight * double(b.lines.size());
@@ -73,32 +74,24 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
         top += std::max(0.0, (inner.height() - textHeight) / 2);
     else if (b.style.vAlign == VAlign::Bottom)
         top += std::max(0.0, inner.height() - textHeight);
-
-    bool clipped = top + textHeight > r.bottom() + 0.5;
-    QList<double> widths;
-    widths.reserve(b.lines.size());
-    for (const QString& line : b.lines) {
-        const double w = metrics.horizontalAdvance(line);
-        widths.append(w);
-        clipped = clipped || w > inner.width() + pad;
-    }
-    if (clipped) {
+    const int align = b.style.hAlign == HAlign::Center ? Qt::AlignHCenter
+        : b.style.hAlign == HAlign::Right             ? Qt::AlignRight
+                                                      : Qt::AlignLeft;
+    // Qt clips a line to its rectangle only when it does not fit; the last
+    // line may reach into the bottom padding.
+    const bool overflow = top + textHeight > r.bottom() + 0.5;
+    if (overflow) {
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
     }
-    const double ascent = metrics.ascent();
     for (qsizetype i = 0; i < b.lines.size(); ++i) {
         const double y = top + double(i) * lineHeight;
         if (y > r.bottom())
             break;
-        double x = inner.left();
-        if (b.style.hAlign == HAlign::Center)
-            x += (inner.width() - widths[i]) / 2;
-        else if (b.style.hAlign == HAlign::Right)
-            x += inner.width() - widths[i];
-        p.drawText(QPointF(x, y + ascent), b.lines[i]);
+        const QRectF lineRect(inner.left(), y, inner.width(), lineHeight);
+        p.drawText(lineRect, align | Qt::AlignTop | Qt::TextSingleLine, b.lines[i]);
     }
-    if (clipped)
+    if (overflow)
         p.restore();
 }
 
