@@ -1,6 +1,7 @@
 #include "core/AccountApply.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/Login.h"
 #include "core/SEH_RTFReader.h"
 #include "core/about.h"
 #include "core/karvex_mainsys.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // The dialogs, in their order (each subsystem's join the list as they are built); each sets
     // its global instance and lives as long as the main window.
     new TAboutForm(&mainForm);
+    new TLoginForm(&mainForm);
     new TAccountApplyForm(&mainForm);
     new TSEH_RTFReaderForm(&mainForm);
 

@@ -116,3 +116,16 @@ void TDataModul::ConnectDatabase()
     OpenDatabaseConnection(ZConnection, DBConfig.Protokoll, DBConfig.Server, DBConfig.Port, DBConfig.Datenbank,
                            DBConfig.User, DBConfig.Passwort);
 }
+
+void TDataModul::Open_UserSets()
+{
+    platform::Query& q = ZQuery_UserSets;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select us.id, us.users_id, us.dbg, us.idx, us.src, us.srt, us.srto, us.flt"));
+    q.sql().add(QStringLiteral("from usersets us"));
+    q.sql().add(QStringLiteral("where us.users_id = :userid"));
+    q.sql().add(QStringLiteral("order by dbg"));
+    q.paramByName(QStringLiteral("userid")).setAsInteger(CurrentUser.Id);
+    q.open();
+}

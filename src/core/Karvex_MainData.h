@@ -42,6 +42,9 @@ public:
     // Closes the connection, sets it up from DBConfig and opens it; a failure is shown.
     void ConnectDatabase();
 
+    // (Re)opens the current user's grid settings, ordered by grid id.
+    void Open_UserSets();
+
     bool connected() const { return ZConnection.connected(); }
 };
 

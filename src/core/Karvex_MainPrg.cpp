@@ -1,6 +1,8 @@
 #include "core/Karvex_MainPrg.h"
 
+#include "core/AccountApply.h"
 #include "core/DBConnect.h"
+#include "core/Login.h"
 #include "core/SEH_RTFReader.h"
 #include "core/about.h"
 #include "core/Karvex_MainData.h"
@@ -8,13 +10,22 @@
 #include "core/karvex_mainresstrings.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
+#include "core/karvex_mainsys_location.h"
+#include "core/karvex_mainsys_resstrings.h"
+#include "core/karvex_mainsys_session.h"
+#include "core/karvex_mainsys_usersets.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/SideBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,17 +105,21 @@ private:
 
 }  // namespace
 
+
 TKarvex_MainForm::TKarvex_MainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Karvex_MainForm"));
     Karvex_MainForm = this;
     buildLayout();
     buildMenu();
+    qApp->installEventFilter(this);
+    SEHReaderSaveUserSet = SaveUserSet;
     FormCreate();
 }
 
 TKarvex_MainForm::~TKarvex_MainForm()
 {
+    qApp->removeEventFilter(this);
     if (Karvex_MainForm == this)
         Karvex_MainForm = nullptr;
 }
@@ -129,6 +144,7 @@ void TKarvex_MainForm::buildLayout()
     tabCloseLayout->setContentsMargins(0, 0, 0, 0);
     Image_TabClose = named(new QLabel(Panel68), "Image_TabClose");
     Image_TabClose->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
+    Image_TabClose->installEventFilter(this);
     tabCloseLayout->addWidget(Image_TabClose);
     top->addWidget(Panel68);
     Image_AppAward = named(new QLabel(MainTopPanel), "Image_AppAward");
@@ -142,44 +158,9 @@ void TKarvex_MainForm::buildLayout()
     Panel_XPMove = panel(central, "Panel_XPMove");
     Panel_XPMove->setFrameShape(QFrame::StyledPanel);
     Panel_XPMove->setFixedWidth(170);
-    auto* side = new QVBoxLayout(Panel_XPMove);
-    side->setContentsMargins(0, 0, 0, 0);
-    ToolBar_System = named(new QToolBar(Panel_XPMove), "ToolBar_System");
-    ToolBar_System->setOrientation(Qt::Vertical);
-    ToolButton_Add_Inbox = named(new QToolButton(ToolBar_System), "ToolButton_Add_Inbox");
-    ToolButton_Add_Inbox->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    ToolBar_System->addWidget(ToolButton_Add_Inbox);
-    side->addWidget(ToolBar_System);
-    side->addStretch(1);
-    SpeedButton_MoveXPMenu = named(new QToolButton(Panel_XPMove), "SpeedButton_MoveXPMenu");
-    SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    side->addWidget(SpeedButton_MoveXPMenu);
+    buildSideBar(Panel_XPMove);
     middle->addWidget(Panel_XPMove);
-
-    MainPageControl = named(new QTabWidget(central), "MainPageControl");
-    struct PageDef {
-        QWidget** page;
-        const char* name;
-        const char* helpKeyword;
-    };
-    const PageDef pages[] = {
-        {&TabSheet_Info, "TabSheet_Info", "html/Info-Board.html"},
-        {&TabSheet_Kontrollen, "TabSheet_Kontrollen", "html/Kontrollen.html"},
-        {&TabSheet_Anlagen, "TabSheet_Anlagen", "html/Anlagen.html"},
-        {&TabSheet_Teile, "TabSheet_Teile", "html/Teile.html"},
-        {&TabSheet_Reparaturen, "TabSheet_Reparaturen", "html/Reparaturen.html"},
-        {&TabSheet_MailLog, "TabSheet_MailLog", ""},
-    };
-    for (const PageDef& def : pages) {
-        *def.page = named(new QWidget(MainPageControl), def.name);
-        if (*def.helpKeyword)
-            SetHelpKeyword(*def.page, QLatin1String(def.helpKeyword));
-        MainPageControl->addTab(*def.page, QString());
-    }
-    auto* infoLayout = new QVBoxLayout(TabSheet_Info);
-    Panel31 = panel(TabSheet_Info, "Panel31");
-    infoLayout->addStretch(1);
-    infoLayout->addWidget(Panel31);
+    buildPages(central);
     middle->addWidget(MainPageControl, 1);
     column->addLayout(middle, 1);
 
@@ -221,41 +202,277 @@ void TKarvex_MainForm::buildLayout()
     setStatusBar(StatusBar);
 }
 
+void TKarvex_MainForm::buildSideBar(QFrame* side)
+{
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar_System = named(new QToolBar(side), "ToolBar_System");
+    ToolBar_System->setOrientation(Qt::Vertical);
+    ToolButton_Add_Inbox = named(new QToolButton(ToolBar_System), "ToolButton_Add_Inbox");
+    ToolButton_Add_Inbox->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    ToolBar_System->addWidget(ToolButton_Add_Inbox);
+    layout->addWidget(ToolBar_System);
+
+    SideBar = named(new platform::SideBar(side), "SideBar");
+    const QIcon page = style()->standardIcon(QStyle::SP_FileIcon);
+    JvXPBar2 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar2"));
+    JvXPBar2->addItem(QString(), page, QStringLiteral("JvXPBar2Item0"));
+    JvXPBar2->addItem(QString(), page, QStringLiteral("JvXPBar2Item1"));
+    JvXPBar2->setCollapsed(true);
+    JvXPBar3 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar3"));
+    JvXPBar3->addItem(QString(), style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("JvXPBar3Item0"));
+    JvXPBar3->addItem(QString(), page, QStringLiteral("JvXPBar3Item1"));
+    JvXPBar4 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar4"), true);
+    JvXPBar4->addItem(QString(), page, QStringLiteral("JvXPBar4Item0"));
+    JvXPBar4->addItem(QString(), page, QStringLiteral("JvXPBar4Item1"));
+    JvXPBar4->setCollapsed(true);
+    JvXPBar1 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar1"), true);
+    JvXPBar1->addItem(QString(), style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("JvXPBar1Item0"));
+    JvXPBar1->addItem(QString(), style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("JvXPBar1Item1"));
+    JvXPBar1->item(1)->setEnabled(false);
+    JvXPBar1->setCollapsed(true);
+    layout->addWidget(SideBar, 1);
+
+    SpeedButton_MoveXPMenu = named(new QToolButton(side), "SpeedButton_MoveXPMenu");
+    SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    layout->addWidget(SpeedButton_MoveXPMenu);
+
+    connect(JvXPBar3->item(0), &QToolButton::clicked, this, [this] { JvXPBar3Items0Click(); });
+    connect(JvXPBar3->item(1), &QToolButton::clicked, this, [this] { JvXPBar3Items1Click(); });
+    connect(JvXPBar4->item(0), &QToolButton::clicked, this, [this] { JvXPBar4Items0Click(); });
+    connect(JvXPBar4->item(1), &QToolButton::clicked, this, [this] { JvXPBar4Items1Click(); });
+    connect(JvXPBar1->item(0), &QToolButton::clicked, this, [this] { JvXPBar1Items0Click(); });
+    connect(SpeedButton_MoveXPMenu, &QToolButton::clicked, this, [this] { SpeedButton_MoveXPMenuClick(); });
+    connect(Login_BitBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Login_BitBtnClick(); }); });
+    connect(ToolButton_Add_Inbox, &QToolButton::clicked, this, [this] { Mnu_AddEntryClick(); });
+}
+
+namespace {
+
+platform::DBGrid* grid(QWidget* parent, const char* name, int gridId, platform::DataSet* data)
+{
+    auto* g = named(new platform::DBGrid(parent), name);
+    g->setGridId(gridId);
+    g->setDataSet(data);
+    g->setRowSelect(true);
+    return g;
+}
+
+QSplitter* splitter(Qt::Orientation orientation, QWidget* parent, std::initializer_list<QWidget*> parts)
+{
+    auto* s = new QSplitter(orientation, parent);
+    for (QWidget* part : parts)
+        s->addWidget(part);
+    return s;
+}
+
+QWidget* page(QTabWidget* pages, const char* name)
+{
+    auto* p = named(new QWidget(pages), name);
+    pages->addTab(p, QString());
+    new QVBoxLayout(p);
+    return p;
+}
+
+}  // namespace
+
+void TKarvex_MainForm::buildPages(QWidget* central)
+{
+    TDataModul& d = *DataModul;
+    MainPageControl = named(new QTabWidget(central), "MainPageControl");
+    TabSheet_Info = page(MainPageControl, "TabSheet_Info");
+    TabSheet_Kontrollen = page(MainPageControl, "TabSheet_Kontrollen");
+    TabSheet_Anlagen = page(MainPageControl, "TabSheet_Anlagen");
+    TabSheet_Teile = page(MainPageControl, "TabSheet_Teile");
+    TabSheet_Reparaturen = page(MainPageControl, "TabSheet_Reparaturen");
+    TabSheet_MailLog = page(MainPageControl, "TabSheet_MailLog");
+    SetHelpKeyword(TabSheet_Info, QStringLiteral("html/Info-Board.html"));
+    SetHelpKeyword(TabSheet_Kontrollen, QStringLiteral("html/Kontrollen.html"));
+    SetHelpKeyword(TabSheet_Anlagen, QStringLiteral("html/Anlagen.html"));
+    SetHelpKeyword(TabSheet_Teile, QStringLiteral("html/Teile.html"));
+    SetHelpKeyword(TabSheet_Reparaturen, QStringLiteral("html/Reparaturen.html"));
+
+    DBGrid_Inbox = grid(TabSheet_Info, "DBGrid_Inbox", 1000, &d.ZQuery_Inbox);
+    DBGrid_InboxEmptying = grid(TabSheet_Info, "DBGrid_InboxEmptying", 1600, &d.ZQuery_InboxEmptying);
+    Panel31 = panel(TabSheet_Info, "Panel31");
+    Panel31->setMaximumHeight(140);
+    auto* notices = new QVBoxLayout(Panel31);
+    notices->setContentsMargins(0, 0, 0, 0);
+    DBGrid_AdminInfo = grid(Panel31, "DBGrid_AdminInfo", 0, &d.MemDataset);
+    notices->addWidget(DBGrid_AdminInfo);
+    TabSheet_Info->layout()->addWidget(splitter(Qt::Vertical, TabSheet_Info, {DBGrid_Inbox, DBGrid_InboxEmptying}));
+    TabSheet_Info->layout()->addWidget(Panel31);
+
+    DBGrid_Kontrollen = grid(TabSheet_Kontrollen, "DBGrid_Kontrollen", 1100, &d.ZQuery_Kontrollen);
+    DBGrid_KontrollAnlagen = grid(TabSheet_Kontrollen, "DBGrid_KontrollAnlagen", 1110, &d.ZQuery_KontrollAnlagen);
+    DBGrid_KontrollUsers = grid(TabSheet_Kontrollen, "DBGrid_KontrollUsers", 1120, &d.ZQuery_Kontrollusers);
+    DBGrid_KontrollList = grid(TabSheet_Kontrollen, "DBGrid_KontrollList", 1130, &d.ZQuery_KontrollDetails);
+    TabSheet_Kontrollen->layout()->addWidget(splitter(
+        Qt::Vertical, TabSheet_Kontrollen,
+        {DBGrid_Kontrollen, splitter(Qt::Horizontal, TabSheet_Kontrollen,
+                                     {DBGrid_KontrollAnlagen, DBGrid_KontrollUsers, DBGrid_KontrollList})}));
+
+    DBGrid_Anlagen = grid(TabSheet_Anlagen, "DBGrid_Anlagen", 1200, &d.ZQuery_Anlagen);
+    DBGrid_AnlagenRows = grid(TabSheet_Anlagen, "DBGrid_AnlagenRows", 1210, &d.ZQuery_AnlagenRows);
+    TabSheet_Anlagen->layout()->addWidget(splitter(Qt::Horizontal, TabSheet_Anlagen, {DBGrid_Anlagen, DBGrid_AnlagenRows}));
+
+    DBGrid_Teile = grid(TabSheet_Teile, "DBGrid_Teile", 1300, &d.ZQuery_Parts);
+    TabSheet_Teile->layout()->addWidget(DBGrid_Teile);
+
+    PageControl_Reparaturen = named(new QTabWidget(TabSheet_Reparaturen), "PageControl_Reparaturen");
+    TabSheet_Mandate = page(PageControl_Reparaturen, "TabSheet_Mandate");
+    TabSheet_CallList = page(PageControl_Reparaturen, "TabSheet_CallList");
+    DBGrid_Mandate = grid(TabSheet_Mandate, "DBGrid_Mandate", 1400, &d.ZQuery_Mandate);
+    PageControl_MandatDetails = named(new QTabWidget(TabSheet_Mandate), "PageControl_MandatDetails");
+    TabSheet_MandatDetailsListen = page(PageControl_MandatDetails, "TabSheet_MandatDetailsListen");
+    TabSheet_MandatDetailsParts = page(PageControl_MandatDetails, "TabSheet_MandatDetailsParts");
+    DBGrid_MandatListen = grid(TabSheet_MandatDetailsListen, "DBGrid_MandatListen", 1420, &d.ZQuery_MandateMeldeList);
+    DBGrid_MandatParts = grid(TabSheet_MandatDetailsParts, "DBGrid_MandatParts", 1410, &d.ZQuery_MandatePartList);
+    TabSheet_MandatDetailsListen->layout()->addWidget(DBGrid_MandatListen);
+    TabSheet_MandatDetailsParts->layout()->addWidget(DBGrid_MandatParts);
+    TabSheet_Mandate->layout()->addWidget(splitter(Qt::Vertical, TabSheet_Mandate, {DBGrid_Mandate, PageControl_MandatDetails}));
+    DBGrid_RepStatusMeldeList = grid(TabSheet_CallList, "DBGrid_RepStatusMeldeList", 1500, &d.ZQuery_RepStatusMeldungList);
+    DBGrid_RepStatusMeldeListEntry =
+        grid(TabSheet_CallList, "DBGrid_RepStatusMeldeListEntry", 1510, &d.ZQuery_RepStatusMeldungEntry);
+    TabSheet_CallList->layout()->addWidget(
+        splitter(Qt::Vertical, TabSheet_CallList, {DBGrid_RepStatusMeldeList, DBGrid_RepStatusMeldeListEntry}));
+    TabSheet_Reparaturen->layout()->addWidget(PageControl_Reparaturen);
+
+    DBGrid_MailLog = grid(TabSheet_MailLog, "DBGrid_MailLog", 9000, &d.ZQuery_MailLog);
+    TabSheet_MailLog->layout()->addWidget(DBGrid_MailLog);
+
+    connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
+        QWidget* now = MainPageControl->currentIndex() >= 0 ? MainPageControl->currentWidget() : nullptr;
+        if (now == currentPage_)
+            return;
+        QWidget* left = currentPage_;
+        currentPage_ = now;
+        RunGuarded([&] {
+            if (left)
+                PageExit(left);
+            if (now)
+                PageShow(now);
+        });
+        MainPageControlChange();
+    });
+}
+
+QList<platform::DBGrid*> TKarvex_MainForm::PageGrids(QWidget* page) const
+{
+    QList<platform::DBGrid*> grids;
+    for (platform::DBGrid* g : page->findChildren<platform::DBGrid*>())
+        if (g->gridId() > 0)
+            grids.append(g);
+    return grids;
+}
+
+QList<platform::DBGrid*> TKarvex_MainForm::MainGrids() const
+{
+    QList<platform::DBGrid*> grids;
+    for (int i = 0; i < MainPageControl->count(); ++i)
+        grids += PageGrids(MainPageControl->widget(i));
+    return grids;
+}
+
+void TKarvex_MainForm::PageShow(QWidget* page)
+{
+    if (AppConfig.UsersDir.isEmpty() || CurrentUser.Id <= 0)
+        return;
+    for (platform::DBGrid* g : PageGrids(page))
+        LoadGridLayout(g);
+}
+
+void TKarvex_MainForm::PageExit(QWidget* page)
+{
+    if (AppConfig.UsersDir.isEmpty() || CurrentUser.Id <= 0)
+        return;
+    for (platform::DBGrid* g : PageGrids(page))
+        SaveGridLayout(g);
+}
+
 void TKarvex_MainForm::buildMenu()
 {
-    auto action = [this](QMenu* menu, const char* name) {
+    auto action = [](QMenu* menu, const char* name) {
         QAction* item = menu->addAction(QString());
         item->setObjectName(QLatin1String(name));
         return item;
     };
+    auto separator = [](QMenu* menu, const char* name) {
+        QAction* item = menu->addSeparator();
+        item->setObjectName(QLatin1String(name));
+        return item;
+    };
     fMnu_Prg = named(menuBar()->addMenu(QString()), "fMnu_Prg");
-    Mnu_Database = action(fMnu_Prg, "Mnu_Database");
-    Mnu_SuperAdmin = action(fMnu_Prg, "Mnu_SuperAdmin");
-    fMnu_Prg->addSeparator();
+    MnuLogin = action(fMnu_Prg, "MnuLogin");
+    MnuLogout = action(fMnu_Prg, "MnuLogout");
+    Mnu_AddEntry = action(fMnu_Prg, "Mnu_AddEntry");
+    MenuItem7 = separator(fMnu_Prg, "MenuItem7");
+    MnuAccountSetting = action(fMnu_Prg, "MnuAccountSetting");
+    Mnu_UserManager = action(fMnu_Prg, "Mnu_UserManager");
+    MnuAccountApply = action(fMnu_Prg, "MnuAccountApply");
+    MenuItem8 = separator(fMnu_Prg, "MenuItem8");
+    Mnu_SystemDataMenu = named(fMnu_Prg->addMenu(QString()), "Mnu_SystemDataMenu");
+    Mnu_SystemData = Mnu_SystemDataMenu->menuAction();
+    Mnu_SystemData->setObjectName(QStringLiteral("Mnu_SystemData"));
+    MnuAreas = action(Mnu_SystemDataMenu, "MnuAreas");
+    MnuAreas->setVisible(false);
+    MnuLocations = action(Mnu_SystemDataMenu, "MnuLocations");
+    MenuItem4 = separator(fMnu_Prg, "MenuItem4");
+    Mnu_adminMenu = named(fMnu_Prg->addMenu(QString()), "Mnu_adminMenu");
+    Mnu_admin = Mnu_adminMenu->menuAction();
+    Mnu_admin->setObjectName(QStringLiteral("Mnu_admin"));
+    Mnu_FormDesigner = action(Mnu_adminMenu, "Mnu_FormDesigner");
+    Mnu_MailTemplates = action(Mnu_adminMenu, "Mnu_MailTemplates");
+    MenuItem2 = separator(Mnu_adminMenu, "MenuItem2");
+    Mnu_Database = action(Mnu_adminMenu, "Mnu_Database");
+    mnu_PrgSetup = action(Mnu_adminMenu, "mnu_PrgSetup");
+    Mnu_SuperAdmin = action(Mnu_adminMenu, "Mnu_SuperAdmin");
+    MenuItem5 = separator(Mnu_adminMenu, "MenuItem5");
+    MnuSQLViewer = action(Mnu_adminMenu, "MnuSQLViewer");
+    Mnu_Updates = action(Mnu_adminMenu, "Mnu_Updates");
+    MenuItem3 = separator(fMnu_Prg, "MenuItem3");
+    Mnu_ChangeLocid = action(fMnu_Prg, "Mnu_ChangeLocid");
+    MenuItem1 = separator(fMnu_Prg, "MenuItem1");
     Mnu_PrgExit = action(fMnu_Prg, "Mnu_PrgExit");
-    Mnu_PrgExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    for (QAction* item : {MnuLogout, MnuAccountSetting, Mnu_UserManager, Mnu_SystemData, Mnu_admin, Mnu_ChangeLocid,
+                          MenuItem1, MenuItem8, MenuItem4})
+        item->setVisible(false);
 
     fMnu_Info = named(menuBar()->addMenu(QString()), "fMnu_Info");
     mnu_ohs = action(fMnu_Info, "mnu_ohs");
     mnu_Help = action(fMnu_Info, "mnu_Help");
     mnu_RTF_SchnellEinstieg = action(fMnu_Info, "mnu_RTF_SchnellEinstieg");
-    MenuItem10 = fMnu_Info->addSeparator();
-    MenuItem10->setObjectName(QStringLiteral("MenuItem10"));
+    MenuItem10 = separator(fMnu_Info, "MenuItem10");
     mnu_Info = action(fMnu_Info, "mnu_Info");
     mnu_About = action(fMnu_Info, "mnu_About");
-    mnu_RTF_SchnellEinstieg->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
     // Shown by the help set-up once it found the files.
     for (QAction* item : {mnu_Help, mnu_RTF_SchnellEinstieg, MenuItem10})
         item->setVisible(false);
 
-    connect(Mnu_Database, &QAction::triggered, this, [this] { RunGuarded([this] { Mnu_DatabaseClick(); }); });
-    connect(Mnu_SuperAdmin, &QAction::triggered, this, [this] { Mnu_SuperAdminClick(); });
+    auto on = [this](QAction* item, void (TKarvex_MainForm::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(MnuLogin, &TKarvex_MainForm::Login_BitBtnClick);
+    on(MnuLogout, &TKarvex_MainForm::Login_BitBtnClick);
+    on(Mnu_AddEntry, &TKarvex_MainForm::Mnu_AddEntryClick);
+    on(MnuAccountSetting, &TKarvex_MainForm::MnuAccountSettingClick);
+    on(Mnu_UserManager, &TKarvex_MainForm::Mnu_UserManagerClick);
+    on(MnuAccountApply, &TKarvex_MainForm::MnuAccountApplyClick);
+    on(MnuLocations, &TKarvex_MainForm::MnuLocationsClick);
+    on(Mnu_FormDesigner, &TKarvex_MainForm::Mnu_FormDesignerClick);
+    on(Mnu_MailTemplates, &TKarvex_MainForm::Mnu_MailTemplatesClick);
+    on(Mnu_Database, &TKarvex_MainForm::Mnu_DatabaseClick);
+    on(mnu_PrgSetup, &TKarvex_MainForm::mnu_PrgSetupClick);
+    on(Mnu_SuperAdmin, &TKarvex_MainForm::Mnu_SuperAdminClick);
+    on(MnuSQLViewer, &TKarvex_MainForm::MnuSQLViewerClick);
+    on(Mnu_Updates, &TKarvex_MainForm::Mnu_UpdatesClick);
+    on(Mnu_ChangeLocid, &TKarvex_MainForm::Mnu_ChangeLocidClick);
     connect(Mnu_PrgExit, &QAction::triggered, this, [this] { close(); });
-    connect(mnu_ohs, &QAction::triggered, this, [] { ShowContextHelp(QApplication::focusWidget()); });
-    connect(mnu_Help, &QAction::triggered, this, [this] { mnu_HelpClick(); });
-    connect(mnu_Info, &QAction::triggered, this, [this] { mnu_InfoClick(); });
-    connect(mnu_RTF_SchnellEinstieg, &QAction::triggered, this, [] { RunGuarded([] { ShowQuickStartReader(); }); });
-    connect(mnu_About, &QAction::triggered, this, [] { RunGuarded([] { ShowAboutBox(); }); });
+    on(mnu_ohs, &TKarvex_MainForm::mnu_ohsClick);
+    on(mnu_Help, &TKarvex_MainForm::mnu_HelpClick);
+    on(mnu_Info, &TKarvex_MainForm::mnu_InfoClick);
+    on(mnu_RTF_SchnellEinstieg, &TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick);
+    on(mnu_About, &TKarvex_MainForm::mnu_AboutClick);
 }
 
 void TKarvex_MainForm::SetStatusPanel(int index, const QString& text)
@@ -277,6 +494,13 @@ void TKarvex_MainForm::SetPageShown(QWidget* page, bool shown)
 bool TKarvex_MainForm::PageShown(QWidget* page) const
 {
     return MainPageControl->isTabVisible(MainPageControl->indexOf(page));
+}
+
+void TKarvex_MainForm::ShowPage(QWidget* page)
+{
+    SetPageShown(page, true);
+    MainPageControl->setCurrentWidget(page);
+    Panel68->show();
 }
 
 void TKarvex_MainForm::FormCreate()
@@ -305,10 +529,156 @@ bool TKarvex_MainForm::FormCloseQuery()
 {
     if (!platform::interaction().confirm(rsuc_exitapplication, platform::Answer::Yes))
         return false;
-    return RunGuarded([] {
+    // A failing step is shown; the program ends all the same.
+    RunGuarded([this] {
+        if (!DataModul->connected())
+            return;
+        PageExit(TabSheet_Info);
+        for (QWidget* page : {TabSheet_Kontrollen, TabSheet_Anlagen, TabSheet_Reparaturen})
+            if (PageShown(page))
+                PageExit(page);
+    });
+    RunGuarded([] {
         if (DataModul->connected())
             DataModul->ZConnection.disconnect();
     });
+    return true;
+}
+
+bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    switch (key) {
+    case Qt::Key_F5:
+        // Refresh of the active page: the tab modules of the inspections, repairs and mail log.
+        return true;
+    case Qt::Key_L:
+        if (!ctrl)
+            return false;
+        RunGuarded([this] { Login_BitBtnClick(); });
+        return true;
+    case Qt::Key_Tab:
+        if (!ctrl)
+            return false;
+        activateNextPage();
+        return true;
+    case Qt::Key_F4:
+        if (alt) {
+            close();
+            return true;
+        }
+        if (!ctrl)
+            return false;
+        Image_TabCloseClick();
+        return true;
+    case Qt::Key_F11:
+        if (!ctrl)
+            return false;
+        SetPageShown(TabSheet_Info, true);
+        MainPageControl->setCurrentIndex(0);
+        for (int i = 1; i < MainPageControl->count(); ++i)
+            MainPageControl->setTabVisible(i, false);
+        Panel68->hide();
+        return true;
+    case Qt::Key_F8:
+        if (!ctrl || !shift)
+            return false;
+        RunGuarded([] { ChangeLocation(); });
+        return true;
+    case Qt::Key_F7:
+        Mnu_AddEntryClick();
+        return true;
+    case Qt::Key_F10:
+        if (!ctrl)
+            return false;
+        RunGuarded([this] { mnu_RTF_SchnellEinstiegClick(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TKarvex_MainForm::activateNextPage()
+{
+    const int count = MainPageControl->count();
+    const int from = MainPageControl->currentIndex();
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((from < 0 ? -1 : from) + step + count) % count;
+        if (MainPageControl->isTabVisible(i)) {
+            MainPageControl->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TKarvex_MainForm::MainPageControlChange()
+{
+    const int i = MainPageControl->currentIndex();
+    Panel68->setVisible(i >= 0 && MainPageControl->isTabVisible(i));
+}
+
+void TKarvex_MainForm::Image_TabCloseClick()
+{
+    const int i = MainPageControl->currentIndex();
+    if (i < 0 || !MainPageControl->isTabVisible(i))
+        return;
+    activateNextPage();
+    MainPageControl->setTabVisible(i, false);
+    if (MainPageControl->currentIndex() == i) {
+        // Nothing else was shown: no page is active any more.
+        RunGuarded([this, i] { PageExit(MainPageControl->widget(i)); });
+        currentPage_ = nullptr;
+        MainPageControl->setCurrentIndex(-1);
+    }
+    MainPageControlChange();
+}
+
+void TKarvex_MainForm::Login_BitBtnClick()
+{
+    if (CurrentUser.LoggedIn) {
+        LogoutUser();
+        return;
+    }
+    LoginMode = 0;
+    if (LoginForm)
+        platform::interaction().execDialog(*LoginForm);
+}
+
+void TKarvex_MainForm::JvXPBar3Items0Click()
+{
+    if (CurrentUser.IsExpert || CurrentUser.rauditv == 1)
+        ShowPage(TabSheet_Kontrollen);
+}
+
+void TKarvex_MainForm::JvXPBar3Items1Click()
+{
+    if (CurrentUser.IsExpert || CurrentUser.rrepv == 1)
+        ShowPage(TabSheet_Reparaturen);
+}
+
+void TKarvex_MainForm::JvXPBar4Items0Click()
+{
+    if (CurrentUser.IsExpert || CurrentUser.rpartsv == 1)
+        ShowPage(TabSheet_Teile);
+}
+
+void TKarvex_MainForm::JvXPBar4Items1Click()
+{
+    if (CurrentUser.IsExpert || CurrentUser.rconstrv == 1)
+        ShowPage(TabSheet_Anlagen);
+}
+
+void TKarvex_MainForm::JvXPBar1Items0Click()
+{
+    if (AppConfig.DeveloperMode || CurrentUser.radmin == 1)
+        ShowPage(TabSheet_MailLog);
+}
+
+void TKarvex_MainForm::SpeedButton_MoveXPMenuClick()
+{
+    ToggleSideBar();
 }
 
 void TKarvex_MainForm::showEvent(QShowEvent* event)
@@ -329,18 +699,121 @@ void TKarvex_MainForm::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TKarvex_MainForm::Mnu_DatabaseClick()
+bool TKarvex_MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image_TabClose && event->type() == QEvent::MouseButtonRelease) {
+        Image_TabCloseClick();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // The window's keys come first, but only for this window (not for its dialogs).
+        if (widget && widget->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (FormKeyDown(key->key(), key->modifiers()))
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+// The super-admin password, asked once per login; false when it was not given.
+bool superAdminGate()
 {
     if (!CurrentUser.SuperAdmin)
         AskSuperAdminPassword();
-    if (!CurrentUser.SuperAdmin)
+    return CurrentUser.SuperAdmin;
+}
+
+}  // namespace
+
+void ShowNoRightMessage()
+{
+    platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+}
+
+// The windows several commands open (account settings, user manager, sites, template manager,
+// mail templates, program options, SQL viewer, updates) and the new-report command belong to the
+// administration, repairs and documents parts; each command makes its own check here.
+
+void TKarvex_MainForm::Mnu_AddEntryClick() {}
+
+void TKarvex_MainForm::MnuAccountSettingClick() {}
+
+void TKarvex_MainForm::Mnu_UserManagerClick()
+{
+    if (CurrentUser.ruserm != 1)
+        ShowNoRightMessage();
+}
+
+void TKarvex_MainForm::MnuAccountApplyClick()
+{
+    if (ShowAccountApplyForm() == TAccountApplyForm::ResultRegistered)
+        AutoLoginWindowsUser();
+}
+
+void TKarvex_MainForm::MnuLocationsClick()
+{
+    if (!DataModul->connected() || CurrentUser.rstamm != 1)
+        ShowNoRightMessage();
+}
+
+void TKarvex_MainForm::Mnu_FormDesignerClick()
+{
+    if (CurrentUser.rfrmdsgn != 1)
+        ShowNoRightMessage();
+}
+
+void TKarvex_MainForm::Mnu_MailTemplatesClick()
+{
+    if (CurrentUser.rmailtempl != 1)
         return;
-    ShowDBConnectForm();
+}
+
+void TKarvex_MainForm::Mnu_DatabaseClick()
+{
+    if (superAdminGate())
+        ShowDBConnectForm();
+}
+
+void TKarvex_MainForm::mnu_PrgSetupClick()
+{
+    if (!superAdminGate())
+        return;
 }
 
 void TKarvex_MainForm::Mnu_SuperAdminClick()
 {
     ChangeSuperAdminPassword();
+}
+
+void TKarvex_MainForm::MnuSQLViewerClick()
+{
+    if (AppConfig.DeveloperMode) {
+        if (!DataModul->connected())
+            platform::interaction().error(rsuc_nodatabaseconnected);
+        return;
+    }
+    if (!superAdminGate() || !DataModul->connected())
+        return;
+}
+
+void TKarvex_MainForm::Mnu_UpdatesClick()
+{
+    if (!superAdminGate() || !DataModul->connected())
+        return;
+}
+
+void TKarvex_MainForm::Mnu_ChangeLocidClick()
+{
+    ChangeLocation();
+}
+
+void TKarvex_MainForm::mnu_ohsClick()
+{
+    ShowContextHelp(QApplication::focusWidget());
 }
 
 void TKarvex_MainForm::mnu_HelpClick()
@@ -354,29 +827,84 @@ void TKarvex_MainForm::mnu_InfoClick()
         OpenWebAddress(AppConfig.Homepage);
 }
 
+void TKarvex_MainForm::mnu_AboutClick()
+{
+    ShowAboutBox();
+}
+
+void TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick()
+{
+    ShowQuickStartReader();
+}
+
 void SetMainFormCaptions()
 {
     TKarvex_MainForm* form = Karvex_MainForm;
     if (!form)
         return;
+    struct Caption {
+        QAction* item;
+        const platform::ResourceString& text;
+        const char* shortcut;
+    };
+    const Caption captions[] = {
+        {form->MnuLogin, rsmnulogin, "Ctrl+L"},
+        {form->MnuLogout, rsmnulogout, "Ctrl+L"},
+        {form->Mnu_AddEntry, rsmnuaddinbox, "F7"},
+        {form->MnuAccountSetting, rsmnuaccountsetting, nullptr},
+        {form->Mnu_UserManager, rsmnuusermanager, nullptr},
+        {form->MnuAccountApply, rsmnuaccountapply, nullptr},
+        {form->Mnu_SystemData, rsmnusystemdata, nullptr},
+        {form->MnuAreas, rsmnuareas, nullptr},
+        {form->MnuLocations, rsmnulocations, nullptr},
+        {form->Mnu_admin, rsmnuadmin, nullptr},
+        {form->Mnu_FormDesigner, rsmnuformdesigner, nullptr},
+        {form->Mnu_MailTemplates, rsmnumailtemplates, nullptr},
+        {form->Mnu_Database, rsmnudatabase, nullptr},
+        {form->mnu_PrgSetup, rsmnuappsetup, nullptr},
+        {form->Mnu_SuperAdmin, rsmnusuperadmin, nullptr},
+        {form->MnuSQLViewer, rsmnusqlviewer, nullptr},
+        {form->Mnu_Updates, rsmnuupdates, nullptr},
+        {form->Mnu_ChangeLocid, rsmnuchangelocid, "Shift+Ctrl+F8"},
+        {form->Mnu_PrgExit, rsmnuprgexit, "Alt+F4"},
+        {form->mnu_Help, rsmnuhelp, nullptr},
+        {form->mnu_RTF_SchnellEinstieg, rsmnuseh, "Ctrl+F10"},
+        {form->mnu_Info, rsmnuservice, nullptr},
+    };
+    // The keys are the window's own (FormKeyDown); the menu only names them.
+    for (const Caption& c : captions)
+        c.item->setText(c.shortcut ? c.text.text() + u'\t' + QLatin1String(c.shortcut) : c.text.text());
     form->fMnu_Prg->setTitle(rsmnuapplication);
-    form->Mnu_Database->setText(rsmnudatabase);
-    form->Mnu_SuperAdmin->setText(rsmnusuperadmin);
-    form->Mnu_PrgExit->setText(rsmnuprgexit);
     form->fMnu_Info->setTitle(rsmnuinfo);
     form->mnu_ohs->setText(rsmnuohs.text() + QString(10, u' ') + QStringLiteral("F1"));
-    form->mnu_Help->setText(rsmnuhelp);
-    form->mnu_RTF_SchnellEinstieg->setText(rsmnuseh);
-    form->mnu_Info->setText(rsmnuservice);
     form->mnu_About->setText(rsmnuabout.text() + QStringLiteral(" Karvex-Tool  v.") + ProgramVersionText());
+
+    form->JvXPBar2->setCaption(rsmainmenu);
+    form->JvXPBar2->item(0)->setCaption(rsverify);
+    form->JvXPBar2->item(1)->setCaption(rsrepair);
+    form->JvXPBar3->setCaption(rsmodule);
+    form->JvXPBar3->item(0)->setCaption(rsaudits);
+    form->JvXPBar3->item(1)->setCaption(rsreparaturen);
+    form->JvXPBar4->setCaption(rsbasedata);
+    form->JvXPBar4->item(0)->setCaption(rsteile);
+    form->JvXPBar4->item(1)->setCaption(rsanlagen);
+    form->JvXPBar1->setCaption(rsfunktionen);
+    form->JvXPBar1->item(0)->setCaption(rsmaillog);
+    form->JvXPBar1->item(1)->setCaption(rsstatistik);
+    form->JvXPBar1->item(1)->setHint(rsnotyetavailable);
+
     form->Image_TabClose->setToolTip(rstabclose);
     form->ToolButton_Add_Inbox->setToolTip(rsmnuaddinbox);
     form->Image_AppAward->setToolTip(rsaward);
     const QWidget* pages[] = {form->TabSheet_Info,  form->TabSheet_Kontrollen,  form->TabSheet_Anlagen,
                               form->TabSheet_Teile, form->TabSheet_Reparaturen, form->TabSheet_MailLog};
-    const platform::ResourceString* captions[] = {&rsinfo, &rsaudits, &rsanlagen, &rsteile, &rsreparaturen, &rsmaillog};
+    const platform::ResourceString* pageCaptions[] = {&rsinfo, &rsaudits, &rsanlagen, &rsteile, &rsreparaturen, &rsmaillog};
     for (size_t i = 0; i < std::size(pages); ++i)
-        form->MainPageControl->setTabText(form->MainPageControl->indexOf(const_cast<QWidget*>(pages[i])), captions[i]->text());
-    if (!CurrentUser.LoggedIn)
-        form->Login_BitBtn->setText(rslogin);
+        form->MainPageControl->setTabText(form->MainPageControl->indexOf(const_cast<QWidget*>(pages[i])),
+                                          pageCaptions[i]->text());
+    form->PageControl_Reparaturen->setTabText(0, rsordersheet);
+    form->PageControl_Reparaturen->setTabText(1, rscalllistsheet);
+    form->PageControl_MandatDetails->setTabText(0, rsdetailslists);
+    form->PageControl_MandatDetails->setTabText(1, rsdetailsparts);
+    form->Login_BitBtn->setText(CurrentUser.LoggedIn ? rslogout : rslogin);
 }

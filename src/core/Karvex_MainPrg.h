@@ -6,6 +6,7 @@
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -14,6 +15,12 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+
+namespace platform {
+class DBGrid;
+class SideBar;
+class SideBarGroup;
+}  // namespace platform
 
 // The main window: top panel with the login button, side bar, the six tab pages, bottom panel,
 // status bar and main menu. Controls are members whose Qt object names are their names here.
@@ -34,6 +41,11 @@ public:
     QFrame* Panel_XPMove = nullptr;
     QToolBar* ToolBar_System = nullptr;
     QToolButton* ToolButton_Add_Inbox = nullptr;
+    platform::SideBar* SideBar = nullptr;
+    platform::SideBarGroup* JvXPBar2 = nullptr;  // never shown
+    platform::SideBarGroup* JvXPBar3 = nullptr;  // "Module"
+    platform::SideBarGroup* JvXPBar4 = nullptr;  // "Stammdaten"
+    platform::SideBarGroup* JvXPBar1 = nullptr;  // "Funktionen"
     QToolButton* SpeedButton_MoveXPMenu = nullptr;
 
     // Pages, in their index order.
@@ -45,6 +57,35 @@ public:
     QWidget* TabSheet_Reparaturen = nullptr;
     QWidget* TabSheet_MailLog = nullptr;
     QFrame* Panel31 = nullptr;  // notice panel on the info board
+    // Inner pages of the repairs page and of its order details.
+    QTabWidget* PageControl_Reparaturen = nullptr;
+    QWidget* TabSheet_Mandate = nullptr;
+    QWidget* TabSheet_CallList = nullptr;
+    QTabWidget* PageControl_MandatDetails = nullptr;
+    QWidget* TabSheet_MandatDetailsListen = nullptr;
+    QWidget* TabSheet_MandatDetailsParts = nullptr;
+
+    // The grids of the pages; each main list's grid carries its grid id.
+    platform::DBGrid* DBGrid_Inbox = nullptr;
+    platform::DBGrid* DBGrid_InboxEmptying = nullptr;
+    platform::DBGrid* DBGrid_AdminInfo = nullptr;
+    platform::DBGrid* DBGrid_Kontrollen = nullptr;
+    platform::DBGrid* DBGrid_KontrollAnlagen = nullptr;
+    platform::DBGrid* DBGrid_KontrollUsers = nullptr;
+    platform::DBGrid* DBGrid_KontrollList = nullptr;
+    platform::DBGrid* DBGrid_Anlagen = nullptr;
+    platform::DBGrid* DBGrid_AnlagenRows = nullptr;
+    platform::DBGrid* DBGrid_Teile = nullptr;
+    platform::DBGrid* DBGrid_Mandate = nullptr;
+    platform::DBGrid* DBGrid_MandatParts = nullptr;
+    platform::DBGrid* DBGrid_MandatListen = nullptr;
+    platform::DBGrid* DBGrid_RepStatusMeldeList = nullptr;
+    platform::DBGrid* DBGrid_RepStatusMeldeListEntry = nullptr;
+    platform::DBGrid* DBGrid_MailLog = nullptr;
+
+    // The grids of a page whose layouts its show and leave handlers load and store.
+    QList<platform::DBGrid*> PageGrids(QWidget* page) const;
+    QList<platform::DBGrid*> MainGrids() const;
 
     // Bottom panel.
     QFrame* Panel3 = nullptr;
@@ -58,10 +99,35 @@ public:
     static constexpr int StatusPanelCount = 10;
     std::array<QLabel*, StatusPanelCount> StatusPanels{};
 
-    // Main menu.
+    // Main menu. Submenus are reached through their menu actions (Mnu_SystemData, Mnu_admin).
     QMenu* fMnu_Prg = nullptr;
+    QAction* MnuLogin = nullptr;
+    QAction* MnuLogout = nullptr;
+    QAction* Mnu_AddEntry = nullptr;
+    QAction* MenuItem7 = nullptr;
+    QAction* MnuAccountSetting = nullptr;
+    QAction* Mnu_UserManager = nullptr;
+    QAction* MnuAccountApply = nullptr;
+    QAction* MenuItem8 = nullptr;
+    QMenu* Mnu_SystemDataMenu = nullptr;
+    QAction* Mnu_SystemData = nullptr;
+    QAction* MnuAreas = nullptr;
+    QAction* MnuLocations = nullptr;
+    QAction* MenuItem4 = nullptr;
+    QMenu* Mnu_adminMenu = nullptr;
+    QAction* Mnu_admin = nullptr;
+    QAction* Mnu_FormDesigner = nullptr;
+    QAction* Mnu_MailTemplates = nullptr;
+    QAction* MenuItem2 = nullptr;
     QAction* Mnu_Database = nullptr;
+    QAction* mnu_PrgSetup = nullptr;
     QAction* Mnu_SuperAdmin = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QAction* MnuSQLViewer = nullptr;
+    QAction* Mnu_Updates = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QAction* Mnu_ChangeLocid = nullptr;
+    QAction* MenuItem1 = nullptr;
     QAction* Mnu_PrgExit = nullptr;
     QMenu* fMnu_Info = nullptr;
     QAction* mnu_ohs = nullptr;
@@ -77,27 +143,69 @@ public:
     // Hidden pages keep their place; only the tab is hidden.
     void SetPageShown(QWidget* page, bool shown);
     bool PageShown(QWidget* page) const;
+    // The page's tab made visible and active, with the tab-close image.
+    void ShowPage(QWidget* page);
 
     // Handlers.
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // The window's keys; true when the key was one of its commands.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void MainPageControlChange();
+    void Image_TabCloseClick();
+    void Login_BitBtnClick();
+    void JvXPBar3Items0Click();
+    void JvXPBar3Items1Click();
+    void JvXPBar4Items0Click();
+    void JvXPBar4Items1Click();
+    void JvXPBar1Items0Click();
+    void SpeedButton_MoveXPMenuClick();
+
+    // Menu commands.
+    void Mnu_AddEntryClick();
+    void MnuAccountSettingClick();
+    void Mnu_UserManagerClick();
+    void MnuAccountApplyClick();
+    void MnuLocationsClick();
+    void Mnu_FormDesignerClick();
+    void Mnu_MailTemplatesClick();
     void Mnu_DatabaseClick();
+    void mnu_PrgSetupClick();
     void Mnu_SuperAdminClick();
+    void MnuSQLViewerClick();
+    void Mnu_UpdatesClick();
+    void Mnu_ChangeLocidClick();
+    void mnu_ohsClick();
     void mnu_HelpClick();
     void mnu_InfoClick();
+    void mnu_AboutClick();
+    void mnu_RTF_SchnellEinstiegClick();
+
+    // Page show and leave: the page's grids load their layout files when shown and store them
+    // when left; the tab modules add their lists to these.
+    void PageShow(QWidget* page);
+    void PageExit(QWidget* page);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
+    void buildSideBar(QFrame* side);
+    void buildPages(QWidget* central);
     void buildMenu();
+    void activateNextPage();
     bool shownOnce_ = false;
+    QWidget* currentPage_ = nullptr;
 };
 
 extern TKarvex_MainForm* Karvex_MainForm;
 
 // Writes the captions of the main window from their resource strings.
 void SetMainFormCaptions();
+
+// The refusal of a command the user has no right for.
+void ShowNoRightMessage();

@@ -4,7 +4,15 @@
 
 #define KARVEX_MAINPRG_STRINGS(X) \
     X(rsuc_exitapplication, "Möchten Sie das Programm beenden?") \
+    X(rsuc_therearestilltaskstobedone, "Es sind noch Aufgaben zu erledigen") \
+    X(rsuc_younothaveauthorizatioforthisfunction, "Sie haben keine Berechtigung für diese Funktion") \
+    X(rsuc_changedsettingsloggedout, "Änderungen an den Einstellungen vorgenommen, Sie wurden abgemeldet") \
+    X(rsuc_nodatabaseconnected, "keine Verbindung zur Datenbank") \
     X(rsdesigncaption, "Karvex-Control") \
+    X(rsordersheet, "Aufträge") \
+    X(rscalllistsheet, "Listen") \
+    X(rsdetailslists, "Listen") \
+    X(rsdetailsparts, "Teile") \
 
 #define KARVEX_MAINPRG_DECLARE(name, text) \
     inline constexpr platform::ResourceString name{"karvex_mainprg", #name, text};

@@ -220,4 +220,9 @@ void StartMainSystem()
     loadPicture(form->Image_AppAward, inc + QStringLiteral("award.jpg"), true);
     RunStartupHousekeeping();
     AutoLoginWindowsUser();
+    if (interaction().endRequested())
+        return;
+    ShowSessionStatus();
+    ApplySessionMenus();
+    ApplyServiceMenus();
 }

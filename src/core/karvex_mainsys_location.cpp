@@ -1,6 +1,8 @@
 #include "core/karvex_mainsys_location.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys_session.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_resstrings.h"
 
@@ -185,4 +187,49 @@ void SetupLocation()
     if (!found)
         createSite();
     recordProgramVersion();
+}
+
+void ChangeLocation()
+{
+    if (!DataModul->connected())
+        return;
+    platform::Query& q = DataModul->ZQuery_tmp;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select id, systemid, standort, std from standorte"));
+    q.sql().add(QStringLiteral("where binary systemid = :systemid"));
+    q.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    q.open();
+    const int sites = q.recordCount();
+    q.close();
+    if (sites < 2)
+        return;
+    // The choice of the site is the sites dialog's (administration); it hands its choice to
+    // SwitchToLocation.
+}
+
+bool SwitchToLocation(int siteId)
+{
+    // The logout questions come before anything changes: a kept login keeps the site too.
+    if (!ConfirmLogout())
+        return false;
+    platform::Query& q = DataModul->ZQuery_tmp;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select id, systemid, standort, std from standorte"));
+    q.sql().add(QStringLiteral("where binary systemid = :systemid"));
+    q.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    q.open();
+    if (!q.locate(QStringLiteral("id"), siteId)) {
+        q.close();
+        return false;
+    }
+    const QString name = q.fieldByName(QStringLiteral("standort")).asString();
+    q.close();
+    if (Karvex_MainForm)
+        Karvex_MainForm->SetStatusPanel(2, name != AppConfig.Standort ? name : QString());
+    AppConfig.LocationId = siteId;
+    AutoLoginWindowsUser();
+    CompleteLogout();
+    return true;
 }

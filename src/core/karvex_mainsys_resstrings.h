@@ -41,6 +41,16 @@
     X(rstheaccount, "das Konto") \
     X(rswasdeactivated, "wurde deaktiviert") \
     X(rsprogramwillend, "Programm wird beendet") \
+    X(rshidesidebar, "Ausblenden") \
+    X(rsreallylogout, "Wollen sie sich wirklich abmelden") \
+    X(rsclearingsnotreported, "Es wurden Beräumungen durchgeführt und noch nicht gemeldet") \
+    X(rsclosereportsnow, "Meldungen jetzt abschließen?") \
+    X(rstraining, "Schulung") \
+    X(rstrainings, "Schulungen") \
+    X(rsconfirmnewtraining, "Sie müssen eine neue Schulung bestätigen") \
+    X(rsgotoaccountsettings, "Möchten Sie direkt zu den Einstellungen wechseln?") \
+    X(rssites, "Standorte") \
+    X(rssystems, "Systeme") \
 
 #define KARVEX_MAINSYS_DECLARE(name, text) \
     inline constexpr platform::ResourceString name{"karvex_mainsys", #name, text};

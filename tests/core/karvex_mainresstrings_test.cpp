@@ -3,6 +3,7 @@
 #include "core/Karvex_MainPrg_resstrings.h"
 #include "core/karvex_mainresstrings.h"
 #include "core/karvex_mainsys_resstrings.h"
+#include "core/Login_resstrings.h"
 
 #include "platform/text/Translation.h"
 
@@ -16,7 +17,7 @@ TEST(CoreTexts, EveryTextHasItsEnglishTranslation)
     const QString langFolder = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
     for (const auto& list : {karvex_mainsys_ResourceStrings(), karvex_maindata_ResourceStrings(),
                              dbconnect_ResourceStrings(), karvex_mainprg_ResourceStrings(),
-                             karvex_mainresstrings_ResourceStrings()}) {
+                             karvex_mainresstrings_ResourceStrings(), login_ResourceStrings()}) {
         ASSERT_FALSE(list.empty());
         for (const platform::ResourceString* missing : platform::Translation::missing(langFolder, "en", list))
             ADD_FAILURE() << missing->key().toStdString() << ": " << missing->source;

@@ -1,0 +1,193 @@
+#include "core/Login.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Login_resstrings.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_language.h"
+#include "core/karvex_mainsys_session.h"
+
+#include "platform/ui/Interaction.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+int LoginMode = 0;
+int LoginAuthUserID = -1;
+TLoginForm* LoginForm = nullptr;
+
+std::vector<const platform::ResourceString*> login_ResourceStrings()
+{
+    return {LOGIN_STRINGS(KARVEX_RS_POINTER)};
+}
+
+TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LoginForm"));
+    LoginForm = this;
+    auto* grid = new QGridLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEchoMode(QLineEdit::Password);
+    BitBtn1 = new QPushButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    setFixedSize(sizeHint().expandedTo(QSize(320, 130)));
+    SetHelpKeyword(this, QStringLiteral("html/Login.html"));
+
+    Edit1->installEventFilter(this);
+    // OK only for the login name that was looked up.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { BitBtn1->setEnabled(false); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancelled); });
+    FormCreate();
+}
+
+TLoginForm::~TLoginForm()
+{
+    if (LoginForm == this)
+        LoginForm = nullptr;
+}
+
+void TLoginForm::FormCreate()
+{
+    setWindowTitle(rslogincaption);
+    Label1->setText(rsloginlabel);
+    BitBtn1->setText(rsok);
+}
+
+void TLoginForm::FormShow()
+{
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    setWindowTitle(rslogincaption);
+    Label1->setText(rsloginlabel);
+    BitBtn1->setText(rsok);
+    BitBtn2->setText(rscancel);
+    Label2->setText(rspasswordlabel);
+    Edit1->clear();
+    Edit2->clear();
+    Edit1->setFocus();
+    BitBtn1->setEnabled(false);
+}
+
+void TLoginForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TLoginForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        done(ResultCancelled);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && !checking_ && isVisible())
+        RunGuarded([this] { Edit1Exit(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TLoginForm::Edit1Exit()
+{
+    if (Edit1->text().isEmpty() || checking_)
+        return;
+    checking_ = true;
+    platform::Query& q = DataModul->ZQuery;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select u.id, u.login, u.passwrd, u.account, u.disact from users u"));
+    q.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
+    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    q.paramByName(QStringLiteral("sLogin")).setAsString(Edit1->text());
+    q.open();
+    auto refuse = [this](const QString& text) {
+        BitBtn1->setEnabled(false);
+        platform::interaction().error(text);
+        Edit1->setFocus();
+    };
+    if (q.isEmpty())
+        refuse(rsnouserentryfound);
+    else if (q.fieldByName(QStringLiteral("disact")).asInteger() == 1)
+        refuse(rsaccountdeactivated);
+    else if (q.fieldByName(QStringLiteral("account")).asInteger() == -1)
+        refuse(rsaccountnotavailable);
+    else if (q.fieldByName(QStringLiteral("account")).asInteger() == 0)
+        refuse(rsaccountnotyetactivated);
+    else if (q.fieldByName(QStringLiteral("account")).asInteger() == 1) {
+        if (q.fieldByName(QStringLiteral("passwrd")).asString().isEmpty()) {
+            BitBtn1->setEnabled(false);
+            SetFirstPassword(q.fieldByName(QStringLiteral("id")).asInteger());
+            Edit1->setFocus();
+        } else {
+            BitBtn1->setEnabled(true);
+        }
+    } else {
+        refuse(rsaccountnotavailable);
+    }
+    checking_ = false;
+}
+
+void TLoginForm::SetFirstPassword(int userId)
+{
+    platform::Interaction& ui = platform::interaction();
+    ui.information(rssetpasswordfirst);
+    const platform::InputResult first = ui.input({rsenterdesiredpassword, rsyournewpassword, {}, true});
+    if (!first.accepted)
+        return;
+    const platform::InputResult second = ui.input({rsenterdesiredpassword, rsrepeatyourinput, {}, true});
+    if (!second.accepted || first.text != second.text)
+        return;
+    platform::Query& update = DataModul->ZQuery_tmp;
+    update.close();
+    update.sql().clear();
+    update.sql().add(QStringLiteral("update users set passwrd = :passwrd where id = :uid"));
+    update.paramByName(QStringLiteral("passwrd")).setAsString(EncryptText(first.text));
+    update.paramByName(QStringLiteral("uid")).setAsInteger(userId);
+    update.execSql();
+    DataModul->ZQuery.refresh();
+    ui.information(rspasswordsaved);
+}
+
+void TLoginForm::BitBtn1Click()
+{
+    platform::Query& q = DataModul->ZQuery;
+    const QString typed = Edit2->text();
+    if (typed.isEmpty() || !q.active() || q.isEmpty()
+        || DecryptText(q.fieldByName(QStringLiteral("passwrd")).asString()) != typed) {
+        done(ResultCancelled);
+        return;
+    }
+    const int userId = q.fieldByName(QStringLiteral("id")).asInteger();
+    CurrentUser.LoggedIn = true;
+    CurrentUser.Id = userId;
+    LoginAuthUserID = userId;
+    LoginUser(userId);
+    done(QDialog::Accepted);
+}

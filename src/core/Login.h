@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// 0: log in (the main window); 1: confirm an authorised user (the repair-order dialog).
+extern int LoginMode;
+// The id of the user who passed the dialog.
+extern int LoginAuthUserID;
+
+// The login dialog: login name, password, OK and Abbruch. The login name is looked up when the
+// field is left; OK compares the password and logs the user in.
+class TLoginForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultCancelled = 3;
+
+    explicit TLoginForm(QWidget* parent = nullptr);
+    ~TLoginForm() override;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Abbruch
+
+    void FormCreate();
+    void FormShow();
+    void Edit1Exit();
+    void BitBtn1Click();
+    void SetFirstPassword(int userId);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool checking_ = false;
+};
+
+extern TLoginForm* LoginForm;

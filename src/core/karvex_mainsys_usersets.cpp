@@ -1,0 +1,127 @@
+#include "core/karvex_mainsys_usersets.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+
+#include "platform/ui/DBGrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+
+void SaveUserSet(int gridId, int idx, int src, int srt, int srto, int flt)
+{
+    platform::Query& q = DataModul->ZQuery_tmp;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select us.users_id, us.dbg from usersets us"));
+    q.sql().add(QStringLiteral("where us.users_id = :users_id and us.dbg = :dbg"));
+    q.paramByName(QStringLiteral("users_id")).setAsInteger(CurrentUser.Id);
+    q.paramByName(QStringLiteral("dbg")).setAsInteger(gridId);
+    q.open();
+    const bool exists = !q.isEmpty();
+    q.close();
+    q.sql().clear();
+    if (exists) {
+        q.sql().add(QStringLiteral("update usersets set"));
+        q.sql().add(QStringLiteral("dbg = :dbg, idx = :idx,"));
+        q.sql().add(QStringLiteral("src = :src, flt = :flt,"));
+        q.sql().add(QStringLiteral("srt = :srt, srto = :srto"));
+        q.sql().add(QStringLiteral("where users_id = :users_id and dbg = :dbg"));
+    } else {
+        q.sql().add(QStringLiteral("insert into usersets (users_id,dbg,idx,src,srt,srto,flt)"));
+        q.sql().add(QStringLiteral("values"));
+        q.sql().add(QStringLiteral("(:users_id, :dbg, :idx, :src, :srt, :srto, :flt)"));
+    }
+    q.paramByName(QStringLiteral("users_id")).setAsInteger(CurrentUser.Id);
+    q.paramByName(QStringLiteral("dbg")).setAsInteger(gridId);
+    q.paramByName(QStringLiteral("idx")).setAsInteger(idx);
+    q.paramByName(QStringLiteral("src")).setAsInteger(src);
+    q.paramByName(QStringLiteral("srt")).setAsInteger(srt);
+    q.paramByName(QStringLiteral("srto")).setAsInteger(srto);
+    q.paramByName(QStringLiteral("flt")).setAsInteger(flt);
+    q.execSql();
+    DataModul->Open_UserSets();
+}
+
+QString GridLayoutFile(int gridId)
+{
+    return AppConfig.UsersDir + QString::number(CurrentUser.Id) + u'_' + AppConfig.Language + QStringLiteral("_dbg")
+           + QString::number(gridId) + QStringLiteral(".inc");
+}
+
+bool LoadGridLayout(platform::DBGrid* grid)
+{
+    const QString path = GridLayoutFile(grid->gridId());
+    return QFile::exists(path) && grid->loadLayout(path);
+}
+
+bool SaveGridLayout(const platform::DBGrid* grid)
+{
+    return grid->saveLayout(GridLayoutFile(grid->gridId()));
+}
+
+int GetGridColumnIndex(const QString& fieldName, const platform::DBGrid* grid)
+{
+    return grid->columnIndexOfField(fieldName);
+}
+
+int GetGridColumnIndexByColumns(const QString& fieldName, const platform::DBGrid* grid)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->gridColumn(i).fieldName == fieldName)
+            return i;
+    return -1;
+}
+
+QList<int> FittedColumnWidths(const QList<int>& widths, int room, bool columnLines, bool spread)
+{
+    QList<int> out = widths;
+    const int n = int(widths.size());
+    if (n == 0)
+        return out;
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (columnLines)
+        total += n;
+    if (total < room) {
+        const int d = (room - total) / n;
+        if (spread)
+            for (int& w : out)
+                w += d;
+        else
+            out.last() += n * d;
+    } else if (total > room) {
+        const int d = (total - room) / n + ((total - room) % n ? 1 : 0);
+        if (spread) {
+            for (int& w : out)
+                if (w - d > 5)
+                    w -= d;
+        } else if (out.last() - n * d > 5) {
+            out.last() -= n * d;
+        }
+    }
+    return out;
+}
+
+void AutoSizeGridColumns(platform::DBGrid* grid, bool spread)
+{
+    QList<int> widths;
+    QList<int> columns;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (!grid->isColumnHidden(i)) {
+            columns.append(i);
+            widths.append(grid->columnWidth(i));
+        }
+    int room = grid->width() - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (!grid->verticalHeader()->isHidden())
+        room -= grid->verticalHeader()->width() + (grid->showGrid() ? 1 : 0);
+    room -= grid->frameShape() == QFrame::NoFrame ? 2 : 4;
+    const QList<int> fitted = FittedColumnWidths(widths, room, grid->showGrid(), spread);
+    for (int i = 0; i < columns.size(); ++i)
+        if (fitted[i] != widths[i])
+            grid->setGridColumnWidth(columns[i], fitted[i]);
+}
