@@ -1,0 +1,320 @@
+#include "SessionFixture.h"
+
+#include "core/AccountApply.h"
+
+#include "platform/ui/SideBar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+class SessionTest : public SessionFixture {};
+
+TEST_F(SessionTest, AutomaticLoginRecordsANewWindowsUserAndFindsAnExistingOne)
+{
+    {
+        ScriptedInteraction ui;
+        ASSERT_TRUE(start(ui));
+    }
+    EXPECT_EQ(db->scalar(QString("select concat_ws('|', account, vorname is null, nachname is null, lastlogin is not null) "
+                                 "from users where locid = %1 and login = 'tester'").arg(site)).toString(),
+              "-1|1|1|1");
+    const int id = db->scalar("select id from users where login = 'tester'").toInt();
+    EXPECT_EQ(CurrentUser.Id, id);
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.Account, -1);
+    EXPECT_EQ(form->StatusPanelText(0), "");
+    EXPECT_EQ(form->StatusPanelText(1), "tester");
+    EXPECT_TRUE(form->MnuAccountApply->isVisible() && form->MnuAccountApply->isEnabled());
+    EXPECT_TRUE(form->MnuLogin->isVisible());
+    EXPECT_FALSE(form->MnuLogout->isVisible());
+    EXPECT_TRUE(data->ZQuery_UserSets.active());
+
+    // The second start finds the row and keeps its account state.
+    db->exec("update users set account = 0, lastlogin = null");
+    {
+        ScriptedInteraction ui;
+        ASSERT_TRUE(start(ui));
+    }
+    EXPECT_EQ(db->scalar("select count(*) from users").toInt(), 1);
+    EXPECT_EQ(CurrentUser.Id, id);
+    EXPECT_EQ(CurrentUser.Account, 0);
+    EXPECT_TRUE(db->scalar("select lastlogin is not null from users").toBool());
+    EXPECT_TRUE(form->MnuAccountApply->isVisible());
+    EXPECT_FALSE(form->MnuAccountApply->isEnabled());
+}
+
+TEST_F(SessionTest, ExplicitLoginLoadsRightsAndWrongPasswordChangesNothing)
+{
+    const int anna = addUser("anna", "geheim", "rauditv = 1, rrepv = 1, rstamm = 2, ulanguage = 'de'");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    const int tester = CurrentUser.Id;
+
+    EXPECT_EQ(login(ui, "anna", "falsch"), TLoginForm::ResultCancelled);
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.Id, tester);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(db->scalar(QString("select lastlogin is null from users where id = %1").arg(anna)).toBool());
+
+    EXPECT_EQ(login(ui, "anna", ""), TLoginForm::ResultCancelled);
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+
+    EXPECT_EQ(login(ui, "anna", "geheim"), QDialog::Accepted);
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.Id, anna);
+    EXPECT_EQ(LoginAuthUserID, anna);
+    EXPECT_EQ(CurrentUser.Name, "Vor anna");
+    EXPECT_EQ(CurrentUser.rauditv, 1);
+    EXPECT_EQ(CurrentUser.rrepv, 1);
+    EXPECT_EQ(CurrentUser.rstamm, 2);
+    EXPECT_EQ(CurrentUser.radmin, 0);
+    EXPECT_FALSE(CurrentUser.IsExpert);
+    EXPECT_TRUE(db->scalar(QString("select lastlogin is not null from users where id = %1").arg(anna)).toBool());
+    EXPECT_EQ(form->StatusPanelText(0), QString::number(anna));
+    EXPECT_EQ(form->StatusPanelText(1), "Vor anna");
+    EXPECT_EQ(form->Login_BitBtn->text(), "Logout");
+    EXPECT_TRUE(form->MnuLogout->isVisible());
+    EXPECT_FALSE(form->MnuLogin->isVisible());
+    // The "Module" group is shown, so the side bar opened.
+    EXPECT_EQ(form->Panel_XPMove->width(), 170);
+    EXPECT_FALSE(form->JvXPBar3->isHidden());
+    EXPECT_TRUE(form->JvXPBar4->isHidden());
+    EXPECT_TRUE(form->JvXPBar1->isHidden());
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Ausblenden");
+    // rstamm 2 is no grant: the item keeps its hidden state.
+    EXPECT_FALSE(form->MnuLocations->isVisible());
+}
+
+TEST_F(SessionTest, LoginDialogRefusesWhatCannotLogIn)
+{
+    addUser("gesperrt", "x", "disact = 1");
+    addUser("ohnekonto", "x", {}, -1);
+    addUser("beantragt", "x", {}, 0);
+    db->exec("insert into standorte (systemid, standort, std) values ('SysB00000001', 'Werk Ost', 1)");
+    db->exec("insert into users (locid, login, passwrd, account, disact) "
+             "select id, 'fremd', 'x', 1, 0 from standorte where standort = 'Werk Ost'");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    const struct {
+        const char* login;
+        const char* message;
+    } cases[] = {
+        {"niemand", "Es wurde kein Benutzereintrag gefunden"},
+        {"fremd", "Es wurde kein Benutzereintrag gefunden"},  // exists at another site only
+        {"gesperrt", "Benutzerkonto ist deaktiviert"},
+        {"ohnekonto", "Benutzerkonto ist nicht verfügbar"},
+        {"beantragt", "Benutzerkonto ist noch nicht aktiviert"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(login(ui, c.login, "x", [&] { ui.expectMessage(c.message); }), TLoginForm::ResultCancelled) << c.login;
+        EXPECT_FALSE(CurrentUser.LoggedIn) << c.login;
+    }
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
+{
+    const int neu = addUser("neu", "");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    auto storedPassword = [&] {
+        return db->scalar(QString("select coalesce(passwrd, '') from users where id = %1").arg(neu)).toString();
+    };
+
+    EXPECT_EQ(login(ui, "neu", "eins", [&] {
+                  ui.expectMessage("Sie müssen Ihr Passwort erst festlegen")
+                      .expectInput("Bitte geben Sie Ihr gewünschtes Passwort ein", "eins")
+                      .expectInput("Bitte geben Sie Ihr gewünschtes Passwort ein", "zwei");
+              }),
+              TLoginForm::ResultCancelled);
+    EXPECT_EQ(storedPassword(), "");
+
+    EXPECT_EQ(login(ui, "neu", "eins", [&] {
+                  ui.expectMessage("Sie müssen Ihr Passwort erst festlegen")
+                      .expectInputCancel("Bitte geben Sie Ihr gewünschtes Passwort ein");
+              }),
+              TLoginForm::ResultCancelled);
+    EXPECT_EQ(storedPassword(), "");
+
+    // Agreed: stored encrypted; leaving the field again enables OK and the login works.
+    int result = -1;
+    ui.expectDialog([&](QDialog& dialog) {
+        auto& f = static_cast<TLoginForm&>(dialog);
+        f.Edit1->setText("neu");
+        f.Edit1Exit();
+        EXPECT_FALSE(f.BitBtn1->isEnabled());
+        f.Edit1Exit();
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+        f.Edit2->setText("neu123");
+        f.BitBtn1Click();
+        result = f.result();
+    }, "LoginForm");
+    ui.expectMessage("Sie müssen Ihr Passwort erst festlegen")
+        .expectInput("Bitte geben Sie Ihr gewünschtes Passwort ein", "neu123")
+        .expectInput("Bitte geben Sie Ihr gewünschtes Passwort ein", "neu123")
+        .expectMessage("Ihr Passwort wurde erfolgreich gespeichert");
+    form->Login_BitBtnClick();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(DecryptText(storedPassword()), "neu123");
+    EXPECT_NE(storedPassword(), "neu123");
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    const auto inputs = ui.inputs();
+    ASSERT_GE(inputs.size(), 2u);
+    EXPECT_TRUE(inputs.back().masked);
+    EXPECT_EQ(inputs.back().prompt, "Bitte wiederholen Sie Ihre Eingabe");
+}
+
+TEST_F(SessionTest, UserWithoutNamesIsShownWithHisLogin)
+{
+    const int id = addUser("ohnename", "pw");
+    db->exec(QString("update users set vorname = null, nachname = '' where id = %1").arg(id));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "ohnename", "pw");
+    EXPECT_EQ(CurrentUser.Name, "ohnename");
+    EXPECT_EQ(form->StatusPanelText(1), "ohnename");
+}
+
+TEST_F(SessionTest, ExpertStateIsSetForEveryLogin)
+{
+    const int expert = addUser("expert", "pw");
+    addUser("plain", "pw");
+    db->exec(QString("insert into experts (user_id, ex_active) values (%1, 1)").arg(expert));
+    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1), (%1, 1)").arg(expert));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "expert", "pw");
+    EXPECT_TRUE(CurrentUser.IsExpert);
+    EXPECT_EQ(CurrentUser.TrainingCount, 2);
+    EXPECT_EQ(form->Image_UserExpert->toolTip(), "2 Schulungen");
+    EXPECT_FALSE(form->JvXPBar4->isHidden());
+    EXPECT_TRUE(form->JvXPBar4->item(1)->isEnabled());
+    EXPECT_TRUE(CheckUserRight(expert, "rrepe"));
+    EXPECT_TRUE(CheckUserRight(expert, "expert"));
+
+    // Logged in straight after the expert, without a logout in between.
+    CurrentUser.LoggedIn = false;
+    login(ui, "plain", "pw");
+    EXPECT_FALSE(CurrentUser.IsExpert);
+    EXPECT_TRUE(form->Image_UserExpert->pixmap().isNull());
+}
+
+TEST_F(SessionTest, CheckUserRightAdmitsOnlyAValueOfOne)
+{
+    const int id = addUser("r", "pw", "rrepe = 1, rinbox = 2");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_TRUE(CheckUserRight(id, "rrepe"));
+    EXPECT_FALSE(CheckUserRight(id, "rinbox"));
+    EXPECT_FALSE(CheckUserRight(id, "radmin"));
+    EXPECT_FALSE(CheckUserRight(id, "expert"));
+    EXPECT_FALSE(CheckUserRight(id, "passwrd"));  // not a right
+    EXPECT_FALSE(CheckUserRight(999999, "rrepe"));
+}
+
+TEST_F(SessionTest, LogoutAsksAboutPendingApplicationsAndClearsTheSession)
+{
+    QDir().mkpath(programDir_ + "lang");
+    for (const QString& po : QDir(QStringLiteral(KARVEX_SOURCE_DIR "/lang")).entryList({"*.po"}))
+        QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/") + po, programDir_ + "lang/" + po);
+    addUser("chef", "pw", "ruserm = 1, rstamm = 1, radmin = 1, ulanguage = 'en'");
+    addUser("antrag", "", {}, 0);
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "chef", "pw", [&] {
+        ui.expectMessage("New account applications - go to the user management now?", Answer::No);
+    });
+    ASSERT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(AppConfig.Language, "en");
+    EXPECT_EQ(form->MnuLogout->text(), "Logout\tCtrl+L");
+    EXPECT_EQ(form->Mnu_UserManager->text(), "User management");
+    EXPECT_TRUE(form->Panel31->isVisibleTo(form.get()));
+    EXPECT_EQ(data->MemDataset.recordCount(), 1);
+    form->ShowPage(form->TabSheet_Kontrollen);
+
+    // The texts are English now.
+    const QString question = "There are still tasks to be done\n\rDo you really want to log out";
+    ui.expectMessage(question, Answer::No);
+    form->Login_BitBtnClick();
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.ruserm, 1);
+    EXPECT_TRUE(form->PageShown(form->TabSheet_Kontrollen));
+
+    ui.expectMessage(question, Answer::Yes);
+    form->Login_BitBtnClick();
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.ruserm, 0);
+    EXPECT_EQ(CurrentUser.rstamm, 0);
+    EXPECT_EQ(CurrentUser.radmin, 0);
+    EXPECT_EQ(CurrentUser.TrainingCount, -1);
+    EXPECT_EQ(CurrentUser.Id, db->scalar("select id from users where login = 'tester'").toInt());
+    EXPECT_EQ(AppConfig.Language, "de");
+    EXPECT_EQ(form->Login_BitBtn->text(), "Login");
+    EXPECT_EQ(data->MemDataset.recordCount(), 0);
+    EXPECT_FALSE(form->Panel31->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->PageShown(form->TabSheet_Kontrollen));
+    EXPECT_TRUE(form->PageShown(form->TabSheet_Info));
+    EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
+    EXPECT_FALSE(form->Mnu_UserManager->isVisible());
+    EXPECT_TRUE(form->MnuLogin->isVisible());
+    EXPECT_EQ(form->StatusPanelText(0), "");
+
+    // A second login and logout in one run restores the configured language again.
+    login(ui, "chef", "pw", [&] {
+        ui.expectMessage("New account applications - go to the user management now?", Answer::No);
+    });
+    ui.expectMessage(question, Answer::Yes);
+    form->Login_BitBtnClick();
+    EXPECT_EQ(AppConfig.Language, "de");
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(SessionTest, UserManagerWithoutPendingApplicationsIsNotAsked)
+{
+    addUser("chef", "pw", "ruserm = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "chef", "pw");
+    form->Login_BitBtnClick();  // no question
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SessionTest, SwitchingTheSiteAsksTheLogoutQuestionFirst)
+{
+    addUser("chef", "pw", "ruserm = 1");
+    addUser("antrag", "", {}, 0);
+    db->exec(QString("insert into standorte (systemid, standort, std) values ('%1', 'Werk Süd', 0)").arg(SystemId));
+    const int south = db->scalar("select id from standorte where standort = 'Werk Süd'").toInt();
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_EQ(form->StatusPanelText(7), "2 Standorte");
+    EXPECT_TRUE(form->Mnu_ChangeLocid->isVisible());
+    login(ui, "chef", "pw", [&] {
+        ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln", Answer::No);
+    });
+
+    ui.expectMessage("Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden", Answer::No);
+    EXPECT_FALSE(SwitchToLocation(south));
+    EXPECT_EQ(AppConfig.LocationId, site);
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(form->StatusPanelText(2), "");
+
+    ui.expectMessage("Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden", Answer::Yes);
+    EXPECT_TRUE(SwitchToLocation(south));
+    EXPECT_EQ(AppConfig.LocationId, south);
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(form->StatusPanelText(2), "Werk Süd");
+    // The Windows user is recorded at the new site too.
+    EXPECT_EQ(db->scalar(QString("select count(*) from users where login = 'tester' and locid = %1").arg(south)).toInt(), 1);
+    EXPECT_EQ(AppConfig.Standort, "Werk Nord");
+}
+
+}  // namespace
