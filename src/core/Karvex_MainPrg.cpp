@@ -341,10 +341,16 @@ void TKarvex_MainForm::buildPages(QWidget* central)
     DBGrid_MailLog = grid(TabSheet_MailLog, "DBGrid_MailLog", 9000, &d.ZQuery_MailLog);
     TabSheet_MailLog->layout()->addWidget(DBGrid_MailLog);
 
-    connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
-        QWidget* now = MainPageControl->currentIndex() >= 0 ? MainPageControl->currentWidget() : nullptr;
-        if (now == currentPage_)
-            return;
+    connect(MainPageControl, &QTabWidget::currentChanged, this, [this] { pageActivated(); });
+}
+
+// Runs the leave handler of the page left and the show handler of the page now active. A hidden
+// current tab is no active page (a tab control always keeps a current index).
+void TKarvex_MainForm::pageActivated()
+{
+    const int i = MainPageControl->currentIndex();
+    QWidget* now = i >= 0 && MainPageControl->isTabVisible(i) ? MainPageControl->widget(i) : nullptr;
+    if (now != currentPage_) {
         QWidget* left = currentPage_;
         currentPage_ = now;
         RunGuarded([&] {
@@ -353,8 +359,8 @@ void TKarvex_MainForm::buildPages(QWidget* central)
             if (now)
                 PageShow(now);
         });
-        MainPageControlChange();
-    });
+    }
+    MainPageControlChange();
 }
 
 QList<platform::DBGrid*> TKarvex_MainForm::PageGrids(QWidget* page) const
@@ -500,7 +506,7 @@ void TKarvex_MainForm::ShowPage(QWidget* page)
 {
     SetPageShown(page, true);
     MainPageControl->setCurrentWidget(page);
-    Panel68->show();
+    pageActivated();
 }
 
 void TKarvex_MainForm::FormCreate()
@@ -580,6 +586,7 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         MainPageControl->setCurrentIndex(0);
         for (int i = 1; i < MainPageControl->count(); ++i)
             MainPageControl->setTabVisible(i, false);
+        pageActivated();
         Panel68->hide();
         return true;
     case Qt::Key_F8:
@@ -626,13 +633,7 @@ void TKarvex_MainForm::Image_TabCloseClick()
         return;
     activateNextPage();
     MainPageControl->setTabVisible(i, false);
-    if (MainPageControl->currentIndex() == i) {
-        // Nothing else was shown: no page is active any more.
-        RunGuarded([this, i] { PageExit(MainPageControl->widget(i)); });
-        currentPage_ = nullptr;
-        MainPageControl->setCurrentIndex(-1);
-    }
-    MainPageControlChange();
+    pageActivated();
 }
 
 void TKarvex_MainForm::Login_BitBtnClick()

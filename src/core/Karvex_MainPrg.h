@@ -198,6 +198,7 @@ private:
     void buildPages(QWidget* central);
     void buildMenu();
     void activateNextPage();
+    void pageActivated();
     bool shownOnce_ = false;
     QWidget* currentPage_ = nullptr;
 };

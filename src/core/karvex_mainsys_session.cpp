@@ -301,9 +301,7 @@ void CompleteLogout()
     form->Image_UserExpert->setToolTip(QString());
     form->SetStatusPanel(3, QString());
     form->Panel31->hide();
-    form->SetPageShown(form->TabSheet_Info, true);
-    form->MainPageControl->setCurrentWidget(form->TabSheet_Info);
-    form->MainPageControlChange();
+    form->ShowPage(form->TabSheet_Info);
     ApplyServiceMenus();
 }
 

@@ -1,0 +1,392 @@
+#include "SessionFixture.h"
+
+#include "core/SEH_RTFReader.h"
+#include "core/karvex_mainsys_usersets.h"
+
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/SideBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+class MainFormTest : public SessionFixture {
+protected:
+    bool pageShown(QWidget* page) const { return form->PageShown(page); }
+    // The current tab when it is shown; a hidden current tab is no active page.
+    QWidget* active() const
+    {
+        const int i = form->MainPageControl->currentIndex();
+        return i >= 0 && form->MainPageControl->isTabVisible(i) ? form->MainPageControl->widget(i) : nullptr;
+    }
+    static bool shownAndEnabled(const QAction* item) { return item->isVisible() && item->isEnabled(); }
+};
+
+TEST_F(MainFormTest, MenusFollowTheRightsOfTheLogin)
+{
+    addUser("admin", "pw", "radmin = 1, ruserm = 0");
+    addUser("designer", "pw", "rfrmdsgn = 1");
+    addUser("manager", "pw", "radmin = 1, ruserm = 1, rstamm = 1, rmailtempl = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_FALSE(form->Mnu_admin->isVisible());
+    EXPECT_FALSE(form->Mnu_UserManager->isVisible());
+
+    login(ui, "admin", "pw");
+    EXPECT_TRUE(form->Mnu_UserManager->isVisible());
+    EXPECT_FALSE(form->Mnu_UserManager->isEnabled());
+    EXPECT_TRUE(shownAndEnabled(form->MnuAccountApply));
+    EXPECT_TRUE(form->Mnu_admin->isVisible());
+    EXPECT_TRUE(form->Mnu_FormDesigner->isVisible());
+    EXPECT_FALSE(form->Mnu_FormDesigner->isEnabled());
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_Database));
+    EXPECT_TRUE(form->Mnu_SystemData->isVisible());
+    EXPECT_FALSE(form->Mnu_SystemData->isEnabled());
+    EXPECT_FALSE(form->MnuLocations->isEnabled());
+    EXPECT_FALSE(form->JvXPBar1->isHidden());
+    EXPECT_TRUE(form->JvXPBar1->item(0)->isEnabled());
+    EXPECT_FALSE(form->JvXPBar1->item(1)->isEnabled());
+    EXPECT_TRUE(form->JvXPBar3->isHidden());
+    form->Login_BitBtnClick();
+    EXPECT_FALSE(form->Mnu_admin->isVisible());
+    EXPECT_TRUE(form->JvXPBar1->isHidden());
+
+    login(ui, "designer", "pw");
+    EXPECT_TRUE(form->Mnu_admin->isVisible());
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_FormDesigner));
+    EXPECT_FALSE(form->Mnu_MailTemplates->isVisible());
+    EXPECT_FALSE(form->Mnu_Database->isVisible());
+    EXPECT_FALSE(form->Mnu_UserManager->isVisible());
+    form->Login_BitBtnClick();
+
+    login(ui, "manager", "pw");
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_UserManager));
+    EXPECT_FALSE(form->MnuAccountApply->isVisible());
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_SystemData));
+    EXPECT_TRUE(shownAndEnabled(form->MnuLocations));
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_MailTemplates));
+    EXPECT_TRUE(shownAndEnabled(form->MnuAccountSetting));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(MainFormTest, ServerSettingsFileHidesTheServiceItemsButForDevelopers)
+{
+    addUser("admin", "pw", "radmin = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    AppConfig.DbModFile = true;
+    login(ui, "admin", "pw");
+    EXPECT_FALSE(form->Mnu_Database->isVisible());
+    EXPECT_FALSE(form->MnuSQLViewer->isVisible());
+    EXPECT_FALSE(form->Mnu_Updates->isVisible());
+    AppConfig.DeveloperMode = true;
+    ApplyServiceMenus();
+    EXPECT_TRUE(form->Mnu_Database->isVisible());
+    EXPECT_FALSE(form->Mnu_Database->isEnabled());
+    EXPECT_TRUE(shownAndEnabled(form->MnuSQLViewer));
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_Updates));
+}
+
+TEST_F(MainFormTest, NewReportNeedsALoginWhenTheOptionSaysSo)
+{
+    writeConfig("[Optionen]\nInBoxEntry=1\n");
+    addUser("anna", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_FALSE(form->Mnu_AddEntry->isVisible());
+    EXPECT_FALSE(form->ToolButton_Add_Inbox->isEnabled());
+    login(ui, "anna", "pw");
+    EXPECT_TRUE(shownAndEnabled(form->Mnu_AddEntry));
+    EXPECT_TRUE(form->ToolButton_Add_Inbox->isEnabled());
+}
+
+TEST_F(MainFormTest, SideBarItemsOpenTheirPagesOnlyWithTheRight)
+{
+    addUser("bau", "pw", "rconstrv = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    ToggleSideBar();  // expanded before the login: the login collapses it again
+    EXPECT_EQ(form->Panel_XPMove->width(), 170);
+    login(ui, "bau", "pw");
+    EXPECT_EQ(form->Panel_XPMove->width(), 22);
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden");
+    form->SpeedButton_MoveXPMenu->click();
+    EXPECT_EQ(form->Panel_XPMove->width(), 170);
+    EXPECT_FALSE(form->JvXPBar4->isHidden());
+    EXPECT_TRUE(form->JvXPBar3->isHidden());
+    EXPECT_FALSE(form->JvXPBar4->item(0)->isEnabled());
+    EXPECT_TRUE(form->JvXPBar4->item(1)->isEnabled());
+
+    form->JvXPBar3Items0Click();  // no rauditv: nothing, no message
+    form->JvXPBar4Items0Click();  // no rpartsv
+    EXPECT_FALSE(pageShown(form->TabSheet_Kontrollen));
+    EXPECT_FALSE(pageShown(form->TabSheet_Teile));
+    form->JvXPBar4->item(1)->click();
+    EXPECT_TRUE(pageShown(form->TabSheet_Anlagen));
+    EXPECT_EQ(active(), form->TabSheet_Anlagen);
+    EXPECT_TRUE(form->Panel68->isVisibleTo(form.get()));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MainFormTest, KeysSwitchAndClosePages)
+{
+    addUser("alle", "pw", "rauditv = 1, rrepv = 1, rconstrv = 1, rpartsv = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "alle", "pw");
+    form->JvXPBar3Items0Click();
+    form->JvXPBar3Items1Click();
+    ASSERT_EQ(active(), form->TabSheet_Reparaturen);
+
+    // Keys reach the window before the focused control.
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(form->DBGrid_Mandate, &ctrlTab);
+    EXPECT_EQ(active(), form->TabSheet_Info);  // wraps, skipping hidden pages
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_EQ(active(), form->TabSheet_Kontrollen);
+    EXPECT_FALSE(form->FormKeyDown(Qt::Key_Tab, Qt::NoModifier));
+
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F5, Qt::NoModifier));  // refresh: nothing on these pages
+    EXPECT_EQ(active(), form->TabSheet_Kontrollen);
+
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F4, Qt::ControlModifier));
+    EXPECT_FALSE(pageShown(form->TabSheet_Kontrollen));
+    EXPECT_EQ(active(), form->TabSheet_Reparaturen);
+    form->FormKeyDown(Qt::Key_F4, Qt::ControlModifier);
+    form->FormKeyDown(Qt::Key_F4, Qt::ControlModifier);  // the info board closes like any page
+    EXPECT_EQ(active(), nullptr);
+    EXPECT_FALSE(form->Panel68->isVisibleTo(form.get()));
+    form->FormKeyDown(Qt::Key_F4, Qt::ControlModifier);  // nothing left to close
+    EXPECT_EQ(active(), nullptr);
+
+    form->JvXPBar4Items0Click();
+    form->JvXPBar4Items1Click();
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F11, Qt::ControlModifier));
+    EXPECT_EQ(active(), form->TabSheet_Info);
+    for (QWidget* page : {form->TabSheet_Kontrollen, form->TabSheet_Anlagen, form->TabSheet_Teile,
+                          form->TabSheet_Reparaturen, form->TabSheet_MailLog})
+        EXPECT_FALSE(pageShown(page));
+    EXPECT_FALSE(form->Panel68->isVisibleTo(form.get()));
+
+    // One site of the system id: the change of site does nothing.
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(form->FormKeyDown(Qt::Key_F8, Qt::ControlModifier));
+    EXPECT_EQ(AppConfig.LocationId, site);
+
+    // Ctrl+L logs out, and logs in again through the dialog.
+    QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    QApplication::sendEvent(form->MainPageControl, &ctrlL);
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    ui.expectDialog(TLoginForm::ResultCancelled, "LoginForm");
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_L, Qt::ControlModifier));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
+{
+    addUser("niemand", "pw", "ruserm = 2, rstamm = 0");
+    addUser("stamm", "pw", "rstamm = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "niemand", "pw");
+    const QString refusal = "Sie haben keine Berechtigung für diese Funktion";
+    // The handlers check on their own, whatever the menu shows.
+    using Handler = void (TKarvex_MainForm::*)();
+    for (Handler handler : {&TKarvex_MainForm::Mnu_UserManagerClick, &TKarvex_MainForm::MnuLocationsClick,
+                            &TKarvex_MainForm::Mnu_FormDesignerClick}) {
+        ui.expectMessage(refusal);
+        (form.get()->*handler)();
+    }
+    form->Mnu_MailTemplatesClick();  // refused without a message
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(ui.messages().size(), 3u);
+    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Error);
+
+    // The super-admin password is asked once per login.
+    ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", "falsch")
+        .expectMessage("Das Passwort ist falsch, Zugriff verweigert");
+    form->mnu_PrgSetupClick();
+    EXPECT_FALSE(CurrentUser.SuperAdmin);
+    ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword);
+    form->Mnu_UpdatesClick();
+    EXPECT_TRUE(CurrentUser.SuperAdmin);
+    form->MnuSQLViewerClick();
+    form->mnu_PrgSetupClick();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    form->Login_BitBtnClick();
+    EXPECT_FALSE(CurrentUser.SuperAdmin);
+    ui.expectInputCancel("Bitte geben Sie das Super Admin Passwort ein")
+        .expectMessage("Das Passwort ist falsch, Zugriff verweigert");
+    form->Mnu_UpdatesClick();
+
+    // The sites need the connection, whatever the right.
+    login(ui, "stamm", "pw");
+    form->MnuLocationsClick();  // granted: no message
+    data->ZConnection.disconnect();
+    ui.expectMessage(refusal);
+    form->MnuLocationsClick();
+    // In developer mode the SQL viewer says that the connection is missing.
+    AppConfig.DeveloperMode = true;
+    ui.expectMessage("keine Verbindung zur Datenbank");
+    form->MnuSQLViewerClick();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(MainFormTest, HelpAndHomePageCommandsOpenTheirTargets)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    AppConfig.Homepage = "https://karvex.example";
+    form->mnu_Info->trigger();
+    EXPECT_EQ(ui.openedDocuments(), QStringList{"https://karvex.example"});
+    AppConfig.Homepage.clear();
+    form->mnu_Info->trigger();
+    EXPECT_EQ(ui.openedDocuments().size(), 1);
+    // The compiled help file is missing: nothing opens, nothing is said.
+    form->mnu_Help->trigger();
+    EXPECT_EQ(ui.openedDocuments().size(), 1);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(form->mnu_About->text(), "Über Karvex-Tool  v.1.0.0");
+    EXPECT_EQ(form->Mnu_ChangeLocid->text(), "Standort wechseln\tShift+Ctrl+F8");
+}
+
+TEST_F(MainFormTest, CloseQuestionBothWaysAndTheLayoutsWrittenAtClose)
+{
+    const int anna = addUser("anna", "pw", "rauditv = 1");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "anna", "pw");
+    form->JvXPBar3Items0Click();
+    const QString infoLayout = AppConfig.UsersDir + QString("%1_de_dbg1000.inc").arg(anna);
+    const QString inspectionsLayout = AppConfig.UsersDir + QString("%1_de_dbg1100.inc").arg(anna);
+    QFile::remove(infoLayout);
+    QFile::remove(inspectionsLayout);
+
+    ui.expectMessage("Möchten Sie das Programm beenden?", Answer::No);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(data->connected());
+    EXPECT_FALSE(QFile::exists(inspectionsLayout));
+    ui.expectMessage("Möchten Sie das Programm beenden?", Answer::Closed);
+    EXPECT_FALSE(form->close());
+
+    ui.expectMessage("Möchten Sie das Programm beenden?", Answer::Yes);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(data->connected());
+    EXPECT_TRUE(QFile::exists(infoLayout));
+    EXPECT_TRUE(QFile::exists(inspectionsLayout));
+    EXPECT_FALSE(QFile::exists(AppConfig.UsersDir + QString("%1_de_dbg1300.inc").arg(anna)));
+}
+
+TEST_F(MainFormTest, ClosingWithoutConnectionStoresNothingAndEnds)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    data->ZConnection.disconnect();
+    ui.expectMessage("Möchten Sie das Programm beenden?", Answer::Yes);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QDir(AppConfig.UsersDir).entryList(QDir::Files).isEmpty());
+}
+
+class UserSetsTest : public SessionFixture {};
+
+TEST_F(UserSetsTest, RowsAreKeptPerUserAndGrid)
+{
+    const int anna = addUser("anna", "pw");
+    const int bert = addUser("bert", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_TRUE(static_cast<bool>(SEHReaderSaveUserSet));
+    login(ui, "anna", "pw");
+    SaveUserSet(1000, 1, 2, 3, 4, 5);
+    SaveUserSet(1000, 6, 7, 8, 9, 0);
+    SaveUserSet(1100, 1, 1, 1, 1, 1);
+    CurrentUser.Id = bert;
+    SaveUserSet(1000, 2, 2, 2, 2, 2);
+    auto row = [&](int user, int grid) {
+        return db->scalar(QString("select group_concat(concat_ws('|', idx, src, srt, srto, flt)) from usersets "
+                                  "where users_id = %1 and dbg = %2").arg(user).arg(grid)).toString();
+    };
+    EXPECT_EQ(row(anna, 1000), "6|7|8|9|0");
+    EXPECT_EQ(row(anna, 1100), "1|1|1|1|1");
+    EXPECT_EQ(row(bert, 1000), "2|2|2|2|2");
+    // The user's rows are open for the readers, ordered by grid id.
+    EXPECT_EQ(data->ZQuery_UserSets.recordCount(), 1);
+    CurrentUser.Id = anna;
+    data->Open_UserSets();
+    ASSERT_EQ(data->ZQuery_UserSets.recordCount(), 2);
+    data->ZQuery_UserSets.first();
+    EXPECT_EQ(data->ZQuery_UserSets.fieldByName("dbg").asInteger(), 1000);
+}
+
+TEST_F(UserSetsTest, LayoutFilesArePerUserAndLanguageAndGarbageIsIgnored)
+{
+    const int anna = addUser("anna", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "anna", "pw");
+    platform::Query& parts = data->ZQuery_Parts;
+    parts.sql().add("select id, login, vorname from users");
+    parts.open();
+    platform::DBGrid* grid = form->DBGrid_Teile;
+    grid->setGridColumnWidth(1, 133);
+    grid->setColumnVisible(2, false);
+    EXPECT_EQ(GridLayoutFile(1300), AppConfig.UsersDir + QString("%1_de_dbg1300.inc").arg(anna));
+    ASSERT_TRUE(SaveGridLayout(grid));
+
+    grid->setGridColumnWidth(1, 60);
+    grid->setColumnVisible(2, true);
+    ASSERT_TRUE(LoadGridLayout(grid));
+    EXPECT_EQ(grid->gridColumn(1).width, 133);
+    EXPECT_FALSE(grid->gridColumn(2).visible);
+
+    // Another language has layouts of its own.
+    AppConfig.Language = "en";
+    EXPECT_FALSE(LoadGridLayout(grid));
+    AppConfig.Language = "de";
+
+    const QList<platform::DBGrid::Column> before = grid->columns();
+    writeFile(GridLayoutFile(1300), "\x01\x02 not a layout\ncolumn\t\t\t\n");
+    EXPECT_FALSE(LoadGridLayout(grid));
+    EXPECT_EQ(grid->columns(), before);
+
+    EXPECT_EQ(GetGridColumnIndex("login", grid), 1);
+    EXPECT_EQ(GetGridColumnIndexByColumns("login", grid), 1);
+    EXPECT_EQ(GetGridColumnIndex("Login", grid), -1);
+    EXPECT_EQ(GetGridColumnIndexByColumns("LOGIN", grid), -1);
+    EXPECT_EQ(GetGridColumnIndex("nothere", grid), -1);
+}
+
+TEST(AutoSizeGridColumns, WidthsForTheRoomOfTheGrid)
+{
+    const struct {
+        QList<int> widths;
+        int room;
+        bool lines;
+        bool spread;
+        QList<int> expected;
+    } cases[] = {
+        {{50, 50, 50}, 140, false, true, {46, 46, 46}},   // 10 short: each shrinks by 4
+        {{50, 50, 50}, 140, false, false, {50, 50, 38}},  // or the last by 12
+        {{8, 50, 50}, 98, false, true, {8, 46, 46}},      // 8 - 4 would reach 5 or less
+        {{50, 50, 10}, 90, false, false, {50, 50, 10}},   // the last cannot give 30
+        {{50, 50, 50}, 160, false, true, {53, 53, 53}},   // 10 to spare: 3 each, the rest stays
+        {{50, 50, 50}, 160, false, false, {50, 50, 59}},
+        {{50, 50, 50}, 153, true, true, {50, 50, 50}},    // column lines count one pixel each
+        {{}, 100, false, true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FittedColumnWidths(c.widths, c.room, c.lines, c.spread), c.expected)
+            << c.room << (c.spread ? " spread" : " last");
+}
+
+}  // namespace
