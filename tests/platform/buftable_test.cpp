@@ -236,5 +236,5 @@ TEST_F(BufTableFile, SavingIgnoresFilterAndSort)
     BufTable loaded;
     ASSERT_EQ(loaded.loadFromFile(path("uhs.bds")), BufFileStatus::Ok);
     EXPECT_EQ(column(loaded, "DOCFILE"), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(loaded.fieldNames().size(), 5); // the four and the record filter's own
+    EXPECT_EQ(loaded.fieldNames().size(), 4);
 }

@@ -416,8 +416,7 @@ void DataSet::rowAppended()
     }
     // Without a sort the new row can only go to the end of the view.
     ++generation_;
-    const bool useFilter = filtered_ && filterExpr_ && filterExpr_->isBound();
-    if ((!link_ || passesLink(row)) && (!useFilter || filterExpr_->matches(*rows_, row))) {
+    if (passes(row)) {
         view_.push_back(row);
         current_ = int(view_.size()) - 1;
     }
@@ -487,6 +486,17 @@ bool DataSet::passesLink(int row) const
     return true;
 }
 
+bool DataSet::passes(int storedRow) const
+{
+    if (link_ && !passesLink(storedRow))
+        return false;
+    if (!filtered_)
+        return true;
+    if (filterExpr_ && filterExpr_->isBound() && !filterExpr_->matches(*rows_, storedRow))
+        return false;
+    return !filterRecord_ || filterRecord_(storedRow);
+}
+
 void DataSet::rebuildView(int keepStoredRow)
 {
     view_.clear();
@@ -496,14 +506,10 @@ void DataSet::rebuildView(int keepStoredRow)
         return;
     }
     const int n = rows_->rowCount();
-    const bool useFilter = filtered_ && filterExpr_ && filterExpr_->isBound();
     view_.reserve(size_t(n));
     auto consider = [&](int row) {
-        if (link_ && !passesLink(row))
-            return;
-        if (useFilter && !filterExpr_->matches(*rows_, row))
-            return;
-        view_.push_back(row);
+        if (passes(row))
+            view_.push_back(row);
     };
     if (order_.empty()) {
         for (int r = 0; r < n; ++r)
@@ -847,6 +853,16 @@ void DataSet::setFiltered(bool on)
     rebuildView(-1);
     notify(DataSetEvent::Reset);
     fireScrolled();
+}
+
+void DataSet::setFilterRecord(RecordFilter filter)
+{
+    filterRecord_ = std::move(filter);
+    if (active_ && filtered_) {
+        rebuildView(-1);
+        notify(DataSetEvent::Reset);
+        fireScrolled();
+    }
 }
 
 void DataSet::setFilterOptions(FilterOptions options)

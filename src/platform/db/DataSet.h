@@ -205,6 +205,10 @@ public:
     bool filtered() const { return filtered_; }
     void setFilterOptions(FilterOptions options);
     FilterOptions filterOptions() const { return filterOptions_; }
+    // A filter decided in code per stored row, beside the expression filter: while filtered() is
+    // true a row shows only when both let it pass. An empty function removes it.
+    using RecordFilter = std::function<bool(int storedRow)>;
+    void setFilterRecord(RecordFilter filter);
 
     // Sort: "name", "name DESC", "risiko DESC, id" (also ";" between fields, ASC/DESC in any case).
     // Empty restores the order the rows came in. Unknown fields throw DataSetError.
@@ -288,6 +292,7 @@ private:
     };
     std::vector<SortKey> resolveSort(const QString& spec) const;
     void rebuildView(int keepStoredRow);
+    bool passes(int storedRow) const;  // link, expression filter and record filter
     void applySort();
     void compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const;
     bool passesLink(int row) const;
@@ -313,6 +318,7 @@ private:
     bool filtered_ = false;
     FilterOptions filterOptions_;
     std::unique_ptr<FilterExpression> filterExpr_;
+    RecordFilter filterRecord_;
 
     QString sortText_;
     std::vector<SortKey> sortKeys_;

@@ -1,11 +1,13 @@
 #include "platform/files/BufTable.h"
 
 #include "platform/db/RowStore.h"
+#include "platform/files/Files.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -14,8 +16,6 @@ namespace platform {
 
 namespace {
 
-const QString kMarker = QStringLiteral("__recordfilter");
-const QString kMarkerFilter = QStringLiteral("[__recordfilter] = 1");
 constexpr char kMagic[8] = {'K', 'V', 'X', 'B', 'U', 'F', 'T', 'B'};
 constexpr quint16 kVersion = 1;
 constexpr qsizetype kHeaderSize = 8 + 2 + 4;
@@ -115,7 +115,7 @@ BufFileStatus parse(const QByteArray& data, FileContent* out)
         qint32 code = 0;
         qint32 size = 0;
         s >> def.name >> code >> size;
-        if (s.status() != QDataStream::Ok || def.name.isEmpty() || def.name == kMarker || !typeOf(code, &def.type) ||
+        if (s.status() != QDataStream::Ok || def.name.isEmpty() || !typeOf(code, &def.type) ||
             size < 0)
             return BufFileStatus::Broken;
         def.size = size;
@@ -207,7 +207,6 @@ void BufTable::clearFields()
 {
     MemDataset::clearFields();
     defs_.clear();
-    markerDefined_ = false;
 }
 
 void BufTable::rebuildFields()
@@ -215,20 +214,6 @@ void BufTable::rebuildFields()
     MemDataset::clearFields();
     for (const FieldDef& def : defs_)
         MemDataset::addField(def.name, def.type, def.size);
-    MemDataset::addField(kMarker, FieldType::Integer);
-    markerDefined_ = true;
-}
-
-void BufTable::open()
-{
-    if (!active() && !markerDefined_)
-        rebuildFields();
-    MemDataset::open();
-}
-
-int BufTable::markerIndex() const
-{
-    return fieldCount() - 1;
 }
 
 int BufTable::storedRecordCount() const
@@ -265,8 +250,8 @@ BufFileStatus BufTable::saveToFile(const QString& path)
     data.append(payload);
     data.append(QCryptographicHash::hash(data, QCryptographicHash::Sha256));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    // A missing folder is the caller's fault, not something to create here.
+    if (!QFileInfo(path).absoluteDir().exists() || !writeFileAtomic(path, data))
         return BufFileStatus::WriteFailed;
     return BufFileStatus::Ok;
 }
@@ -297,55 +282,26 @@ BufFileStatus BufTable::loadFromFile(const QString& path)
     if (status == BufFileStatus::Ok && !content.rows.empty()) {
         disableControls();
         for (const QVariantList& row : content.rows)
-            MemDataset::appendRecord(row);
-        if (recordFilter_ && filtered() && filter() == kMarkerFilter)
-            applyRecordFilter();
+            appendRecord(row);
         first();
         enableControls();
     }
     return status;
 }
 
-void BufTable::markRow(int storedRow)
-{
-    const bool pass = recordFilter_(BufRecord(*this, storedRow));
-    setCellValue(storedRow, markerIndex(), pass ? 1 : 0);
-}
-
 void BufTable::applyRecordFilter()
 {
     if (!active())
         return;
-    if (!recordFilter_) {
-        setFiltered(false);
-        setFilter(QString());
-        return;
-    }
     disableControls();
-    const int count = storedRecordCount();
-    for (int r = 0; r < count; ++r)
-        markRow(r);
-    setFilter(kMarkerFilter);
-    setFiltered(true);
-    refresh();
+    if (recordFilter_) {
+        setFilterRecord([this](int storedRow) { return recordFilter_(BufRecord(*this, storedRow)); });
+        setFiltered(true);
+    } else {
+        setFilterRecord({});
+    }
     first();
     enableControls();
-}
-
-void BufTable::appendRecord(const QVariantList& values)
-{
-    MemDataset::appendRecord(values);
-    if (recordFilter_) {
-        markRow(storedRecordCount() - 1);
-        refresh();
-    }
-}
-
-void BufTable::post()
-{
-    if (recordFilter_ && currentStoredRow() >= 0)
-        markRow(currentStoredRow());
-    MemDataset::post();
 }
 
 }

@@ -36,9 +36,7 @@ private:
 
 // An in-memory table that saves itself to a file and loads itself from one (the quick-start
 // reader's file list). Fields, cursor, sort, expression filter and edits are those of MemDataset;
-// in addition a record filter decides per record whether it shows. The data set's filter has no
-// hook for a callback, so the verdicts live in a last integer field, "__recordfilter", that is
-// never saved (a grid shows the columns it is given).
+// in addition a record filter decides per record whether it shows.
 //
 // File: the magic "KVXBUFTB", a format version, the field definitions and every stored record
 // (unfiltered), closed by a SHA-256 of the content; written through a temporary file, so a
@@ -56,35 +54,26 @@ public:
     void clearFields();
     const std::vector<FieldDef>& definedFields() const { return defs_; }
 
-    void open() override;
-
     // Opens a closed table first (its rows are kept while closed).
     BufFileStatus saveToFile(const QString& path);
     BufFileStatus loadFromFile(const QString& path);
 
     // The record filter: set it, then applyRecordFilter() asks it for every record, switches the
     // table to filtered and moves to the first record (call it again when what the filter
-    // compares with changes). Records appended afterwards through appendRecord() and post() are
-    // asked as they come. An empty filter shows every record again. The record filter uses the
-    // data set's filter: an expression filter set meanwhile replaces it.
+    // compares with changes). Records appended or posted afterwards are asked as they come. An
+    // empty filter shows every record again.
     void setRecordFilter(RecordFilter filter) { recordFilter_ = std::move(filter); }
     const RecordFilter& recordFilter() const { return recordFilter_; }
     void applyRecordFilter();
-
-    void appendRecord(const QVariantList& values);
-    void post();
 
     // Rows held, whatever the filter.
     int storedRecordCount() const;
 
 private:
     void rebuildFields();
-    void markRow(int storedRow);
-    int markerIndex() const;
 
-    std::vector<FieldDef> defs_; // without the marker
+    std::vector<FieldDef> defs_;
     RecordFilter recordFilter_;
-    bool markerDefined_ = false;
 };
 
 }
