@@ -1,0 +1,43 @@
+#include "SessionFixture.h"
+
+#include "platform/ui/DBGrid.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTabWidget>
+
+namespace {
+
+class MainFormScreenshot : public SessionFixture {};
+
+// The main window after an explicit login, grabbed to the PNG file named by KARVEX_SCREENSHOT
+// (for a look at the window under a real display server); skipped without it.
+TEST_F(MainFormScreenshot, AfterAnExplicitLogin)
+{
+    const QString target = qEnvironmentVariable("KARVEX_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "KARVEX_SCREENSHOT not set";
+    addUser("anna", "pw", "radmin = 1, ruserm = 1, rstamm = 1, rauditv = 1, rrepv = 1, rconstrv = 1, rpartsv = 1");
+    addUser("antrag", "", {}, 0);
+    testsupport::ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    form->showNormal();
+    form->resize(1280, 800);
+    login(ui, "anna", "pw", [&] { ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln",
+                                                   platform::Answer::No); });
+    platform::Query& list = data->ZQuery_Inbox;
+    list.sql().add("select id, login, vorname, nachname, account from users");
+    list.open();
+    // Every column with a width of its own, as a loaded layout gives them.
+    for (int i = 0; i < form->DBGrid_Inbox->columnCount(); ++i)
+        form->DBGrid_Inbox->setGridColumnWidth(i, 90 + 10 * i);
+    form->JvXPBar3Items0Click();
+    form->MainPageControl->setCurrentWidget(form->TabSheet_Info);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QPixmap shot = form->grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(target, "PNG"));
+}
+
+}  // namespace
