@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -247,8 +248,11 @@ void LoginUser(int userId)
         platform::interaction().confirm(rsconfirmnewtraining.text() + u' ' + rsgotoaccountsettings.text());
     if (CurrentUser.ruserm == 1) {
         AskForPendingAccountApplications();
-        if (HasAccountApplicationNotice())
+        if (HasAccountApplicationNotice()) {
+            // The notice panel was just shown: its grid takes its width before the fit.
+            form->TabSheet_Info->layout()->activate();
             AutoSizeGridColumns(form->DBGrid_AdminInfo, false);
+        }
     }
     ApplyServiceMenus();
 }
