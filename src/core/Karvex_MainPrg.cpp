@@ -22,7 +22,10 @@
 #include "platform/ui/SideBar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -279,6 +282,43 @@ QWidget* page(QTabWidget* pages, const char* name)
     return p;
 }
 
+
+// The tool bar and filter controls of a page, in a row above its lists. Their commands and
+// filter lists are the tab modules'; the frame only holds them under their names.
+struct PageControls {
+    const char* toolBar;
+    std::initializer_list<const char*> buttons;
+    std::initializer_list<const char*> filters;  // by prefix: ComboBox_, CheckBox_, Edit_
+};
+
+void addPageControls(QWidget* page, std::initializer_list<PageControls> bars)
+{
+    auto* row = new QWidget(page);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QIcon icon = page->style()->standardIcon(QStyle::SP_FileIcon);
+    for (const PageControls& bar : bars) {
+        auto* toolBar = named(new QToolBar(row), bar.toolBar);
+        for (const char* name : bar.buttons) {
+            auto* button = named(new QToolButton(toolBar), name);
+            button->setIcon(icon);
+            toolBar->addWidget(button);
+        }
+        layout->addWidget(toolBar);
+        for (const char* name : bar.filters) {
+            const QLatin1String n(name);
+            if (n.startsWith(QLatin1String("ComboBox_")))
+                layout->addWidget(named(new QComboBox(row), name));
+            else if (n.startsWith(QLatin1String("CheckBox_")))
+                layout->addWidget(named(new QCheckBox(row), name));
+            else
+                layout->addWidget(named(new QLineEdit(row), name));
+        }
+    }
+    layout->addStretch(1);
+    static_cast<QVBoxLayout*>(page->layout())->insertWidget(0, row);
+}
+
 }  // namespace
 
 void TKarvex_MainForm::buildPages(QWidget* central)
@@ -345,6 +385,55 @@ void TKarvex_MainForm::buildPages(QWidget* central)
 
     DBGrid_MailLog = grid(TabSheet_MailLog, "DBGrid_MailLog", 9000, &d.ZQuery_MailLog);
     TabSheet_MailLog->layout()->addWidget(DBGrid_MailLog);
+
+    addPageControls(TabSheet_Info,
+                    {{"ToolBar_Inbox",
+                      {"ToolButton_InboxEdit", "ToolButton_InboxPrint", "ToolButton_InboxEmptying",
+                       "ToolButton_InboxEmptyListDone", "ToolButton_InboxEmptyPrint"},
+                      {"ComboBox_InBoxAnlagenFilter", "ComboBox_InBoxUserFilter"}}});
+    addPageControls(TabSheet_Kontrollen,
+                    {{"ToolBar_Kontrollen",
+                      {"ToolButton_KontrollenAdd", "ToolButton_KontrollenEdit", "ToolButton_KontrollenDelete",
+                       "ToolButton_KontrollenDone", "ToolButton_KontrollenPrint", "ToolButton_KontrollenRefresh",
+                       "ToolButton_Kontrollen_ViewDetails", "ToolButton_Kontrollen_ViewDetailsOff",
+                       "ToolButton_ViewPDF", "ToolButton_ViewKontrollDetails", "ToolButton_PrintKontrollDetails"},
+                      {"ComboBox_KontrollenFilter", "Edit_KontrollenFilterID"}},
+                     {"ToolBar_KontrollenAnlagen", {"ToolButton_KontrollAnlageAdd", "ToolButton_KontrollAnlageDelete"}, {}},
+                     {"ToolBar_KontrollenExperts",
+                      {"ToolButton_KontrollenExpertAdd", "ToolButton_KontrollenExpertDelete",
+                       "ToolButton_KontrollenExpertValidity"},
+                      {}},
+                     {"ToolBar_KontrolleAnmerkung",
+                      {"ToolButton_KontrolleAnmerkungOffice", "ToolButton_KontrollenExternSave",
+                       "ToolButton_KontrollenExternClear"},
+                      {"Edit_Firma", "Edit_FirmaMitarbeiter"}}});
+    addPageControls(TabSheet_Anlagen,
+                    {{"ToolBar_EditAnlagen",
+                      {"ToolButton_AnlagenAdd", "ToolButton_AnlagenEdit", "ToolButton_AnlagenDel",
+                       "ToolButton_AnlagenRowSave", "ToolButton_AnlagenRowDel", "ToolButton_Anlagen_DeskOffice",
+                       "ToolButton_Anlagen_DeskSave"},
+                      {"Edit_SearchAnlagenRow", "Edit_AnlagenRowStart", "Edit_AnlagenRowEnde"}}});
+    addPageControls(TabSheet_Teile,
+                    {{"ToolBar_Teile",
+                      {"ToolButton_PartAdd", "ToolButton_PartEdit", "ToolButton_PartDel", "ToolButton_LieferantList",
+                       "ToolButton_PartGroupList"},
+                      {"ComboBox_TeileFilter", "ComboBox_TeileSearchField", "ComboBox_TeileSort",
+                       "CheckBox_TeileSortOption"}}});
+    addPageControls(TabSheet_Mandate,
+                    {{"ToolBar_Mandate",
+                      {"ToolButton_RepAdd", "ToolButton_RepEdit", "ToolButton_RepDel", "ToolButton_RepPrint",
+                       "ToolButton_RepRefresh", "ToolButton_RepDetailsVisible", "ToolButton_RepDetailsVisibleOff"},
+                      {"ComboBox_RepFilter", "ComboBox_RepUserFilter", "ComboBox_SortOrder", "CheckBox_SortOrderOption"}}});
+    addPageControls(TabSheet_CallList,
+                    {{"ToolBar_CallList",
+                      {"ToolButton_RepMessageListDel", "ToolButton_RepMessageListDone", "ToolButton_RepMessageListPrint",
+                       "ToolButton_RepMessageListDetailsVisible", "ToolButton_RepMessageListDetailsVisibleOff"},
+                      {"ComboBox_ListenTypFilter", "ComboBox_RepMessageFilter"}}});
+    addPageControls(TabSheet_MailLog,
+                    {{"ToolBar_MailLog",
+                      {"ToolButton_MailLogRefresh", "ToolButton_MailLogViewDetailsVisible",
+                       "ToolButton_MailLogViewDetailsVisibleOff"},
+                      {"ComboBox_FilterMailLog", "ComboBox_Filter2MailLog", "Edit_MailFilterID"}}});
 
     connect(MainPageControl, &QTabWidget::currentChanged, this, [this] { pageActivated(); });
 }

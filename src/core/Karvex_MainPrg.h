@@ -83,6 +83,13 @@ public:
     platform::DBGrid* DBGrid_RepStatusMeldeListEntry = nullptr;
     platform::DBGrid* DBGrid_MailLog = nullptr;
 
+    // A control of a page's tool bars and filters by its name (null when there is none).
+    template <typename T>
+    T* PageControl(const char* name) const
+    {
+        return MainPageControl->findChild<T*>(QLatin1String(name));
+    }
+
     // The grids of a page whose layouts its show and leave handlers load and store.
     QList<platform::DBGrid*> PageGrids(QWidget* page) const;
     QList<platform::DBGrid*> MainGrids() const;

@@ -7,6 +7,9 @@
 #include "platform/ui/SideBar.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -30,6 +33,53 @@ protected:
     }
     static bool shownAndEnabled(const QAction* item) { return item->isVisible() && item->isEnabled(); }
 };
+
+TEST_F(MainFormTest, FrameHoldsThePagesGridsAndControlsByName)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    const struct {
+        const char* grid;
+        int id;
+        QWidget* page;
+    } grids[] = {
+        {"DBGrid_Inbox", 1000, form->TabSheet_Info},          {"DBGrid_InboxEmptying", 1600, form->TabSheet_Info},
+        {"DBGrid_Kontrollen", 1100, form->TabSheet_Kontrollen}, {"DBGrid_KontrollAnlagen", 1110, form->TabSheet_Kontrollen},
+        {"DBGrid_KontrollUsers", 1120, form->TabSheet_Kontrollen}, {"DBGrid_KontrollList", 1130, form->TabSheet_Kontrollen},
+        {"DBGrid_Anlagen", 1200, form->TabSheet_Anlagen},     {"DBGrid_AnlagenRows", 1210, form->TabSheet_Anlagen},
+        {"DBGrid_Teile", 1300, form->TabSheet_Teile},         {"DBGrid_Mandate", 1400, form->TabSheet_Reparaturen},
+        {"DBGrid_MandatParts", 1410, form->TabSheet_Reparaturen}, {"DBGrid_MandatListen", 1420, form->TabSheet_Reparaturen},
+        {"DBGrid_RepStatusMeldeList", 1500, form->TabSheet_Reparaturen},
+        {"DBGrid_RepStatusMeldeListEntry", 1510, form->TabSheet_Reparaturen},
+        {"DBGrid_MailLog", 9000, form->TabSheet_MailLog},
+    };
+    for (const auto& g : grids) {
+        auto* grid = g.page->findChild<platform::DBGrid*>(g.grid);
+        ASSERT_NE(grid, nullptr) << g.grid;
+        EXPECT_EQ(grid->gridId(), g.id) << g.grid;
+    }
+    EXPECT_EQ(form->MainGrids().size(), 15);
+    const QStringList pages = {"Info-Board", "Kontrollen", "Anlagen", "Teile", "Reparaturen", "E-Mail Historie"};
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(form->MainPageControl->tabText(i), pages[i]);
+    EXPECT_EQ(form->PageControl_Reparaturen->tabText(0), "Aufträge");
+    EXPECT_EQ(form->PageControl_Reparaturen->tabText(1), "Listen");
+    for (const char* name : {"ToolButton_InboxEmptyListDone", "ToolButton_KontrollenRefresh", "ToolButton_AnlagenAdd",
+                             "ToolButton_PartGroupList", "ToolButton_RepRefresh", "ToolButton_RepMessageListDone",
+                             "ToolButton_MailLogRefresh"})
+        EXPECT_NE(form->PageControl<QToolButton>(name), nullptr) << name;
+    for (const char* name : {"ComboBox_InBoxUserFilter", "ComboBox_KontrollenFilter", "ComboBox_TeileSort",
+                             "ComboBox_RepFilter", "ComboBox_ListenTypFilter", "ComboBox_Filter2MailLog"})
+        EXPECT_NE(form->PageControl<QComboBox>(name), nullptr) << name;
+    EXPECT_NE(form->PageControl<QLineEdit>("Edit_MailFilterID"), nullptr);
+    EXPECT_NE(form->PageControl<QCheckBox>("CheckBox_SortOrderOption"), nullptr);
+    // Only the info board is shown after the start; the side bar starts collapsed.
+    for (int i = 1; i < form->MainPageControl->count(); ++i)
+        EXPECT_FALSE(form->MainPageControl->isTabVisible(i));
+    EXPECT_EQ(form->Panel_XPMove->width(), 22);
+    EXPECT_EQ(form->JvXPBar3->caption(), "Module");
+    EXPECT_EQ(form->JvXPBar1->item(1)->hint(), "Funktion noch nicht verfügbar");
+}
 
 TEST_F(MainFormTest, MenusFollowTheRightsOfTheLogin)
 {
