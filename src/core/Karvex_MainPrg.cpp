@@ -879,6 +879,17 @@ void TKarvex_MainForm::mnu_PrgSetupClick()
         return;
 }
 
+bool TKarvex_MainForm::LogoutForChangedSettings()
+{
+    // The logout questions first: a user who keeps his login is neither logged out nor told so.
+    if (!ConfirmLogout())
+        return false;
+    AutoLoginWindowsUser();
+    CompleteLogout();
+    platform::interaction().information(rsuc_changedsettingsloggedout);
+    return true;
+}
+
 void TKarvex_MainForm::Mnu_SuperAdminClick()
 {
     ChangeSuperAdminPassword();

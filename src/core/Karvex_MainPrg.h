@@ -179,6 +179,8 @@ public:
     void Mnu_MailTemplatesClick();
     void Mnu_DatabaseClick();
     void mnu_PrgSetupClick();
+    // What saved program options (the options dialog's result 10) end in: the explicit login.
+    bool LogoutForChangedSettings();
     void Mnu_SuperAdminClick();
     void MnuSQLViewerClick();
     void Mnu_UpdatesClick();

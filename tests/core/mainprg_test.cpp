@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "core/AccountApply.h"
 #include "core/SEH_RTFReader.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -289,6 +290,51 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     AppConfig.DeveloperMode = true;
     ui.expectMessage("keine Verbindung zur Datenbank");
     form->MnuSQLViewerClick();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(MainFormTest, SavedSettingsLogOutOnlyWhenTheUserLetsThem)
+{
+    addUser("chef", "pw", "ruserm = 1");
+    addUser("antrag", "", {}, 0);
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "chef", "pw", [&] {
+        ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln", Answer::No);
+    });
+    const QString question = "Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden";
+    ui.expectMessage(question, Answer::No);
+    EXPECT_FALSE(form->LogoutForChangedSettings());
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(ui.lastMessage(), question);
+    ui.expectMessage(question, Answer::Yes)
+        .expectMessage("Änderungen an den Einstellungen vorgenommen, Sie wurden abgemeldet");
+    EXPECT_TRUE(form->LogoutForChangedSettings());
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(MainFormTest, MenuOpensTheAboutBoxReaderAndAccountApplication)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    new TSEH_RTFReaderForm(form.get());
+    ui.expectDialog(QDialog::Accepted, "AboutForm");
+    form->mnu_About->trigger();
+    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F10, Qt::ControlModifier));
+    EXPECT_TRUE(SEH_RTFReaderForm->isVisible());
+    SEH_RTFReaderForm->hide();
+
+    // A registered application logs the Windows user in again, with the account state it now has.
+    db->exec("update users set account = 0 where login = 'tester'");
+    ui.expectDialog(TAccountApplyForm::ResultRegistered, "AccountApplyForm");
+    form->MnuAccountApply->trigger();
+    EXPECT_EQ(CurrentUser.Account, 0);
+    EXPECT_FALSE(form->MnuAccountApply->isEnabled());
+    db->exec("update users set account = 1 where login = 'tester'");
+    ui.expectDialog(0, "AccountApplyForm");  // cancelled: no new automatic login
+    form->MnuAccountApplyClick();
+    EXPECT_EQ(CurrentUser.Account, 0);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
