@@ -145,6 +145,11 @@ TEST_F(MainFormTest, ServerSettingsFileHidesTheServiceItemsButForDevelopers)
     EXPECT_FALSE(form->Mnu_Database->isEnabled());
     EXPECT_TRUE(shownAndEnabled(form->MnuSQLViewer));
     EXPECT_TRUE(shownAndEnabled(form->Mnu_Updates));
+    CurrentUser.radmin = 0;  // developer mode alone shows the functions
+    ApplySideBarRights();
+    EXPECT_FALSE(form->JvXPBar1->isHidden());
+    EXPECT_TRUE(form->JvXPBar1->item(0)->isEnabled());
+    EXPECT_FALSE(form->JvXPBar1->item(1)->isEnabled());
 }
 
 TEST_F(MainFormTest, NewReportNeedsALoginWhenTheOptionSaysSo)

@@ -187,10 +187,13 @@ TEST_F(SessionTest, ExpertStateIsSetForEveryLogin)
     const int expert = addUser("expert", "pw");
     addUser("plain", "pw");
     db->exec(QString("insert into experts (user_id, ex_active) values (%1, 1)").arg(expert));
-    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1), (%1, 1)").arg(expert));
+    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1), (%1, 1), (%1, -1)").arg(expert));
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
-    login(ui, "expert", "pw");
+    login(ui, "expert", "pw", [&] {
+        ui.expectMessage("Sie müssen eine neue Schulung bestätigen Möchten Sie direkt zu den Einstellungen wechseln?",
+                         Answer::No);
+    });
     EXPECT_TRUE(CurrentUser.IsExpert);
     EXPECT_EQ(CurrentUser.TrainingCount, 2);
     EXPECT_EQ(form->Image_UserExpert->toolTip(), "2 Schulungen");
@@ -204,6 +207,23 @@ TEST_F(SessionTest, ExpertStateIsSetForEveryLogin)
     login(ui, "plain", "pw");
     EXPECT_FALSE(CurrentUser.IsExpert);
     EXPECT_TRUE(form->Image_UserExpert->pixmap().isNull());
+}
+
+TEST_F(SessionTest, UnusableLanguageOfAUserFallsBackToGerman)
+{
+    addUser("xx", "pw", "ulanguage = 'english'");
+    addUser("leer", "pw", "ulanguage = ''");
+    addUser("ohne", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    for (const char* name : {"xx", "leer", "ohne"}) {
+        login(ui, name, "pw");
+        EXPECT_EQ(AppConfig.Language, "de") << name;
+        EXPECT_EQ(form->StatusPanelText(4), "de") << name;
+        EXPECT_EQ(form->MainPageControl->tabText(0), "Info-Board") << name;
+        form->Login_BitBtnClick();
+    }
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(SessionTest, CheckUserRightAdmitsOnlyAValueOfOne)
@@ -296,6 +316,10 @@ TEST_F(SessionTest, SwitchingTheSiteAsksTheLogoutQuestionFirst)
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
     EXPECT_EQ(form->StatusPanelText(7), "2 Standorte");
+    EXPECT_EQ(form->StatusPanelText(8), "");
+    db->exec("insert into standorte (systemid, standort, std) values ('SysC00000001', 'Fremd', 1)");
+    ShowSessionStatus();
+    EXPECT_EQ(form->StatusPanelText(8), "2 Systeme");
     EXPECT_TRUE(form->Mnu_ChangeLocid->isVisible());
     login(ui, "chef", "pw", [&] {
         ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln", Answer::No);
