@@ -278,6 +278,10 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     EXPECT_TRUE(CurrentUser.SuperAdmin);
     form->MnuSQLViewerClick();
     form->mnu_PrgSetupClick();
+    // The connection dialog is made anew for every choice of the command.
+    ui.expectDialog(0, "DBConnectForm").expectDialog(0, "DBConnectForm");
+    form->Mnu_DatabaseClick();
+    form->Mnu_DatabaseClick();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     form->Login_BitBtnClick();
     EXPECT_FALSE(CurrentUser.SuperAdmin);
