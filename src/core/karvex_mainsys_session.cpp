@@ -249,7 +249,8 @@ void LoginUser(int userId)
     if (CurrentUser.ruserm == 1) {
         AskForPendingAccountApplications();
         if (HasAccountApplicationNotice()) {
-            // The notice panel was just shown: its grid takes its width before the fit.
+            // The side bar and the notice panel just changed: the grid takes its width before the fit.
+            form->centralWidget()->layout()->activate();
             form->TabSheet_Info->layout()->activate();
             AutoSizeGridColumns(form->DBGrid_AdminInfo, false);
         }

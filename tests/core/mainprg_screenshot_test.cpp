@@ -23,6 +23,8 @@ TEST_F(MainFormScreenshot, AfterAnExplicitLogin)
     ASSERT_TRUE(start(ui));
     form->showNormal();
     form->resize(1280, 800);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
     login(ui, "anna", "pw", [&] { ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln",
                                                    platform::Answer::No); });
     platform::Query& list = data->ZQuery_Inbox;
