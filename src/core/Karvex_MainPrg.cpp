@@ -259,10 +259,6 @@ platform::DBGrid* grid(QWidget* parent, const char* name, int gridId, platform::
     g->setGridId(gridId);
     g->setDataSet(data);
     g->setRowSelect(true);
-    // The title row keeps its height when every column has a width of its own (the table model
-    // then hands the header a size hint of height 0).
-    QHeaderView* titles = g->horizontalHeader();
-    titles->setMinimumHeight(titles->fontMetrics().height() + 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g));
     return g;
 }
 

@@ -3,20 +3,24 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTabWidget>
 
 namespace {
 
 class MainFormScreenshot : public SessionFixture {};
 
-// The main window after an explicit login, grabbed to the PNG file named by KARVEX_SCREENSHOT
-// (for a look at the window under a real display server); skipped without it.
+// The main window after an explicit login, grabbed to a PNG file: the one named by
+// KARVEX_SCREENSHOT (for a look at the window under a real display server), else a temporary one.
 TEST_F(MainFormScreenshot, AfterAnExplicitLogin)
 {
-    const QString target = qEnvironmentVariable("KARVEX_SCREENSHOT");
+    QTemporaryDir scratch;
+    QString target = qEnvironmentVariable("KARVEX_SCREENSHOT");
     if (target.isEmpty())
-        GTEST_SKIP() << "KARVEX_SCREENSHOT not set";
+        target = scratch.filePath(QStringLiteral("main.png"));
     addUser("anna", "pw", "radmin = 1, ruserm = 1, rstamm = 1, rauditv = 1, rrepv = 1, rconstrv = 1, rpartsv = 1");
     addUser("antrag", "", {}, 0);
     testsupport::ScriptedInteraction ui;
@@ -37,9 +41,14 @@ TEST_F(MainFormScreenshot, AfterAnExplicitLogin)
     form->MainPageControl->setCurrentWidget(form->TabSheet_Info);
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
+    // What the picture must show: the side bar, the info board with its titled list, the status bar.
+    EXPECT_TRUE(form->TabSheet_Info->isVisible());
+    EXPECT_GT(form->DBGrid_Inbox->horizontalHeader()->height(), 0);
+    EXPECT_EQ(form->DBGrid_Inbox->model()->rowCount(), 3);  // the two and the recorded OS user
     const QPixmap shot = form->grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(target, "PNG"));
+    EXPECT_EQ(QImage(target).size(), shot.size());
 }
 
 }  // namespace

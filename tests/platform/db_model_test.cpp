@@ -64,7 +64,8 @@ TEST(DataSetModelTest, RowsColumnsAndTexts)
     EXPECT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Bezeichnung");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "id");
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 120);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, DataSetModel::ColumnWidthRole).toInt(), 120);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::SizeHintRole).isValid()); // the header sizes its row itself
     EXPECT_EQ(model.data(model.index(2, 0)).toString(), "drei");
     EXPECT_FALSE(model.data(model.index(2, 2)).isValid());
     EXPECT_EQ(model.columnOfField("id"), 1);

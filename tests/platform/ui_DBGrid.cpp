@@ -203,6 +203,8 @@ TEST_F(DBGridTest, ColumnsBindFieldsByName)
     EXPECT_EQ(grid.model()->index(0, 2).data().toString(), QString());  // unknown field: empty
     EXPECT_EQ(grid.columnWidth(0), 150);
     EXPECT_TRUE(grid.isColumnHidden(1));
+    // Every column has a width of its own, and the title row still shows.
+    EXPECT_GE(grid.horizontalHeader()->sizeHint().height(), grid.fontMetrics().height());
     EXPECT_EQ(grid.columnIndexOfField(QStringLiteral("id")), 1);
     EXPECT_EQ(grid.columnIndexOfField(QStringLiteral("ID")), -1);  // exact names only
 

@@ -169,8 +169,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     }
     if (role == FieldNameRole)
         return fieldNameOfColumn(section);
-    if (role == Qt::SizeHintRole && !columns_.isEmpty() && columns_[section].width > 0)
-        return QSize(columns_[section].width, 0);
+    if (role == ColumnWidthRole && !columns_.isEmpty())
+        return columns_[section].width;
     return {};
 }
 

@@ -23,12 +23,14 @@ public:
         ValueRole,                    // QVariant: the typed value
         FieldNameRole,                // QString: the column's field name
         IsNullRole,                   // bool
+        ColumnWidthRole,              // int, header only: the configured width (0: the view's choice)
     };
 
     struct Column {
         QString fieldName;
         QString title; // empty: the field name
-        int width = 0; // pixels, 0: the view's choice (reported as SizeHintRole)
+        int width = 0; // pixels, 0: the view's choice (reported as ColumnWidthRole; a size hint would fix
+                       // the title row's height too)
     };
 
     explicit DataSetModel(DataSet* dataSet = nullptr, QObject* parent = nullptr);
