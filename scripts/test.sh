@@ -5,6 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${KARVEX_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
 KARVEX_BUILD_DIR="$build" "$root/scripts/build.sh"
+export KARVEX_TEST_DB_PORT="${KARVEX_TEST_DB_PORT:-${KARVEX_DB_PORT:-33306}}"
 started=0
 if ! "$root/scripts/dbserver.sh" status >/dev/null 2>&1; then
   "$root/scripts/dbserver.sh" start
