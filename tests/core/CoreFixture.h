@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/InstallationSettings.h"
+#include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/Translation.h"
+
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -58,6 +61,17 @@ protected:
         ini.writeString("Installation", "PassPhrase2", QLatin1String(Phrase2));
         ini.writeString("Installation", "DefaultAdminPassword", QLatin1String(AdminPassword));
         ini.writeString("Installation", "Homepage", homepage);
+    }
+
+    // A fresh, emptied data module connected to the suite's test database.
+    static std::unique_ptr<TDataModul> connectedDataModule(TestDatabase& db)
+    {
+        db.clearTables();
+        auto data = std::make_unique<TDataModul>();
+        if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), TestDatabase::host(), TestDatabase::port(),
+                                    db.name(), TestDatabase::user(), TestDatabase::password()))
+            data.reset();
+        return data;
     }
 
     QString incDir() const { return programDir_ + QStringLiteral("inc/"); }

@@ -35,11 +35,8 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        db->clearTables();
-        data = std::make_unique<TDataModul>();
-        ASSERT_TRUE(OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), TestDatabase::host(),
-                                           TestDatabase::port(), db->name(), TestDatabase::user(),
-                                           TestDatabase::password()));
+        data = connectedDataModule(*db);
+        ASSERT_TRUE(data);
         DBConfig.Protokoll = "MySQL";
         db->exec("delete from dbversion");
         db->exec("insert into dbversion (version) values ('1.4.2')");

@@ -31,11 +31,8 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        db->clearTables();
-        data = std::make_unique<TDataModul>();
-        ASSERT_TRUE(OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), TestDatabase::host(),
-                                           TestDatabase::port(), db->name(), TestDatabase::user(),
-                                           TestDatabase::password()));
+        data = connectedDataModule(*db);
+        ASSERT_TRUE(data);
         data->MemDataset.open();
         AppConfig.LocationId = Site;
         dialog = std::make_unique<TAccountApplyForm>();

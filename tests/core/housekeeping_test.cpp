@@ -24,11 +24,8 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        db->clearTables();
-        data = std::make_unique<TDataModul>();
-        ASSERT_TRUE(OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), TestDatabase::host(),
-                                           TestDatabase::port(), db->name(), TestDatabase::user(),
-                                           TestDatabase::password()));
+        data = connectedDataModule(*db);
+        ASSERT_TRUE(data);
         AppConfig.LocationId = Site;
     }
     void TearDown() override

@@ -285,11 +285,8 @@ protected:
     void SetUp() override
     {
         RtfReaderTest::SetUp();
-        db->clearTables();
-        data = std::make_unique<TDataModul>();
-        ASSERT_TRUE(OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), TestDatabase::host(),
-                                           TestDatabase::port(), db->name(), TestDatabase::user(),
-                                           TestDatabase::password()));
+        data = connectedDataModule(*db);
+        ASSERT_TRUE(data);
         CurrentUser.Id = 7;
         SEHReaderSaveUserSet = [](int dbg, int idx, int src, int srt, int srto, int flt) {
             platform::Query& q = DataModul->ZQuery_tmp;
