@@ -3,6 +3,7 @@
 #include "platform/db/CellValue.h"
 #include "platform/db/DbTexts.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/TextCollation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,47 +183,10 @@ char32_t foldAscii(char32_t c)
 }
 
 // Decodes one code point at text[i]; advances i. Bad bytes read as U+FFFD.
-char32_t decode(std::string_view text, size_t& i)
-{
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + size_t(extra) >= text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char c = static_cast<unsigned char>(text[i + size_t(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
 
 char32_t foldedAt(std::string_view text, size_t& i)
 {
-    const char32_t cp = decode(text, i);
+    const char32_t cp = decodeUtf8(text, i);
     if (cp < 0x80)
         return foldAscii(cp);
     return QChar::toCaseFolded(cp);
@@ -320,7 +284,7 @@ bool likeMatch(std::string_view text, const std::u32string& pattern)
             return false;
         p = starP + 1;
         size_t next = starT;
-        decode(text, next);
+        decodeUtf8(text, next);
         starT = next;
         t = starT;
     }

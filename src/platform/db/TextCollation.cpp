@@ -82,30 +82,6 @@ const std::vector<Weights>& table()
     return t;
 }
 
-char32_t decode(std::string_view s, size_t& i)
-{
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char c = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
 
 // Walks the weights of one level of a text.
 class Cursor {
@@ -128,7 +104,7 @@ public:
                 ++pos_;
                 return (b >= 'A' && b <= 'Z') ? char32_t(b + 32) : char32_t(b);
             }
-            const char32_t c = decode(text_, pos_);
+            const char32_t c = decodeUtf8(text_, pos_);
             if (c >= TableSize) {
                 // Beyond the BMP only the second level tells characters apart (keys are 16 bits).
                 const char32_t f = QChar::toCaseFolded(c);
@@ -205,6 +181,31 @@ void TextCollation::prefix(std::string_view text, char16_t* out)
     }
     for (; i < PrefixLength; ++i)
         out[i] = 0;
+}
+
+char32_t decodeUtf8(std::string_view s, size_t& i)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char c = static_cast<unsigned char>(s[i + size_t(k)]);
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += size_t(extra) + 1;
+    return cp;
 }
 
 } // namespace platform

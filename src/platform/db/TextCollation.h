@@ -31,4 +31,8 @@ public:
     static void prefix(std::string_view text, char16_t* out);
 };
 
+// Reads the code point of UTF-8 text at i and moves i past it; a bad or cut sequence reads as
+// U+FFFD and moves on by one byte.
+char32_t decodeUtf8(std::string_view text, size_t& i);
+
 } // namespace platform
