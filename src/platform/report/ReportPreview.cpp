@@ -337,35 +337,22 @@ void ReportPreview::printReport()
 
 void ReportPreview::saveAsPdf()
 {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.title = rsprevsavepdf.text();
-    request.startFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    request.filter = rsprevpdffilter.text() + QStringLiteral(" (*.pdf)|*.pdf");
-    request.defaultExtension = QStringLiteral("pdf");
-    request.proposedName = proposedName(QStringLiteral("pdf"));
-    const FileDialogResult result = interaction().fileDialog(request);
-    if (!result.accepted || result.path.isEmpty())
+    const QString path = chooseFile(FileDialogKind::Save, rsprevsavepdf, rsprevpdffilter, QStringLiteral("pdf"));
+    if (path.isEmpty())
         return;
     QString error;
-    if (!exportPdf(m_report, result.path, &error))
+    if (!exportPdf(m_report, path, &error))
         interaction().error(error);
 }
 
 void ReportPreview::openPrepared()
 {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
-    request.title = rsprevopen.text();
-    request.startFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    request.filter = rsprevpreparedfilter.text() + QStringLiteral(" (*.lrp)|*.lrp");
-    request.defaultExtension = QStringLiteral("lrp");
-    const FileDialogResult result = interaction().fileDialog(request);
-    if (!result.accepted || result.path.isEmpty())
+    const QString path = chooseFile(FileDialogKind::Open, rsprevopen, rsprevpreparedfilter, QStringLiteral("lrp"));
+    if (path.isEmpty())
         return;
     QString error;
     PreparedReport loaded;
-    if (!loadPreparedReport(loaded, result.path, &error)) {
+    if (!loadPreparedReport(loaded, path, &error)) {
         interaction().error(error);
         return;
     }
@@ -379,19 +366,27 @@ void ReportPreview::openPrepared()
 
 void ReportPreview::savePrepared()
 {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.title = rsprevsave.text();
-    request.startFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    request.filter = rsprevpreparedfilter.text() + QStringLiteral(" (*.lrp)|*.lrp");
-    request.defaultExtension = QStringLiteral("lrp");
-    request.proposedName = proposedName(QStringLiteral("lrp"));
-    const FileDialogResult result = interaction().fileDialog(request);
-    if (!result.accepted || result.path.isEmpty())
+    const QString path = chooseFile(FileDialogKind::Save, rsprevsave, rsprevpreparedfilter, QStringLiteral("lrp"));
+    if (path.isEmpty())
         return;
     QString error;
-    if (!savePreparedReport(m_report, result.path, &error))
+    if (!savePreparedReport(m_report, path, &error))
         interaction().error(error);
+}
+
+QString ReportPreview::chooseFile(FileDialogKind kind, const QString& title, const QString& filterText,
+                                  const QString& extension) const
+{
+    FileDialogRequest request;
+    request.kind = kind;
+    request.title = title;
+    request.startFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.filter = filterText + QStringLiteral(" (*.%1)|*.%1").arg(extension);
+    request.defaultExtension = extension;
+    if (kind == FileDialogKind::Save)
+        request.proposedName = proposedName(extension);
+    const FileDialogResult result = interaction().fileDialog(request);
+    return result.accepted ? result.path : QString();
 }
 
 }  // namespace platform::report

@@ -2,6 +2,8 @@
 
 #include "ReportPrepared.h"
 
+#include "platform/ui/Interaction.h"
+
 #include <QDialog>
 
 class QAction;
@@ -54,6 +56,8 @@ private:
     void refresh();
     void applyZoomMode();
     QString proposedName(const QString& extension) const;
+    // A file chosen in the documents folder ("" when cancelled); a save proposes the report's name.
+    QString chooseFile(FileDialogKind kind, const QString& title, const QString& filterText, const QString& extension) const;
 
     PreparedReport m_report;
     QString m_printerName;
