@@ -50,7 +50,7 @@ void FieldLink::dataSetEvent(DataSet& dataSet, DataSetEvent event)
     changed_();
 }
 
-DBText::DBText(QWidget* parent) : QLabel(parent), link_([this] { refresh(); })
+DBText::DBText(QWidget* parent) : QLabel(parent), FieldControl([this] { refresh(); })
 {
     setTextFormat(Qt::PlainText);
 }
@@ -61,7 +61,7 @@ void DBText::refresh()
     setText(f ? f->displayText() : QString());
 }
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { refresh(); })
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), FieldControl([this] { refresh(); })
 {
     setReadOnly(true);
 }
@@ -73,7 +73,7 @@ void DBEdit::refresh()
     setCursorPosition(0);
 }
 
-DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_([this] { refresh(); })
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), FieldControl([this] { refresh(); })
 {
     setReadOnly(true);
 }
@@ -84,7 +84,7 @@ void DBMemo::refresh()
     setPlainText(f ? f->asString() : QString());
 }
 
-DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), link_([this] { refresh(); })
+DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), FieldControl([this] { refresh(); })
 {
     setReadOnly(true);
 }
@@ -109,7 +109,7 @@ void DBCheckBox::refresh()
     setChecked(!value.isEmpty() && checkedValues_.contains(value, Qt::CaseInsensitive));
 }
 
-DBImage::DBImage(QWidget* parent) : QLabel(parent), link_([this] { refresh(); })
+DBImage::DBImage(QWidget* parent) : QLabel(parent), FieldControl([this] { refresh(); })
 {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(1, 1);

@@ -40,79 +40,73 @@ private:
     QString fieldName_;
 };
 
-// A label showing the field's display text.
-class DBText : public QLabel {
-    Q_OBJECT
+// What every one-field control shares: its link and how it is bound.
+class FieldControl {
 public:
-    explicit DBText(QWidget* parent = nullptr);
     void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
     void setFieldName(const QString& name) { link_.setFieldName(name); }
     const FieldLink& link() const { return link_; }
 
+protected:
+    explicit FieldControl(std::function<void()> changed) : link_(std::move(changed)) {}
+    ~FieldControl() = default;
+    FieldLink link_;
+};
+
+// A label showing the field's display text.
+class DBText : public QLabel, public FieldControl {
+    Q_OBJECT
+public:
+    explicit DBText(QWidget* parent = nullptr);
+
 private:
     void refresh();
-    FieldLink link_;
 };
 
 // A line showing the field's text; read-only unless made editable, when it reports what is typed
 // (textEdited) and keeps it until the record changes.
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public FieldControl {
     Q_OBJECT
 public:
     explicit DBEdit(QWidget* parent = nullptr);
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    void setFieldName(const QString& name) { link_.setFieldName(name); }
-    const FieldLink& link() const { return link_; }
 
 private:
     void refresh();
-    FieldLink link_;
 };
 
 // A read-only plain-text memo of the field.
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public QPlainTextEdit, public FieldControl {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    void setFieldName(const QString& name) { link_.setFieldName(name); }
-    const FieldLink& link() const { return link_; }
 
 private:
     void refresh();
-    FieldLink link_;
 };
 
 // A check box that is ticked when the field's text is one of the checked values ("1" unless set;
 // compared without regard to case). Read-only unless told otherwise.
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public QCheckBox, public FieldControl {
     Q_OBJECT
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    void setFieldName(const QString& name) { link_.setFieldName(name); }
     void setCheckedValues(const QStringList& values);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
-    const FieldLink& link() const { return link_; }
 
 private:
     void refresh();
-    FieldLink link_;
     QStringList checkedValues_{QStringLiteral("1")};
     bool readOnly_ = true;
 };
 
 // A picture stored as JPEG or PNG bytes in the field, shown scaled into the control with its
 // proportions kept. Empty, NULL or unreadable bytes show nothing.
-class DBImage : public QLabel {
+class DBImage : public QLabel, public FieldControl {
     Q_OBJECT
 public:
     explicit DBImage(QWidget* parent = nullptr);
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    void setFieldName(const QString& name) { link_.setFieldName(name); }
     const QImage& image() const { return image_; }  // as stored, unscaled
-    const FieldLink& link() const { return link_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -120,7 +114,6 @@ protected:
 private:
     void refresh();
     void showScaled();
-    FieldLink link_;
     QImage image_;
 };
 

@@ -14,7 +14,7 @@
 
 namespace platform {
 
-DBRichMemo::DBRichMemo(QWidget* parent) : QTextEdit(parent), link_([this] { refresh(); })
+DBRichMemo::DBRichMemo(QWidget* parent) : QTextEdit(parent), FieldControl([this] { refresh(); })
 {
     setAcceptRichText(true);
 }

@@ -13,14 +13,11 @@ namespace platform {
 // current record and follows the cursor; what the user edits stays in the editor (also across a
 // refresh that leaves the record and its bytes as they were) until the record changes. The caller
 // takes rtf() and plainText() and stores them. Without a data set it is loaded and saved by hand.
-class DBRichMemo : public QTextEdit {
+class DBRichMemo : public QTextEdit, public FieldControl {
     Q_OBJECT
 public:
     explicit DBRichMemo(QWidget* parent = nullptr);
 
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    void setFieldName(const QString& name) { link_.setFieldName(name); }
-    const FieldLink& link() const { return link_; }
 
     // Loading replaces the content; bytes that are not RTF (also empty ones) leave the memo empty
     // and give false. The loaded text counts as unmodified.
@@ -46,7 +43,6 @@ private:
     void refresh();
     void scaleFonts(QTextDocument& document, double factor) const;
 
-    FieldLink link_;
     bool fromField_ = false;
     int loadedRow_ = -1;
     QByteArray loadedBytes_;
