@@ -71,17 +71,18 @@ TEST(TextCollationTest, IsAConsistentOrder)
 TEST(TextCollationTest, SortAgreesWithTheFullCompareBeyondThePrefix)
 {
     // Texts that differ only after the first letters the sort looks at first.
+    const QString stem = QStringLiteral("Regal ").repeated(platform::TextCollation::PrefixLength / 6 + 1);
     platform::MemDataset ds;
-    ds.addField("t", platform::FieldType::String, 100);
+    ds.addField("t", platform::FieldType::String, 200);
     ds.open();
     const QStringList texts = {"Lagerplatz gesperrt Zone B", "Lagerplatz gesperrt Zone a", "lagerplatz gesperrt zone a",
                                "Lagerplatz gesperrt Zone Ä", "Lagerplatz gesperrt", "Lagerplatz gesperrt Zone ab"};
     for (const QString& t : texts)
-        ds.appendRecord({t});
+        ds.appendRecord({stem + t});
     ds.setSortedFields("t");
     QStringList sorted;
     for (ds.first(); !ds.eof(); ds.next())
-        sorted.append(ds.field(0).asString());
+        sorted.append(ds.field(0).asString().mid(stem.size()));
     EXPECT_EQ(sorted, QStringList({"Lagerplatz gesperrt", "Lagerplatz gesperrt Zone a", "lagerplatz gesperrt zone a",
                                    "Lagerplatz gesperrt Zone Ä", "Lagerplatz gesperrt Zone ab", "Lagerplatz gesperrt Zone B"}));
 }

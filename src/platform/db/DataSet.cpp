@@ -589,10 +589,20 @@ uint32_t rankTexts(const RowStore& rows, int field, bool binary, std::vector<uin
     } else {
         // Sort by the first letters; texts that share them by all their letters (kept once
         // made), then by accents.
-        using Prefix = std::array<char16_t, TextCollation::PrefixLength>;
+        // Four letters to a number, the first in the high bits: numbers compare as the letters do.
+        static_assert(TextCollation::PrefixLength % 4 == 0);
+        using Prefix = std::array<uint64_t, TextCollation::PrefixLength / 4>;
         std::vector<Prefix> prefixes(distinct.size());
-        for (size_t i = 0; i < distinct.size(); ++i)
-            TextCollation::prefix(distinct[i], prefixes[i].data());
+        std::array<char16_t, TextCollation::PrefixLength> letters16;
+        for (size_t i = 0; i < distinct.size(); ++i) {
+            TextCollation::prefix(distinct[i], letters16.data());
+            for (size_t w = 0; w < prefixes[i].size(); ++w) {
+                uint64_t packed = 0;
+                for (size_t k = 0; k < 4; ++k)
+                    packed = (packed << 16) | letters16[w * 4 + k];
+                prefixes[i][w] = packed;
+            }
+        }
         std::vector<std::u16string> letters(distinct.size());
         std::vector<bool> haveLetters(distinct.size(), false);
         auto lettersOf = [&](int id) -> const std::u16string& {

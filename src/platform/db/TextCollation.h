@@ -27,7 +27,7 @@ public:
 
     // The first base letters of a text, padded with 0: texts whose prefixes differ compare as
     // their prefixes do.
-    static constexpr int PrefixLength = 24;
+    static constexpr int PrefixLength = 48;
     static void prefix(std::string_view text, char16_t* out);
 };
 
