@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
+
 using platform::Answer;
 using testsupport::ScriptedInteraction;
 
@@ -25,6 +27,14 @@ class StartupTest : public CoreFixture {
 protected:
     static void SetUpTestSuite() { db = std::make_unique<TestDatabase>(QStringLiteral("Startup")); }
     static void TearDownTestSuite() { db.reset(); }
+
+    // Start-up without server settings: the notice, the super-admin password, then the dialog.
+    static ScriptedInteraction& expectConnectionDialog(ScriptedInteraction& ui, std::function<void(TDBConnectForm&)> script)
+    {
+        return ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
+            .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
+            .expectDialog([script](QDialog& dialog) { script(static_cast<TDBConnectForm&>(dialog)); }, "DBConnectForm");
+    }
 
     void SetUp() override
     {
@@ -223,20 +233,15 @@ TEST_F(StartupTest, ConnectionDialogAbortWithoutConnectionEnds)
 {
     writeConfig("");
     ScriptedInteraction ui;
-    ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
-        .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
-        .expectDialog(
-            [](QDialog& dialog) {
-                auto& form = static_cast<TDBConnectForm&>(dialog);
-                EXPECT_EQ(form.windowTitle(), "Datenbank Verbindung");
-                EXPECT_EQ(form.Edit_Port->text(), QString::number(TestDatabase::port()));
-                EXPECT_EQ(form.Edit_DBUser->text(), TestDatabase::user());
-                EXPECT_EQ(form.ComboBox_Zeitzone->currentText(), "0:00");
-                EXPECT_FALSE(form.BitBtn1->isEnabled());
-                EXPECT_TRUE(form.BitBtn3->isEnabled());
-                form.BitBtn2->click();
-            },
-            "DBConnectForm")
+    expectConnectionDialog(ui, [](TDBConnectForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Datenbank Verbindung");
+        EXPECT_EQ(form.Edit_Port->text(), QString::number(TestDatabase::port()));
+        EXPECT_EQ(form.Edit_DBUser->text(), TestDatabase::user());
+        EXPECT_EQ(form.ComboBox_Zeitzone->currentText(), "0:00");
+        EXPECT_FALSE(form.BitBtn1->isEnabled());
+        EXPECT_TRUE(form.BitBtn3->isEnabled());
+        form.BitBtn2->click();
+    })
         .expectMessage("Ohne Datenbank Verbindung kann das Programm nicht benutzt werden");
     EXPECT_FALSE(start(ui));
     EXPECT_TRUE(ui.ended());
@@ -247,22 +252,17 @@ TEST_F(StartupTest, ConnectionDialogTestSavesAndOkRestarts)
 {
     writeConfig("");
     ScriptedInteraction ui;
-    ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
-        .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
-        .expectDialog(
-            [](QDialog& dialog) {
-                auto& form = static_cast<TDBConnectForm&>(dialog);
-                form.Edit_Datenbank->setText(db->name());
-                form.MarkConnectionSettingsChanged();
-                form.ComboBox_Zeitzone->setCurrentText("+1:00");
-                form.BitBtn3->click();
-                EXPECT_TRUE(form.ZConnection_Test.connected());
-                EXPECT_EQ(form.StaticText->text(), "Verbindung zur Datenbank hergestellt");
-                EXPECT_TRUE(form.BitBtn1->isEnabled());
-                EXPECT_FALSE(form.BitBtn3->isEnabled());
-                form.BitBtn1->click();
-            },
-            "DBConnectForm")
+    expectConnectionDialog(ui, [](TDBConnectForm& form) {
+        form.Edit_Datenbank->setText(db->name());
+        form.MarkConnectionSettingsChanged();
+        form.ComboBox_Zeitzone->setCurrentText("+1:00");
+        form.BitBtn3->click();
+        EXPECT_TRUE(form.ZConnection_Test.connected());
+        EXPECT_EQ(form.StaticText->text(), "Verbindung zur Datenbank hergestellt");
+        EXPECT_TRUE(form.BitBtn1->isEnabled());
+        EXPECT_FALSE(form.BitBtn3->isEnabled());
+        form.BitBtn1->click();
+    })
         .expectMessage("Zur Verbindung mit dem Datenbank Server muss das Programm neu gestart werden");
     EXPECT_FALSE(start(ui));
     EXPECT_TRUE(ui.restarted());
@@ -279,18 +279,13 @@ TEST_F(StartupTest, FailedTestSavesNothingAndOkStillRestarts)
     writeConfig("");
     const QByteArray before = readFile(configPath());
     ScriptedInteraction ui;
-    ui.expectMessage("zuerst muss die Datenbankkonfiguration eingerichtet werden")
-        .expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword)
-        .expectDialog(
-            [](QDialog& dialog) {
-                auto& form = static_cast<TDBConnectForm&>(dialog);
-                form.Edit_Datenbank->setText("karvex_nowhere_db");
-                form.Edit_Port->setText("1");
-                form.BitBtn3->click();
-                EXPECT_EQ(form.StaticText->text(), "keine Verbindung zur Datenbank");
-                form.BitBtn1->click();
-            },
-            "DBConnectForm")
+    expectConnectionDialog(ui, [](TDBConnectForm& form) {
+        form.Edit_Datenbank->setText("karvex_nowhere_db");
+        form.Edit_Port->setText("1");
+        form.BitBtn3->click();
+        EXPECT_EQ(form.StaticText->text(), "keine Verbindung zur Datenbank");
+        form.BitBtn1->click();
+    })
         .expectMessageContaining("karvex_nowhere_db fehlgeschlagen!");
     EXPECT_FALSE(start(ui));
     EXPECT_TRUE(ui.restarted());
