@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -155,13 +156,32 @@ void MainTabAnlagen::buildPages()
     TabSheet_AnlagenRows = buildRows();
     for (QWidget* page : {TabSheet_AnlagenDetails, TabSheet_AnlagenDescription, TabSheet_AnlagenMatrix, TabSheet_AnlagenRows})
         PageControl_Anlagen->addTab(page, QString());
+    auto* column = qobject_cast<QBoxLayout*>(TabSheet_Anlagen->layout());
     if (splitter) {
         splitter->addWidget(PageControl_Anlagen);
-        splitter->setStretchFactor(0, 3);
-        splitter->setStretchFactor(1, 2);
-    } else {
-        TabSheet_Anlagen->layout()->addWidget(PageControl_Anlagen);
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 1);
+        // The lists take the page's height; the tool bar row above keeps its own.
+        if (column)
+            column->setStretchFactor(splitter, 1);
+    } else if (column) {
+        column->addWidget(PageControl_Anlagen, 1);
     }
+    if (ToolBar_EditAnlagen && ToolBar_EditAnlagen->parentWidget())
+        ToolBar_EditAnlagen->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    const struct {
+        QToolButton* button;
+        QStyle::StandardPixmap icon;
+    } icons[] = {{ToolButton_AnlagenAdd, QStyle::SP_FileDialogNewFolder},
+                 {ToolButton_AnlagenEdit, QStyle::SP_FileDialogDetailedView},
+                 {ToolButton_AnlagenDel, QStyle::SP_TrashIcon},
+                 {ToolButton_Anlagen_DeskSave, QStyle::SP_DialogSaveButton},
+                 {ToolButton_Anlagen_DeskOffice, QStyle::SP_DialogOpenButton},
+                 {ToolButton_AnlagenRowSave, QStyle::SP_DialogSaveButton},
+                 {ToolButton_AnlagenRowDel, QStyle::SP_TrashIcon}};
+    for (const auto& i : icons)
+        i.button->setIcon(TabSheet_Anlagen->style()->standardIcon(i.icon));
 }
 
 QWidget* MainTabAnlagen::buildDetails()
@@ -342,15 +362,15 @@ void MainTabAnlagen::SetAnlagenGridColumns()
     DBGrid_Anlagen->setColors(colors);
     DBGrid_AnlagenRows->setColors(colors);
     if (!LoadGridLayout(DBGrid_Anlagen))
-        DBGrid_Anlagen->setColumns({Column{QStringLiteral("bezeichnung"), rsbezeichnung, 0},
-                                    Column{QStringLiteral("asystem"), rssystem, 0},
-                                    Column{QStringLiteral("hu_date_view"), rsduehu, 0},
-                                    Column{QStringLiteral("hu_lastdate_view"), rslasthu, 0}});
+        DBGrid_Anlagen->setColumns({Column{QStringLiteral("bezeichnung"), rsbezeichnung, 180},
+                                    Column{QStringLiteral("asystem"), rssystem, 120},
+                                    Column{QStringLiteral("hu_date_view"), rsduehu, 80},
+                                    Column{QStringLiteral("hu_lastdate_view"), rslasthu, 80}});
     if (!LoadGridLayout(DBGrid_AnlagenRows))
-        DBGrid_AnlagenRows->setColumns({Column{QStringLiteral("rowname"), rsreihe, 0},
-                                        Column{QStringLiteral("rowfirstbay"), rsstart, 0},
-                                        Column{QStringLiteral("rowlastbay"), rsende, 0},
-                                        Column{QStringLiteral("rowbincount"), rsfaecher, 0}});
+        DBGrid_AnlagenRows->setColumns({Column{QStringLiteral("rowname"), rsreihe, 70},
+                                        Column{QStringLiteral("rowfirstbay"), rsstart, 70},
+                                        Column{QStringLiteral("rowlastbay"), rsende, 70},
+                                        Column{QStringLiteral("rowbincount"), rsfaecher, 70}});
 }
 
 bool MainTabAnlagen::installationSelected() const

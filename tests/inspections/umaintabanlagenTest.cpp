@@ -18,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QPixmap>
 #include <QToolButton>
 
 using testsupport::ScriptedInteraction;
@@ -437,6 +440,55 @@ TEST_F(MainTabAnlagenTest, LayoutsAreWrittenOnlyForAnExplicitLogin)
     tab->TabSheet_AnlagenExit();
     EXPECT_FALSE(QFile::exists(anlagen));
     EXPECT_FALSE(QFile::exists(rows));
+}
+
+}  // namespace
+
+namespace {
+
+// The page with an installation of several rows, and the dialog editing it, grabbed to PNG files in
+// the folder KARVEX_SCREENSHOT_DIR names (for a look at them), else in a temporary one.
+TEST_F(MainTabAnlagenTest, ScreenshotsOfThePageAndTheDialog)
+{
+    QTemporaryDir scratch;
+    QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = scratch.path();
+    const int nord = addInstallation(QStringLiteral("Hochregal Nord"),
+                                     "hu_date = '2027-05-31 23:59:59', hu_lastdate = '2025-05-31 23:59:59'");
+    addRows(nord, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    addRows(addInstallation(QStringLiteral("Kragarm Süd"), "asystem = 'Kragarm'"), {1, 2, 3});
+    addInstallation(QStringLiteral("Fachboden West"), "asystem = 'Fachboden'");
+    closedInspection(nord, 1);
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("rconstrv = 1, rconstre = 1"));
+    form->showNormal();
+    form->resize(1280, 800);
+    form->ShowPage(form->TabSheet_Anlagen);
+    showPage();
+    ASSERT_TRUE(located(QStringLiteral("Hochregal Nord")));
+    tab->PageControl_Anlagen->setCurrentWidget(tab->TabSheet_AnlagenRows);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(tab->DBGrid_Anlagen->isVisible());
+    EXPECT_TRUE(tab->DBGrid_AnlagenRows->isVisible());
+    EXPECT_EQ(tab->DBGrid_Anlagen->model()->rowCount(), 3);
+    EXPECT_EQ(tab->DBGrid_AnlagenRows->model()->rowCount(), 11);
+    const QPixmap page = form->grab();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page.save(folder + QStringLiteral("/installations_page.png"), "PNG"));
+    for (auto [inner, name] : {std::pair{tab->TabSheet_AnlagenDetails, "details"}, std::pair{tab->TabSheet_AnlagenMatrix, "matrix"}}) {
+        tab->PageControl_Anlagen->setCurrentWidget(inner);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/installations_%1.png").arg(QLatin1String(name)), "PNG"));
+    }
+
+    ui.expectDialog([&](QDialog& d) {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/installation_dialog.png"), "PNG"));
+    }, "AnlagenForm");
+    tab->ToolButton_AnlagenEditClick();
 }
 
 }  // namespace
