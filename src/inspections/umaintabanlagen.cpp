@@ -319,35 +319,44 @@ void MainTabAnlagen::SetAnlagenCaptions()
         m_captions[i]->setText(texts[i]->text());
 }
 
+void SetAnlagenListSql(platform::Query& q)
+{
+    q.sql().clear();
+    q.sql() << QStringLiteral("select a.id as aid, a.locid, a.bezeichnung, a.asystem, a.description, a.plaintext, a.prefix,")
+            << QStringLiteral("a.firstrow, a.lastrow, a.gaprow, a.firstbay, a.lastbay, a.gapbay, a.bins, a.highlevel,")
+            << QStringLiteral("a.incbay, a.hu_date, a.hu_lastdate,")
+            << QStringLiteral("DATE_FORMAT(a.hu_date, '%m.%Y') as hu_date_view,")
+            << QStringLiteral("DATE_FORMAT(a.hu_lastdate, '%m.%Y') as hu_lastdate_view,")
+            << QStringLiteral("(select sum(ar.rowbincount) from anlagenrows ar where ar.anlagen_id = a.id) as BinCountTotal,")
+            << QStringLiteral("(select count(*) from kontrollanlagen ka join kontrollen k on (k.id = ka.kontroll_id)")
+            << QStringLiteral(" where ka.anlage_id = a.id and k.typ = 0 and k.status = 2) as count_int_audits,")
+            << QStringLiteral("(select count(*) from kontrollanlagen ka join kontrollen k on (k.id = ka.kontroll_id)")
+            << QStringLiteral(" where ka.anlage_id = a.id and k.typ = 1 and k.status = 2) as count_ext_audits")
+            << QStringLiteral("from anlagen a")
+            << QStringLiteral("where a.locid = :locid")
+            << QStringLiteral("order by a.bezeichnung");
+}
+
+void SetAnlagenRowsSql(platform::Query& q)
+{
+    q.sql().clear();
+    q.sql() << QStringLiteral("select ar.id as arid, ar.anlagen_id, ar.rowname, ar.rowfirstbay, ar.rowlastbay, ar.rowbincount")
+            << QStringLiteral("from anlagenrows ar")
+            << QStringLiteral("join anlagen a on (a.id = ar.anlagen_id)")
+            << QStringLiteral("where a.locid = :locid")
+            << QStringLiteral("order by ar.rowname");
+}
+
 void MainTabAnlagen::OpenAnlagenQueries()
 {
     m_rows.setMasterLink(nullptr, {}, {});
     m_anlagen.close();
-    m_anlagen.sql().clear();
-    m_anlagen.sql() << QStringLiteral("select a.id as aid, a.locid, a.bezeichnung, a.asystem, a.description, a.plaintext, a.prefix,")
-                    << QStringLiteral("a.firstrow, a.lastrow, a.gaprow, a.firstbay, a.lastbay, a.gapbay, a.bins, a.highlevel,")
-                    << QStringLiteral("a.incbay, a.hu_date, a.hu_lastdate,")
-                    << QStringLiteral("DATE_FORMAT(a.hu_date, '%m.%Y') as hu_date_view,")
-                    << QStringLiteral("DATE_FORMAT(a.hu_lastdate, '%m.%Y') as hu_lastdate_view,")
-                    << QStringLiteral("(select sum(ar.rowbincount) from anlagenrows ar where ar.anlagen_id = a.id) as BinCountTotal,")
-                    << QStringLiteral("(select count(*) from kontrollanlagen ka join kontrollen k on (k.id = ka.kontroll_id)")
-                    << QStringLiteral(" where ka.anlage_id = a.id and k.typ = 0 and k.status = 2) as count_int_audits,")
-                    << QStringLiteral("(select count(*) from kontrollanlagen ka join kontrollen k on (k.id = ka.kontroll_id)")
-                    << QStringLiteral(" where ka.anlage_id = a.id and k.typ = 1 and k.status = 2) as count_ext_audits")
-                    << QStringLiteral("from anlagen a")
-                    << QStringLiteral("where a.locid = :locid")
-                    << QStringLiteral("order by a.bezeichnung");
+    SetAnlagenListSql(m_anlagen);
     m_anlagen.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-
     m_rows.close();
     m_rows.setFilter(QString());
     m_rows.setFiltered(false);
-    m_rows.sql().clear();
-    m_rows.sql() << QStringLiteral("select ar.id as arid, ar.anlagen_id, ar.rowname, ar.rowfirstbay, ar.rowlastbay, ar.rowbincount")
-                 << QStringLiteral("from anlagenrows ar")
-                 << QStringLiteral("join anlagen a on (a.id = ar.anlagen_id)")
-                 << QStringLiteral("where a.locid = :locid")
-                 << QStringLiteral("order by ar.rowname");
+    SetAnlagenRowsSql(m_rows);
     m_rows.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
     m_rows.open();
     m_rows.setMasterLink(&m_anlagen, QStringLiteral("aid"), QStringLiteral("anlagen_id"));

@@ -104,5 +104,10 @@ private:
     bool m_loadingDescription = false;
 };
 
+// The statements of the installations list and of the rows of all its installations, for the
+// site bound as :locid.
+void SetAnlagenListSql(platform::Query& q);
+void SetAnlagenRowsSql(platform::Query& q);
+
 // The installations page of the running program, once the module is registered.
 extern MainTabAnlagen* MainTabAnlagenModule;
