@@ -370,12 +370,14 @@ void MainTabAnlagen::SetAnlagenGridColumns()
                                       configColor(AppConfig.SelectionColor)};
     DBGrid_Anlagen->setColors(colors);
     DBGrid_AnlagenRows->setColors(colors);
-    if (!LoadGridLayout(DBGrid_Anlagen))
+    // Layout files belong to a user; without one (or without the users folder) the default titles.
+    const bool userFiles = !AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0;
+    if (!userFiles || !LoadGridLayout(DBGrid_Anlagen))
         DBGrid_Anlagen->setColumns({Column{QStringLiteral("bezeichnung"), rsbezeichnung, 180},
                                     Column{QStringLiteral("asystem"), rssystem, 120},
                                     Column{QStringLiteral("hu_date_view"), rsduehu, 80},
                                     Column{QStringLiteral("hu_lastdate_view"), rslasthu, 80}});
-    if (!LoadGridLayout(DBGrid_AnlagenRows))
+    if (!userFiles || !LoadGridLayout(DBGrid_AnlagenRows))
         DBGrid_AnlagenRows->setColumns({Column{QStringLiteral("rowname"), rsreihe, 70},
                                         Column{QStringLiteral("rowfirstbay"), rsstart, 70},
                                         Column{QStringLiteral("rowlastbay"), rsende, 70},
@@ -488,7 +490,7 @@ void MainTabAnlagen::TabSheet_AnlagenShow()
 
 void MainTabAnlagen::TabSheet_AnlagenExit()
 {
-    if (!CurrentUser.LoggedIn || CurrentUser.Account != 1)
+    if (!CurrentUser.LoggedIn || CurrentUser.Account != 1 || AppConfig.UsersDir.isEmpty())
         return;
     SaveGridLayout(DBGrid_Anlagen);
     SaveGridLayout(DBGrid_AnlagenRows);
