@@ -1,6 +1,6 @@
 #include "platform/text/RtfReader.h"
 
-#include "rtf_runs.h"
+#include "RtfRuns.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>
@@ -33,7 +33,7 @@ QStringList describeFixture(const char* name)
 
 } // namespace
 
-TEST(RtfReader, FixturesGiveTheirPlainText)
+TEST(RtfReaderTest, FixturesGiveTheirPlainText)
 {
     const struct {
         const char* file;
@@ -70,7 +70,7 @@ TEST(RtfReader, FixturesGiveTheirPlainText)
     }
 }
 
-TEST(RtfReader, WordPadFormatting)
+TEST(RtfReaderTest, WordPadFormatting)
 {
     const QStringList expected = {
         "C sa13.3333|[Calibri 16 b]Prüfbericht Regalanlage",
@@ -85,7 +85,7 @@ TEST(RtfReader, WordPadFormatting)
     EXPECT_EQ(describeFixture("wordpad.rtf"), expected);
 }
 
-TEST(RtfReader, LibreOfficeFormattingIgnoresStylesAndBidiGroups)
+TEST(RtfReaderTest, LibreOfficeFormattingIgnoresStylesAndBidiGroups)
 {
     const QStringList expected = {
         "C|[Liberation Serif 16 b]Wartungsprotokoll",
@@ -98,7 +98,7 @@ TEST(RtfReader, LibreOfficeFormattingIgnoresStylesAndBidiGroups)
     EXPECT_EQ(describeFixture("libreoffice.rtf"), expected);
 }
 
-TEST(RtfReader, WordFormattingWithFontCharsetsListsFieldsAndPictures)
+TEST(RtfReaderTest, WordFormattingWithFontCharsetsListsFieldsAndPictures)
 {
     const QStringList expected = {
         "C sa10.6667|[Calibri 14 b]Schadensmeldung",
@@ -111,7 +111,7 @@ TEST(RtfReader, WordFormattingWithFontCharsetsListsFieldsAndPictures)
     EXPECT_EQ(describeFixture("word.rtf"), expected);
 }
 
-TEST(RtfReader, CodePagesParagraphsAndSpecialWords)
+TEST(RtfReaderTest, CodePagesParagraphsAndSpecialWords)
 {
     const struct {
         const char* rtf;
@@ -156,7 +156,7 @@ TEST(RtfReader, CodePagesParagraphsAndSpecialWords)
     }
 }
 
-TEST(RtfReader, ZeroArgumentsSwitchFormattingOff)
+TEST(RtfReaderTest, ZeroArgumentsSwitchFormattingOff)
 {
     QTextDocument doc;
     readRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b\\i\\ul\\strike a\\b0\\i0\\ul0\\strike0 b\\ul c\\ulnone d\\uldb e\\plain f}", doc);
@@ -164,7 +164,7 @@ TEST(RtfReader, ZeroArgumentsSwitchFormattingOff)
               QStringList{"L|[Arial 12 b i u s]a|[Arial 12]b|[Arial 12 u]c|[Arial 12]d|[Arial 12 u]e|[Arial 12]f"});
 }
 
-TEST(RtfReader, GroupsRestoreTheOuterState)
+TEST(RtfReaderTest, GroupsRestoreTheOuterState)
 {
     QTextDocument doc;
     readRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\colortbl;\\red255\\green0\\blue0;}"
@@ -175,7 +175,7 @@ TEST(RtfReader, GroupsRestoreTheOuterState)
                           "|[Arial 10]e"});
 }
 
-TEST(RtfReader, NotRtfLeavesTheDocumentEmpty)
+TEST(RtfReaderTest, NotRtfLeavesTheDocumentEmpty)
 {
     QTextDocument doc;
     doc.setPlainText("alt");
@@ -188,7 +188,7 @@ TEST(RtfReader, NotRtfLeavesTheDocumentEmpty)
     EXPECT_EQ(read("\xEF\xBB\xBF\r\n{\\rtf1 a}"), "a");
 }
 
-TEST(RtfReader, HostileInputEndsCleanly)
+TEST(RtfReaderTest, HostileInputEndsCleanly)
 {
     const QByteArray deepOpen = "{\\rtf1 a" + QByteArray(100000, '{') + "b";
     const QByteArray deepBalanced = "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}";
@@ -222,7 +222,7 @@ TEST(RtfReader, HostileInputEndsCleanly)
     }
 }
 
-TEST(RtfReader, HugeSizesAreClampedAndGarbageIsRead)
+TEST(RtfReaderTest, HugeSizesAreClampedAndGarbageIsRead)
 {
     QTextDocument doc;
     readRtf("{\\rtf1\\fs2147483647 big\\fs0 small}", doc);

@@ -1,5 +1,7 @@
 #include "platform/text/IniFile.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,15 +23,9 @@ protected:
 
     void put(const QByteArray& content, const QString& name = QStringLiteral("config.cfg")) const
     {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        testsupport::writeFile(path(name), content);
     }
-    QByteArray bytes(const QString& name = QStringLiteral("config.cfg")) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray bytes(const QString& name = QStringLiteral("config.cfg")) const { return testsupport::readFile(path(name)); }
 };
 
 const QByteArray kSample =
@@ -178,9 +174,7 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndFirstWriteCreatesItWithItsFolder)
     EXPECT_EQ(ini.readInteger("Update", "Version", 5), 5);
     EXPECT_TRUE(ini.readSections().isEmpty());
     ASSERT_TRUE(ini.writeString("Update", "Version", "1.2.3"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[Update]\nVersion=1.2.3\n"));
+    EXPECT_EQ(bytes("inc/updates/updatelog.ini"), QByteArray("[Update]\nVersion=1.2.3\n"));
 }
 
 TEST_F(IniFileTest, RefusesTextsThatWouldChangeOtherLines)
@@ -245,28 +239,48 @@ TEST_F(IniFileTest, WriteFailsCleanlyWhenTheFolderCannotBeMade)
     EXPECT_FALSE(ini.lastError().isEmpty());
 }
 
-TEST_F(IniFileTest, ReadOnlyFolderMakesTheWriteFailAndKeepsTheFile)
+TEST_F(IniFileTest, WriteFailsAndKeepsTheFileWhenNoTemporaryFitsBesideIt)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
+    // The temporary's name (".", the name, ".XXXXXX") is longer than a file name may be.
+    const QString name = QString(248, QLatin1Char('x')) + QStringLiteral(".cfg");
     const QByteArray original = "[A]\nb=1\n";
-    put(original);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    put(original, name);
+    IniFile ini(path(name));
+    EXPECT_FALSE(ini.writeString("A", "b", "2"));
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    EXPECT_EQ(bytes(name), original);
+    EXPECT_EQ(ini.readString("A", "b"), "1");
+}
+
+TEST_F(IniFileTest, AFolderAtTheFilesPathIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(path()));
+    put("[A]\nb=1\n", QStringLiteral("config.cfg/keep.cfg"));
     IniFile ini(path());
-    const bool written = ini.writeString("A", "b", "2");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(bytes(), original);
+    EXPECT_FALSE(ini.writeString("A", "b", "2"));
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    EXPECT_EQ(bytes("config.cfg/keep.cfg"), QByteArray("[A]\nb=1\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"config.cfg"}));
 }
 
 TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     put("[A]\nb=1\nkeep=me\n");
-    QFile::setPermissions(path(), QFile::WriteOwner);
     IniFile ini(path());
+    // No file can be opened while the read runs (a limit that binds root as well).
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit none = old;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const QString read = ini.readString("A", "b", "default");
+    setrlimit(RLIMIT_NOFILE, &old);
+
+    EXPECT_EQ(read, "default");
     EXPECT_FALSE(ini.writeString("A", "b", "2"));
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(ini.lastError().isEmpty());
     EXPECT_EQ(bytes(), QByteArray("[A]\nb=1\nkeep=me\n"));
 }

@@ -3,10 +3,9 @@
 #include "platform/text/RtfReader.h"
 #include "platform/ui/DBRichMemo.h"
 
-#include "rtf_runs.h"
+#include "RtfRuns.h"
 #include "support/TestDatabase.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextFragment>
@@ -31,7 +30,19 @@ double firstPointSize(const DBRichMemo& memo)
 
 } // namespace
 
-TEST(DBRichMemo, LoadsAndHandsBackRtfAndPlainText)
+class DBRichMemoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = std::make_unique<TestDatabase>("DBRichMemo", false);
+        db->exec("create table remarks (id int primary key, anmerkung blob, plaintext text)");
+    }
+    static void TearDownTestSuite() { db.reset(); }
+    static std::unique_ptr<TestDatabase> db;
+};
+std::unique_ptr<TestDatabase> DBRichMemoTest::db;
+
+TEST_F(DBRichMemoTest, LoadsAndHandsBackRtfAndPlainText)
 {
     DBRichMemo memo;
     const QByteArray fixture = rtftest::fixture("wordpad.rtf");
@@ -66,7 +77,7 @@ TEST(DBRichMemo, LoadsAndHandsBackRtfAndPlainText)
     EXPECT_FALSE(other.isBlank());
 }
 
-TEST(DBRichMemo, ZoomShowsLargerButStoresTheOriginalSizes)
+TEST_F(DBRichMemoTest, ZoomShowsLargerButStoresTheOriginalSizes)
 {
     DBRichMemo memo;
     const QByteArray fixture = rtftest::fixture("wordpad.rtf");
@@ -93,7 +104,7 @@ TEST(DBRichMemo, ZoomShowsLargerButStoresTheOriginalSizes)
     EXPECT_EQ(describeRtf(typed.rtf()), atTwo);
 }
 
-TEST(DBRichMemo, FollowsTheRecordOfAnInMemoryTable)
+TEST_F(DBRichMemoTest, FollowsTheRecordOfAnInMemoryTable)
 {
     platform::MemDataset table;
     table.addField("id", platform::FieldType::Integer);
@@ -132,19 +143,7 @@ TEST(DBRichMemo, FollowsTheRecordOfAnInMemoryTable)
     EXPECT_EQ(memo.plainText(), "von Hand");
 }
 
-class DBRichMemoQuery : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        db = std::make_unique<TestDatabase>("DBRichMemo", false);
-        db->exec("create table remarks (id int primary key, anmerkung blob, plaintext text)");
-    }
-    static void TearDownTestSuite() { db.reset(); }
-    static std::unique_ptr<TestDatabase> db;
-};
-std::unique_ptr<TestDatabase> DBRichMemoQuery::db;
-
-TEST_F(DBRichMemoQuery, ShowsTheBlobOfTheCurrentRowAndStoresTheEditedText)
+TEST_F(DBRichMemoTest, ShowsTheBlobOfTheCurrentRowAndStoresTheEditedText)
 {
     platform::Query insert(&db->connection());
     insert.sql().add("insert into remarks (id, anmerkung, plaintext) values (:id, :anmerkung, :plaintext)");

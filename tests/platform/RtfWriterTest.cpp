@@ -1,7 +1,7 @@
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
 
-#include "rtf_runs.h"
+#include "RtfRuns.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -40,7 +40,7 @@ QStringList roundTrip(const QTextDocument& doc, QByteArray* written = nullptr)
 
 } // namespace
 
-TEST(RtfWriter, EscapesTextForCp1252Readers)
+TEST(RtfWriterTest, EscapesTextForCp1252Readers)
 {
     const struct {
         const char* text;
@@ -65,7 +65,7 @@ TEST(RtfWriter, EscapesTextForCp1252Readers)
     }
 }
 
-TEST(RtfWriter, WritesAStandardHeaderWithFontAndColourTables)
+TEST(RtfWriterTest, WritesAStandardHeaderWithFontAndColourTables)
 {
     QTextDocument doc;
     QTextCursor cursor(&doc);
@@ -92,7 +92,7 @@ TEST(RtfWriter, WritesAStandardHeaderWithFontAndColourTables)
     EXPECT_EQ(rtftest::describe(again), rtftest::describe(doc));
 }
 
-TEST(RtfWriter, BuiltDocumentSurvivesWriteAndRead)
+TEST(RtfWriterTest, BuiltDocumentSurvivesWriteAndRead)
 {
     QTextDocument doc;
     QTextCursor cursor(&doc);
@@ -145,7 +145,7 @@ TEST(RtfWriter, BuiltDocumentSurvivesWriteAndRead)
     EXPECT_TRUE(isSevenBit(rtf));
 }
 
-TEST(RtfWriter, FixturesSurviveReadWriteRead)
+TEST(RtfWriterTest, FixturesSurviveReadWriteRead)
 {
     for (const char* name : {"wordpad.rtf", "libreoffice.rtf", "word.rtf", "specials.rtf"}) {
         QTextDocument doc;
@@ -154,7 +154,7 @@ TEST(RtfWriter, FixturesSurviveReadWriteRead)
     }
 }
 
-TEST(RtfWriter, EmptyParagraphsKeepTheirCount)
+TEST(RtfWriterTest, EmptyParagraphsKeepTheirCount)
 {
     const struct {
         const char* text;

@@ -1,8 +1,8 @@
-#include "platform/text/PlatformStrings.h"
 #include "platform/text/ResourceString.h"
 #include "platform/text/Translation.h"
 
-#include <QFile>
+#include "support/TestFiles.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,9 +65,7 @@ protected:
     QTemporaryDir dir;
     void put(const QString& name, const QByteArray& content) const
     {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        testsupport::writeFile(dir.filePath(name), content);
     }
     void SetUp() override
     {
@@ -80,7 +78,7 @@ protected:
 
 } // namespace
 
-TEST(PoParser, ReadsReferencesContinuationsEscapesAndFlags)
+TEST_F(TranslationTest, ReadsReferencesContinuationsEscapesAndFlags)
 {
     const QList<PoEntry> entries = platform::parsePo(kProgramPo);
     ASSERT_EQ(entries.size(), 7); // header, six entries, no obsolete one
@@ -147,12 +145,4 @@ TEST_F(TranslationTest, MissingReportsUntranslatedAndOutdatedStrings)
     EXPECT_EQ(Translation::languageCode(), "de"); // the check leaves the current language alone
     ASSERT_TRUE(Translation::loadLanguage(dir.path(), "en"));
     EXPECT_EQ(Translation::missing(all), expected);
-}
-
-TEST(PlatformTexts, EveryPlatformTextHasItsEnglishTranslation)
-{
-    const auto missing = Translation::missing(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en",
-                                              platform::platformResourceStrings());
-    for (const ResourceString* rs : missing)
-        ADD_FAILURE() << "no English for " << rs->key().toStdString();
 }

@@ -40,7 +40,7 @@ struct FilterCase {
     QList<int> ids;
 };
 
-TEST(FilterTest, ExpressionsSelectTheRightRows)
+TEST(FilterExpressionTest, ExpressionsSelectTheRightRows)
 {
     const FilterCase cases[] = {
         {"kontroll_id = 5", {1, 2}},
@@ -104,7 +104,7 @@ TEST(FilterTest, ExpressionsSelectTheRightRows)
     }
 }
 
-TEST(FilterTest, CaseInsensitiveOption)
+TEST(FilterExpressionTest, CaseInsensitiveOption)
 {
     MemDataset ds;
     fill(ds);
@@ -116,7 +116,7 @@ TEST(FilterTest, CaseInsensitiveOption)
     EXPECT_EQ(visibleIds(ds), QList<int>({1, 5}));
 }
 
-TEST(FilterTest, MalformedExpressionsAreErrorsAndTheOldFilterStays)
+TEST(FilterExpressionTest, MalformedExpressionsAreErrorsAndTheOldFilterStays)
 {
     const char* bad[] = {
         "kontroll_id =", "kontroll_id = 5 and", "(kontroll_id = 5", "kontroll_id = 5)", "name = 'abc", "nosuch = 1",
@@ -147,7 +147,7 @@ TEST(FilterTest, MalformedExpressionsAreErrorsAndTheOldFilterStays)
     EXPECT_EQ(ds.recordCount(), 5);
 }
 
-TEST(FilterTest, ErrorNamesThePlace)
+TEST(FilterExpressionTest, ErrorNamesThePlace)
 {
     MemDataset ds;
     fill(ds);
@@ -160,7 +160,7 @@ TEST(FilterTest, ErrorNamesThePlace)
     }
 }
 
-TEST(FilterTest, FilterSetWhileClosedIsCheckedAtOpen)
+TEST(FilterExpressionTest, FilterSetWhileClosedIsCheckedAtOpen)
 {
     MemDataset ds;
     ds.addField("id", FieldType::Integer);
@@ -182,7 +182,7 @@ TEST(FilterTest, FilterSetWhileClosedIsCheckedAtOpen)
     EXPECT_EQ(visibleIds(good), QList<int>({2}));
 }
 
-TEST(FilterTest, LikeFoldsCaseLikeUnicodeAlsoOnTheFastPath)
+TEST(FilterExpressionTest, LikeFoldsCaseLikeUnicodeAlsoOnTheFastPath)
 {
     MemDataset ds;
     ds.addField("id", FieldType::Integer);
@@ -205,7 +205,7 @@ TEST(FilterTest, LikeFoldsCaseLikeUnicodeAlsoOnTheFastPath)
     }
 }
 
-TEST(FilterTest, LikeMatcher)
+TEST(FilterExpressionTest, LikeMatcher)
 {
     auto like = [](const char* text, const char* pattern) {
         return platform::likeMatch(text, QString::fromUtf8(pattern).toCaseFolded().toStdU32String());

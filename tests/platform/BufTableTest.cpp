@@ -1,7 +1,8 @@
-#include "platform/files/BufTable.h"
+#include "platform/db/BufTable.h"
+
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,20 +39,7 @@ QStringList column(BufTable& table, const QString& field)
     return values;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-class BufTableFile : public ::testing::Test {
+class BufTableTest : public ::testing::Test {
 protected:
     QString path(const char* name) const { return dir.filePath(name); }
     QTemporaryDir dir;
@@ -59,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(BufTableFile, SavedTableLoadsWithFieldsTypesAndValues)
+TEST_F(BufTableTest, SavedTableLoadsWithFieldsTypesAndValues)
 {
     BufTable table;
     defineFileList(table);
@@ -106,14 +94,14 @@ TEST_F(BufTableFile, SavedTableLoadsWithFieldsTypesAndValues)
     EXPECT_EQ(empty.recordCount(), 0);
 }
 
-TEST_F(BufTableFile, DamagedForeignAndMissingFilesLoadEmpty)
+TEST_F(BufTableTest, DamagedForeignAndMissingFilesLoadEmpty)
 {
     BufTable table;
     defineFileList(table);
     table.open();
     fillFileList(table);
     ASSERT_EQ(table.saveToFile(path("good.bds")), BufFileStatus::Ok);
-    const QByteArray good = readFile(path("good.bds"));
+    const QByteArray good = testsupport::readFile(path("good.bds"));
     ASSERT_GT(good.size(), 60);
 
     QByteArray newer = good;
@@ -138,7 +126,7 @@ TEST_F(BufTableFile, DamagedForeignAndMissingFilesLoadEmpty)
     };
     for (const auto& c : cases) {
         fillFileList(table);
-        writeFile(path("bad.bds"), c.data);
+        testsupport::writeFile(path("bad.bds"), c.data);
         expectEmpty(table.loadFromFile(path("bad.bds")), c.status, c.name);
     }
     fillFileList(table);
@@ -146,13 +134,13 @@ TEST_F(BufTableFile, DamagedForeignAndMissingFilesLoadEmpty)
 
     // every truncation and every flipped byte is noticed
     for (qsizetype length = 8; length < good.size(); ++length) {
-        writeFile(path("bad.bds"), good.left(length));
+        testsupport::writeFile(path("bad.bds"), good.left(length));
         expectEmpty(table.loadFromFile(path("bad.bds")), BufFileStatus::Broken, "cut at " + std::to_string(length));
     }
     for (qsizetype i = 10; i < good.size(); ++i) {
         QByteArray flipped = good;
         flipped[i] = char(flipped[i] ^ 0x20);
-        writeFile(path("bad.bds"), flipped);
+        testsupport::writeFile(path("bad.bds"), flipped);
         fillFileList(table);
         const BufFileStatus status = table.loadFromFile(path("bad.bds"));
         EXPECT_NE(status, BufFileStatus::Ok) << "byte " << i;
@@ -162,7 +150,7 @@ TEST_F(BufTableFile, DamagedForeignAndMissingFilesLoadEmpty)
     EXPECT_EQ(table.recordCount(), 3);
 }
 
-TEST_F(BufTableFile, OtherFieldsAreRefusedAndWriteFailuresReported)
+TEST_F(BufTableTest, OtherFieldsAreRefusedAndWriteFailuresReported)
 {
     BufTable other;
     other.addField("NAME", FieldType::String, 20);
@@ -182,7 +170,7 @@ TEST_F(BufTableFile, OtherFieldsAreRefusedAndWriteFailuresReported)
     EXPECT_EQ(table.saveToFile(path("folder.bds")), BufFileStatus::WriteFailed);
 }
 
-TEST(BufTable, RecordFilterSelectsBySubfolderAndMovesToTheFirstRecord)
+TEST_F(BufTableTest, RecordFilterSelectsBySubfolderAndMovesToTheFirstRecord)
 {
     BufTable table;
     defineFileList(table);
@@ -221,7 +209,7 @@ TEST(BufTable, RecordFilterSelectsBySubfolderAndMovesToTheFirstRecord)
     EXPECT_EQ(table.recordCount(), 6);
 }
 
-TEST_F(BufTableFile, SavingIgnoresFilterAndSort)
+TEST_F(BufTableTest, SavingIgnoresFilterAndSort)
 {
     BufTable table;
     defineFileList(table);

@@ -2,6 +2,8 @@
 #include "platform/db/MemDataset.h"
 #include "platform/text/Translation.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 using platform::Translation;
@@ -12,9 +14,7 @@ const QString langFolder = QStringLiteral(KARVEX_TEST_DATA_DIR "/../lang");
 
 TEST(DbTextsTest, EveryMessageHasItsEnglishText)
 {
-    const auto missing = Translation::missing(langFolder, "en", platform::dbtexts::all());
-    for (const platform::ResourceString* s : missing)
-        ADD_FAILURE() << s->name << ": " << s->source;
+    testsupport::expectEnglishTexts(platform::dbtexts::all());
 }
 
 TEST(DbTextsTest, MessagesFollowTheLanguage)

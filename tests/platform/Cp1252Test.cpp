@@ -5,7 +5,7 @@
 using platform::fromCp1252;
 using platform::toCp1252;
 
-TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
+TEST(Cp1252Test, EveryByteSurvivesTheRoundTrip)
 {
     QByteArray all;
     for (int i = 0; i < 256; ++i)
@@ -18,7 +18,7 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
     EXPECT_EQ(toCp1252(text), all);
 }
 
-TEST(Cp1252, MapsTheSpecialCharactersOfTheCodePage)
+TEST(Cp1252Test, MapsTheSpecialCharactersOfTheCodePage)
 {
     struct Case { const char* utf8; QByteArray cp1252; } cases[] = {
         {"€", "\x80"},  {"ä", "\xE4"}, {"Ö", "\xD6"}, {"ü", "\xFC"}, {"ß", "\xDF"},
@@ -30,7 +30,7 @@ TEST(Cp1252, MapsTheSpecialCharactersOfTheCodePage)
     }
 }
 
-TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks)
+TEST(Cp1252Test, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     EXPECT_EQ(toCp1252(QString::fromUtf8("Ω ist kein €")), QByteArray("? ist kein \x80"));
     EXPECT_EQ(toCp1252(QString::fromUtf8("a😀b")), QByteArray("a?b")); // one mark for one character

@@ -1,5 +1,7 @@
 #include "platform/files/Zip.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,15 +63,9 @@ protected:
     void put(const QString& name, const QByteArray& content) const
     {
         QDir().mkpath(QFileInfo(at(name)).absolutePath());
-        QFile f(at(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        testsupport::writeFile(at(name), content);
     }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(at(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray read(const QString& name) const { return testsupport::readFile(at(name)); }
 };
 
 } // namespace
@@ -206,7 +202,7 @@ TEST_F(ZipTest, ExistingLinksInTheTargetCarryNothingOutside)
     EXPECT_EQ(read("target/file.txt"), "new");
 }
 
-TEST(ZipNames, SafeEntryPaths)
+TEST_F(ZipTest, SafeEntryPaths)
 {
     struct Case { const char* in; const char* out; } cases[] = {
         {"a/b.txt", "a/b.txt"}, {"a\\b.txt", "a/b.txt"}, {"./a//b", "a/b"}, {"a/", "a"},

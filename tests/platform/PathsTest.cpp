@@ -10,7 +10,7 @@
 
 using namespace platform;
 
-TEST(Paths, ProgramAndConfigurationFolder)
+TEST(PathsTest, ProgramAndConfigurationFolder)
 {
     const QString real = programFolder();
     EXPECT_TRUE(real.endsWith('/'));
@@ -25,7 +25,7 @@ TEST(Paths, ProgramAndConfigurationFolder)
     EXPECT_EQ(real, QDir(QCoreApplication::applicationDirPath()).absolutePath() + "/");
 }
 
-TEST(Paths, DelimitersAndJoins)
+TEST(PathsTest, DelimitersAndJoins)
 {
     struct Case { QString in, with, without; } cases[] = {
         {"", "", ""}, {"/", "/", "/"}, {"a", "a/", "a"}, {"a/", "a/", "a"}, {"/x/y//", "/x/y//", "/x/y"}};
@@ -40,7 +40,7 @@ TEST(Paths, DelimitersAndJoins)
     EXPECT_EQ(joinPath("/p", "inc/", "config.cfg"), "/p/inc/config.cfg");
 }
 
-TEST(Paths, SpecialFoldersCanBeOverridden)
+TEST(PathsTest, SpecialFoldersCanBeOverridden)
 {
     const QString standard = localAppDataFolder();
     EXPECT_TRUE(standard.endsWith('/'));
@@ -61,7 +61,7 @@ TEST(Paths, SpecialFoldersCanBeOverridden)
     EXPECT_EQ(localAppDataFolder(), standard);
 }
 
-TEST(Paths, UserNameIsTheLoginNameOfTheProcessOwner)
+TEST(PathsTest, UserNameIsTheLoginNameOfTheProcessOwner)
 {
     QProcess id;
     id.start("id", {"-un"});
@@ -77,7 +77,7 @@ TEST(Paths, UserNameIsTheLoginNameOfTheProcessOwner)
     EXPECT_EQ(windowsUserName(), expected);
 }
 
-TEST(Paths, LocalFoldersAreNoNetworkShares)
+TEST(PathsTest, LocalFoldersAreNoNetworkShares)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(isNetworkPath(dir.path()));

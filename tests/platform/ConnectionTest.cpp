@@ -1,7 +1,8 @@
-#include "support/TestDatabase.h"
-
 #include "platform/db/ClientLibrary.h"
 #include "platform/db/Query.h"
+
+#include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,7 @@ TEST(ConnectionTest, ClientLibraryThatIsNoLibrary)
 {
     QTemporaryDir dir;
     const QString fake = dir.filePath("libmysql.so");
-    QFile file(fake);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is a text file, not a library\n");
-    file.close();
+    testsupport::writeFile(fake, "this is a text file, not a library\n");
 
     EXPECT_FALSE(ClientLibrary::IsLibraryLoadable(fake));
     EXPECT_FALSE(ClientLibrary::IsLibraryLoadable(dir.filePath("missing.so")));

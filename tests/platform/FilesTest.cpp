@@ -1,12 +1,11 @@
 #include "platform/files/Files.h"
-#include "platform/files/Process.h"
+
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,20 +20,14 @@ protected:
     void put(const QString& name, const QByteArray& content = "x") const
     {
         QDir().mkpath(QFileInfo(at(name)).absolutePath());
-        QFile f(at(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        testsupport::writeFile(at(name), content);
     }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(at(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray read(const QString& name) const { return testsupport::readFile(at(name)); }
 };
 
 } // namespace
 
-TEST(FileMasks, MatchLikeWindows)
+TEST_F(FilesTest, MatchLikeWindows)
 {
     struct Case { const char* name; const char* mask; bool match; } cases[] = {
         {"7_de_dbg1000.inc", "7_*", true},   {"17_de_dbg1000.inc", "7_*", false},
@@ -135,39 +128,10 @@ TEST_F(FilesTest, FileTimesAreUtcAndAMissingFileLeavesThemAlone)
     EXPECT_FALSE(fileModifiedUtc(at("missing")).isValid());
 }
 
-TEST_F(FilesTest, AtomicWriteCreatesFoldersAndReplacesWhole)
+TEST_F(FilesTest, ForceDirectoriesMakesEveryMissingFolder)
 {
-    ASSERT_TRUE(writeFileAtomic(at("a/b/c.txt"), "eins"));
-    ASSERT_TRUE(writeFileAtomic(at("a/b/c.txt"), "zwei"));
-    EXPECT_EQ(read("a/b/c.txt"), "zwei");
-    EXPECT_EQ(QDir(at("a/b")).entryList(QDir::Files | QDir::Hidden), QStringList({"c.txt"}));
-    put("blocker");
-    EXPECT_FALSE(writeFileAtomic(at("blocker/c.txt"), "x"));
     EXPECT_TRUE(forceDirectories(at("x/y/z")));
+    EXPECT_TRUE(QFileInfo(at("x/y/z")).isDir());
+    put("blocker");
     EXPECT_FALSE(forceDirectories(at("blocker/z")));
-}
-
-TEST_F(FilesTest, ProcessesRunAndReportTheirEnd)
-{
-    const ProcessResult done = runProcessAndWait("/bin/sh", {"-c", "echo noise; exit 3"}, dir.path());
-    EXPECT_TRUE(done.started);
-    EXPECT_FALSE(done.crashed);
-    EXPECT_EQ(done.exitCode, 3);
-
-    const ProcessResult missing = runProcessAndWait(at("no-such-program"), {});
-    EXPECT_FALSE(missing.started);
-    EXPECT_TRUE(missing.error.contains("no-such-program"));
-
-    // Arguments reach the program unchanged, blanks and quotes included.
-    ASSERT_TRUE(startProcessDetached("/bin/sh", {"-c", "printf '%s|' \"$@\" > out.txt", "sh", "config.cfg", "a b", "\"q\""},
-                                     dir.path()));
-    QElapsedTimer timer;
-    timer.start();
-    while (read("out.txt") != "config.cfg|a b|\"q\"|" && timer.elapsed() < 10000)
-        QThread::msleep(20);
-    EXPECT_EQ(read("out.txt"), "config.cfg|a b|\"q\"|");
-
-    QString error;
-    EXPECT_FALSE(startProcessDetached(at("no-such-program"), {}, QString(), &error));
-    EXPECT_TRUE(error.contains("no-such-program"));
 }

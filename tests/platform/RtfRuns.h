@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "support/TestFiles.h"
+
 #include <QFont>
 #include <QStringList>
 #include <QTextBlock>
@@ -80,10 +81,7 @@ inline QStringList describe(const QTextDocument& doc)
 
 inline QByteArray fixture(const QString& name)
 {
-    QFile file(QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/rtf_data/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return testsupport::readFile(QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/rtf_data/") + name);
 }
 
 }

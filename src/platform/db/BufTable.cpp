@@ -1,7 +1,7 @@
-#include "platform/files/BufTable.h"
+#include "platform/db/BufTable.h"
 
 #include "platform/db/RowStore.h"
-#include "platform/files/Files.h"
+#include "platform/text/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
