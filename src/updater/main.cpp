@@ -1,24 +1,20 @@
 #include "updater/ABOUT.h"
-#include "updater/MessageHook.h"
 #include "updater/SDIMAIN.h"
 
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QTimer>
 
+// Creates the main window (the whole command-line run happens there), then the about box, and runs
+// the loop unless the run ended the tool.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Updrift"));
     QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_ArrowDown));
-    const bool automated = AutoCloseInteraction::requested();
-    if (automated)
-        platform::setInteraction(std::make_unique<AutoCloseInteraction>());
 
-    // The whole run happens while the main window is created.
-    TSDIAppForm sdiAppForm;
+    TSDIAppForm sdiAppForm(QCoreApplication::arguments().mid(1));
     SDIAppForm = &sdiAppForm;
     TAboutBox aboutBox(&sdiAppForm);
     AboutBox = &aboutBox;
@@ -27,8 +23,6 @@ int main(int argc, char** argv)
     if (ui.endRequested())
         return ui.endCode();
     sdiAppForm.show();
-    if (automated)
-        QTimer::singleShot(0, &AutoCloseInteraction::reportWaiting);
     const int code = app.exec();
     return ui.endRequested() ? ui.endCode() : code;
 }
