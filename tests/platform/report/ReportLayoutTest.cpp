@@ -1,4 +1,4 @@
-#include "report_testing.h"
+#include "ReportTesting.h"
 
 #include "platform/report/ReportText.h"
 

@@ -2,7 +2,10 @@
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportModel.h"
+#include "support/TestFiles.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -59,6 +62,18 @@ inline PreparedReport prepare(const ReportTemplate& t, ReportBindings bindings =
     return out;
 }
 
+// A picture of one colour, encoded as "PNG" or "JPEG".
+inline QByteArray imageBytes(QSize size, const QColor& color, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 // Rows "Zeile 1" ... "Zeile n" in field "Name", with "Nr" = n.
 inline MemoryDataSource numberedRows(const QString& name, int count)
 {
@@ -66,6 +81,20 @@ inline MemoryDataSource numberedRows(const QString& name, int count)
     for (int i = 1; i <= count; ++i)
         source.appendRow({i, QStringLiteral("Zeile %1").arg(i)});
     return source;
+}
+
+// Three pages of a list: "Seite n/3" in the page header, rows with umlauts.
+inline PreparedReport threePageList()
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::PageHeader, 10, {text("Kopf", "Prüfprotokoll Seite [#Page]/[#Pages]", {0, 0, 80, 8})});
+    band(t, BandKind::MasterData, 10, {text("Name", "[Name] – Größe Ä Ö Ü ß", {0, 0, 80, 10})});
+    MemoryDataSource rows("Liste", {"Name"});
+    for (int i = 1; i <= 20; ++i)
+        rows.appendRow({QStringLiteral("Zeile %1").arg(i)});
+    PreparedReport r = prepare(t, {&rows});
+    EXPECT_EQ(r.pageCount(), 3);
+    return r;
 }
 
 // No box but the page footer's reaches into the page footer's room.

@@ -1,4 +1,4 @@
-#include "report_testing.h"
+#include "ReportTesting.h"
 
 #include "platform/db/Query.h"
 #include "platform/report/ReportEngine.h"
@@ -6,8 +6,6 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QPrinter>
 
 using namespace reporttest;
@@ -17,13 +15,7 @@ namespace {
 
 QByteArray jpegBytes()
 {
-    QImage image(16, 8, QImage::Format_RGB32);
-    image.fill(QColor(0, 128, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return imageBytes({16, 8}, QColor(0, 128, 255), "JPEG");
 }
 
 // Orders with their parts on a square page: page header and footer of 8 mm
@@ -204,12 +196,10 @@ TEST_F(ReportEngineTest, TemplateFilesLoadThroughTheEngineAndBrokenOnesAreRefuse
     EXPECT_EQ(other.fileName(), path);
     EXPECT_EQ(reportTemplateToXml(other.reportTemplate()), reportTemplateToXml(ordersTemplate()));
 
-    QFile broken(dir.filePath("kaputt.lrf"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("<karvex-report version=\"1\">\n  <band kind=\"masterData\" height=\"x\"/>\n</karvex-report>\n");
-    broken.close();
+    const QString broken = dir.filePath("kaputt.lrf");
+    testsupport::writeFile(broken, "<karvex-report version=\"1\">\n  <band kind=\"masterData\" height=\"x\"/>\n</karvex-report>\n");
     script.expectMessageContaining("(Zeile 2, Spalte");
-    EXPECT_FALSE(other.loadFromFile(broken.fileName()));
+    EXPECT_FALSE(other.loadFromFile(broken));
     EXPECT_EQ(other.fileName(), path) << "the template loaded before stays";
     ASSERT_NE(other.reportTemplate().band(BandKind::ReportSummary), nullptr);
 

@@ -1,26 +1,13 @@
-#include "report_testing.h"
+#include "ReportTesting.h"
 
 #include "platform/report/ReportTemplateFile.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QSet>
 
 using namespace reporttest;
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 ReportTemplate everyKind()
 {
@@ -65,7 +52,7 @@ ReportTemplate everyKind()
     picture.type = ObjectType::Picture;
     picture.name = "Picture1";
     picture.rect = {50, 0, 20, 15};
-    picture.imageData = pngBytes();
+    picture.imageData = imageBytes({4, 3}, Qt::red, "PNG");
     picture.keepAspect = false;
     ReportObject blob = picture;
     blob.name = "Picture2";
@@ -192,7 +179,7 @@ TEST(ReportTemplateFile, MissingFileAndUnknownAttributes)
 TEST(ReportTemplateFile, FixturesLoadAndPrepare)
 {
     // The fuzz driver's seeds: they must stay valid templates.
-    const QString folder = QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report_data");
+    const QString folder = QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report/data");
     MemoryDataSource master("Liste", {"Nr", "Name", "Datum", "Bild"});
     MemoryDataSource detail("Teile", {"Nr", "Name"});
     for (int i = 1; i <= 3; ++i) {

@@ -1,4 +1,4 @@
-#include "report_testing.h"
+#include "ReportTesting.h"
 
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportStrings.h"
@@ -9,23 +9,15 @@
 
 using platform::Translation;
 
-namespace {
-
-const QString langFolder = QStringLiteral(KARVEX_TEST_DATA_DIR "/../lang");
-
-}  // namespace
-
-TEST(ReportTexts, EveryTextHasItsEnglishTranslation)
+TEST(ReportStrings, EveryTextHasItsEnglishTranslation)
 {
-    const auto missing = Translation::missing(langFolder, "en", platform::report::reportResourceStrings());
-    for (const platform::ResourceString* s : missing)
-        ADD_FAILURE() << s->name << ": " << s->source;
+    testsupport::expectEnglishTexts(platform::report::reportResourceStrings());
 }
 
-TEST(ReportTexts, PreviewAndMessagesFollowTheLanguage)
+TEST(ReportStrings, PreviewAndMessagesFollowTheLanguage)
 {
     using namespace platform::report;
-    ASSERT_TRUE(Translation::loadLanguage(langFolder, "en"));
+    ASSERT_TRUE(Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en"));
     PreparedReport report;
     report.pages.append(PreparedPage{});
     ReportPreview preview(report);

@@ -1,4 +1,4 @@
-#include "report_testing.h"
+#include "ReportTesting.h"
 
 #include "platform/report/ReportDesignCanvas.h"
 #include "platform/report/ReportDesigner.h"
@@ -229,7 +229,7 @@ TEST_F(ReportDesignerTest, OffersFieldsAndVariablesForInsertion)
 
 TEST_F(ReportDesignerTest, OpensAndSavesInTheGivenFolderAndHandsTheTemplateBack)
 {
-    const QString fixture = QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report_data/minimal.lrf");
+    const QString fixture = QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report/data/minimal.lrf");
     const QString saved = dir.filePath("Neu");
     ReportDesigner designer(engine);
     script.expectOpenFile(fixture).expectSaveFile(saved);
@@ -247,11 +247,9 @@ TEST_F(ReportDesignerTest, OpensAndSavesInTheGivenFolderAndHandsTheTemplateBack)
     EXPECT_EQ(engine.reportTemplate().bands().size(), 1) << "the engine prints what was saved";
 
     // A broken file is refused with its line and column; the template in hand stays.
-    QFile broken(dir.filePath("kaputt.lrf"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("<karvex-report version=\"1\">\n<band kind=\"x\"/>");
-    broken.close();
-    script.expectOpenFile(broken.fileName()).expectMessageContaining("(Zeile 2, Spalte");
+    const QString broken = dir.filePath("kaputt.lrf");
+    testsupport::writeFile(broken, "<karvex-report version=\"1\">\n<band kind=\"x\"/>");
+    script.expectOpenFile(broken).expectMessageContaining("(Zeile 2, Spalte");
     designer.findChild<QAction*>("actionOpen")->trigger();
     EXPECT_EQ(designer.fileName(), saved + ".lrf");
 }

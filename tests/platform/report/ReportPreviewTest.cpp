@@ -1,4 +1,4 @@
-#include "report_testing.h"
+#include "ReportTesting.h"
 
 #include "platform/report/ReportPreview.h"
 #include "support/ScriptedInteraction.h"
@@ -112,11 +112,9 @@ TEST(ReportPreview, SavesPdfAndPreparedReportsAndLoadsThemBack)
     EXPECT_EQ(other.report().pages[2].texts(), preview.report().pages[2].texts());
     EXPECT_TRUE(other.windowTitle().endsWith("Prüfliste"));
 
-    QFile broken(dir.filePath("kaputt.lrp"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("<nicht/>");
-    broken.close();
-    script.expectOpenFile(broken.fileName()).expectMessageContaining("ist fehlerhaft (Zeile 1");
+    const QString broken = dir.filePath("kaputt.lrp");
+    testsupport::writeFile(broken, "<nicht/>");
+    script.expectOpenFile(broken).expectMessageContaining("ist fehlerhaft (Zeile 1");
     trigger(other, "actionOpen");
     EXPECT_EQ(other.report().pageCount(), 3);
 
