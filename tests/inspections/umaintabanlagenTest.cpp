@@ -1,6 +1,7 @@
 #include "core/SessionFixture.h"
 
 #include "inspections/Anlagen.h"
+#include "inspections/Module.h"
 #include "inspections/umaintabanlagen.h"
 #include "inspections/umaintabanlagen_resstrings.h"
 
@@ -37,18 +38,26 @@ protected:
         SessionFixture::TearDown();
     }
 
-    // The program started and a user with the given installation rights logged in; the tab
-    // module takes over the page.
+    // The program started with the module registered and a user with the given installation
+    // rights logged in.
     void startAs(ScriptedInteraction& ui, const QString& rights)
     {
         user = addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
         ASSERT_TRUE(start(ui));
+        inspections::registerModule(*form);
+        tab = MainTabAnlagenModule;
+        ASSERT_NE(tab, nullptr);
         login(ui, QStringLiteral("anna"), QStringLiteral("pw"));
         ASSERT_TRUE(CurrentUser.LoggedIn);
-        tab = new MainTabAnlagen(*form);
-        new TAnlagenForm(form.get());
     }
-    void showPage() { tab->TabSheet_AnlagenShow(); }
+    // The page from the side bar; shown again when it is the active page.
+    void showPage()
+    {
+        if (form->MainPageControl->currentWidget() == form->TabSheet_Anlagen)
+            form->ShowPage(form->TabSheet_Info);
+        form->JvXPBar4Items1Click();
+        ASSERT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Anlagen);
+    }
 
     int addInstallation(const QString& name, const QString& more = {}, int locid = 0)
     {
@@ -440,6 +449,13 @@ TEST_F(MainTabAnlagenTest, LayoutsAreWrittenOnlyForAnExplicitLogin)
     tab->TabSheet_AnlagenExit();
     EXPECT_FALSE(QFile::exists(anlagen));
     EXPECT_FALSE(QFile::exists(rows));
+
+    // Leaving the page for another stores them.
+    CurrentUser.Account = 1;
+    showPage();
+    form->ShowPage(form->TabSheet_Info);
+    EXPECT_TRUE(QFile::exists(anlagen));
+    EXPECT_TRUE(QFile::exists(rows));
 }
 
 }  // namespace
