@@ -410,9 +410,10 @@ void MainTabAnlagen::SetAnlagenButtons()
     const bool editor = CurrentUser.rconstre == 1;
     ToolButton_AnlagenAdd->setEnabled(editor);
     ToolButton_AnlagenEdit->setEnabled(editor);
-    RichMemo2->setEnabled(editor);
-    ToolButton_AnlagenRowSave->setEnabled(editor);
-    enableRowFields(editor);
+    // Only what is there can be edited: the description of a listed installation, a listed row.
+    RichMemo2->setEnabled(editor && installationSelected());
+    ToolButton_AnlagenRowSave->setEnabled(editor && rowSelected());
+    enableRowFields(editor && rowSelected());
     ToolButton_Anlagen_DeskSave->setEnabled(false);
     if (!RichMemo2->toPlainText().isEmpty())
         ToolButton_Anlagen_DeskOffice->setEnabled(!RichMemo2->isBlank());

@@ -170,6 +170,7 @@ TEST_F(MainTabAnlagenTest, ButtonsAndCommandsFollowTheEditRight)
     const int nord = addInstallation(QStringLiteral("Nord"), "description = '{\\\\rtf1\\\\ansi Text}'");
     addRows(nord, {1});
     addInstallation(QStringLiteral("Zeilenlos"));
+    addInstallation(QStringLiteral("Anfang ohne Reihen"));
     ScriptedInteraction ui;
     startAs(ui, QStringLiteral("rconstrv = 1, rconstre = 2"));  // only 1 grants a right
     showPage();
@@ -177,7 +178,11 @@ TEST_F(MainTabAnlagenTest, ButtonsAndCommandsFollowTheEditRight)
                        static_cast<QWidget*>(tab->ToolButton_AnlagenRowSave), static_cast<QWidget*>(tab->Edit_AnlagenRowStart),
                        static_cast<QWidget*>(tab->RichMemo2), static_cast<QWidget*>(tab->ToolButton_Anlagen_DeskSave)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(tab->ToolButton_Anlagen_DeskOffice->isEnabled());  // no description
+    ASSERT_TRUE(located(QStringLiteral("Nord")));
     EXPECT_TRUE(tab->ToolButton_Anlagen_DeskOffice->isEnabled());  // the description can still be handed over
+    EXPECT_FALSE(tab->ToolButton_AnlagenRowSave->isEnabled());
+    EXPECT_FALSE(tab->RichMemo2->isEnabled());
     ui.expectMessage(NoRight);
     tab->ToolButton_AnlagenAddClick();
     ui.expectMessage(NoRight);
@@ -185,12 +190,15 @@ TEST_F(MainTabAnlagenTest, ButtonsAndCommandsFollowTheEditRight)
     ui.expectMessage(NoRight);
     tab->DBGrid_AnlagenDblClick();  // a right other than 0 runs the edit, which refuses
     EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Error);
-    EXPECT_EQ(db->scalar("select count(*) from anlagen").toInt(), 2);
+    EXPECT_EQ(db->scalar("select count(*) from anlagen").toInt(), 3);
 
     CurrentUser.rconstre = 0;
     tab->DBGrid_AnlagenDblClick();  // does nothing
     CurrentUser.rconstre = 1;
     showPage();
+    // The first installation has no rows: nothing to save there, also right after the show.
+    EXPECT_FALSE(tab->ToolButton_AnlagenRowSave->isEnabled());
+    EXPECT_FALSE(tab->Edit_AnlagenRowEnde->isEnabled());
     ASSERT_TRUE(located(QStringLiteral("Nord")));
     EXPECT_TRUE(tab->ToolButton_AnlagenAdd->isEnabled());
     EXPECT_TRUE(tab->RichMemo2->isEnabled());
@@ -265,6 +273,9 @@ TEST_F(MainTabAnlagenTest, EmptySiteShowsEmptyListsAndCreateWorks)
     showPage();
     EXPECT_EQ(tab->DBGrid_Anlagen->model()->rowCount(), 0);
     EXPECT_EQ(tab->DBGrid_AnlagenRows->model()->rowCount(), 0);
+    EXPECT_TRUE(tab->ToolButton_AnlagenAdd->isEnabled());
+    EXPECT_FALSE(tab->RichMemo2->isEnabled());  // no installation to describe
+    EXPECT_FALSE(tab->ToolButton_AnlagenRowSave->isEnabled());
     tab->ToolButton_AnlagenEditClick();  // nothing to edit, nothing asked
     ui.expectDialog([](QDialog& d) {
         auto& f = static_cast<TAnlagenForm&>(d);
