@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -369,6 +370,26 @@ TEST_F(AnlagenTest, DueDateListsFollowTheStoredDateAndClosedExternalInspections)
         EXPECT_EQ(f.ComboBox_HUYear->currentIndex(), 0);
         EXPECT_TRUE(f.ComboBox_HUYear->isEnabled());
     });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnlagenTest, CaptionsFollowTheModeAndTheLanguageAtEachShow)
+{
+    auto shown = [&](int mode) {
+        QStringList texts;
+        ScriptedInteraction ui;
+        open(ui, mode, mode == 0 ? -1 : insertInstallation(QStringLiteral("A%1").arg(count("anlagen"))), [&](TAnlagenForm& f) {
+            texts << f.windowTitle() << f.Label_Bezeichnung->text() << f.BitBtn2->text();
+        });
+        return texts;
+    };
+    EXPECT_EQ(shown(0), (QStringList{"Anlage erstellen", "Bezeichnung", "Abbruch"}));
+    EXPECT_EQ(shown(1), (QStringList{"Anlage bearbeiten", "Bezeichnung", "Abbruch"}));
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    EXPECT_EQ(shown(0), (QStringList{"Installation (new)", "Name", "Cancel"}));
 }
 
 }  // namespace
