@@ -129,7 +129,7 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     server->addWidget(Label_Tables, 0, 1);
     server->addWidget(ComboBox_Tables, 1, 1);
     server->addWidget(ListBox2, 2, 1);
-    column->addWidget(GroupBox_Server, 2);
+    column->addWidget(GroupBox_Server, 3);
 
     GroupBox_SQL = named(new QGroupBox(this), "GroupBox_SQL");
     auto* sql = new QVBoxLayout(GroupBox_SQL);
@@ -150,7 +150,7 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     sqlButtons->addStretch(1);
     sqlButtons->addWidget(BitBtn2);
     sql->addLayout(sqlButtons);
-    column->addWidget(GroupBox_SQL, 3);
+    column->addWidget(GroupBox_SQL, 2);
 
     auto* closeRow = new QHBoxLayout();
     closeRow->addStretch(1);

@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -414,6 +417,44 @@ TEST_F(SQLViewer, OpensOnlyAfterTheSuperAdminPassword)
         EXPECT_FALSE(SQLViewerForm && SQLViewerForm->isVisible());
     }
     delete SQLViewerForm;
+}
+
+// The viewer beside its result window, grabbed to a PNG file: the one named by KARVEX_SCREENSHOT,
+// else a temporary one.
+TEST_F(SQLViewer, ScreenshotShowsTheViewerWithAResult)
+{
+    QTemporaryDir scratch;
+    QString target = qEnvironmentVariable("KARVEX_SCREENSHOT");
+    if (target.isEmpty())
+        target = scratch.filePath(QStringLiteral("sqlviewer.png"));
+    db->exec("insert into areas (locid, name) values (1, 'Wareneingang'), (1, 'Hochregal Süd'), (2, NULL)");
+    ScriptedInteraction ui;
+    showViewer();
+    const int users = viewer->ComboBox_Tables->findText(QStringLiteral("users"));
+    viewer->ComboBox_Tables->setCurrentIndex(users);
+    viewer->ComboBox_Tables->activated(users);
+    QImage result;
+    ui.expectDialog([&](QDialog& dialog) {
+        dialog.resize(520, 300);
+        settle();
+        EXPECT_EQ(ShowQueryForm->DBGrid1->model()->rowCount(), 3);
+        EXPECT_EQ(ShowQueryForm->StatusPanel_Count->text(), QStringLiteral("   3 Datensätze"));
+        result = dialog.grab().toImage();
+    }, QStringLiteral("ShowQueryForm"));
+    execute(QStringLiteral("select id, locid, name from areas"));
+    settle();
+    EXPECT_GT(viewer->ListBox1->count(), 10);
+    EXPECT_GT(viewer->ListBox2->count(), 10);
+    const QImage window = viewer->grab().toImage();
+    ASSERT_FALSE(result.isNull());
+    QImage both(window.width() + result.width(), std::max(window.height(), result.height()), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, window);
+    painter.drawImage(window.width(), 0, result);
+    painter.end();
+    EXPECT_TRUE(both.save(target, "PNG"));
+    EXPECT_EQ(QImage(target).size(), both.size());
 }
 
 TEST(SQLViewerTexts, EveryTextHasItsEnglishEntry)
