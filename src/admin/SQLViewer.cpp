@@ -104,6 +104,8 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     SQLViewerForm = this;
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { delete this; });
+    // The program ends with its main window, also while the viewer is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     SetHelpKeyword(this, QStringLiteral("html/SQLViewer.html"));
     ZQuery.setName(QStringLiteral("ZQuery"));
     ZQuery_Base.setName(QStringLiteral("ZQuery_Base"));
