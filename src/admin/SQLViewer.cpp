@@ -9,6 +9,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/QtInteraction.h"
 
@@ -448,9 +449,10 @@ void TSQLViewerForm::BitBtn4Click()
 
 void ShowSQLViewer()
 {
-    if (!CurrentUser.SuperAdmin && !AskSuperAdminPassword())
-        return;
     if (!DataModul || !DataModul->connected())
+        return;
+    // Outside developer mode the menu's super-admin gate has asked already.
+    if (!CurrentUser.SuperAdmin && (!AppConfig.DeveloperMode || !AskSuperAdminPassword()))
         return;
     if (!SQLViewerForm)
         new TSQLViewerForm(nullptr);

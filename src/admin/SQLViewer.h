@@ -93,9 +93,10 @@ QString ExportFolder();
 // "query_" and the time as "yyyy.MM.dd-hh.mm.ss", then the extension (".sql", ".xls").
 QString ProposedExportName(const QString& extension);
 
-// Shows the viewer (creating it once when start-up did not) and brings it to the front.
-// Outside a super-admin session it asks for the super-admin password first; without a database
-// connection it does nothing.
+// The menu command's target, after the main window's own check of the command: shows the viewer
+// (creating it once when start-up did not) and brings it to the front. Nothing without a database
+// connection or outside a super-admin session; in developer mode, where the menu does not ask,
+// the super-admin password is asked here.
 void ShowSQLViewer();
 // Closes the viewer when it is shown (at logout).
 void CloseSQLViewer();

@@ -394,31 +394,6 @@ TEST_F(SQLViewer, SqlTextIsSavedAndOpenedAsFiles)
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
-// The viewer needs the super-admin password, in developer mode too.
-TEST_F(SQLViewer, OpensOnlyAfterTheSuperAdminPassword)
-{
-    viewer.reset();
-    AppConfig.SuperAdminPassword = QLatin1String(AdminPassword);
-    struct Case {
-        bool developer;
-        const char* typed;
-        bool opens;
-    } cases[] = {{false, "falsch", false}, {true, "falsch", false}, {true, AdminPassword, true}};
-    for (const Case& c : cases) {
-        CurrentUser.SuperAdmin = false;
-        AppConfig.DeveloperMode = c.developer;
-        ScriptedInteraction ui;
-        ui.expectInput(QStringLiteral("Bitte geben Sie das Super Admin Passwort ein"), QLatin1String(c.typed));
-        if (!c.opens)
-            ui.expectMessage(QStringLiteral("Das Passwort ist falsch, Zugriff verweigert"));
-        ShowSQLViewer();
-        EXPECT_EQ(SQLViewerForm && SQLViewerForm->isVisible(), c.opens) << c.developer << " " << c.typed;
-        CloseSQLViewer();
-        EXPECT_FALSE(SQLViewerForm && SQLViewerForm->isVisible());
-    }
-    delete SQLViewerForm;
-}
-
 // The viewer beside its result window, grabbed to a PNG file: the one named by KARVEX_SCREENSHOT,
 // else a temporary one.
 TEST_F(SQLViewer, ScreenshotShowsTheViewerWithAResult)

@@ -36,7 +36,7 @@ Run run(const QString& program, const QStringList& arguments)
 Run xlrd(const QStringList& arguments)
 {
     return run(QStringLiteral("/usr/bin/python3"),
-               QStringList{QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/xls_data/read_xls.py")} + arguments);
+               QStringList{QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/xls/data/read_xls.py")} + arguments);
 }
 
 // One CSV record per line; quoted cells may hold separators, doubled quotes and line breaks.

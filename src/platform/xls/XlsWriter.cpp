@@ -1,6 +1,6 @@
 #include "platform/xls/XlsWriter.h"
 
-#include "platform/files/Files.h"
+#include "platform/text/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 
 
