@@ -20,6 +20,16 @@ protected:
         return true;
     }
     static bool viewerShown() { return SQLViewerForm && SQLViewerForm->isVisible(); }
+    // The command with a wrong password opens nothing; with the right one the viewer.
+    void openWithPassword(ScriptedInteraction& ui)
+    {
+        ui.expectInput(PasswordTitle, "falsch").expectMessage(WrongPassword);
+        form->MnuSQLViewer->trigger();
+        EXPECT_FALSE(viewerShown());
+        ui.expectInput(PasswordTitle, AdminPassword);
+        form->MnuSQLViewer->trigger();
+        EXPECT_TRUE(viewerShown());
+    }
     static constexpr const char* PasswordTitle = "Bitte geben Sie das Super Admin Passwort ein";
     static constexpr const char* WrongPassword = "Das Passwort ist falsch, Zugriff verweigert";
 };
@@ -34,13 +44,7 @@ TEST_F(AdminModule, MenuOpensTheViewerAfterTheSuperAdminPassword)
     ASSERT_TRUE(SQLViewerForm);
     EXPECT_FALSE(viewerShown());
 
-    ui.expectInput(PasswordTitle, "falsch").expectMessage(WrongPassword);
-    form->MnuSQLViewer->trigger();
-    EXPECT_FALSE(viewerShown());
-
-    ui.expectInput(PasswordTitle, AdminPassword);
-    form->MnuSQLViewer->trigger();
-    EXPECT_TRUE(viewerShown());
+    openWithPassword(ui);
     SQLViewerForm->close();
     form->MnuSQLViewer->trigger();  // not asked again
     EXPECT_TRUE(viewerShown());
@@ -57,12 +61,7 @@ TEST_F(AdminModule, DeveloperModeStillNeedsThePassword)
     ScriptedInteraction ui;
     ASSERT_TRUE(startWithModule(ui));
     AppConfig.DeveloperMode = true;
-    ui.expectInput(PasswordTitle, "falsch").expectMessage(WrongPassword);
-    form->MnuSQLViewer->trigger();
-    EXPECT_FALSE(viewerShown());
-    ui.expectInput(PasswordTitle, AdminPassword);
-    form->MnuSQLViewer->trigger();
-    EXPECT_TRUE(viewerShown());
+    openWithPassword(ui);
     SQLViewerForm->close();
 
     data->ZConnection.disconnect();
