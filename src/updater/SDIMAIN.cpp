@@ -291,10 +291,13 @@ bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName,
         return false;
     const QString folder = QFileInfo(FileName).absolutePath() + u'/';
     QString failure;
+    m_lastFailure.clear();
     try {
         const auto description = m_downloader->fetchDescription(URL, folder, &failure);
-        if (!description)
+        if (!description) {
+            m_lastFailure = failure;
             return false;
+        }
         const platform::IniFile cfg(description->file->fileName());
         const auto manifest = ReadReleaseManifest(cfg, &failure);
         if (!manifest) {

@@ -85,7 +85,7 @@ public:
         QString reason;
     };
     const QList<Refusal>& refusals() const { return m_refusals; }
-    // Why the last description download failed on an exception, for the log of a caller.
+    // Why the last download of the description failed (the message box shows only its address).
     const QString& lastFailure() const { return m_lastFailure; }
 
     // Folders with a trailing "/": the tool's own, its "updates/" and "backup/".

@@ -65,24 +65,31 @@ TEST_F(UpdriftFailure, DescriptionWithoutValidSignature)
     struct Case {
         const char* what;
         std::function<void()> spoil;
+        QString reason;
     };
+    const QString invalid = QString::fromUtf8("Signatur fehlt oder ist ungültig");
     const Case cases[] = {
-        {"signature missing", [this] { QFile::remove(published() + "update.cfg.sig"); }},
-        {"signed by another key", [this] { sign(1, "2099-12-31", foreignKey()); }},
+        {"signature missing", [this] { QFile::remove(published() + "update.cfg.sig"); },
+         "der Server antwortet mit Status 404"},
+        {"signed by another key", [this] { sign(1, "2099-12-31", foreignKey()); }, invalid},
         {"changed after signing",
-         [this] { publish("update.cfg", readFile(published() + "update.cfg").replace("data.txt", "evil.txt")); }},
+         [this] { publish("update.cfg", readFile(published() + "update.cfg").replace("data.txt", "evil.txt")); },
+         invalid},
         {"signature cut short",
          [this] {
              const QString sig = published() + "update.cfg.sig";
              put(sig, readFile(sig).left(32));
-         }},
+         },
+         invalid},
         {"signature too long",
          [this] {
              const QString sig = published() + "update.cfg.sig";
              put(sig, readFile(sig) + "x");
-         }},
+         },
+         "mehr als 64 Bytes"},
         {"signature not found on the server",
-         [this] { server().setRules({{"/updates/update.cfg.sig", rule("status", 404)}}); }},
+         [this] { server().setRules({{"/updates/update.cfg.sig", rule("status", 500)}}); },
+         "der Server antwortet mit Status 500"},
     };
     publish(QStringLiteral("data.txt"), "new data");
     publish(QStringLiteral("evil.txt"), "evil");
@@ -97,6 +104,7 @@ TEST_F(UpdriftFailure, DescriptionWithoutValidSignature)
         const ToolRun run =
             runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"), {QStringLiteral("Fehler beim Download ") + url});
         EXPECT_FALSE(run.ended);
+        EXPECT_EQ(run.descriptionFailure, c.reason);
         EXPECT_EQ(programTree(), (QStringList{"inc/", "inc/.updrift.lock", "inc/Updrift", "inc/config.cfg",
                                               "inc/installation.cfg", "inc/updates/", "lang/", "lang/Updrift.en.po"}));
     }
@@ -143,7 +151,7 @@ TEST_F(UpdriftFailure, SignedDescriptionThatMustNotBeUsed)
     // Release 5 was placed before.
     publish(QStringLiteral("update.cfg"), description);
     sign(5);
-    ASSERT_FALSE(runUpdate(QStringLiteral("3.0.0")).ended == false);
+    ASSERT_TRUE(runUpdate(QStringLiteral("3.0.0")).ended);
     const QByteArray placed = readFile(updates() + QStringLiteral("update.cfg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

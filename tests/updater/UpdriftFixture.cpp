@@ -223,6 +223,7 @@ ToolRun UpdriftTest::runTool(const QStringList& arguments, const QStringList& me
     for (int i = 0; i < form.ListBox1->count(); ++i)
         run.listed << form.ListBox1->item(i)->text();
     run.refusals = form.refusals();
+    run.descriptionFailure = form.lastFailure();
     return run;
 }
 

@@ -30,6 +30,7 @@ struct ToolRun {
     bool ended = false;   // the run asked for the end of the tool; otherwise the window waits for the user
     QStringList listed;   // the lines of ListBox1 after the run
     QList<TSDIAppForm::Refusal> refusals;
+    QString descriptionFailure; // why the description did not arrive
 };
 
 // What one run of the real Updrift binary did.
