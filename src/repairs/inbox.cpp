@@ -978,6 +978,10 @@ void TInBoxForm::BitBtn1Click()
         refuse(rsselectgroup, ComboBox_BTGroup);
         return;
     }
+    if (Panel_Position->text().size() > MaxPositionLength) {
+        refuse(rspositiontoolong, ListBox_Bins);
+        return;
+    }
     if (mayVerify()) {
         verify();
         return;

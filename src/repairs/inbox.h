@@ -49,6 +49,7 @@ public:
     static constexpr int ResultStorno = 2;
     static constexpr int ResultCancel = 3;
     static constexpr qint64 MaxPictureBytes = 20 * 1024 * 1024;
+    static constexpr int MaxPositionLength = 1024;  // the position column's size
 
     explicit TInBoxForm(QWidget* parent = nullptr);
     ~TInBoxForm() override;

@@ -57,6 +57,7 @@
     X(rsnopicture, "Die Datei ist kein lesbares JPEG-Bild, es wurde kein Bild übernommen") \
     X(rspicturetoolarge, "Das Bild ist größer als 20 MB, es wurde kein Bild übernommen") \
     X(rsreportgone, "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert") \
+    X(rspositiontoolong, "Die Position ist zu lang, bitte die Fächer auf mehrere Gruppen verteilen") \
     X(rscounternotreset, "Der Zähler der Meldungen konnte nicht zurückgesetzt werden") \
 
 #define KARVEX_INBOX_DECLARE(name, text) \

@@ -689,6 +689,26 @@ TEST_F(InboxVerifyTest, CounterThatCannotBeResetIsOnlyANote)
     db->exec(QStringLiteral("drop user 'karvex_noalter'@'%'"));
 }
 
+TEST_F(InboxTest, BrokenDescriptionAndHugePositionAreRefusedCleanly)
+{
+    const int id = storeReport(QStringLiteral("beschreibung = '{\\\\rtf1 {{{ kaputt', plaintext = 'kaputt'"));
+    const int wide = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung, gapbay, incbay, bins, highlevel"),
+                            QStringLiteral("1, 'Breit', 1, 1, 500, 1"));
+    insert(QStringLiteral("anlagenrows"), QStringLiteral("anlagen_id, rowname, rowfirstbay, rowlastbay"), QStringLiteral("%1, 1, 1000, 1000").arg(wide));
+    run(id, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.Panel_Position->text(), QStringLiteral("B10 B12"));
+        f.SpeedButton1Click();
+        f.ComboBox_Anlage->setCurrentIndex(f.ComboBox_Anlage->findText(QStringLiteral("Breit")));
+        f.ListBox_Bins->selectAll();
+        f.SpeedButton3Click();
+        EXPECT_EQ(f.BinCount(), 500);
+        ui.expectMessage(QStringLiteral("Die Position ist zu lang, bitte die Fächer auf mehrere Gruppen verteilen"));
+        f.BitBtn1->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(value(QStringLiteral("select position from inbox where id = %1").arg(id)).toString(), QStringLiteral("B10 B12"));
+}
+
 TEST_F(InboxTest, EveryTextHasItsEnglishEntry)
 {
     testsupport::expectEnglishTexts(inbox_ResourceStrings());
