@@ -1,4 +1,4 @@
-#include "inspections/AnlagenMatrix.h"
+#include "core/AnlagenMatrix.h"
 
 #include <gtest/gtest.h>
 
