@@ -7,6 +7,7 @@
 #include "repairs/TeileList.h"
 #include "repairs/inbox_resstrings.h"
 
+#include "core/AnlagenMatrix.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -48,33 +49,6 @@ std::vector<const platform::ResourceString*> inbox_ResourceStrings()
 }
 
 namespace InboxPositions {
-
-QStringList Levels(int highLevel)
-{
-    QStringList letters;
-    for (int i = 0; i < highLevel && i < 26; ++i)
-        letters << QString(QChar(65 + i));
-    return letters;
-}
-
-QList<int> Bays(int firstBay, int lastBay, int increment)
-{
-    QList<int> bays;
-    if (increment < 1)
-        return bays;
-    for (int bay = firstBay; bay <= lastBay; bay += increment)
-        if (bay != 0)
-            bays << bay;
-    return bays;
-}
-
-QList<int> Bins(int bay, int bins, int gap)
-{
-    QList<int> numbers;
-    for (int i = 0; i < bins; ++i)
-        numbers << bay + i * gap;
-    return numbers;
-}
 
 QStringList BinsOf(const QString& position)
 {
@@ -589,7 +563,7 @@ void TInBoxForm::ComboBox_AnlageChange()
     m_binCount = 0;
     ComboBox_Level->clear();
     if (installation > 0 && ComboBox_Rows->count() > 0) {
-        ComboBox_Level->addItems(Levels(m_highLevel));
+        ComboBox_Level->addItems(anlagenmatrix::levelLetters(m_highLevel));
         ComboBox_Level->setCurrentIndex(ComboBox_Level->count() > 0 ? 0 : -1);
     }
     ComboBox_Rows->setCurrentIndex(ComboBox_Rows->count() > 0 ? 0 : -1);
@@ -610,7 +584,7 @@ void TInBoxForm::ComboBox_RowsChange()
     ComboBox_Bays->clear();
     const int row = ComboBox_Rows->currentIndex();
     if (row >= 0 && row < m_rows.size())
-        for (int bay : Bays(m_rows[row].firstBay, m_rows[row].lastBay, m_incBay))
+        for (int bay : anlagenmatrix::offeredBays(m_rows[row].firstBay, m_rows[row].lastBay, m_incBay))
             ComboBox_Bays->addItem(QString::number(bay), bay);
     ComboBox_Bays->setCurrentIndex(ComboBox_Bays->count() > 0 ? 0 : -1);
     m_loading = false;
@@ -623,7 +597,7 @@ void TInBoxForm::ComboBox_BaysChange()
     ListBox_Bins->clear();
     if (ComboBox_Bays->currentIndex() < 0)
         return;
-    for (int bin : Bins(ComboBox_Bays->currentData().toInt(), m_bins, m_gapBay))
+    for (int bin : anlagenmatrix::binNumbers(ComboBox_Bays->currentData().toInt(), m_bins, m_gapBay))
         ListBox_Bins->addItem(QString::number(bin));
 }
 
@@ -644,7 +618,7 @@ void TInBoxForm::ListBox_BinsDblClick()
 {
     if (!Panel_Position->text().isEmpty() || !ListBox_Bins->currentItem())
         return;
-    setPosition(levelLetter() + ListBox_Bins->currentItem()->text());
+    setPosition(anlagenmatrix::binName(levelLetter(), ListBox_Bins->currentItem()->text().toInt()));
     m_binCount += 1;
     updateBinCountLabel();
 }
@@ -656,7 +630,7 @@ void TInBoxForm::SpeedButton3Click()
         return;
     }
     const QString position = Panel_Position->text();
-    const QString highlighted = levelLetter() + ListBox_Bins->currentItem()->text();
+    const QString highlighted = anlagenmatrix::binName(levelLetter(), ListBox_Bins->currentItem()->text().toInt());
     if (highlighted == position)
         return;
     if (ListBox1->count() > 0 && ContainsBins(highlighted, position))
@@ -665,7 +639,7 @@ void TInBoxForm::SpeedButton3Click()
     QStringList group;
     for (int i = 0; i < ListBox_Bins->count(); ++i) {
         const QListWidgetItem* item = ListBox_Bins->item(i);
-        const QString bin = levelLetter() + item->text();
+        const QString bin = anlagenmatrix::binName(levelLetter(), item->text().toInt());
         if (item->isSelected() && !taken.contains(bin))
             group << bin;
     }

@@ -24,15 +24,8 @@ extern int InboxEditID;    // report to edit; -1 for a new one
 extern int InboxResultID;  // report inserted by this run of the dialog; 0 when none
 extern int InboxOrderID;   // order created by verification; 0 otherwise
 
-// The positions of a rack as the dialog offers them.
+// Positions compared bin by bin (the matrix rules that make them are core/AnlagenMatrix.h).
 namespace InboxPositions {
-// Level letters "A", "B", ... for the number of levels, at most 26.
-QStringList Levels(int highLevel);
-// The bay numbers of a row: first to last in steps of the increment, without 0; none for an
-// increment below 1.
-QList<int> Bays(int firstBay, int lastBay, int increment);
-// The bin numbers of a bay: `bins` numbers from the bay upwards in steps of the gap.
-QList<int> Bins(int bay, int bins, int gap);
 // The bins of a position text ("A10 A11"): its blank-separated tokens.
 QStringList BinsOf(const QString& position);
 // Whether every bin of the position is a bin of the container, bin by bin ("A1" is not "A10").

@@ -30,20 +30,6 @@ using namespace InboxPositions;
 
 namespace {
 
-TEST(InboxPositionsTest, LevelsBaysAndBinsAsTheDialogOffersThem)
-{
-    EXPECT_EQ(Levels(30).size(), 26);
-    EXPECT_EQ(Levels(30).last(), QStringLiteral("Z"));
-    EXPECT_EQ(Levels(3), (QStringList{"A", "B", "C"}));
-    EXPECT_TRUE(Levels(0).isEmpty());
-    EXPECT_EQ(Bays(0, 30, 10), (QList<int>{10, 20, 30}));
-    EXPECT_EQ(Bays(10, 19, 3), (QList<int>{10, 13, 16, 19}));
-    EXPECT_TRUE(Bays(1, 9, 0).isEmpty());
-    EXPECT_EQ(Bins(10, 3, 2), (QList<int>{10, 12, 14}));
-    EXPECT_EQ(Bins(10, 3, 0), (QList<int>{10, 10, 10}));
-    EXPECT_TRUE(Bins(10, 0, 1).isEmpty());
-}
-
 TEST(InboxPositionsTest, PositionsCompareBinByBin)
 {
     struct Case {
