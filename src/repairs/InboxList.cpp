@@ -238,6 +238,7 @@ void TInboxList::SetCaptions()
 
 void TInboxList::ShowInboxList()
 {
+    SetCaptions();
     DBGrid_Inbox->setColors(ConfiguredGridColors());
     ListFilter.InboxInstallationFilter.clear();
     ListFilter.InboxUserFilter.clear();
@@ -393,6 +394,25 @@ void TInboxList::ToolButton_Add_InboxClick()
     if (m_form.PageShown(m_form.TabSheet_Info)) {
         RefreshInboxKeepPosition();
         inbox().locate(QStringLiteral("ibid"), InboxResultID);
+    }
+    // The lists of the other pages that show reports and orders, where they are open.
+    TDataModul& d = *DataModul;
+    auto refreshOpen = [](platform::Query& q) {
+        if (q.active())
+            q.refresh();
+    };
+    if (m_form.PageShown(m_form.TabSheet_Kontrollen))
+        refreshOpen(d.ZQuery_KontrollDetails);
+    if (m_form.PageShown(m_form.TabSheet_Reparaturen)) {
+        for (platform::Query* q : {&d.ZQuery_MandateMeldeList, &d.ZQuery_MandatePartList, &d.ZQuery_Mandate,
+                                   &d.ZQuery_RepStatusMeldungList, &d.ZQuery_RepStatusMeldungEntry})
+            refreshOpen(*q);
+        if (d.ZQuery_Mandate.active()) {
+            if (d.ZQuery_Mandate.afterScroll())
+                d.ZQuery_Mandate.afterScroll()(d.ZQuery_Mandate);
+            if (InboxOrderID > 0)
+                d.ZQuery_Mandate.locate(QStringLiteral("mid"), InboxOrderID);
+        }
     }
 }
 

@@ -215,6 +215,11 @@ TEST_F(InboxListTest, AddingNeedsALoginOnlyWhenTheOptionSaysSo)
     list->ToolButton_Add_InboxClick();  // nothing: no dialog expected
     AppConfig.InBoxEntry = 0;
     AppConfig.InboxView = 0;
+    // The inspections page's details list, open and shown, takes the new report too.
+    platform::Query& details = data->ZQuery_KontrollDetails;
+    details.sql().add(QStringLiteral("select id from inbox"));
+    details.open();
+    form->SetPageShown(form->TabSheet_Kontrollen, true);
     ui.expectDialog([&](QDialog& d) {
         EXPECT_EQ(InboxEditID, -1);
         InboxResultID = report(tester(), hallA, QStringLiteral("A7"));
@@ -223,6 +228,7 @@ TEST_F(InboxListTest, AddingNeedsALoginOnlyWhenTheOptionSaysSo)
     list->ToolButton_Add_InboxClick();
     EXPECT_EQ(data->ZQuery_Inbox.fieldByName(QStringLiteral("ibid")).asInteger(), InboxResultID);
     EXPECT_TRUE(list->Panel47->isVisibleTo(form.get()));
+    EXPECT_EQ(details.recordCount(), 1);
 }
 
 TEST_F(InboxListTest, EveryTextHasItsEnglishEntry)

@@ -12,7 +12,9 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -206,6 +208,25 @@ TEST_F(InboxTest, PositionIsChosenOverTheMatrixAndCounted)
         EXPECT_TRUE(f.Panel_Position->text().isEmpty());
         EXPECT_FALSE(f.Label_BinCount->isVisible());
     });
+}
+
+TEST_F(InboxTest, KeysResetThePositionOpenThePickerAndClose)
+{
+    const int result = run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10, 12});
+        ASSERT_EQ(f.BinCount(), 2);
+        QKeyEvent cut(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier);
+        QApplication::sendEvent(f.Edit_Ticket, &cut);
+        EXPECT_EQ(f.BinCount(), 0);
+        EXPECT_TRUE(f.Panel_Position->text().isEmpty());
+        ui.expectDialog(TTeileListForm::ResultCancel, "TeileListForm");
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(f.Edit_Bauteil, &f2);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&f, &escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultCancel);
 }
 
 TEST_F(InboxTest, OkNamesTheMissingInputAndStaysOpen)
