@@ -134,8 +134,10 @@ void OpenData_Inbox()
     if (ownOnly)
         q.setParam(QStringLiteral("userid"), CurrentUser.Id);
     q.open();
-    if (InboxList)
+    if (InboxList) {
+        InboxList->ZQuery_InboxAfterScroll();
         InboxList->UpdatePanelVisibility();
+    }
 }
 
 void RefreshInboxKeepPosition()
