@@ -282,6 +282,24 @@ TEST_F(InboxTest, ReporterStoresANewReportAsEntered)
     EXPECT_TRUE(value(QStringLiteral("select beschreibung from inbox where id = %1").arg(InboxResultID)).isNull());
 }
 
+TEST_F(InboxTest, EditorWhoSeesTheVerificationStillOnlySavesTheReport)
+{
+    CurrentUser.raudite = 1;
+    const int id = storeReport();
+    const int result = run(id, [&](TInBoxForm& f) {
+        EXPECT_TRUE(f.GroupBox_Verify->isVisible());
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Meldung bearbeiten"));
+        f.ComboBox_Validet->setCurrentIndex(1);
+        f.ComboBox_Risiko->setCurrentIndex(3);
+        f.ComboBox_Empty->setCurrentIndex(3);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultSaved);
+    EXPECT_EQ(count(QStringLiteral("mandate")), 0);
+    EXPECT_EQ(row(QStringLiteral("select concat_ws('|', risiko, emptying, status) from inbox where id = %1").arg(id)),
+              QStringLiteral("3|3|-1"));
+}
+
 TEST_F(InboxTest, PickedPartTurnsIntoFreeTextWhenTyped)
 {
     run(-1, [&](TInBoxForm& f) {
