@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspections/AnlagenMatrix.h"
+#include "core/AnlagenMatrix.h"
 
 #include <QDialog>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "inspections/umaintabanlagen.h"
 
 #include "inspections/Anlagen.h"
-#include "inspections/AnlagenMatrix.h"
+#include "core/AnlagenMatrix.h"
 #include "inspections/InspectionsUi.h"
 #include "inspections/umaintabanlagen_resstrings.h"
 
