@@ -5,6 +5,7 @@
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
+#include "core/Session.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
@@ -344,8 +345,8 @@ void CheckAccountApplications()
     RemoveNotices();
     platform::MemDataset& notices = DataModul->MemDataset;
     if (count == 0) {
-        if (Karvex_MainForm && (!notices.active() || notices.isEmpty()))
-            Karvex_MainForm->Panel31->hide();
+        if (!notices.active() || notices.isEmpty())
+            Q_EMIT session().noticesChanged(false);
         return;
     }
     if (!notices.active())
@@ -361,7 +362,6 @@ bool AskForPendingAccountApplications()
     CheckAccountApplications();
     if (!HasAccountApplicationNotice())
         return false;
-    if (Karvex_MainForm)
-        Karvex_MainForm->Panel31->show();
+    Q_EMIT session().noticesChanged(true);
     return platform::interaction().confirm(rsnewaccountapplications.text() + u' ' + rsgotousermanager.text());
 }

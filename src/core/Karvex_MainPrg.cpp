@@ -117,6 +117,7 @@ TKarvex_MainForm::TKarvex_MainForm(QWidget* parent) : QMainWindow(parent)
     Karvex_MainForm = this;
     buildLayout();
     buildMenu();
+    connectSession();
     qApp->installEventFilter(this);
     SEHReaderSaveUserSet = SaveUserSet;
     FormCreate();
@@ -162,7 +163,7 @@ void TKarvex_MainForm::buildLayout()
     middle->setSpacing(0);
     Panel_XPMove = panel(central, "Panel_XPMove");
     Panel_XPMove->setFrameShape(QFrame::StyledPanel);
-    Panel_XPMove->setFixedWidth(170);
+    Panel_XPMove->setFixedWidth(SideBarExpandedWidth);
     buildSideBar(Panel_XPMove);
     middle->addWidget(Panel_XPMove);
     buildPages(central);
@@ -583,15 +584,14 @@ void TKarvex_MainForm::buildMenu()
     on(mnu_About, &TKarvex_MainForm::mnu_AboutClick);
 }
 
-void TKarvex_MainForm::SetStatusPanel(int index, const QString& text)
+void TKarvex_MainForm::SetStatusPanel(StatusPanel panel, const QString& text)
 {
-    if (index >= 0 && index < StatusPanelCount)
-        StatusPanels[size_t(index)]->setText(text);
+    StatusPanels[size_t(panel)]->setText(text);
 }
 
-QString TKarvex_MainForm::StatusPanelText(int index) const
+QString TKarvex_MainForm::StatusPanelText(StatusPanel panel) const
 {
-    return index >= 0 && index < StatusPanelCount ? StatusPanels[size_t(index)]->text() : QString();
+    return StatusPanels[size_t(panel)]->text();
 }
 
 void TKarvex_MainForm::SetPageShown(QWidget* page, bool shown)

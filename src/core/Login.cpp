@@ -185,8 +185,6 @@ void TLoginForm::BitBtn1Click()
         return;
     }
     const int userId = q.fieldByName(QStringLiteral("id")).asInteger();
-    CurrentUser.LoggedIn = true;
-    CurrentUser.Id = userId;
     LoginAuthUserID = userId;
     LoginUser(userId);
     done(QDialog::Accepted);

@@ -9,6 +9,7 @@
 #include "core/karvex_mainsys_location.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/karvex_mainsys_session.h"
+#include "core/Session.h"
 #include "core/vinfo.h"
 
 #include "platform/files/Files.h"
@@ -37,8 +38,6 @@ QStringList StartParameters;
 namespace {
 
 constexpr const char* SessionStatement = "SET SESSION sql_mode=(SELECT REPLACE(@@sql_mode,\"ONLY_FULL_GROUP_BY\",\"\"))";
-constexpr int CollapsedSideBarWidth = 22;
-constexpr int DeveloperStatusPanel = 9;
 
 const QString lineBreak = QStringLiteral("\n\r");
 
@@ -156,9 +155,7 @@ void LoadConfigAndConnect()
 
 void ApplyDeveloperParameter()
 {
-    AppConfig.DeveloperMode = false;
-    if (Karvex_MainForm)
-        Karvex_MainForm->SetStatusPanel(DeveloperStatusPanel, QString());
+    session().setDeveloperMode(false);
     bool asked = false;
     for (const QString& parameter : StartParameters) {
         if (!parameter.contains(QLatin1String("developer=")) || !DataModul->connected())
@@ -182,11 +179,9 @@ void ApplyDeveloperParameter()
         }
         if (!CurrentUser.SuperAdmin)
             return;
-        AppConfig.DeveloperMode = true;
-        if (Karvex_MainForm)
-            Karvex_MainForm->SetStatusPanel(DeveloperStatusPanel, rsdevmode);
+        session().setDeveloperMode(true);
         if (q.fieldByName(QStringLiteral("systemid")).asString() != AppConfig.SystemID) {
-            AppConfig.LocationId = q.fieldByName(QStringLiteral("id")).asInteger();
+            session().setSite(q.fieldByName(QStringLiteral("id")).asInteger());
             AppConfig.SystemID = q.fieldByName(QStringLiteral("systemid")).asString();
             AppConfig.Standort = q.fieldByName(QStringLiteral("standort")).asString();
         }
@@ -201,7 +196,7 @@ void StartMainSystem()
 
     TKarvex_MainForm* form = Karvex_MainForm;
     form->Login_BitBtn->setToolTip(rsloginlogouthint);
-    form->Panel_XPMove->setFixedWidth(CollapsedSideBarWidth);
+    form->Panel_XPMove->setFixedWidth(TKarvex_MainForm::SideBarCollapsedWidth);
     form->SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
     for (int i = 1; i < form->MainPageControl->count(); ++i)
         form->MainPageControl->setTabVisible(i, false);
@@ -210,7 +205,6 @@ void StartMainSystem()
         return;
     AppConfig.DBVersion = GreatestVersionOf(QStringLiteral("select appv.DBVersion from appversion appv where DBVersion LIKE '%.%' "));
     SetupLanguage();
-    SetMainFormCaptions();
     SetupHelp();
     SetupLocation();
     form->setWindowTitle(rsmaincaption.text() + AppConfig.AppVersion + QStringLiteral(" - [") + AppConfig.Standort
@@ -222,7 +216,5 @@ void StartMainSystem()
     AutoLoginWindowsUser();
     if (interaction().endRequested())
         return;
-    ShowSessionStatus();
-    ApplySessionMenus();
-    ApplyServiceMenus();
+    form->ApplyServiceMenus();
 }

@@ -3,6 +3,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
+#include "core/Session.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -106,8 +107,7 @@ void SetupLanguage()
         RunGuarded([&code] { setTimeNames(code); });
     platform::Translation::loadLanguage(langFolder, code);
     loadQtTranslation(code);
-    if (Karvex_MainForm)
-        Karvex_MainForm->SetStatusPanel(4, code);
+    Q_EMIT session().languageChanged();
 }
 
 QString HelpBaseAddress(const QString& helpMode, const QString& homepage, const QString& code,

@@ -2,10 +2,10 @@
 
 #include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_session.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_resstrings.h"
+#include "core/Session.h"
 
 #include "platform/text/VersionCompare.h"
 #include "platform/ui/Interaction.h"
@@ -98,7 +98,7 @@ void createSite()
     q.paramByName(QStringLiteral("std")).setAsInteger(1);
     q.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
     q.execSql();
-    AppConfig.LocationId = lastInsertId();
+    session().setSite(lastInsertId());
 
     // The new site becomes the only default site of its system id.
     const struct {
@@ -161,7 +161,7 @@ void SetupLocation()
     if (!AppConfig.PendingSystemID.isEmpty() && systemIdExists(AppConfig.PendingSystemID, "tmp_SysID")) {
         const int sid = DataModul->ZQuery_tmp.fieldByName(QStringLiteral("sid")).asInteger();
         storeSystemId(AppConfig.PendingSystemID);
-        AppConfig.LocationId = sid;
+        session().setSite(sid);
         AppConfig.PendingSystemID.clear();
     }
     if (AppConfig.SystemID.size() != 12) {
@@ -183,8 +183,9 @@ void SetupLocation()
     q.paramByName(QStringLiteral("Standort")).setAsString(AppConfig.Standort);
     q.open();
     const bool found = !q.isEmpty();
-    AppConfig.LocationId = found ? q.fieldByName(QStringLiteral("sid")).asInteger() : 0;
+    const int siteId = found ? q.fieldByName(QStringLiteral("sid")).asInteger() : 0;
     q.close();
+    session().setSite(siteId);
     if (!found)
         createSite();
     recordProgramVersion();
@@ -227,9 +228,7 @@ bool SwitchToLocation(int siteId)
     }
     const QString name = q.fieldByName(QStringLiteral("standort")).asString();
     q.close();
-    if (Karvex_MainForm)
-        Karvex_MainForm->SetStatusPanel(2, name != AppConfig.Standort ? name : QString());
-    AppConfig.LocationId = siteId;
+    session().setSite(siteId, name != AppConfig.Standort ? name : QString());
     AutoLoginWindowsUser();
     CompleteLogout();
     hooks().siteChanged.run(siteId);

@@ -3,31 +3,18 @@
 #include "core/AccountApply.h"
 #include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/Karvex_MainPrg_resstrings.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_resstrings.h"
-#include "core/karvex_mainsys_usersets.h"
+#include "core/Session.h"
 
-#include "core/karvex_mainresstrings.h"
-
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/SideBar.h"
 #include "platform/ui/Interaction.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QFrame>
-#include <QLabel>
-#include <QLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 namespace {
 
-constexpr int CollapsedSideBarWidth = 22;
 const QString lineBreak = QStringLiteral("\n\r");
 
 platform::Query& tmp()
@@ -92,24 +79,12 @@ void clearRights()
         CurrentUser.*right.member = 0;
 }
 
-bool sideBarGroupShown(TKarvex_MainForm* form)
-{
-    for (const auto* group : {form->JvXPBar1, form->JvXPBar2, form->JvXPBar3, form->JvXPBar4})
-        if (!group->isHidden())
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void AutoLoginWindowsUser()
 {
     if (!DataModul->connected())
         return;
-    if (Karvex_MainForm) {
-        Karvex_MainForm->ToolButton_Add_Inbox->setEnabled(true);
-        Karvex_MainForm->Panel_XPMove->setFixedWidth(CollapsedSideBarWidth);
-    }
     const QString winUser = GetWindowsUserName();
     platform::Query& q = tmp();
     q.sql().add(QStringLiteral("select u.id, u.vorname as Vorname, u.nachname as Nachname,"));
@@ -163,10 +138,7 @@ void AutoLoginWindowsUser()
             makeDeveloperAdministrator(CurrentUser.Id);
     }
     DataModul->Open_UserSets();
-    if (Karvex_MainForm) {
-        ShowSessionStatus();
-        ApplySessionMenus();
-    }
+    Q_EMIT session().automaticLoginDone();
     hooks().automaticLogin.run();
 }
 
@@ -198,6 +170,7 @@ void LoginUser(int userId)
     if (q.isEmpty())
         return;
 
+    CurrentUser.LoggedIn = true;
     CurrentUser.Id = q.fieldByName(QStringLiteral("id")).asInteger();
     CurrentUser.Account = q.fieldByName(QStringLiteral("account")).asInteger();
     CurrentUser.Name = q.fieldByName(QStringLiteral("Mitarbeiter")).asString();
@@ -213,54 +186,24 @@ void LoginUser(int userId)
     q.close();
 
     DataModul->Open_UserSets();
-    if (hasLanguage) {
-        AppConfig.Language = language;
-        SetupLanguage();
-        SetMainFormCaptions();
-    }
+    if (hasLanguage)
+        ChangeLanguage(language);
 
-    TKarvex_MainForm* form = Karvex_MainForm;
-    if (CurrentUser.IsExpert) {
+    if (CurrentUser.IsExpert)
         CurrentUser.TrainingCount = trainings;
-        if (form) {
-            form->Image_UserExpert->setPixmap(form->style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
-            form->Image_UserExpert->setToolTip(QString::number(trainings) + u' '
-                                               + (trainings == 1 ? rstraining.text() : rstrainings.text()));
-        }
-    } else if (form) {
-        form->Image_UserExpert->clear();
-        form->Image_UserExpert->setToolTip(QString());
-    }
+    Q_EMIT session().expertStateChanged();
 
     hooks().loginLoaded.run();
     CurrentUser.LoggedIn = true;
-    if (!form)
-        return;
-    form->Login_BitBtn->setText(rslogout);
-    ShowSessionStatus();
-    ApplySessionMenus();
-    ApplyRightMenus();
-    ApplySideBarRights();
-    if (sideBarGroupShown(form))
-        ToggleSideBar();
+    Q_EMIT session().loggedIn();
     hooks().loginShown.run();
-    form->Login_BitBtn->setIcon(form->style()->standardIcon(QStyle::SP_DialogCancelButton));
-    form->MnuLogin->setVisible(false);
-    form->MnuLogout->setVisible(true);
 
     if (toConfirm > 0)
         platform::interaction().confirm(rsconfirmnewtraining.text() + u' ' + rsgotoaccountsettings.text());
-    if (CurrentUser.ruserm == 1) {
+    if (CurrentUser.ruserm == 1)
         AskForPendingAccountApplications();
-        if (HasAccountApplicationNotice()) {
-            // The side bar and the notice panel just changed: the grid takes its width before the fit.
-            form->centralWidget()->layout()->activate();
-            form->TabSheet_Info->layout()->activate();
-            AutoSizeGridColumns(form->DBGrid_AdminInfo, false);
-        }
-    }
     hooks().loginFinished.run();
-    ApplyServiceMenus();
+    Q_EMIT session().loginComplete();
 }
 
 bool ConfirmLogout()
@@ -279,41 +222,17 @@ void CompleteLogout()
     CurrentUser.Name.clear();
     clearRights();
     hooks().loggingOut.run();
+    Q_EMIT session().rightsCleared();
 
-    TKarvex_MainForm* form = Karvex_MainForm;
-    if (form) {
-        form->HideAllPages();
-        form->Panel68->hide();
-        if (!form->JvXPBar1->isHidden()) {
-            form->JvXPBar1->hide();
-            form->JvXPBar1->setExpanded(true);
-        }
-    }
     AutoLoginWindowsUser();
-    if (form)
-        form->Login_BitBtn->setText(rslogin);
-    if (AppConfig.Language != AppConfig.ProgramLanguage) {
-        AppConfig.Language = AppConfig.ProgramLanguage;
-        SetupLanguage();
-        SetMainFormCaptions();
-        if (form)
-            ShowSessionStatus();
-    }
+    if (AppConfig.Language != AppConfig.ProgramLanguage)
+        ChangeLanguage(AppConfig.ProgramLanguage);
     CurrentUser.TrainingCount = -1;
     CurrentUser.ActiveInspectionId = -1;
     DataModul->MemDataset.emptyTable();
+    Q_EMIT session().noticesChanged(false);
     hooks().loggedOut.run();
-    if (!form)
-        return;
-    form->Login_BitBtn->setIcon(form->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    form->MnuLogin->setVisible(true);
-    form->MnuLogout->setVisible(false);
-    form->Image_UserExpert->clear();
-    form->Image_UserExpert->setToolTip(QString());
-    form->SetStatusPanel(3, QString());
-    form->Panel31->hide();
-    form->ShowPage(form->TabSheet_Info);
-    ApplyServiceMenus();
+    Q_EMIT session().loggedOut();
 }
 
 bool LogoutUser()
@@ -322,6 +241,12 @@ bool LogoutUser()
         return false;
     CompleteLogout();
     return true;
+}
+
+void ChangeLanguage(const QString& language)
+{
+    AppConfig.Language = language;
+    SetupLanguage();
 }
 
 bool CheckUserRight(int userId, const QString& right)

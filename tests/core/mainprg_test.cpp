@@ -2,6 +2,7 @@
 
 #include "core/AccountApply.h"
 #include "core/SEH_RTFReader.h"
+#include "core/Session.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/ui/DBGrid.h"
@@ -140,13 +141,13 @@ TEST_F(MainFormTest, ServerSettingsFileHidesTheServiceItemsButForDevelopers)
     EXPECT_FALSE(form->MnuSQLViewer->isVisible());
     EXPECT_FALSE(form->Mnu_Updates->isVisible());
     AppConfig.DeveloperMode = true;
-    ApplyServiceMenus();
+    form->ApplyServiceMenus();
     EXPECT_TRUE(form->Mnu_Database->isVisible());
     EXPECT_FALSE(form->Mnu_Database->isEnabled());
     EXPECT_TRUE(shownAndEnabled(form->MnuSQLViewer));
     EXPECT_TRUE(shownAndEnabled(form->Mnu_Updates));
     CurrentUser.radmin = 0;  // developer mode alone shows the functions
-    ApplySideBarRights();
+    form->ApplySideBarRights();
     EXPECT_FALSE(form->JvXPBar1->isHidden());
     EXPECT_TRUE(form->JvXPBar1->item(0)->isEnabled());
     EXPECT_FALSE(form->JvXPBar1->item(1)->isEnabled());
@@ -170,7 +171,7 @@ TEST_F(MainFormTest, SideBarItemsOpenTheirPagesOnlyWithTheRight)
     addUser("bau", "pw", "rconstrv = 1");
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
-    ToggleSideBar();  // expanded before the login: the login collapses it again
+    form->ToggleSideBar();  // expanded before the login: the login collapses it again
     EXPECT_EQ(form->Panel_XPMove->width(), 170);
     login(ui, "bau", "pw");
     EXPECT_EQ(form->Panel_XPMove->width(), 22);
@@ -492,6 +493,75 @@ TEST(AutoSizeGridColumns, WidthsForTheRoomOfTheGrid)
     for (const auto& c : cases)
         EXPECT_EQ(FittedColumnWidths(c.widths, c.room, c.lines, c.spread), c.expected)
             << c.room << (c.spread ? " spread" : " last");
+}
+
+}  // namespace
+
+namespace {
+
+// The window shows whatever session it is told of; the session is set here, not logged in.
+TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    using Panel = TKarvex_MainForm::StatusPanel;
+    struct Case {
+        const char* name;
+        int TUser::*right;  // the one right granted
+        bool expert;
+        bool admin, userManager, modules, inspections, repairs, baseData;
+    };
+    const Case cases[] = {
+        {"administrator", &TUser::radmin, false, true, false, false, false, false, false},
+        {"user manager", &TUser::ruserm, false, false, true, false, false, false, false},
+        {"inspections", &TUser::rauditv, false, false, false, true, true, false, false},
+        {"expert", nullptr, true, false, false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Q_EMIT session().automaticLoginDone();  // every login follows the automatic one
+        CurrentUser = TUser{};
+        CurrentUser.Id = 42;
+        CurrentUser.Name = QStringLiteral("Eva Muster");
+        CurrentUser.Account = 1;
+        CurrentUser.LoggedIn = true;
+        CurrentUser.IsExpert = c.expert;
+        if (c.right)
+            CurrentUser.*c.right = 1;
+        Q_EMIT session().loggedIn();
+        EXPECT_EQ(form->StatusPanelText(Panel::UserId), "42") << c.name;
+        EXPECT_EQ(form->StatusPanelText(Panel::UserName), "Eva Muster") << c.name;
+        EXPECT_TRUE(form->MnuLogout->isVisible()) << c.name;
+        EXPECT_EQ(form->Login_BitBtn->text(), "Logout") << c.name;
+        EXPECT_EQ(form->Mnu_admin->isVisible(), c.admin) << c.name;
+        EXPECT_EQ(shownAndEnabled(form->Mnu_UserManager), c.userManager) << c.name;
+        EXPECT_EQ(!form->JvXPBar1->isHidden(), c.admin) << c.name;
+        EXPECT_EQ(!form->JvXPBar3->isHidden(), c.modules) << c.name;
+        EXPECT_EQ(form->JvXPBar3->item(0)->isEnabled(), c.inspections) << c.name;
+        EXPECT_EQ(form->JvXPBar3->item(1)->isEnabled(), c.repairs) << c.name;
+        EXPECT_EQ(!form->JvXPBar4->isHidden(), c.baseData) << c.name;
+    }
+
+    // The end of a session: rights gone, the Windows user shown, only the info board left.
+    form->ShowPage(form->TabSheet_Kontrollen);
+    CurrentUser = TUser{};
+    CurrentUser.Id = 7;
+    Q_EMIT session().rightsCleared();
+    Q_EMIT session().automaticLoginDone();
+    Q_EMIT session().loggedOut();
+    EXPECT_EQ(form->StatusPanelText(Panel::UserId), "");
+    EXPECT_EQ(form->StatusPanelText(Panel::UserName), "tester");
+    EXPECT_TRUE(form->MnuLogin->isVisible());
+    EXPECT_FALSE(form->MnuLogout->isVisible());
+    EXPECT_EQ(form->Login_BitBtn->text(), "Login");
+    EXPECT_FALSE(form->Mnu_admin->isVisible());
+    EXPECT_FALSE(form->PageShown(form->TabSheet_Kontrollen));
+    EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
+    EXPECT_EQ(form->Panel_XPMove->width(), TKarvex_MainForm::SideBarCollapsedWidth);
+
+    Q_EMIT session().siteChanged(3, QStringLiteral("Werk Süd"));
+    EXPECT_EQ(form->StatusPanelText(Panel::ChosenSite), "Werk Süd");
+    Q_EMIT session().developerModeChanged(true);
+    EXPECT_EQ(form->StatusPanelText(Panel::DeveloperMode), "dev");
 }
 
 }  // namespace
