@@ -635,8 +635,6 @@ void TKarvex_MainForm::FormCreate()
     Panel_ProgressBar->hide();
     Panel31->hide();
     DataModul->MemDataset.open();
-    RunGuarded([] { LoadConfigAndConnect(); });
-    SetMainFormCaptions();
 }
 
 void TKarvex_MainForm::FormShow()
@@ -807,15 +805,6 @@ void TKarvex_MainForm::JvXPBar1Items0Click()
 void TKarvex_MainForm::SpeedButton_MoveXPMenuClick()
 {
     ToggleSideBar();
-}
-
-void TKarvex_MainForm::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    FormShow();
 }
 
 void TKarvex_MainForm::closeEvent(QCloseEvent* event)

@@ -180,8 +180,10 @@ public:
     // Every tab hidden; the active page is hidden last, so no other page becomes active on the way.
     void HideAllPages();
 
-    // Handlers.
+    // Handlers. The constructor runs FormCreate (the window's own set-up); the program entry runs
+    // LoadConfigAndConnect after it and FormShow once the window is shown.
     void FormCreate();
+    // StartMainSystem, then the subsystems' start steps (the hook `started`).
     void FormShow();
     bool FormCloseQuery();
     // The window's keys; true when the key was one of its commands.
@@ -224,7 +226,6 @@ public:
     void PageExit(QWidget* page);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -240,7 +241,6 @@ private:
     void pageActivated();
     MainPage mainPageOf(QWidget* page) const;
     void storePageGrids(QWidget* page);
-    bool shownOnce_ = false;
     QWidget* currentPage_ = nullptr;
     int m_siteCount = 0;    // sites of this system id, as ShowSessionStatus counted them
     int m_systemCount = 0;  // system ids of the database

@@ -57,10 +57,7 @@ protected:
         data = std::make_unique<TDataModul>();
         form = std::make_unique<TKarvex_MainForm>();
         new TLoginForm(form.get());
-        if (ui.endRequested())
-            return false;
-        form->show();
-        return !ui.endRequested();
+        return startLikeTheProgram(*form);
     }
 
     // The session alone: connected, the site found and the Windows user logged in automatically,

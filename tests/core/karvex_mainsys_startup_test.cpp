@@ -55,10 +55,7 @@ protected:
         data.reset();
         data = std::make_unique<TDataModul>();
         form = std::make_unique<TKarvex_MainForm>();
-        if (ui.endRequested())
-            return false;
-        form->show();
-        return !ui.endRequested();
+        return startLikeTheProgram(*form);
     }
 
     // "config.cfg" as an installation that is set up holds it.
