@@ -203,18 +203,16 @@ void TDBConnectForm::MarkConnectionSettingsChanged()
 void TDBConnectForm::ComboBox_ZeitzoneChange()
 {
     if (DataModul->connected()) {
-        platform::Query& q = DataModul->ZQuery_tmp;
-        q.close();
-        q.sql().clear();
-        q.sql().add(QStringLiteral("SELECT @@global.time_zone as Global,"));
-        q.sql().add(QStringLiteral("@@SESSION.time_zone as Session,"));
-        q.sql().add(QStringLiteral("CURRENT_TIME as Serverzeit;"));
-        q.open();
+        platform::Query timeZones(&DataModul->ZConnection);
+        timeZones.sql().add(QStringLiteral("SELECT @@global.time_zone as Global,"));
+        timeZones.sql().add(QStringLiteral("@@SESSION.time_zone as Session,"));
+        timeZones.sql().add(QStringLiteral("CURRENT_TIME as Serverzeit;"));
+        timeZones.open();
         Panel5->show();
-        Label_gZZ->setText(rsglobaltimezone.text() + QStringLiteral(":    ") + q.fieldByName(QStringLiteral("Global")).asString());
-        Label_sZZ->setText(rssessiontimezone.text() + QStringLiteral(":    ") + q.fieldByName(QStringLiteral("Session")).asString());
-        Label_aSZ->setText(rscurrentservertime.text() + QStringLiteral(": ") + q.fieldByName(QStringLiteral("Serverzeit")).asString());
-        q.close();
+        Label_gZZ->setText(rsglobaltimezone.text() + QStringLiteral(":    ") + timeZones.fieldByName(QStringLiteral("Global")).asString());
+        Label_sZZ->setText(rssessiontimezone.text() + QStringLiteral(":    ") + timeZones.fieldByName(QStringLiteral("Session")).asString());
+        Label_aSZ->setText(rscurrentservertime.text() + QStringLiteral(": ") + timeZones.fieldByName(QStringLiteral("Serverzeit")).asString());
+        timeZones.close();
     }
     MarkConnectionSettingsChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Query.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -40,7 +42,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool checking_ = false;
+    bool m_checking = false;
+    platform::Query m_loginUser;  // the row of the typed login, kept open from leaving the field to OK
 };
 
 extern TLoginForm* LoginForm;

@@ -71,11 +71,9 @@ bool askForConnectionSettings()
 
 void runSessionStatement()
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QLatin1String(SessionStatement));
-    q.execSql();
+    platform::Query sessionMode(&DataModul->ZConnection);
+    sessionMode.sql().add(QLatin1String(SessionStatement));
+    sessionMode.execSql();
 }
 
 void setupUsersFolder()
@@ -161,15 +159,13 @@ void ApplyDeveloperParameter()
         if (!parameter.contains(QLatin1String("developer=")) || !DataModul->connected())
             continue;
         const QString systemId = parameter.mid(parameter.indexOf(u'=') + 1);
-        platform::Query& q = DataModul->ZQuery_tmp;
-        q.close();
-        q.sql().clear();
-        q.sql().add(QStringLiteral("select id, systemid, standort, std"));
-        q.sql().add(QStringLiteral("from standorte"));
-        q.sql().add(QStringLiteral("where systemid = :ParSysID and std = 1"));
-        q.paramByName(QStringLiteral("ParSysID")).setAsString(systemId);
-        q.open();
-        if (q.isEmpty())
+        platform::Query developerSite(&DataModul->ZConnection);
+        developerSite.sql().add(QStringLiteral("select id, systemid, standort, std"));
+        developerSite.sql().add(QStringLiteral("from standorte"));
+        developerSite.sql().add(QStringLiteral("where systemid = :ParSysID and std = 1"));
+        developerSite.paramByName(QStringLiteral("ParSysID")).setAsString(systemId);
+        developerSite.open();
+        if (developerSite.isEmpty())
             continue;
         // Developer mode makes the Windows user an administrator: only after the super-admin
         // password, asked once.
@@ -180,10 +176,10 @@ void ApplyDeveloperParameter()
         if (!CurrentUser.SuperAdmin)
             return;
         session().setDeveloperMode(true);
-        if (q.fieldByName(QStringLiteral("systemid")).asString() != AppConfig.SystemID) {
-            session().setSite(q.fieldByName(QStringLiteral("id")).asInteger());
-            AppConfig.SystemID = q.fieldByName(QStringLiteral("systemid")).asString();
-            AppConfig.Standort = q.fieldByName(QStringLiteral("standort")).asString();
+        if (developerSite.fieldByName(QStringLiteral("systemid")).asString() != AppConfig.SystemID) {
+            session().setSite(developerSite.fieldByName(QStringLiteral("id")).asInteger());
+            AppConfig.SystemID = developerSite.fieldByName(QStringLiteral("systemid")).asString();
+            AppConfig.Standort = developerSite.fieldByName(QStringLiteral("standort")).asString();
         }
     }
 }

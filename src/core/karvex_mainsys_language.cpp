@@ -47,16 +47,14 @@ void loadQtTranslation(const QString& code)
 
 void setTimeNames(const QString& code)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("SET lc_time_names = :lcTimeNames"));
-    q.paramByName(QStringLiteral("lcTimeNames")).setAsString(TimeNamesForLanguage(code));
-    q.execSql();
+    platform::Query timeNames(&DataModul->ZConnection);
+    timeNames.sql().add(QStringLiteral("SET lc_time_names = :lcTimeNames"));
+    timeNames.paramByName(QStringLiteral("lcTimeNames")).setAsString(TimeNamesForLanguage(code));
+    timeNames.execSql();
     if (code == QLatin1String("de")) {
-        q.sql().clear();
-        q.sql().add(QStringLiteral("SET NAMES utf8mb4"));
-        q.execSql();
+        timeNames.sql().clear();
+        timeNames.sql().add(QStringLiteral("SET NAMES utf8mb4"));
+        timeNames.execSql();
     }
 }
 
