@@ -558,6 +558,19 @@ void TKarvex_MainForm::buildMenu()
     for (QAction* item : {mnu_Help, mnu_RTF_SchnellEinstieg, MenuItem10})
         item->setVisible(false);
 
+    // A menu command's key is its item's: it does nothing while the item is hidden or disabled.
+    const struct {
+        QAction* item;
+        QKeySequence key;
+    } keys[] = {{MnuLogin, QKeySequence(Qt::CTRL | Qt::Key_L)},
+                {MnuLogout, QKeySequence(Qt::CTRL | Qt::Key_L)},
+                {Mnu_AddEntry, QKeySequence(Qt::Key_F7)},
+                {Mnu_ChangeLocid, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F8)},
+                {Mnu_PrgExit, QKeySequence(Qt::ALT | Qt::Key_F4)},
+                {mnu_RTF_SchnellEinstieg, QKeySequence(Qt::CTRL | Qt::Key_F10)}};
+    for (const auto& k : keys)
+        k.item->setShortcut(k.key);
+
     auto on = [this](QAction* item, void (TKarvex_MainForm::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     };
@@ -678,17 +691,10 @@ bool TKarvex_MainForm::FormCloseQuery()
 bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool alt = modifiers & Qt::AltModifier;
     switch (key) {
     case Qt::Key_F5:
         if (currentPage_)
             RunGuarded([this] { hooks().page(mainPageOf(currentPage_)).refresh.run(); });
-        return true;
-    case Qt::Key_L:
-        if (!ctrl)
-            return false;
-        RunGuarded([this] { Login_BitBtnClick(); });
         return true;
     case Qt::Key_Tab:
         if (!ctrl)
@@ -696,10 +702,6 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         activateNextPage();
         return true;
     case Qt::Key_F4:
-        if (alt) {
-            close();
-            return true;
-        }
         if (!ctrl)
             return false;
         Image_TabCloseClick();
@@ -713,19 +715,6 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             MainPageControl->setTabVisible(i, false);
         pageActivated();
         Panel68->hide();
-        return true;
-    case Qt::Key_F8:
-        if (!ctrl || !shift)
-            return false;
-        RunGuarded([] { ChangeLocation(); });
-        return true;
-    case Qt::Key_F7:
-        Mnu_AddEntryClick();
-        return true;
-    case Qt::Key_F10:
-        if (!ctrl)
-            return false;
-        RunGuarded([this] { mnu_RTF_SchnellEinstiegClick(); });
         return true;
     default:
         return false;
@@ -999,7 +988,6 @@ void SetMainFormCaptions()
         {form->mnu_RTF_SchnellEinstieg, rsmnuseh, "Ctrl+F10"},
         {form->mnu_Info, rsmnuservice, nullptr},
     };
-    // The keys are the window's own (FormKeyDown); the menu only names them.
     for (const Caption& c : captions)
         c.item->setText(c.shortcut ? c.text.text() + u'\t' + QLatin1String(c.shortcut) : c.text.text());
     form->fMnu_Prg->setTitle(rsmnuapplication);

@@ -186,7 +186,8 @@ public:
     // StartMainSystem, then the subsystems' start steps (the hook `started`).
     void FormShow();
     bool FormCloseQuery();
-    // The window's keys; true when the key was one of its commands.
+    // The window's keys that are no menu command's (those are their items' shortcuts); true when
+    // the key was one of them.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void MainPageControlChange();
     void Image_TabCloseClick();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 using platform::Answer;
 using testsupport::ScriptedInteraction;
@@ -34,6 +35,12 @@ protected:
         return i >= 0 && form->MainPageControl->isTabVisible(i) ? form->MainPageControl->widget(i) : nullptr;
     }
     static bool shownAndEnabled(const QAction* item) { return item->isVisible() && item->isEnabled(); }
+    // A typed key, through the shortcut map and the window's own keys, at the focused control.
+    void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* at = nullptr)
+    {
+        QApplication::setActiveWindow(form.get());
+        QTest::keyClick(at ? at : form->DBGrid_Inbox, key, modifiers);
+    }
 };
 
 TEST_F(MainFormTest, FrameHoldsThePagesGridsAndControlsByName)
@@ -235,18 +242,47 @@ TEST_F(MainFormTest, KeysSwitchAndClosePages)
     EXPECT_FALSE(form->Panel68->isVisibleTo(form.get()));
 
     // One site of the system id: the change of site does nothing.
-    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier));
-    EXPECT_FALSE(form->FormKeyDown(Qt::Key_F8, Qt::ControlModifier));
+    typeKey(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(AppConfig.LocationId, site);
 
-    // Ctrl+L logs out, and logs in again through the dialog.
-    QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
-    QApplication::sendEvent(form->MainPageControl, &ctrlL);
+    // Ctrl+L logs out, once, and logs in again through the dialog.
+    typeKey(Qt::Key_L, Qt::ControlModifier, form->MainPageControl);
     EXPECT_FALSE(CurrentUser.LoggedIn);
     ui.expectDialog(TLoginForm::ResultCancelled, "LoginForm");
-    EXPECT_TRUE(form->FormKeyDown(Qt::Key_L, Qt::ControlModifier));
+    typeKey(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MainFormTest, MenuKeysRunTheirCommandOnceAndOnlyWhileTheItemIsShownAndEnabled)
+{
+    writeConfig("[Optionen]\nInBoxEntry=1\n");  // a new report needs a login
+    addUser("anna", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    QMap<QAction*, int> runs;
+    for (QAction* item : {form->Mnu_AddEntry, form->Mnu_ChangeLocid, form->mnu_RTF_SchnellEinstieg})
+        QObject::connect(item, &QAction::triggered, form.get(), [&runs, item] { ++runs[item]; });
+
+    typeKey(Qt::Key_F7);  // hidden before the login
+    typeKey(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);  // hidden with one site
+    typeKey(Qt::Key_F10, Qt::ControlModifier);  // hidden without quick-start files
+    EXPECT_TRUE(runs.isEmpty());
+
+    login(ui, "anna", "pw");
+    ASSERT_TRUE(form->Mnu_AddEntry->isVisible() && form->Mnu_AddEntry->isEnabled());
+    typeKey(Qt::Key_F7);
+    EXPECT_EQ(runs.value(form->Mnu_AddEntry), 1);
+    form->Mnu_AddEntry->setEnabled(false);  // shown but disabled
+    typeKey(Qt::Key_F7);
+    EXPECT_EQ(runs.value(form->Mnu_AddEntry), 1);
+
+    // Two sites: the item is shown and the key reaches it.
+    db->exec(QString("insert into standorte (systemid, standort, std) values ('%1', 'Werk Süd', 0)").arg(SystemId));
+    form->ShowSessionStatus();
+    typeKey(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs.value(form->Mnu_ChangeLocid), 1);
+    EXPECT_EQ(runs.value(form->mnu_RTF_SchnellEinstieg), 0);
 }
 
 TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
@@ -331,7 +367,8 @@ TEST_F(MainFormTest, MenuOpensTheAboutBoxReaderAndAccountApplication)
     new TSEH_RTFReaderForm(form.get());
     ui.expectDialog(QDialog::Accepted, "AboutForm");
     form->mnu_About->trigger();
-    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F10, Qt::ControlModifier));
+    form->mnu_RTF_SchnellEinstieg->setVisible(true);  // as the help set-up does when it finds the files
+    typeKey(Qt::Key_F10, Qt::ControlModifier);
     EXPECT_TRUE(SEH_RTFReaderForm->isVisible());
     SEH_RTFReaderForm->hide();
 
