@@ -9,6 +9,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -33,12 +34,7 @@ std::vector<const platform::ResourceString*> accountapply_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 // Lengths of the `users` columns the fields go into.
 constexpr int LoginLength = 128;

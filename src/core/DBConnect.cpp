@@ -7,6 +7,7 @@
 
 #include "platform/text/IniFile.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -30,12 +31,7 @@ std::vector<const platform::ResourceString*> dbconnect_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 QStringList timeZoneEntries()
 {

@@ -20,6 +20,7 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/ui/SideBar.h"
 
 #include <QApplication>
@@ -59,12 +60,7 @@ std::vector<const platform::ResourceString*> karvex_mainresstrings_ResourceStrin
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 QFrame* panel(QWidget* parent, const char* name)
 {

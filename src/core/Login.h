@@ -23,10 +23,10 @@ public:
     explicit TLoginForm(QWidget* parent = nullptr);
     ~TLoginForm() override;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
+    QLabel* Label1 = nullptr;  // "Login"
+    QLabel* Label2 = nullptr;  // "Passwort"
+    QLineEdit* Edit1 = nullptr;  // the login name
+    QLineEdit* Edit2 = nullptr;  // the password, masked
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // Abbruch
 

@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,12 +40,7 @@ std::vector<const platform::ResourceString*> about_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 constexpr const char* ProgramTitle = "Karvex Tool";
 constexpr const char* CaptionSuffix = " - Karvex-Tool";
