@@ -52,7 +52,7 @@ TDBConnectForm::TDBConnectForm(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout(GroupBox1);
     auto addRow = [this, form](QWidget* field) {
         auto* label = new QLabel(GroupBox1);
-        captionLabels_ << label;
+        m_captionLabels << label;
         form->addRow(label, field);
     };
     ComboBox_Protokoll = named(new QComboBox(GroupBox1), "ComboBox_Protokoll");
@@ -135,8 +135,8 @@ void TDBConnectForm::FormShow()
     GroupBox1->setTitle(rsdatabaseconnection);
     const platform::ResourceString* captions[] = {&rsprotocol, &rsserver,  &rsport,    &rsdatabasename,
                                                   &rsuser,     &rspassword, &rstimezone};
-    for (int i = 0; i < captionLabels_.size(); ++i)
-        captionLabels_[i]->setText(captions[i]->text());
+    for (int i = 0; i < m_captionLabels.size(); ++i)
+        m_captionLabels[i]->setText(captions[i]->text());
     BitBtn2->setText(rsabort);
     BitBtn3->setText(rsconnect);
     Panel5->hide();

@@ -62,7 +62,7 @@ protected:
 private:
     void showState(bool connected);
     bool portValue(int& port);
-    QList<QLabel*> captionLabels_;
+    QList<QLabel*> m_captionLabels;
 };
 
 extern TDBConnectForm* DBConnectForm;

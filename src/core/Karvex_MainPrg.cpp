@@ -438,9 +438,9 @@ void TKarvex_MainForm::pageActivated()
 {
     const int i = MainPageControl->currentIndex();
     QWidget* now = i >= 0 && MainPageControl->isTabVisible(i) ? MainPageControl->widget(i) : nullptr;
-    if (now != currentPage_) {
-        QWidget* left = currentPage_;
-        currentPage_ = now;
+    if (now != m_currentPage) {
+        QWidget* left = m_currentPage;
+        m_currentPage = now;
         RunGuarded([&] {
             if (left)
                 PageExit(left);
@@ -689,8 +689,8 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const bool ctrl = modifiers & Qt::ControlModifier;
     switch (key) {
     case Qt::Key_F5:
-        if (currentPage_)
-            RunGuarded([this] { hooks().page(mainPageOf(currentPage_)).refresh.run(); });
+        if (m_currentPage)
+            RunGuarded([this] { hooks().page(mainPageOf(m_currentPage)).refresh.run(); });
         return true;
     case Qt::Key_Tab:
         if (!ctrl)

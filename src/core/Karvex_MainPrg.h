@@ -242,7 +242,7 @@ private:
     void pageActivated();
     MainPage mainPageOf(QWidget* page) const;
     void storePageGrids(QWidget* page);
-    QWidget* currentPage_ = nullptr;
+    QWidget* m_currentPage = nullptr;
     int m_siteCount = 0;    // sites of this system id, as ShowSessionStatus counted them
     int m_systemCount = 0;  // system ids of the database
 };
