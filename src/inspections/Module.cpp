@@ -1,6 +1,7 @@
 #include "inspections/Module.h"
 
 #include "inspections/Anlagen.h"
+#include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabanlagen.h"
 
 #include "core/Hooks.h"
@@ -23,6 +24,7 @@ void registerModule(TKarvex_MainForm& mainForm)
         if (anlagen)
             anlagen->TabSheet_AnlagenExit();
     });
+    hooks().loginLoaded.add([] { FindActiveKontrolle(); });
 }
 
 }  // namespace inspections
