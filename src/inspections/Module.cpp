@@ -3,6 +3,7 @@
 #include "inspections/Anlagen.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabanlagen.h"
+#include "inspections/umaintabkontrollen.h"
 
 #include "core/Hooks.h"
 #include "core/Karvex_MainPrg.h"
@@ -25,6 +26,17 @@ void registerModule(TKarvex_MainForm& mainForm)
             anlagen->TabSheet_AnlagenExit();
     });
     hooks().loginLoaded.add([] { FindActiveKontrolle(); });
+
+    QPointer<MainTabKontrollen> kontrollen = new MainTabKontrollen(mainForm);
+    PageHooks& inspectionsPage = hooks().page(MainPage::Kontrollen);
+    inspectionsPage.show.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->TabSheet_KontrollenShow();
+    });
+    inspectionsPage.refresh.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->RefreshKontrollenTab();
+    });
 }
 
 }  // namespace inspections

@@ -34,6 +34,12 @@
     X(rsdatum, "Datum") \
     X(rsmitarbeiter, "Mitarbeiter") \
     X(rsexpert, "Experte") \
+    X(rsaddaudit, "Kontrolle erstellen") \
+    X(rsdelaudit, "Kontrolle löschen") \
+    X(rseditaudit, "Kontrolle bearbeiten") \
+    X(rsdoneaudit, "Kontrolle abschließen") \
+    X(rsviewpdf, "Dokument anzeigen") \
+    X(rsprintaudits, "Drucken ...") \
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace umaintabkontrollen {
