@@ -1,4 +1,4 @@
-#include "core/SessionFixture.h"
+#include "KontrollenFixture.h"
 
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Module.h"
@@ -66,31 +66,8 @@ TEST(KontrollenRecords, EveryTextHasAnEnglishEntry)
     testsupport::expectEnglishTexts(umaintabkontrollen_ResourceStrings());
 }
 
-class KontrollenRecordsDb : public SessionFixture {
+class KontrollenRecordsDb : public KontrollenFixture {
 protected:
-    int addKontrolle(int typ, int status, const QString& start, int locid = 0)
-    {
-        db->exec(QStringLiteral("insert into kontrollen (locid, start, datum, typ, status, osva) values (%1, '%2', '%2', %3, %4, 1)")
-                     .arg(locid ? locid : site)
-                     .arg(start)
-                     .arg(typ)
-                     .arg(status));
-        return db->scalar(QStringLiteral("select max(id) from kontrollen")).toInt();
-    }
-    void addStaff(int kid, int userId, int validity = 0)
-    {
-        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity, datum) values (%1, %2, %3, now())")
-                     .arg(kid)
-                     .arg(userId)
-                     .arg(validity));
-    }
-    void addInstallation(int kid)
-    {
-        db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'R%2')").arg(site).arg(kid));
-        db->exec(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id) values (%1, %2)")
-                     .arg(kid)
-                     .arg(db->scalar("select max(id) from anlagen").toInt()));
-    }
     void makeExpert(int userId)
     {
         db->exec(QStringLiteral("insert into experts (user_id, ex_active) values (%1, 1)").arg(userId));
@@ -129,12 +106,12 @@ TEST_F(KontrollenRecordsDb, ActiveInspectionPrefersExternalThenEarliestStartOfTh
     ScriptedInteraction ui;
     const int anna = addUser(QStringLiteral("anna"), QStringLiteral("pw"));
     const int other = addUser(QStringLiteral("olaf"), QStringLiteral("pw"));
-    const int laterInternal = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("2024-03-10"));
-    const int earlierInternal = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("2024-03-01"));
-    const int notHers = addKontrolle(Code::External, Code::InWork, QStringLiteral("2024-01-01"));
-    const int paused = addKontrolle(Code::External, Code::Paused, QStringLiteral("2024-01-01"));
+    const int laterInternal = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("'2024-03-10'"));
+    const int earlierInternal = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("'2024-03-01'"));
+    const int notHers = addKontrolle(Code::External, Code::InWork, QStringLiteral("'2024-01-01'"));
+    const int paused = addKontrolle(Code::External, Code::Paused, QStringLiteral("'2024-01-01'"));
     db->exec(QStringLiteral("insert into standorte (systemid, standort) values ('%1', 'Werk Süd')").arg(SystemId));
-    const int elsewhere = addKontrolle(Code::External, Code::InWork, QStringLiteral("2023-01-01"),
+    const int elsewhere = addKontrolle(Code::External, Code::InWork, QStringLiteral("'2023-01-01'"),
                                        db->scalar("select max(id) from standorte").toInt());
     for (int kid : {laterInternal, earlierInternal, paused, elsewhere})
         addStaff(kid, anna);
@@ -146,7 +123,7 @@ TEST_F(KontrollenRecordsDb, ActiveInspectionPrefersExternalThenEarliestStartOfTh
     EXPECT_EQ(form->StatusPanelText(3), QStringLiteral("[%1]  |  Kontrolle (01.03.2024)").arg(earlierInternal));
 
     // Staff of an external one as well: that one wins.
-    const int hersExternal = addKontrolle(Code::External, Code::InWork, QStringLiteral("2024-05-01"));
+    const int hersExternal = addKontrolle(Code::External, Code::InWork, QStringLiteral("'2024-05-01'"));
     addStaff(hersExternal, anna);
     FindActiveKontrolle();
     EXPECT_EQ(CurrentUser.ActiveInspectionId, hersExternal);
@@ -158,8 +135,8 @@ TEST_F(KontrollenRecordsDb, QualifiedExpertGetsTheSitesFirstActiveInspectionWith
     ScriptedInteraction ui;
     const int eva = addUser(QStringLiteral("eva"), QStringLiteral("pw"));
     makeExpert(eva);
-    const int internalOne = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("2024-02-01"));
-    const int externalOne = addKontrolle(Code::External, Code::InWork, QStringLiteral("2024-04-01"));
+    const int internalOne = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("'2024-02-01'"));
+    const int externalOne = addKontrolle(Code::External, Code::InWork, QStringLiteral("'2024-04-01'"));
     addStaff(internalOne, addUser(QStringLiteral("olaf"), QStringLiteral("pw")));
     startAndLogin(ui, QStringLiteral("eva"));
     ASSERT_TRUE(CurrentUser.IsExpert);
@@ -177,7 +154,7 @@ TEST_F(KontrollenRecordsDb, LoginWithoutActiveInspectionAndLogoutClearTheActiveO
 {
     ScriptedInteraction ui;
     const int anna = addUser(QStringLiteral("anna"), QStringLiteral("pw"));
-    addStaff(addKontrolle(Code::Internal, Code::Paused, QStringLiteral("2024-02-01")), anna);
+    addStaff(addKontrolle(Code::Internal, Code::Paused, QStringLiteral("'2024-02-01'")), anna);
     CurrentUser.ActiveInspectionId = 77;
     startAndLogin(ui, QStringLiteral("anna"));
     EXPECT_EQ(CurrentUser.ActiveInspectionId, -1);
@@ -191,7 +168,7 @@ TEST_F(KontrollenRecordsDb, StoredStatusFollowsTheCurrentRowAndSparesClosedOnes)
     const int anna = addUser(QStringLiteral("anna"), QStringLiteral("pw"));
     startAndLogin(ui, QStringLiteral("anna"));
 
-    const int kid = addKontrolle(Code::Internal, Code::NotEnoughData, QStringLiteral("2020-01-01"));
+    const int kid = addKontrolle(Code::Internal, Code::NotEnoughData, QStringLiteral("'2020-01-01'"));
     addStaff(kid, anna, 1);
     addInstallation(kid);
     openListAt(kid);
@@ -223,7 +200,7 @@ TEST_F(KontrollenRecordsDb, ListShowsComputedColumnsForAKnownRow)
                             "(%1, '2024-03-15', '2024-03-17', 1, 2, 2)")
                  .arg(site));
     const int kid = db->scalar("select max(id) from kontrollen").toInt();
-    const int samedayOpen = addKontrolle(Code::Internal, Code::Paused, QStringLiteral("2019-06-01"));
+    const int samedayOpen = addKontrolle(Code::Internal, Code::Paused, QStringLiteral("'2019-06-01'"));
     db->exec(QStringLiteral("insert into mandate (locid, kontroll_id) values (%1, %2), (%1, %2)").arg(site).arg(kid));
 
     platform::Query& q = openList(QDate(2024, 3, 1), QDate(2024, 3, 15));

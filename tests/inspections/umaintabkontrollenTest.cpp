@@ -1,4 +1,4 @@
-#include "core/SessionFixture.h"
+#include "KontrollenFixture.h"
 
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Module.h"
@@ -18,7 +18,7 @@ namespace Code = KontrollCodes;
 
 namespace {
 
-class MainTabKontrollenTest : public SessionFixture {
+class MainTabKontrollenTest : public KontrollenFixture {
 protected:
     void TearDown() override
     {
@@ -43,33 +43,13 @@ protected:
     // An inspection that started today, so the page's current month lists it.
     int addKontrolle(int typ, int status, const QString& more = {})
     {
-        db->exec(QStringLiteral("insert into kontrollen (locid, start, datum, typ, status, osva) "
-                                "values (%1, curdate(), curdate(), %2, %3, 0)")
-                     .arg(site)
-                     .arg(typ)
-                     .arg(status));
-        const int id = db->scalar("select max(id) from kontrollen").toInt();
+        const int id = KontrollenFixture::addKontrolle(typ, status);
         if (!more.isEmpty())
             db->exec(QStringLiteral("update kontrollen set %1 where id = %2").arg(more).arg(id));
         return id;
     }
-    void addStaff(int kid, int validity)
-    {
-        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity, datum) values (%1, %2, %3, now())")
-                     .arg(kid)
-                     .arg(user)
-                     .arg(validity));
-    }
-    void addInstallation(int kid)
-    {
-        db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Regal %2')").arg(site).arg(kid));
-        db->exec(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id) values (%1, %2)")
-                     .arg(kid)
-                     .arg(db->scalar("select max(id) from anlagen").toInt()));
-    }
+    void addStaff(int kid, int validity) { KontrollenFixture::addStaff(kid, user, validity); }
     void select(int kid) { ASSERT_TRUE(DataModul->ZQuery_Kontrollen.locate(QStringLiteral("kid"), kid)); }
-    int count(const QString& sql) { return db->scalar(sql).toInt(); }
-
     MainTabKontrollen* tab = nullptr;
     int user = 0;
 };
