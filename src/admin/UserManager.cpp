@@ -179,6 +179,9 @@ void TUserManagerForm::buildUserTab()
     ComboBox_UserSort = named(new QComboBox(GroupBox_UserList), "ComboBox_UserSort");
     CheckBox_UserSortOption = named(new QCheckBox(GroupBox_UserList), "CheckBox_UserSortOption");
     ComboBox_UserFilter = named(new QComboBox(GroupBox_UserList), "ComboBox_UserFilter");
+    ComboBox_UserSearchField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox_UserSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox_UserFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     CheckBox_ViewID = named(new QCheckBox(GroupBox_UserList), "CheckBox_ViewID");
     for (QWidget* w : std::initializer_list<QWidget*>{Label_UserSearch, ComboBox_UserSearchField, SearchUser_Edit,
                                                       ComboBox_UserSort, CheckBox_UserSortOption, ComboBox_UserFilter,

@@ -95,6 +95,9 @@ void TUserManagerForm::buildExpertTab()
     ComboBox_ExpertSort = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertSort");
     CheckBox_ExpertSortOption = named(new QCheckBox(GroupBox_ExpertList), "CheckBox_ExpertSortOption");
     ComboBox_ExpertFilter = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertFilter");
+    ComboBox_ExpertSearchField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox_ExpertSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox_ExpertFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton_DeleteExperte, ToolButton_ExpertDisable})
         bar->addWidget(w);
     bar->addStretch(1);
