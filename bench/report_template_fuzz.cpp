@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : quint32(QDateTime::currentSecsSinceEpoch());
     const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3])
-                                    : QStringLiteral(KARVEX_SOURCE_DIR "/tests/platform/report_data");
+                                    : QStringLiteral(KARVEX_SOURCE_DIR "/tests/platform/report/data");
     std::vector<QByteArray> seeds;
     for (const QString& name : QDir(folder).entryList({QStringLiteral("*.lrf")}, QDir::Files, QDir::Name)) {
         QFile f(QDir(folder).filePath(name));

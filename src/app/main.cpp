@@ -6,6 +6,11 @@
 #include "core/about.h"
 #include "core/karvex_mainsys.h"
 
+#include "admin/Module.h"
+#include "documents/Module.h"
+#include "inspections/Module.h"
+#include "repairs/Module.h"
+
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
@@ -25,6 +30,12 @@ int main(int argc, char** argv)
     new TLoginForm(&mainForm);
     new TAccountApplyForm(&mainForm);
     new TSEH_RTFReaderForm(&mainForm);
+
+    // Each subsystem adds its steps to the core's hooks, lower libraries first.
+    documents::registerModule(mainForm);
+    inspections::registerModule(mainForm);
+    repairs::registerModule(mainForm);
+    admin::registerModule(mainForm);
 
     platform::Interaction& seam = platform::interaction();
     if (seam.endRequested())

@@ -2,6 +2,7 @@
 
 #include "core/AccountApply.h"
 #include "core/DBConnect.h"
+#include "core/Hooks.h"
 #include "core/Login.h"
 #include "core/SEH_RTFReader.h"
 #include "core/about.h"
@@ -470,15 +471,26 @@ QList<platform::DBGrid*> TKarvex_MainForm::MainGrids() const
     return grids;
 }
 
+MainPage TKarvex_MainForm::mainPageOf(QWidget* page) const
+{
+    return MainPage(MainPageControl->indexOf(page));
+}
+
 void TKarvex_MainForm::PageShow(QWidget* page)
 {
-    if (AppConfig.UsersDir.isEmpty() || CurrentUser.Id <= 0)
-        return;
-    for (platform::DBGrid* g : PageGrids(page))
-        LoadGridLayout(g);
+    if (!AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0)
+        for (platform::DBGrid* g : PageGrids(page))
+            LoadGridLayout(g);
+    hooks().page(mainPageOf(page)).show.run();
 }
 
 void TKarvex_MainForm::PageExit(QWidget* page)
+{
+    hooks().page(mainPageOf(page)).leave.run();
+    storePageGrids(page);
+}
+
+void TKarvex_MainForm::storePageGrids(QWidget* page)
 {
     if (AppConfig.UsersDir.isEmpty() || CurrentUser.Id <= 0)
         return;
@@ -599,6 +611,17 @@ void TKarvex_MainForm::ShowPage(QWidget* page)
     pageActivated();
 }
 
+void TKarvex_MainForm::HideAllPages()
+{
+    const int current = MainPageControl->currentIndex();
+    for (int i = 0; i < MainPageControl->count(); ++i)
+        if (i != current)
+            MainPageControl->setTabVisible(i, false);
+    if (current >= 0)
+        MainPageControl->setTabVisible(current, false);
+    pageActivated();
+}
+
 void TKarvex_MainForm::FormCreate()
 {
     SetHelpKeyword(this, QStringLiteral("html/Programm.html"));
@@ -619,20 +642,33 @@ void TKarvex_MainForm::FormCreate()
 void TKarvex_MainForm::FormShow()
 {
     RunGuarded([] { StartMainSystem(); });
+    if (!platform::interaction().endRequested())
+        RunGuarded([] { hooks().started.run(); });
 }
 
 bool TKarvex_MainForm::FormCloseQuery()
 {
-    if (!platform::interaction().confirm(rsuc_exitapplication, platform::Answer::Yes))
+    platform::Interaction& seam = platform::interaction();
+    if (hooks().closePendingTasks.anyAgrees()) {
+        // Every answer but No continues.
+        if (seam.message({platform::MessageKind::Confirmation, {},
+                          rsuc_therearestilltaskstobedone.text() + QStringLiteral("\n\r") + rsuc_exitapplication.text(),
+                          platform::MessageButtons::YesNo, platform::Answer::No})
+            == platform::Answer::No)
+            return false;
+    } else if (!seam.confirm(rsuc_exitapplication, platform::Answer::Yes)) {
         return false;
+    }
     // A failing step is shown; the program ends all the same.
     RunGuarded([this] {
         if (!DataModul->connected())
             return;
-        PageExit(TabSheet_Info);
+        hooks().closeSaveSettings.run();
+        storePageGrids(TabSheet_Info);
         for (QWidget* page : {TabSheet_Kontrollen, TabSheet_Anlagen, TabSheet_Reparaturen})
             if (PageShown(page))
                 PageExit(page);
+        hooks().closeReportPending.run();
     });
     RunGuarded([] {
         if (DataModul->connected())
@@ -648,7 +684,8 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const bool alt = modifiers & Qt::AltModifier;
     switch (key) {
     case Qt::Key_F5:
-        // Refresh of the active page: the tab modules of the inspections, repairs and mail log.
+        if (currentPage_)
+            RunGuarded([this] { hooks().page(mainPageOf(currentPage_)).refresh.run(); });
         return true;
     case Qt::Key_L:
         if (!ctrl)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Hooks.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -152,6 +154,8 @@ public:
     bool PageShown(QWidget* page) const;
     // The page's tab made visible and active, with the tab-close image.
     void ShowPage(QWidget* page);
+    // Every tab hidden; the active page is hidden last, so no other page becomes active on the way.
+    void HideAllPages();
 
     // Handlers.
     void FormCreate();
@@ -208,6 +212,8 @@ private:
     void buildMenu();
     void activateNextPage();
     void pageActivated();
+    MainPage mainPageOf(QWidget* page) const;
+    void storePageGrids(QWidget* page);
     bool shownOnce_ = false;
     QWidget* currentPage_ = nullptr;
 };

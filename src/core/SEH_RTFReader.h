@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/BufTable.h"
+#include "platform/db/BufTable.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "core/karvex_mainsys_location.h"
 
+#include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_session.h"
@@ -231,5 +232,6 @@ bool SwitchToLocation(int siteId)
     AppConfig.LocationId = siteId;
     AutoLoginWindowsUser();
     CompleteLogout();
+    hooks().siteChanged.run(siteId);
     return true;
 }

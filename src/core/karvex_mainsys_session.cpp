@@ -1,6 +1,7 @@
 #include "core/karvex_mainsys_session.h"
 
 #include "core/AccountApply.h"
+#include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Karvex_MainPrg_resstrings.h"
@@ -166,6 +167,7 @@ void AutoLoginWindowsUser()
         ShowSessionStatus();
         ApplySessionMenus();
     }
+    hooks().automaticLogin.run();
 }
 
 void LoginUser(int userId)
@@ -230,6 +232,7 @@ void LoginUser(int userId)
         form->Image_UserExpert->setToolTip(QString());
     }
 
+    hooks().loginLoaded.run();
     CurrentUser.LoggedIn = true;
     if (!form)
         return;
@@ -240,6 +243,7 @@ void LoginUser(int userId)
     ApplySideBarRights();
     if (sideBarGroupShown(form))
         ToggleSideBar();
+    hooks().loginShown.run();
     form->Login_BitBtn->setIcon(form->style()->standardIcon(QStyle::SP_DialogCancelButton));
     form->MnuLogin->setVisible(false);
     form->MnuLogout->setVisible(true);
@@ -255,6 +259,7 @@ void LoginUser(int userId)
             AutoSizeGridColumns(form->DBGrid_AdminInfo, false);
         }
     }
+    hooks().loginFinished.run();
     ApplyServiceMenus();
 }
 
@@ -263,7 +268,7 @@ bool ConfirmLogout()
     if (CurrentUser.ruserm == 1 && HasAccountApplicationNotice()
         && !platform::interaction().confirm(rsuc_therearestilltaskstobedone.text() + lineBreak + rsreallylogout.text()))
         return false;
-    return true;
+    return hooks().logoutQuestions.allAgree();
 }
 
 void CompleteLogout()
@@ -273,11 +278,11 @@ void CompleteLogout()
     CurrentUser.IsExpert = false;
     CurrentUser.Name.clear();
     clearRights();
+    hooks().loggingOut.run();
 
     TKarvex_MainForm* form = Karvex_MainForm;
     if (form) {
-        for (int i = 0; i < form->MainPageControl->count(); ++i)
-            form->MainPageControl->setTabVisible(i, false);
+        form->HideAllPages();
         form->Panel68->hide();
         if (!form->JvXPBar1->isHidden()) {
             form->JvXPBar1->hide();
@@ -297,6 +302,7 @@ void CompleteLogout()
     CurrentUser.TrainingCount = -1;
     CurrentUser.ActiveInspectionId = -1;
     DataModul->MemDataset.emptyTable();
+    hooks().loggedOut.run();
     if (!form)
         return;
     form->Login_BitBtn->setIcon(form->style()->standardIcon(QStyle::SP_DialogApplyButton));

@@ -65,7 +65,8 @@ bool replaceFile(const QString& from, const QString& to)
 
 } // namespace
 
-TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent)
+TSDIAppForm::TSDIAppForm(const QStringList& arguments, const DownloadLimits& limits, QWidget* parent)
+    : QMainWindow(parent), m_arguments(arguments), m_limits(limits)
 {
     setObjectName(QStringLiteral("SDIAppForm"));
     setWindowTitle(QStringLiteral("Updrift"));
@@ -189,7 +190,8 @@ void TSDIAppForm::SetupLanguage()
 
 void TSDIAppForm::FormCreate()
 {
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QStringList& args = m_arguments;
+    Parameter = TParameter{};
     if (args.isEmpty()) {
         platform::interaction().requestEnd(0);
         return;
@@ -254,7 +256,8 @@ void TSDIAppForm::DownloadFiles()
         platform::interaction().error(rsupdatekeymissing);
         return;
     }
-    downloader_ = std::make_unique<VerifiedDownloader>(key);
+    m_downloader = std::make_unique<VerifiedDownloader>(key, m_limits);
+    m_failures.clear();
     const QString url = Parameter.rDomain + QStringLiteral("/updates/") + UpdateCfg;
     if (DownloadURLToFile(url, UpdatesFolder() + UpdateCfg))
         UpdateExecute();
@@ -262,16 +265,43 @@ void TSDIAppForm::DownloadFiles()
         platform::interaction().error(rsdownloaderror.text() + url);
 }
 
-bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName)
+bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName, QString* failure)
 {
-    if (!downloader_)
+    QString why;
+    if (!failure)
+        failure = &why;
+    if (!m_downloader)
         return false;
     try {
-        const auto staged = downloader_->fetchVerified(URL, QFileInfo(FileName).absolutePath() + u'/');
-        return staged && VerifiedDownloader::place(*staged, FileName);
+        const auto staged = m_downloader->fetchVerified(URL, QFileInfo(FileName).absolutePath() + u'/', failure);
+        if (!staged)
+            return false;
+        if (!VerifiedDownloader::place(*staged, FileName)) {
+            *failure = rsnotwritten.text().arg(FileName);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        *failure = rsunexpected.text().arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return false;
+        *failure = rsunexpected.text().arg(QString());
     }
+    return false;
+}
+
+bool TSDIAppForm::Attempt(const QString& name, bool (TSDIAppForm::*fetch)(const QString&, QString*))
+{
+    QString failure;
+    try {
+        if ((this->*fetch)(name, &failure))
+            return true;
+    } catch (const std::exception& e) {
+        failure = rsunexpected.text().arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        failure = rsunexpected.text().arg(QString());
+    }
+    m_failures.append({name, failure});
+    return false;
 }
 
 void TSDIAppForm::UpdateExecute()
@@ -310,11 +340,11 @@ void TSDIAppForm::UpdateExecute()
         if (!Parameter.rDomain.isEmpty()) {
             int n = 0;
             for (const QString& name : programFiles)
-                if (FetchProgramFile(name))
+                if (Attempt(name, &TSDIAppForm::FetchProgramFile))
                     log.writeString(QStringLiteral("Update"), QStringLiteral("Update_%1").arg(++n), name);
             int m = 0;
             for (const QString& name : missingExtras)
-                if (FetchExtra(name))
+                if (Attempt(name, &TSDIAppForm::FetchExtra))
                     log.writeString(QStringLiteral("Extras"), QStringLiteral("Download_%1").arg(++m), name);
         }
     }
@@ -369,17 +399,22 @@ void renameExecutable(const QString& folder, const QString& name)
 
 } // namespace
 
-bool TSDIAppForm::FetchProgramFile(const QString& name)
+bool TSDIAppForm::FetchProgramFile(const QString& name, QString* failure)
 {
     const QString folder = ToolFolder();
-    if (QFileInfo(folder + name).isDir())
+    if (QFileInfo(folder + name).isDir()) {
+        *failure = rsnotwritten.text().arg(folder + name);
         return false;
-    const auto staged = downloader_->fetchVerified(Parameter.rDomain + QStringLiteral("/updates/") + name, folder);
+    }
+    const auto staged =
+        m_downloader->fetchVerified(Parameter.rDomain + QStringLiteral("/updates/") + name, folder, failure);
     if (!staged)
         return false;
     moveToBackup(folder, BackupFolder(), name);
-    if (!VerifiedDownloader::place(*staged, folder + name))
+    if (!VerifiedDownloader::place(*staged, folder + name)) {
+        *failure = rsnotwritten.text().arg(folder + name);
         return false;
+    }
     if (name.endsWith(ExecutableDownload)) {
         moveToBackup(folder, BackupFolder(), executableName(name));
         renameExecutable(folder, name);
@@ -387,12 +422,17 @@ bool TSDIAppForm::FetchProgramFile(const QString& name)
     return true;
 }
 
-bool TSDIAppForm::FetchExtra(const QString& name)
+bool TSDIAppForm::FetchExtra(const QString& name, QString* failure)
 {
     const QString folder = UpdatesFolder();
-    const auto staged = downloader_->fetchVerified(Parameter.rDomain + QStringLiteral("/updates/") + name, folder);
-    if (!staged || !VerifiedDownloader::place(*staged, folder + name))
+    const auto staged =
+        m_downloader->fetchVerified(Parameter.rDomain + QStringLiteral("/updates/") + name, folder, failure);
+    if (!staged)
         return false;
+    if (!VerifiedDownloader::place(*staged, folder + name)) {
+        *failure = rsnotwritten.text().arg(folder + name);
+        return false;
+    }
     if (name.endsWith(ExecutableDownload))
         renameExecutable(folder, name);
     return true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "updater/UrlDownload.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -29,11 +32,13 @@ struct TParameter {
 
 extern TParameter Parameter;
 
+// The tool's window. Creating it evaluates the command line (the arguments after the program
+// name) and, in mode "update", does the whole run.
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TSDIAppForm(QWidget* parent = nullptr);
+    explicit TSDIAppForm(const QStringList& arguments, const DownloadLimits& limits = {}, QWidget* parent = nullptr);
     ~TSDIAppForm() override;
 
     QWidget* Panel1 = nullptr;
@@ -62,8 +67,15 @@ public:
     void UpdateExecute();
     void Appterminate();
     // Downloads one address to a local file, replacing it only when the
-    // download completed and its signature holds.
-    bool DownloadURLToFile(const QString& URL, const QString& FileName);
+    // download completed and its signature holds; else `failure` says why.
+    bool DownloadURLToFile(const QString& URL, const QString& FileName, QString* failure = nullptr);
+
+    // A file of the run that did not arrive, and why.
+    struct Failure {
+        QString name;
+        QString reason;
+    };
+    const QList<Failure>& failures() const { return m_failures; }
 
     // Folders with a trailing "/": the tool's own, its "updates/" and "backup/".
     static QString ToolFolder();
@@ -77,10 +89,15 @@ private:
     void SetupLanguage();
     void SetCaptions();
     bool ExtraIsPresent(const QString& name) const;
-    bool FetchProgramFile(const QString& name);
-    bool FetchExtra(const QString& name);
+    bool FetchProgramFile(const QString& name, QString* failure);
+    bool FetchExtra(const QString& name, QString* failure);
+    // Runs one fetch; an exception counts as a failure with its text.
+    bool Attempt(const QString& name, bool (TSDIAppForm::*fetch)(const QString&, QString*));
 
-    std::unique_ptr<VerifiedDownloader> downloader_;
+    QStringList m_arguments;
+    DownloadLimits m_limits;
+    std::unique_ptr<VerifiedDownloader> m_downloader;
+    QList<Failure> m_failures;
 };
 
 extern TSDIAppForm* SDIAppForm;

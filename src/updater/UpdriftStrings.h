@@ -4,33 +4,55 @@
 
 #include <vector>
 
-// The texts of the update tool's two modules (keys "updrift_sdimain.*" and
-// "updrift_about.*", apart from the main program's modules of the same names).
+// The texts of the update tool, one list per module (keys "updrift_sdimain.*", "updrift_about.*"
+// and "updrift_download.*", apart from the main program's modules of similar names).
 
-inline constexpr platform::ResourceString rsprogramversion{"updrift_sdimain", "rsprogramversion", "Programmversion:"};
-inline constexpr platform::ResourceString rsupdate{"updrift_sdimain", "rsupdate", "Update"};
-inline constexpr platform::ResourceString rssearchupdate{"updrift_sdimain", "rssearchupdate", "suche Update"};
-inline constexpr platform::ResourceString rsclose{"updrift_sdimain", "rsclose", "schließen"};
-inline constexpr platform::ResourceString rsprogram{"updrift_sdimain", "rsprogram", "Programm"};
-inline constexpr platform::ResourceString rsinfo{"updrift_sdimain", "rsinfo", "Info"};
-inline constexpr platform::ResourceString rsdownloaderror{"updrift_sdimain", "rsdownloaderror", "Fehler beim Download "};
-inline constexpr platform::ResourceString rsupdatekeymissing{
-    "updrift_sdimain", "rsupdatekeymissing",
-    "Der Schlüssel zur Prüfung der Updates fehlt oder ist ungültig (UpdateKey in installation.cfg). "
-    "Es wird kein Update geladen."};
-inline constexpr platform::ResourceString rsinvalidboolean{"updrift_sdimain", "rsinvalidboolean",
-                                                           "\"%1\" ist kein gültiger boolescher Wert."};
+#define UPDRIFT_SDIMAIN_STRINGS(X) \
+    X(rsprogramversion, "Programmversion:") \
+    X(rsupdate, "Update") \
+    X(rssearchupdate, "suche Update") \
+    X(rsclose, "schließen") \
+    X(rsprogram, "Programm") \
+    X(rsinfo, "Info") \
+    X(rsdownloaderror, "Fehler beim Download ") \
+    X(rsupdatekeymissing, "Der Schlüssel zur Prüfung der Updates fehlt oder ist ungültig (UpdateKey in " \
+                          "installation.cfg). Es wird kein Update geladen.") \
+    X(rsinvalidboolean, "\"%1\" ist kein gültiger boolescher Wert.")
 
-inline constexpr platform::ResourceString rsaboutcaption{"updrift_about", "rsaboutcaption", "Info über Updrift"};
-inline constexpr platform::ResourceString rsaboutversion{"updrift_about", "rsaboutversion", "Version 1.1.2"};
-inline constexpr platform::ResourceString rsaboutdescription{"updrift_about", "rsaboutdescription", "Datei Downloader"};
+#define UPDRIFT_ABOUT_STRINGS(X) \
+    X(rsaboutcaption, "Info über Updrift") \
+    X(rsaboutversion, "Version 1.1.2") \
+    X(rsaboutdescription, "Datei Downloader")
 
-inline const std::vector<const platform::ResourceString*>& UpdriftStrings()
+// Why a download failed; kept with the file for the log.
+#define UPDRIFT_DOWNLOAD_STRINGS(X) \
+    X(rsnowebaddress, "keine http- oder https-Adresse") \
+    X(rsnetworkerror, "Netzwerkfehler: %1") \
+    X(rshttpstatus, "der Server antwortet mit Status %1") \
+    X(rstoolarge, "mehr als %1 Bytes") \
+    X(rsincomplete, "unvollständig: %1 von %2 Bytes") \
+    X(rsredirectrefused, "Weiterleitung nach %1 abgelehnt") \
+    X(rsnotwritten, "die Datei konnte nicht geschrieben werden: %1") \
+    X(rssignatureinvalid, "Signatur fehlt oder ist ungültig") \
+    X(rsunexpected, "unerwarteter Fehler: %1")
+
+#define UPDRIFT_DECLARE(module, name, text) inline constexpr platform::ResourceString name{module, #name, text};
+#define UPDRIFT_DECLARE_SDIMAIN(name, text) UPDRIFT_DECLARE("updrift_sdimain", name, text)
+#define UPDRIFT_DECLARE_ABOUT(name, text) UPDRIFT_DECLARE("updrift_about", name, text)
+#define UPDRIFT_DECLARE_DOWNLOAD(name, text) UPDRIFT_DECLARE("updrift_download", name, text)
+UPDRIFT_SDIMAIN_STRINGS(UPDRIFT_DECLARE_SDIMAIN)
+UPDRIFT_ABOUT_STRINGS(UPDRIFT_DECLARE_ABOUT)
+UPDRIFT_DOWNLOAD_STRINGS(UPDRIFT_DECLARE_DOWNLOAD)
+#undef UPDRIFT_DECLARE_DOWNLOAD
+#undef UPDRIFT_DECLARE_ABOUT
+#undef UPDRIFT_DECLARE_SDIMAIN
+#undef UPDRIFT_DECLARE
+
+// Every text of the tool, for the translation check.
+inline std::vector<const platform::ResourceString*> UpdriftStrings()
 {
-    static const std::vector<const platform::ResourceString*> all = {
-        &rsprogramversion, &rsupdate,       &rssearchupdate,   &rsclose,         &rsprogram,
-        &rsinfo,           &rsdownloaderror, &rsupdatekeymissing, &rsinvalidboolean, &rsaboutcaption,
-        &rsaboutversion,   &rsaboutdescription,
-    };
-    return all;
+#define UPDRIFT_POINTER(name, text) &name,
+    return {UPDRIFT_SDIMAIN_STRINGS(UPDRIFT_POINTER) UPDRIFT_ABOUT_STRINGS(UPDRIFT_POINTER)
+                UPDRIFT_DOWNLOAD_STRINGS(UPDRIFT_POINTER)};
+#undef UPDRIFT_POINTER
 }

@@ -1,5 +1,7 @@
 #include "updater/UrlDownload.h"
 
+#include "updater/UpdriftStrings.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -10,16 +12,7 @@
 #include <QSslSocket>
 #include <QUrl>
 
-#include <limits>
-
 namespace {
-
-qint64 positiveEnv(const char* name, qint64 fallback)
-{
-    bool ok = false;
-    const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
-    return ok && value > 0 ? value : fallback;
-}
 
 bool isRedirect(int status)
 {
@@ -45,15 +38,16 @@ QNetworkRequest makeRequest(const QUrl& url, const DownloadLimits& limits)
 enum class Outcome { Complete, Redirect, Failed };
 
 Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, const DownloadLimits& limits,
-                  QUrl* redirectTarget)
+                  QUrl* redirectTarget, QString* failure)
 {
     QScopedPointer<QNetworkReply> reply(network.get(makeRequest(url, limits)));
     QNetworkReply* r = reply.data();
     bool failed = false;
     qint64 received = 0;
     const auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-    const auto fail = [&] {
+    const auto fail = [&](const QString& why) {
         failed = true;
+        *failure = why;
         r->abort();
     };
     const auto consume = [&] {
@@ -63,13 +57,15 @@ Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& si
         if (status() != 200)
             return; // bodies of redirects and errors are not kept
         received += chunk.size();
-        if (received > limits.maxBytes || sink.write(chunk) != chunk.size())
-            fail();
+        if (received > limits.maxBytes)
+            fail(rstoolarge.text().arg(limits.maxBytes));
+        else if (sink.write(chunk) != chunk.size())
+            fail(rsnotwritten.text().arg(sink.errorString()));
     };
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
         if (status() == 200 && length.isValid() && length.toLongLong() > limits.maxBytes)
-            fail();
+            fail(rstoolarge.text().arg(limits.maxBytes));
     });
     QObject::connect(r, &QNetworkReply::readyRead, r, consume);
     QEventLoop loop;
@@ -77,22 +73,35 @@ Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& si
     if (!r->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     consume();
-    if (failed || r->error() != QNetworkReply::NoError)
+    if (failed)
         return Outcome::Failed;
     const int code = status();
+    if (r->error() != QNetworkReply::NoError && code != 200 && code != 0) {
+        *failure = rshttpstatus.text().arg(code);
+        return Outcome::Failed;
+    }
+    if (r->error() != QNetworkReply::NoError) {
+        *failure = rsnetworkerror.text().arg(r->errorString());
+        return Outcome::Failed;
+    }
     if (code == 200) {
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() != received)
+        if (length.isValid() && length.toLongLong() != received) {
+            *failure = rsincomplete.text().arg(received).arg(length.toLongLong());
             return Outcome::Failed;
+        }
         return Outcome::Complete;
     }
     if (isRedirect(code)) {
         const QUrl location = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (!location.isValid() || location.isEmpty())
+        if (!location.isValid() || location.isEmpty()) {
+            *failure = rsredirectrefused.text().arg(location.toString());
             return Outcome::Failed;
+        }
         *redirectTarget = url.resolved(location);
         return Outcome::Redirect;
     }
+    *failure = rshttpstatus.text().arg(code);
     return Outcome::Failed;
 }
 
@@ -104,23 +113,20 @@ bool isWebAddress(const QUrl& url)
 
 } // namespace
 
-DownloadLimits DownloadLimits::fromEnvironment()
+bool FetchUrl(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, const DownloadLimits& limits,
+              QString* failure)
 {
-    DownloadLimits limits;
-    limits.maxBytes = positiveEnv("UPDRIFT_MAX_DOWNLOAD_BYTES", limits.maxBytes);
-    limits.transferTimeoutMs = int(qMin<qint64>(positiveEnv("UPDRIFT_TRANSFER_TIMEOUT_MS", limits.transferTimeoutMs),
-                                                std::numeric_limits<int>::max()));
-    return limits;
-}
-
-bool FetchUrl(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, const DownloadLimits& limits)
-{
-    if (!isWebAddress(url))
+    QString why;
+    if (!failure)
+        failure = &why;
+    if (!isWebAddress(url)) {
+        *failure = rsnowebaddress.text();
         return false;
+    }
     QUrl current = url;
     for (int redirects = 0;; ++redirects) {
         QUrl next;
-        switch (fetchOnce(network, current, sink, limits, &next)) {
+        switch (fetchOnce(network, current, sink, limits, &next, failure)) {
         case Outcome::Complete:
             return true;
         case Outcome::Failed:
@@ -128,8 +134,10 @@ bool FetchUrl(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, 
         case Outcome::Redirect:
             // http never turns into https or back, and no other scheme is reached.
             if (redirects >= limits.maxRedirects || !isWebAddress(next)
-                || next.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0)
+                || next.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0) {
+                *failure = rsredirectrefused.text().arg(next.toString());
                 return false;
+            }
             current = next;
             break;
         }

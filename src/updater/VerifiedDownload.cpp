@@ -1,6 +1,7 @@
 #include "updater/VerifiedDownload.h"
 
 #include "updater/UpdateSignature.h"
+#include "updater/UpdriftStrings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,41 +10,54 @@
 #include <cstdio>
 
 VerifiedDownloader::VerifiedDownloader(QByteArray publicKey, DownloadLimits limits)
-    : key_(std::move(publicKey)), limits_(limits)
+    : m_key(std::move(publicKey)), m_limits(limits)
 {
 }
 
-std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchVerified(const QString& url, const QString& folder)
+std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchVerified(const QString& url, const QString& folder,
+                                                                  QString* failure)
 {
-    if (key_.size() != UpdateKeySize)
+    QString why;
+    if (!failure)
+        failure = &why;
+    if (m_key.size() != UpdateKeySize) {
+        *failure = rssignatureinvalid.text();
         return nullptr;
+    }
     // A leading dot keeps the temporary apart from every name an update may use.
     auto staged = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".download-XXXXXX"));
-    if (!staged->open())
+    if (!staged->open()) {
+        *failure = rsnotwritten.text().arg(staged->errorString());
         return nullptr;
-    if (!FetchUrl(network_, QUrl(url), *staged, limits_) || !staged->flush())
+    }
+    if (!FetchUrl(m_network, QUrl(url), *staged, m_limits, failure))
         return nullptr;
+    if (!staged->flush()) {
+        *failure = rsnotwritten.text().arg(staged->errorString());
+        return nullptr;
+    }
 
     QBuffer signature;
     signature.open(QIODevice::WriteOnly);
-    DownloadLimits signatureLimits = limits_;
+    DownloadLimits signatureLimits = m_limits;
     signatureLimits.maxBytes = 4096;
-    if (!FetchUrl(network_, QUrl(url + QLatin1String(UpdateSignatureSuffix)), signature, signatureLimits))
+    if (!FetchUrl(m_network, QUrl(url + QLatin1String(UpdateSignatureSuffix)), signature, signatureLimits, failure))
         return nullptr;
 
     const qint64 size = staged->size();
     bool valid = false;
     if (size == 0) {
-        valid = VerifyUpdateSignature(key_, nullptr, 0, signature.data());
+        valid = VerifyUpdateSignature(m_key, nullptr, 0, signature.data());
     } else {
         uchar* data = staged->map(0, size);
-        if (!data)
-            return nullptr;
-        valid = VerifyUpdateSignature(key_, data, size, signature.data());
-        staged->unmap(data);
+        valid = data && VerifyUpdateSignature(m_key, data, size, signature.data());
+        if (data)
+            staged->unmap(data);
     }
-    if (!valid)
+    if (!valid) {
+        *failure = rssignatureinvalid.text();
         return nullptr;
+    }
     return staged;
 }
 

@@ -14,18 +14,20 @@
 // download completed and its signature holds, so the old copy stays otherwise.
 class VerifiedDownloader {
 public:
-    explicit VerifiedDownloader(QByteArray publicKey, DownloadLimits limits = DownloadLimits::fromEnvironment());
+    explicit VerifiedDownloader(QByteArray publicKey, DownloadLimits limits = {});
 
     // Downloads `url` into a temporary file in `folder` and `url` + ".sig";
-    // null unless both arrived and the signature is valid for the file.
-    std::unique_ptr<QTemporaryFile> fetchVerified(const QString& url, const QString& folder);
+    // null unless both arrived and the signature is valid for the file, with
+    // the reason in `failure`.
+    std::unique_ptr<QTemporaryFile> fetchVerified(const QString& url, const QString& folder,
+                                                  QString* failure = nullptr);
 
     // Renames the staged file to `target`, replacing a file of that name, and
     // gives it the usual read permissions. False when the rename fails.
     static bool place(QTemporaryFile& staged, const QString& target);
 
 private:
-    QNetworkAccessManager network_;
-    QByteArray key_;
-    DownloadLimits limits_;
+    QNetworkAccessManager m_network;
+    QByteArray m_key;
+    DownloadLimits m_limits;
 };

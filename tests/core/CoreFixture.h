@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Hooks.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
@@ -43,6 +44,7 @@ protected:
         AppConfig.ConfigDir = incDir();
         LoadInstallationSettings(incDir());
         platform::Translation::clear();
+        hooks().clear();
     }
 
     void TearDown() override
@@ -52,6 +54,7 @@ protected:
         platform::setUserName(QString());
         platform::setSpecialFolder(platform::SpecialFolder::LocalAppData, QString());
         StartParameters.clear();
+        hooks().clear();
     }
 
     static void writeInstallation(const QString& folder, const QString& homepage = QStringLiteral("https://karvex.example"))

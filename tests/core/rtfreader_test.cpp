@@ -4,7 +4,7 @@
 #include "core/SEH_RTFReader.h"
 #include "core/SEH_RTFReader_resstrings.h"
 
-#include "platform/files/BufTable.h"
+#include "platform/db/BufTable.h"
 #include "platform/files/Zip.h"
 #include "platform/text/RtfWriter.h"
 #include "platform/ui/DBGrid.h"

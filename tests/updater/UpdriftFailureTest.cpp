@@ -1,5 +1,7 @@
 #include "UpdriftFixture.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QJsonArray>
 
@@ -8,6 +10,7 @@
 namespace {
 
 using UpdriftFailure = UpdriftTest;
+using testsupport::readFile;
 
 QJsonObject rule(const char* key, const QJsonValue& value)
 {
@@ -34,15 +37,15 @@ TEST_F(UpdriftFailure, DescriptionThatCannotBeFetched)
         {"not a web address", fileAddress, fileAddress + QStringLiteral("/updates/update.cfg")},
     };
     // Left from an earlier run: it stays as it is.
-    writeFile(updates() + QStringLiteral("update.cfg"), "[Programm Update]\n");
+    put(updates() + QStringLiteral("update.cfg"), "[Programm Update]\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(inc() + QStringLiteral("config.cfg"));
         if (!c.homepage.isNull())
             writeSettings(c.homepage);
-        const ToolRun run = runUpdate();
-        EXPECT_TRUE(run.waitingForUser); // whatever the keep flag says
-        EXPECT_EQ(run.messages, QStringList{QStringLiteral("Fehler beim Download ") + c.url});
+        const ToolRun run = runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"),
+                                      {QStringLiteral("Fehler beim Download ") + c.url});
+        EXPECT_FALSE(run.ended); // whatever the keep flag says
         EXPECT_EQ(readFile(updates() + QStringLiteral("update.cfg")), "[Programm Update]\n");
         EXPECT_FALSE(QFile::exists(updates() + QStringLiteral("updatelog.ini")));
         EXPECT_FALSE(QFile::exists(inc() + QStringLiteral("data.txt")));
@@ -65,7 +68,7 @@ TEST_F(UpdriftFailure, DescriptionWithoutValidSignature)
         {"signature cut short",
          [this] {
              const QString sig = published() + "update.cfg.sig";
-             writeFile(sig, readFile(sig).left(32));
+             put(sig, readFile(sig).left(32));
          }},
         {"signature not found on the server",
          [this] { server().setRules({{"/updates/update.cfg.sig", rule("status", 404)}}); }},
@@ -80,9 +83,9 @@ TEST_F(UpdriftFailure, DescriptionWithoutValidSignature)
         publish(QStringLiteral("update.cfg"), description);
         sign();
         c.spoil();
-        const ToolRun run = runUpdate();
-        EXPECT_TRUE(run.waitingForUser);
-        EXPECT_EQ(run.messages, QStringList{QStringLiteral("Fehler beim Download ") + url});
+        const ToolRun run =
+            runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"), {QStringLiteral("Fehler beim Download ") + url});
+        EXPECT_FALSE(run.ended);
         EXPECT_EQ(programTree(), (QStringList{"inc/", "inc/Updrift", "inc/config.cfg", "inc/installation.cfg",
                                               "inc/updates/", "lang/", "lang/Updrift.en.po"}));
     }
@@ -110,12 +113,12 @@ TEST_F(UpdriftFailure, NoUsableUpdateKey)
         SCOPED_TRACE(c.what);
         QFile::remove(inc() + QStringLiteral("installation.cfg"));
         if (!c.installation.isNull())
-            writeFile(inc() + QStringLiteral("installation.cfg"), c.installation);
-        const ToolRun run = runUpdate();
-        EXPECT_TRUE(run.waitingForUser);
-        EXPECT_EQ(run.messages, QStringList{QString::fromUtf8(
-                                    "Der Schlüssel zur Prüfung der Updates fehlt oder ist ungültig (UpdateKey in "
-                                    "installation.cfg). Es wird kein Update geladen.")});
+            put(inc() + QStringLiteral("installation.cfg"), c.installation);
+        const ToolRun run = runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"),
+                                      {QString::fromUtf8(
+                                          "Der Schlüssel zur Prüfung der Updates fehlt oder ist ungültig (UpdateKey in "
+                                          "installation.cfg). Es wird kein Update geladen.")});
+        EXPECT_FALSE(run.ended);
         EXPECT_TRUE(server().requests().isEmpty());
         EXPECT_FALSE(QFile::exists(updates() + QStringLiteral("update.cfg")));
     }
@@ -137,29 +140,38 @@ TEST_F(UpdriftFailure, ProgramFileThatGoesWrongIsSkipped)
         const char* what;
         QJsonObject rules;
         std::function<void()> spoil;
-        QProcessEnvironment environment;
+        DownloadLimits limits;
+        QString reason; // kept with the file
     };
-    QProcessEnvironment smallCap;
-    smallCap.insert(QStringLiteral("UPDRIFT_MAX_DOWNLOAD_BYTES"), QStringLiteral("1024"));
-    QProcessEnvironment shortTimeout;
-    shortTimeout.insert(QStringLiteral("UPDRIFT_TRANSFER_TIMEOUT_MS"), QStringLiteral("1500"));
+    DownloadLimits smallCap;
+    smallCap.maxBytes = 1024;
+    DownloadLimits shortTimeout;
+    shortTimeout.transferTimeoutMs = 1500;
     const auto none = [] {};
+    const QString port = QString::number(server().port());
+    const QString invalidSignature = QStringLiteral("Signatur fehlt oder ist ungültig");
     const Case cases[] = {
-        {"404", {{"/updates/bad.bin", rule("status", 404)}}, none, {}},
-        {"500", {{"/updates/bad.bin", rule("status", 500)}}, none, {}},
-        {"truncated", {{"/updates/bad.bin", rule("truncate", 100)}}, none, {}},
-        {"announces more than 512 MiB", {{"/updates/bad.bin", rule("length", 600LL * 1024 * 1024)}}, none, {}},
-        {"streams past the cap", {{"/updates/bad.bin", rule("chunked", 8192)}}, none, smallCap},
-        {"never answers", {{"/updates/bad.bin", rule("stall", true)}}, none, shortTimeout},
+        {"404", {{"/updates/bad.bin", rule("status", 404)}}, none, {}, "der Server antwortet mit Status 404"},
+        {"500", {{"/updates/bad.bin", rule("status", 500)}}, none, {}, "der Server antwortet mit Status 500"},
+        {"truncated", {{"/updates/bad.bin", rule("truncate", 100)}}, none, {}, {}},
+        {"announces more than 512 MiB", {{"/updates/bad.bin", rule("length", 600LL * 1024 * 1024)}}, none, {},
+         "mehr als 536870912 Bytes"},
+        {"streams past the cap", {{"/updates/bad.bin", rule("chunked", 8192)}}, none, smallCap, "mehr als 1024 Bytes"},
+        {"never answers", {{"/updates/bad.bin", rule("stall", true)}}, none, shortTimeout, {}},
         {"redirect to https",
-         {{"/updates/bad.bin", rule("redirect", "https://127.0.0.1:{port}/other/bad.bin")}}, none, {}},
-        {"redirect to a file", {{"/updates/bad.bin", rule("redirect", "file:///etc/hostname")}}, none, {}},
-        {"redirect loop", {{"/updates/bad.bin", rule("redirect", "/updates/bad.bin")}}, none, {}},
-        {"signature missing", {{"/updates/bad.bin.sig", rule("status", 404)}}, none, {}},
-        {"signature server error", {{"/updates/bad.bin.sig", rule("status", 500)}}, none, {}},
-        {"signed by another key", {}, [this] { signOne("bad.bin", foreignKey()); }, {}},
-        {"signature of other bytes", {}, [this] { signWrongly("bad.bin"); }, {}},
-        {"changed after signing", {}, [this] { publish("bad.bin", QByteArray(4096, 'x')); }, {}},
+         {{"/updates/bad.bin", rule("redirect", "https://127.0.0.1:{port}/other/bad.bin")}}, none, {},
+         "Weiterleitung nach https://127.0.0.1:" + port + "/other/bad.bin abgelehnt"},
+        {"redirect to a file", {{"/updates/bad.bin", rule("redirect", "file:///etc/hostname")}}, none, {},
+         "Weiterleitung nach file:///etc/hostname abgelehnt"},
+        {"redirect loop", {{"/updates/bad.bin", rule("redirect", "/updates/bad.bin")}}, none, {},
+         "Weiterleitung nach http://127.0.0.1:" + port + "/updates/bad.bin abgelehnt"},
+        {"signature missing", {{"/updates/bad.bin.sig", rule("status", 404)}}, none, {},
+         "der Server antwortet mit Status 404"},
+        {"signature server error", {{"/updates/bad.bin.sig", rule("status", 500)}}, none, {},
+         "der Server antwortet mit Status 500"},
+        {"signed by another key", {}, [this] { signOne("bad.bin", foreignKey()); }, {}, invalidSignature},
+        {"signature of other bytes", {}, [this] { signWrongly("bad.bin"); }, {}, invalidSignature},
+        {"changed after signing", {}, [this] { publish("bad.bin", QByteArray(4096, 'x')); }, {}, invalidSignature},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,17 +179,21 @@ TEST_F(UpdriftFailure, ProgramFileThatGoesWrongIsSkipped)
         QDir(updates()).removeRecursively();
         for (const char* name : {"first.txt", "third.txt"})
             QFile::remove(inc() + QString::fromLatin1(name));
-        writeFile(inc() + QStringLiteral("bad.bin"), "old copy");
+        put(inc() + QStringLiteral("bad.bin"), "old copy");
         publish(QStringLiteral("bad.bin"), QByteArray(4096, 'n'));
         sign();
         c.spoil();
         server().setRules(c.rules);
 
-        const ToolRun run = runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"), c.environment);
+        const ToolRun run = runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"), {}, c.limits);
 
-        EXPECT_TRUE(run.endedByItself);
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(run.messages.isEmpty()) << run.output.toStdString();
+        EXPECT_TRUE(run.ended);
+        ASSERT_EQ(run.failures.size(), 1);
+        EXPECT_EQ(run.failures[0].name, "bad.bin");
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(run.failures[0].reason, c.reason);
+        else
+            EXPECT_FALSE(run.failures[0].reason.isEmpty());
         // The old copy stays in place, and no backup or temporary is left.
         EXPECT_EQ(readFile(inc() + QStringLiteral("bad.bin")), "old copy");
         EXPECT_EQ(readFile(inc() + QStringLiteral("first.txt")), "first");
@@ -203,8 +219,8 @@ TEST_F(UpdriftFailure, RedirectWithinTheSameSchemeIsFollowed)
 
     const ToolRun run = runUpdate();
 
-    EXPECT_TRUE(run.endedByItself);
-    EXPECT_TRUE(run.messages.isEmpty()) << run.output.toStdString();
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.failures.isEmpty());
     EXPECT_EQ(readFile(inc() + QStringLiteral("moved.bin")), "moved content");
     EXPECT_EQ(readFile(updates() + QStringLiteral("updatelog.ini")), "[Update]\nVersion=3.0.0\nUpdate_1=moved.bin\n");
 }
@@ -263,8 +279,7 @@ TEST_F(UpdriftFailure, NamesThatAreNoPlainFileNamesAreSkipped)
 
     const ToolRun run = runUpdate();
 
-    EXPECT_TRUE(run.endedByItself);
-    EXPECT_TRUE(run.messages.isEmpty()) << run.output.toStdString();
+    EXPECT_TRUE(run.ended);
     EXPECT_EQ(server().requests(),
               (QStringList{"/updates/update.cfg", "/updates/update.cfg.sig", "/updates/good.txt",
                            "/updates/good.txt.sig", "/updates/extra.txt", "/updates/extra.txt.sig"}));
@@ -297,12 +312,12 @@ TEST_F(UpdriftFailure, HttpsServerWithUntrustedCertificate)
     const QString address = QStringLiteral("https://127.0.0.1:%1").arg(tls.port());
     writeSettings(address);
 
-    const ToolRun run = runUpdate();
+    const ToolRun run = runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"),
+                                  {QStringLiteral("Fehler beim Download ") + address + "/updates/update.cfg"});
 
-    EXPECT_TRUE(run.waitingForUser);
-    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Fehler beim Download ") + address + "/updates/update.cfg"});
+    EXPECT_FALSE(run.ended);
     // The tool spoke TLS and broke the handshake off; it asked for nothing.
-    const QStringList requests = tls.requests();
+    const QStringList requests = tls.waitForRequests(1);
     EXPECT_FALSE(requests.isEmpty());
     for (const QString& line : requests)
         EXPECT_TRUE(line.startsWith(QStringLiteral("TLS-REFUSED"))) << line.toStdString();
@@ -315,13 +330,13 @@ TEST_F(UpdriftFailure, ExecutableKeepsItsDownloadNameWhenTheOldOneCannotMove)
     publish(QStringLiteral("Tool.ex_"), "new tool");
     sign();
     startServer();
-    writeFile(inc() + QStringLiteral("Tool.exe"), "old tool");
+    put(inc() + QStringLiteral("Tool.exe"), "old tool");
     // A folder where the backup of Tool.exe would go: the old copy cannot move there.
     QDir().mkpath(inc() + QStringLiteral("backup/Tool.exe"));
 
     const ToolRun run = runUpdate();
 
-    EXPECT_TRUE(run.endedByItself);
+    EXPECT_TRUE(run.ended);
     EXPECT_EQ(readFile(inc() + QStringLiteral("Tool.exe")), "old tool");
     EXPECT_EQ(readFile(inc() + QStringLiteral("Tool.ex_")), "new tool");
     EXPECT_EQ(readFile(updates() + QStringLiteral("updatelog.ini")), "[Update]\nVersion=3.0.0\nUpdate_1=Tool.ex_\n");

@@ -1,5 +1,10 @@
 #include "UpdriftFixture.h"
 
+#include "support/ScriptedInteraction.h"
+#include "support/TestFiles.h"
+
+#include "platform/files/Paths.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -7,7 +12,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QListWidget>
 #include <QTcpServer>
+#include <QThread>
 
 namespace {
 
@@ -32,72 +39,70 @@ QString updateKeyOf(const QString& output)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString unescaped(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size()) {
-            const QChar next = text[++i];
-            out += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 UpdateServer::UpdateServer(const QString& root, const QString& workFolder)
-    : root_(root), rulesFile_(workFolder + QStringLiteral("rules.json")),
-      logFile_(workFolder + QStringLiteral("requests.log"))
+    : m_root(root), m_rulesFile(workFolder + QStringLiteral("rules.json")),
+      m_logFile(workFolder + QStringLiteral("requests.log"))
 {
 }
 
 UpdateServer::~UpdateServer()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
 }
 
 bool UpdateServer::start(const QString& certificate, const QString& key)
 {
-    QStringList args{sourceDir + QStringLiteral("/tests/updater/update_server.py"), QStringLiteral("--directory"), root_,
-                     QStringLiteral("--rules"), rulesFile_, QStringLiteral("--log"), logFile_};
+    QStringList args{sourceDir + QStringLiteral("/tests/updater/update_server.py"), QStringLiteral("--directory"), m_root,
+                     QStringLiteral("--rules"), m_rulesFile, QStringLiteral("--log"), m_logFile};
     if (!certificate.isEmpty())
         args << QStringLiteral("--cert") << certificate << QStringLiteral("--key") << key;
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("python3"), args);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("python3"), args);
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (!out.contains('\n') && clock.elapsed() < 20000 && process_.state() != QProcess::NotRunning) {
-        process_.waitForReadyRead(200);
-        out += process_.readAllStandardOutput();
+    while (!out.contains('\n') && clock.elapsed() < 20000 && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(200);
+        out += m_process.readAllStandardOutput();
     }
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT (\\d+)")).match(QString::fromUtf8(out));
-    port_ = m.hasMatch() ? m.captured(1).toInt() : 0;
-    return port_ > 0;
+    m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return m_port > 0;
 }
 
 QString UpdateServer::address() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
 void UpdateServer::setRules(const QJsonObject& rules)
 {
-    UpdriftTest::writeFile(rulesFile_, QJsonDocument(rules).toJson());
+    testsupport::writeFile(m_rulesFile, QJsonDocument(rules).toJson());
 }
 
 QStringList UpdateServer::requests() const
 {
-    QFile f(logFile_);
+    QFile f(m_logFile);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList UpdateServer::waitForRequests(int count) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringList logged = requests();
+    while (logged.size() < count && clock.elapsed() < 5000) {
+        QThread::msleep(20);
+        logged = requests();
+    }
+    return logged;
 }
 
 void UpdriftTest::SetUpTestSuite()
@@ -131,8 +136,8 @@ QString UpdriftTest::foreignKey()
 
 void UpdriftTest::SetUp()
 {
-    root_ = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(root_->isValid());
+    m_root = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_root->isValid());
     ASSERT_TRUE(QDir().mkpath(inc()));
     ASSERT_TRUE(QDir().mkpath(published()));
     ASSERT_TRUE(QDir().mkpath(programFolder() + QStringLiteral("lang")));
@@ -142,20 +147,18 @@ void UpdriftTest::SetUp()
     ASSERT_TRUE(QFile::copy(sourceDir + QStringLiteral("/lang/Updrift.en.po"),
                             programFolder() + QStringLiteral("lang/Updrift.en.po")));
     writeInstallation(publisherUpdateKey());
+    platform::setProgramFolder(inc());
 }
 
-void UpdriftTest::writeFile(const QString& path, const QByteArray& content)
+void UpdriftTest::TearDown()
+{
+    platform::setProgramFolder({});
+}
+
+void UpdriftTest::put(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray UpdriftTest::readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    testsupport::writeFile(path, content);
 }
 
 bool UpdriftTest::isExecutable(const QString& path)
@@ -172,7 +175,7 @@ int UpdriftTest::unusedPort()
 
 void UpdriftTest::publish(const QString& name, const QByteArray& content)
 {
-    writeFile(published() + name, content);
+    put(published() + name, content);
 }
 
 void UpdriftTest::sign(const QString& key)
@@ -183,17 +186,17 @@ void UpdriftTest::sign(const QString& key)
 void UpdriftTest::signOne(const QString& name, const QString& key)
 {
     QTemporaryDir other;
-    writeFile(other.filePath(name), readFile(published() + name));
+    put(other.filePath(name), testsupport::readFile(published() + name));
     runScript({QStringLiteral("sign"), key, other.path()});
-    writeFile(published() + name + QStringLiteral(".sig"), readFile(other.filePath(name + QStringLiteral(".sig"))));
+    put(published() + name + QStringLiteral(".sig"), testsupport::readFile(other.filePath(name + QStringLiteral(".sig"))));
 }
 
 void UpdriftTest::signWrongly(const QString& name)
 {
     QTemporaryDir other;
-    writeFile(other.filePath(name), readFile(published() + name) + "tampered");
+    put(other.filePath(name), testsupport::readFile(published() + name) + "tampered");
     runScript({QStringLiteral("sign"), publisherKey(), other.path()});
-    writeFile(published() + name + QStringLiteral(".sig"), readFile(other.filePath(name + QStringLiteral(".sig"))));
+    put(published() + name + QStringLiteral(".sig"), testsupport::readFile(other.filePath(name + QStringLiteral(".sig"))));
 }
 
 void UpdriftTest::writeSettings(const QString& homepage, const QString& language)
@@ -202,74 +205,66 @@ void UpdriftTest::writeSettings(const QString& homepage, const QString& language
     if (!language.isEmpty())
         text += "Sprache=" + language.toUtf8() + "\n";
     text += "\n[Service]\nHomepage=" + homepage.toUtf8() + "\n";
-    writeFile(inc() + QStringLiteral("config.cfg"), text);
+    put(inc() + QStringLiteral("config.cfg"), text);
 }
 
 void UpdriftTest::writeInstallation(const QString& updateKey)
 {
-    writeFile(inc() + QStringLiteral("installation.cfg"), "[Installation]\nUpdateKey=" + updateKey.toUtf8() + "\n");
+    put(inc() + QStringLiteral("installation.cfg"), "[Installation]\nUpdateKey=" + updateKey.toUtf8() + "\n");
 }
 
 UpdateServer& UpdriftTest::startServer()
 {
-    server_ = std::make_unique<UpdateServer>(root() + QStringLiteral("site"), root());
-    EXPECT_TRUE(server_->start());
-    writeSettings(server_->address());
-    return *server_;
+    m_server = std::make_unique<UpdateServer>(root() + QStringLiteral("site"), root());
+    EXPECT_TRUE(m_server->start());
+    writeSettings(m_server->address());
+    return *m_server;
 }
 
-ToolRun UpdriftTest::runTool(const QStringList& arguments, const QProcessEnvironment& extra)
+ToolRun UpdriftTest::runTool(const QStringList& arguments, const QStringList& messages, const DownloadLimits& limits)
+{
+    testsupport::ScriptedInteraction ui;
+    for (const QString& text : messages)
+        ui.expectMessage(text);
+    TSDIAppForm form(arguments, limits);
+    ToolRun run;
+    run.ended = ui.ended();
+    for (int i = 0; i < form.ListBox1->count(); ++i)
+        run.listed << form.ListBox1->item(i)->text();
+    run.failures = form.failures();
+    return run;
+}
+
+ToolRun UpdriftTest::runUpdate(const QString& version, const QString& keep, const QStringList& messages,
+                               const DownloadLimits& limits)
+{
+    return runTool({QStringLiteral("config.cfg"), QStringLiteral("update"), QStringLiteral("_"), version, keep,
+                    QStringLiteral("xxx")},
+                   messages, limits);
+}
+
+ProcessRun UpdriftTest::runProcess(const QStringList& arguments, int timeoutMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         env.remove(QString::fromLatin1(proxy));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("UPDRIFT_AUTOCLOSE_MESSAGES"), QStringLiteral("1"));
-    for (const QString& key : extra.keys())
-        env.insert(key, extra.value(key));
-
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(root());
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(inc() + QStringLiteral("Updrift"), arguments);
     EXPECT_TRUE(p.waitForStarted(10000));
-
-    ToolRun run;
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 90000) {
-        const bool finished = p.waitForFinished(50);
-        out += p.readAllStandardOutput();
-        if (finished || p.state() == QProcess::NotRunning) {
-            run.endedByItself = true;
-            break;
-        }
-        if (out.contains("UPDRIFT-WAITING\n")) {
-            run.waitingForUser = true;
-            break;
-        }
-    }
-    if (p.state() != QProcess::NotRunning) {
+    ProcessRun run;
+    run.endedByItself = p.waitForFinished(timeoutMs);
+    if (!run.endedByItself) {
         p.kill();
         p.waitForFinished(10000);
     } else {
         run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
-    out += p.readAllStandardOutput();
-    run.output = QString::fromUtf8(out);
-    const QRegularExpression message(QStringLiteral("^UPDRIFT-MESSAGE \\w+: (.*)$"), QRegularExpression::MultilineOption);
-    for (auto it = message.globalMatch(run.output); it.hasNext();)
-        run.messages << unescaped(it.next().captured(1));
+    run.output = QString::fromUtf8(p.readAllStandardOutput());
     return run;
-}
-
-ToolRun UpdriftTest::runUpdate(const QString& version, const QString& keep, const QProcessEnvironment& extra)
-{
-    return runTool({QStringLiteral("config.cfg"), QStringLiteral("update"), QStringLiteral("_"), version, keep,
-                    QStringLiteral("xxx")},
-                   extra);
 }
 
 QStringList UpdriftTest::programTree() const

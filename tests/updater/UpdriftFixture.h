@@ -1,9 +1,11 @@
 #pragma once
 
+#include "updater/SDIMAIN.h"
+#include "updater/UrlDownload.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,13 +25,18 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os)
     *os << '"' << bytes.toStdString() << '"';
 }
 
-// What one run of the real Updrift binary did.
+// What one run of the tool's window did.
 struct ToolRun {
+    bool ended = false;   // the run asked for the end of the tool; otherwise the window waits for the user
+    QStringList listed;   // the lines of ListBox1 after the run
+    QList<TSDIAppForm::Failure> failures;
+};
+
+// What one run of the real Updrift binary did.
+struct ProcessRun {
+    bool endedByItself = false; // the process ended without being killed
     int exitCode = -1;
-    bool endedByItself = false;  // the process ended without being closed
-    bool waitingForUser = false; // the window stayed open after the run
-    QStringList messages;        // texts of the message boxes, in order
-    QString output;              // standard output as it came
+    QString output;             // standard output
 };
 
 // tests/updater/update_server.py on 127.0.0.1, serving a folder.
@@ -40,26 +47,30 @@ public:
 
     // With a certificate and key it speaks TLS.
     bool start(const QString& certificate = {}, const QString& key = {});
-    int port() const { return port_; }
+    int port() const { return m_port; }
     QString address() const; // "http://127.0.0.1:<port>"
     // Misbehaviour per request path, see update_server.py.
     void setRules(const QJsonObject& rules);
     QStringList requests() const;
+    // The requests once at least `count` are logged (the server logs after the client left), or
+    // after five seconds.
+    QStringList waitForRequests(int count) const;
 
 private:
-    QString root_;
-    QString rulesFile_;
-    QString logFile_;
-    QProcess process_;
-    int port_ = 0;
+    QString m_root;
+    QString m_rulesFile;
+    QString m_logFile;
+    QProcess m_process;
+    int m_port = 0;
 };
 
-// A program folder of its own for each test, with the Updrift binary copied
-// into its "inc/", and an update folder to publish from.
+// A program folder of its own for each test (the tool folder is its "inc/"), and an update folder
+// to publish from. The tool runs in-process with the tool folder set to "inc/"; the real binary is
+// copied there for the runs that need a process.
 class UpdriftTest : public ::testing::Test {
 public:
-    static void writeFile(const QString& path, const QByteArray& content);
-    static QByteArray readFile(const QString& path);
+    // Writes the file, creating its folder.
+    static void put(const QString& path, const QByteArray& content);
     static bool isExecutable(const QString& path);
     // A port on 127.0.0.1 that nobody listens on.
     static int unusedPort();
@@ -68,13 +79,14 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void SetUp() override;
+    void TearDown() override;
 
     // The publisher's key pair (made with scripts/sign-update.sh) and one nobody trusts.
     static QString publisherKey();
     static QString publisherUpdateKey(); // Base64 of the raw public key
     static QString foreignKey();
 
-    QString root() const { return root_->path() + u'/'; }
+    QString root() const { return m_root->path() + u'/'; }
     QString programFolder() const { return root() + QStringLiteral("prog/"); }
     QString inc() const { return programFolder() + QStringLiteral("inc/"); }
     QString updates() const { return inc() + QStringLiteral("updates/"); }
@@ -93,17 +105,20 @@ protected:
 
     // Starts the server on published()'s parent folder; Homepage points to it.
     UpdateServer& startServer();
-    UpdateServer& server() { return *server_; }
+    UpdateServer& server() { return *m_server; }
 
-    ToolRun runTool(const QStringList& arguments, const QProcessEnvironment& extra = {});
+    // Creates the tool's window with these arguments; the messages it shows must be exactly these.
+    ToolRun runTool(const QStringList& arguments, const QStringList& messages = {}, const DownloadLimits& limits = {});
     // "config.cfg update _ <version> <keep> xxx", as the main program starts it.
     ToolRun runUpdate(const QString& version = QStringLiteral("2.9.0"), const QString& keep = QStringLiteral("0"),
-                      const QProcessEnvironment& extra = {});
+                      const QStringList& messages = {}, const DownloadLimits& limits = {});
+    // The real binary with these arguments, killed after the time-out.
+    ProcessRun runProcess(const QStringList& arguments, int timeoutMs = 60000);
 
     // Every file and folder below the program folder, relative, sorted ("inc/updates/").
     QStringList programTree() const;
 
 private:
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<UpdateServer> server_;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<UpdateServer> m_server;
 };

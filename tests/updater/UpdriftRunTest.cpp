@@ -1,10 +1,13 @@
 #include "UpdriftFixture.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 
 namespace {
 
 using UpdriftRun = UpdriftTest;
+using testsupport::readFile;
 
 // The description of the normal run: three newer versions, listed out of order,
 // and extras of which some are already there.
@@ -46,22 +49,23 @@ TEST_F(UpdriftRun, NormalUpdatePlacesSignedFilesBacksUpAndLogs)
     sign();
     startServer();
 
-    writeFile(inc() + QStringLiteral("lib.so"), "old lib");
-    writeFile(inc() + QStringLiteral("Tool.exe"), "old tool");
-    writeFile(inc() + QStringLiteral("backup/Tool.exe"), "oldest tool");
-    writeFile(updates() + QStringLiteral("present.txt"), "fetched before");
-    writeFile(updates() + QStringLiteral("Viewer.exe"), "fetched before");
+    put(inc() + QStringLiteral("lib.so"), "old lib");
+    put(inc() + QStringLiteral("Tool.exe"), "old tool");
+    put(inc() + QStringLiteral("backup/Tool.exe"), "oldest tool");
+    put(updates() + QStringLiteral("present.txt"), "fetched before");
+    put(updates() + QStringLiteral("Viewer.exe"), "fetched before");
     // The main program unpacked this package in an earlier run and kept the log.
-    writeFile(updates() + QStringLiteral("updatelog_2.9.0_01.03.2024.log"),
+    put(updates() + QStringLiteral("updatelog_2.9.0_01.03.2024.log"),
               "[Extras]\nDownload_1=installed.zip\nunzip_1=installed.zip ... unzip\n");
     // A log left by an earlier run keeps its keys; keys written again are replaced.
-    writeFile(updates() + QStringLiteral("updatelog.ini"), "[Update]\nVersion=2.0.0\nUpdate_4=old.dll\n");
+    put(updates() + QStringLiteral("updatelog.ini"), "[Update]\nVersion=2.0.0\nUpdate_4=old.dll\n");
 
-    const ToolRun run = runUpdate(QStringLiteral("2.9.0"));
+    // The real program, as the main program starts it.
+    const ProcessRun run = runProcess({"config.cfg", "update", "_", "2.9.0", "0", "xxx"});
 
     EXPECT_TRUE(run.endedByItself);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.messages.isEmpty()) << run.output.toStdString();
+    EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
 
     EXPECT_EQ(readFile(inc() + QStringLiteral("lib.so")), "new lib.so");
     EXPECT_EQ(readFile(inc() + QStringLiteral("backup/lib.so")), "old lib");
@@ -130,13 +134,12 @@ TEST_F(UpdriftRun, NothingNewerFetchesOnlyTheDescription)
     publish(QStringLiteral("present.txt"), "new extra");
     sign();
     startServer();
-    writeFile(inc() + QStringLiteral("present.txt"), "kept in the tool folder");
+    put(inc() + QStringLiteral("present.txt"), "kept in the tool folder");
 
     const ToolRun run = runUpdate(QStringLiteral("2.10.0"));
 
-    EXPECT_TRUE(run.endedByItself);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.messages.isEmpty()) << run.output.toStdString();
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.listed.isEmpty());
     EXPECT_EQ(server().requests(), (QStringList{"/updates/update.cfg", "/updates/update.cfg.sig"}));
     EXPECT_TRUE(QFile::exists(updates() + QStringLiteral("update.cfg")));
     EXPECT_FALSE(QFile::exists(updates() + QStringLiteral("updatelog.ini")));
@@ -152,8 +155,8 @@ TEST_F(UpdriftRun, KeepWindowFlagLeavesTheWindowOpenAfterTheRun)
 
     const ToolRun run = runUpdate(QStringLiteral("2.9.0"), QStringLiteral("-1"));
 
-    EXPECT_TRUE(run.waitingForUser);
-    EXPECT_TRUE(run.messages.isEmpty()) << run.output.toStdString();
+    EXPECT_FALSE(run.ended);
+    EXPECT_EQ(run.listed, QStringList{"data.txt"});
     EXPECT_EQ(readFile(inc() + QStringLiteral("data.txt")), "new data");
     EXPECT_EQ(readFile(updates() + QStringLiteral("updatelog.ini")), "[Update]\nVersion=3.0.0\nUpdate_1=data.txt\n");
 }
@@ -182,18 +185,18 @@ TEST_F(UpdriftRun, CommandLine)
     startServer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ToolRun run = runTool(c.arguments);
-        EXPECT_EQ(run.endedByItself, c.endsAtOnce);
-        EXPECT_EQ(run.waitingForUser, !c.endsAtOnce);
-        if (c.endsAtOnce) {
-            EXPECT_EQ(run.exitCode, 0);
-            EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
-        }
-        EXPECT_EQ(run.messages, c.messages);
+        const ToolRun run = runTool(c.arguments, c.messages);
+        EXPECT_EQ(run.ended, c.endsAtOnce);
         // No run took place.
         EXPECT_TRUE(server().requests().isEmpty());
         EXPECT_FALSE(QDir(updates()).exists());
     }
+    // The program itself ends at once and silently.
+    const ProcessRun run = runProcess({});
+    EXPECT_TRUE(run.endedByItself);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
+    EXPECT_TRUE(server().requests().isEmpty());
 }
 
 TEST_F(UpdriftRun, SpeaksTheConfiguredLanguage)
@@ -212,13 +215,12 @@ TEST_F(UpdriftRun, SpeaksTheConfiguredLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         writeSettings(address, QString::fromLatin1(c.language));
-        const ToolRun run = runUpdate();
-        EXPECT_TRUE(run.waitingForUser);
-        EXPECT_EQ(run.messages, QStringList{c.message});
+        EXPECT_FALSE(runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"), {c.message}).ended);
     }
     writeSettings(address, QStringLiteral("en"));
-    EXPECT_EQ(runUpdate(QStringLiteral("2.9.0"), QStringLiteral("nein")).messages,
-              QStringList{QStringLiteral("\"nein\" is not a valid boolean value.")});
+    EXPECT_FALSE(runUpdate(QStringLiteral("2.9.0"), QStringLiteral("nein"),
+                           {QStringLiteral("\"nein\" is not a valid boolean value.")})
+                     .ended);
 }
 
 } // namespace

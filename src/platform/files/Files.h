@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/AtomicFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileDevice>
@@ -25,40 +27,6 @@ bool moveFile(const QString& from, const QString& to);
 // half-written); with failIfExists an existing target gives false.
 bool copyFile(const QString& from, const QString& to, bool failIfExists = false);
 bool deleteFile(const QString& path);
-
-// Writes a file through a temporary beside it that is renamed into place at
-// commit, so readers see the old or the new file, never a part. Every write
-// is checked (a full disk or a size limit fails the commit). Missing folders
-// are created; a link is followed and its target replaced. A replaced file
-// keeps its permissions; a new one gets the usual ones (umask).
-class AtomicFile {
-public:
-    explicit AtomicFile(const QString& path);
-    ~AtomicFile(); // an uncommitted temporary is removed
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
-
-    bool open();
-    bool write(const char* data, qint64 size);
-    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
-    void setPermissions(QFileDevice::Permissions permissions); // instead of the kept or usual ones
-    void setModified(const QDateTime& time);                   // instead of now
-    bool commit();
-    QString errorString() const { return error_; }
-
-private:
-    bool fail(int err);
-    QString target_;
-    QByteArray temp_;
-    int fd_ = -1;
-    bool failed_ = false;
-    int mode_ = -1;
-    QDateTime modified_;
-    QString error_;
-};
-
-// The whole file through AtomicFile.
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Windows-style masks: "*" any run, "?" one character, matched without regard
 // to case; several masks separated by ";" ("*.ini;*.cfg;dbdmod.src").

@@ -1,6 +1,6 @@
 #include "platform/files/Process.h"
 
-#include "platform/text/PlatformStrings.h"
+#include "platform/files/FilesStrings.h"
 
 #include <QDesktopServices>
 #include <QProcess>

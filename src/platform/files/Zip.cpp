@@ -1,7 +1,7 @@
 #include "platform/files/Zip.h"
 
 #include "platform/files/Files.h"
-#include "platform/text/PlatformStrings.h"
+#include "platform/files/FilesStrings.h"
 
 #include <QDir>
 #include <QFile>

@@ -427,23 +427,8 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
         // Objects drawn as the prepared report draws them, texts as written.
         PreparedPage page;
         const double bandTopMm = s.areaTop / d;
-        for (const ReportObject& o : b->objects) {
-            PlacedBox box;
-            box.type = o.type;
-            box.rect = o.rect.translated(margins.left(), bandTopMm);
-            box.style = o.style;
-            box.frameSides = o.frameSides;
-            box.frameWidth = o.frameWidth;
-            box.frameColor = o.frameColor;
-            box.fillColor = o.fillColor;
-            box.imageData = o.imageData;
-            box.keepAspect = o.keepAspect;
-            if (o.type == ObjectType::Text) {
-                box.lineHeight = lineHeightMm(o.style);
-                box.lines = layoutLines(o.text, o.style, o.rect.width() - 2 * TextPadding);
-            }
-            page.boxes.append(box);
-        }
+        for (const ReportObject& o : b->objects)
+            page.boxes.append(placedBox(o, s.kind, QPointF(margins.left(), bandTopMm), o.text));
         p.save();
         p.setClipRect(area);
         paintPage(p, page, d);

@@ -2,6 +2,7 @@
 
 #include "ReportDesignCanvas.h"
 #include "ReportEngine.h"
+#include "ReportFileDialog.h"
 #include "ReportPreview.h"
 #include "ReportPropertyPanel.h"
 #include "ReportStrings.h"
@@ -34,6 +35,11 @@ QString dataLevelLabel(int level)
 {
     return level == 0 ? bandKindLabel(BandKind::MasterData)
                       : bandKindLabel(static_cast<BandKind>(static_cast<int>(BandKind::Detail1Data) + 3 * (level - 1)));
+}
+
+QString templateExtension()
+{
+    return QLatin1String(ReportTemplateExtension).mid(1);
 }
 
 BandKind dataBandOfLevel(int level)
@@ -289,24 +295,19 @@ void ReportDesigner::openTemplate()
 {
     if (!confirmDiscard())
         return;
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
-    request.title = rsdsgopen.text();
-    request.startFolder = m_engine.designerFolder();
-    request.filter = rsdsgtemplatefilter.text() + QStringLiteral(" (*.lrf)|*.lrf");
-    request.defaultExtension = QStringLiteral("lrf");
-    const FileDialogResult result = interaction().fileDialog(request);
-    if (!result.accepted || result.path.isEmpty())
+    const QString path = chooseReportFile(FileDialogKind::Open, rsdsgopen, m_engine.designerFolder(),
+                                          rsdsgtemplatefilter, templateExtension());
+    if (path.isEmpty())
         return;
     ReportTemplate loaded;
     QString error;
-    if (!loadReportTemplate(loaded, result.path, &error)) {
+    if (!loadReportTemplate(loaded, path, &error)) {
         interaction().error(error);
         return;
     }
     m_canvas->select(std::nullopt);
     m_template = std::move(loaded);
-    m_fileName = result.path;
+    m_fileName = path;
     m_modified = false;
     m_canvas->relayout();
     showSelection();
@@ -334,21 +335,11 @@ bool ReportDesigner::save()
 
 bool ReportDesigner::saveAs()
 {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.title = rsdsgsaveas.text();
-    request.startFolder = m_engine.designerFolder();
-    request.filter = rsdsgtemplatefilter.text() + QStringLiteral(" (*.lrf)|*.lrf");
-    request.defaultExtension = QStringLiteral("lrf");
-    request.proposedName = m_fileName.isEmpty() ? rsdsgnewtemplate.text() + QLatin1String(ReportTemplateExtension)
-                                                : QFileInfo(m_fileName).fileName();
-    const FileDialogResult result = interaction().fileDialog(request);
-    if (!result.accepted || result.path.isEmpty())
-        return false;
-    QString path = result.path;
-    if (!path.endsWith(QLatin1String(ReportTemplateExtension), Qt::CaseInsensitive))
-        path += QLatin1String(ReportTemplateExtension);
-    return writeTo(path);
+    const QString proposed = m_fileName.isEmpty() ? rsdsgnewtemplate.text() + QLatin1String(ReportTemplateExtension)
+                                                  : QFileInfo(m_fileName).fileName();
+    const QString path = chooseReportFile(FileDialogKind::Save, rsdsgsaveas, m_engine.designerFolder(),
+                                          rsdsgtemplatefilter, templateExtension(), proposed);
+    return !path.isEmpty() && writeTo(path);
 }
 
 void ReportDesigner::preview()

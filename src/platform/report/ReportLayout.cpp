@@ -255,29 +255,16 @@ private:
         double bottom = 0;
         for (const CompiledObject& co : cb.objects) {
             const ReportObject& o = *co.object;
-            PlacedBox box;
-            box.type = o.type;
-            box.band = band.kind;
-            box.objectName = o.name;
-            box.rect = o.rect.translated(m_area.left(), 0);
-            box.style = o.style;
-            box.frameSides = o.frameSides;
-            box.frameWidth = o.frameWidth;
-            box.frameColor = o.frameColor;
-            box.fillColor = o.fillColor;
-            box.keepAspect = o.keepAspect;
+            const QString text =
+                o.type == ObjectType::Text ? co.text.evaluate(*this, o.displayFormat, m_options.locale) : QString();
+            PlacedBox box = placedBox(o, band.kind, QPointF(m_area.left(), 0), text);
             if (o.type == ObjectType::Text) {
-                const QString text = co.text.evaluate(*this, o.displayFormat, m_options.locale);
-                box.lineHeight = lineHeightMm(o.style);
-                box.lines = layoutLines(text, o.style, o.rect.width() - 2 * TextPadding);
                 const double needed = double(box.lines.size()) * box.lineHeight + 2 * TextPadding;
                 if (o.canGrow && needed > box.rect.height())
                     box.rect.setHeight(needed);
-            } else if (o.type == ObjectType::Picture) {
-                box.imageData = o.imageData;
-                if (co.imageRef)
-                    if (const auto v = resolve(*co.imageRef); v && !v->toByteArray().isEmpty())
-                        box.imageData = v->toByteArray();
+            } else if (o.type == ObjectType::Picture && co.imageRef) {
+                if (const auto v = resolve(*co.imageRef); v && !v->toByteArray().isEmpty())
+                    box.imageData = v->toByteArray();
             }
             bottom = std::max(bottom, extent(box).bottom());
             piece.boxes.append(std::move(box));

@@ -1,12 +1,33 @@
 #include "ReportPrepared.h"
 
 #include "ReportStrings.h"
+#include "ReportText.h"
 #include "ReportXml.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <limits>
 
 namespace platform::report {
+
+PlacedBox placedBox(const ReportObject& o, BandKind band, QPointF origin, const QString& text)
+{
+    PlacedBox box;
+    box.type = o.type;
+    box.band = band;
+    box.objectName = o.name;
+    box.rect = o.rect.translated(origin);
+    box.style = o.style;
+    box.frameSides = o.frameSides;
+    box.frameWidth = o.frameWidth;
+    box.frameColor = o.frameColor;
+    box.fillColor = o.fillColor;
+    box.imageData = o.imageData;
+    box.keepAspect = o.keepAspect;
+    if (o.type == ObjectType::Text) {
+        box.lineHeight = lineHeightMm(o.style);
+        box.lines = layoutLines(text, o.style, o.rect.width() - 2 * TextPadding);
+    }
+    return box;
+}
 
 QStringList PreparedPage::texts(BandKind band) const
 {
@@ -68,12 +89,7 @@ bool readBox(QXmlStreamReader& r, PlacedBox& b)
     b.band = *band;
     b.objectName = a.text("name").left(100);
     b.rect = a.rect(MaxPageLength);
-    b.frameSides = a.frame("frame", 0);
-    b.frameWidth = a.number("frame-width", b.frameWidth, 0, MaxFrameWidth);
-    b.frameColor = a.color("frame-color", b.frameColor);
-    if (!b.frameColor.isValid())
-        b.frameColor = Qt::black;
-    b.fillColor = a.color("fill", QColor());
+    xml::readFrame(a, b);
     if (b.type == ObjectType::Text) {
         b.style = a.textStyle();
         b.lineHeight = a.number("line-height", 0, 0, MaxPageLength);
@@ -104,15 +120,9 @@ bool readBox(QXmlStreamReader& r, PlacedBox& b)
 
 bool readReport(QXmlStreamReader& r, PreparedReport& report)
 {
-    if (!r.readNextStartElement() || r.name() != RootElement) {
-        if (!r.hasError())
-            r.raiseError(rsrepnotprepared.text());
+    if (!xml::readRoot(r, RootElement, rsrepnotprepared, PreparedVersion))
         return false;
-    }
     xml::Attributes a(r);
-    const int version = a.integer("version", 0, 0, 1000000);
-    if (!r.hasError() && version != PreparedVersion)
-        r.raiseError(rsrepversion.text().arg(version));
     const double width = a.number("width", 210, 1, MaxPageLength);
     const double height = a.number("height", 297, 1, MaxPageLength);
     report.pageSize = QSizeF(width, height);
@@ -133,8 +143,6 @@ bool readReport(QXmlStreamReader& r, PreparedReport& report)
                 page.boxes.append(std::move(box));
         }
     }
-    while (!r.hasError() && !r.atEnd())
-        r.readNext();
     return !r.hasError();
 }
 
@@ -163,45 +171,19 @@ QByteArray preparedReportToXml(const PreparedReport& report)
 
 bool preparedReportFromXml(PreparedReport& report, const QByteArray& xml, const QString& source, QString* error)
 {
-    QXmlStreamReader r(xml);
-    PreparedReport loaded;
-    if (!readReport(r, loaded)) {
-        if (error)
-            *error = xml::errorMessage(rsreppreparedbroken, source, r);
-        return false;
-    }
-    report = std::move(loaded);
-    return true;
+    return xml::parseDocument(report, xml, source, rsreppreparedbroken, error, readReport);
 }
 
 bool savePreparedReport(const PreparedReport& report, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(preparedReportToXml(report)) < 0 || !file.commit()) {
-        if (error)
-            *error = rsrepfilenotwritten.text().arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return xml::writeFile(path, preparedReportToXml(report), error);
 }
 
 bool loadPreparedReport(PreparedReport& report, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = rsrepfilenotopened.text().arg(path, file.errorString());
-        return false;
-    }
-    QXmlStreamReader r(&file);
-    PreparedReport loaded;
-    if (!readReport(r, loaded)) {
-        if (error)
-            *error = xml::errorMessage(rsreppreparedbroken, path, r);
-        return false;
-    }
-    report = std::move(loaded);
-    return true;
+    const std::optional<QByteArray> bytes =
+        xml::readFile(path, std::numeric_limits<qint64>::max(), rsreppreparedbroken, error);
+    return bytes && preparedReportFromXml(report, *bytes, path, error);
 }
 
 }  // namespace platform::report

@@ -29,6 +29,10 @@ struct PlacedBox {
     QString text() const { return lines.join(u'\n'); }
 };
 
+// The box of a template object placed with its band's top-left corner at `origin`; a text
+// object shows `text` in lines laid out for its width.
+PlacedBox placedBox(const ReportObject& object, BandKind band, QPointF origin, const QString& text = {});
+
 struct PreparedPage {
     QList<PlacedBox> boxes;
 

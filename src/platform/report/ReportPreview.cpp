@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "ReportFileDialog.h"
 #include "ReportPainter.h"
 #include "ReportPrint.h"
 #include "ReportStrings.h"
@@ -377,16 +378,8 @@ void ReportPreview::savePrepared()
 QString ReportPreview::chooseFile(FileDialogKind kind, const QString& title, const QString& filterText,
                                   const QString& extension) const
 {
-    FileDialogRequest request;
-    request.kind = kind;
-    request.title = title;
-    request.startFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    request.filter = filterText + QStringLiteral(" (*.%1)|*.%1").arg(extension);
-    request.defaultExtension = extension;
-    if (kind == FileDialogKind::Save)
-        request.proposedName = proposedName(extension);
-    const FileDialogResult result = interaction().fileDialog(request);
-    return result.accepted ? result.path : QString();
+    return chooseReportFile(kind, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                            filterText, extension, proposedName(extension));
 }
 
 }  // namespace platform::report

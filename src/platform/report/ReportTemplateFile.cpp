@@ -3,8 +3,6 @@
 #include "ReportStrings.h"
 #include "ReportXml.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 namespace platform::report {
 
@@ -67,19 +65,12 @@ void writeBand(QXmlStreamWriter& w, const Band& b)
 
 class TemplateReader {
 public:
-    explicit TemplateReader(const QByteArray& xml) : r(xml) {}
+    explicit TemplateReader(QXmlStreamReader& reader) : r(reader) {}
 
     bool read(ReportTemplate& out)
     {
-        if (!r.readNextStartElement() || r.name() != RootElement) {
-            if (!r.hasError())
-                r.raiseError(rsrepnotatemplate.text());
+        if (!xml::readRoot(r, RootElement, rsrepnotatemplate, ReportTemplateVersion))
             return false;
-        }
-        xml::Attributes a(r);
-        const int version = a.integer("version", 0, 0, 1000000);
-        if (!r.hasError() && (version < 1 || version > ReportTemplateVersion))
-            r.raiseError(rsrepversion.text().arg(version));
         while (!r.hasError() && r.readNextStartElement()) {
             if (r.name() == u"page")
                 readPage(out.page);
@@ -88,15 +79,12 @@ public:
             else
                 unknown();
         }
-        // Trailing content after the root is a syntax error too.
-        while (!r.hasError() && !r.atEnd())
-            r.readNext();
         return !r.hasError();
     }
 
-    QXmlStreamReader r;
-
 private:
+    QXmlStreamReader& r;
+
     void unknown() { r.raiseError(rsrepunknownelement.text().arg(r.name().toString().left(40))); }
 
     void readPage(PageSetup& p)
@@ -165,19 +153,19 @@ private:
             o.style = a.textStyle();
             o.canGrow = a.flag("can-grow", false);
             o.displayFormat = a.text("format").left(100);
-            readFrame(a, o);
+            xml::readFrame(a, o);
             break;
         case ObjectType::Line:
             o.frameWidth = a.number("width", o.frameWidth, 0, MaxFrameWidth);
             o.frameColor = a.color("color", o.frameColor);
             break;
         case ObjectType::Rect:
-            readFrame(a, o);
+            xml::readFrame(a, o);
             break;
         case ObjectType::Picture:
             o.imageField = a.text("field").left(200);
             o.keepAspect = a.flag("keep-aspect", true);
-            readFrame(a, o);
+            xml::readFrame(a, o);
             break;
         }
         if (r.hasError())
@@ -212,16 +200,6 @@ private:
             return;
         }
         b.objects.append(o);
-    }
-
-    void readFrame(xml::Attributes& a, ReportObject& o)
-    {
-        o.frameSides = a.frame("frame", 0);
-        o.frameWidth = a.number("frame-width", o.frameWidth, 0, MaxFrameWidth);
-        o.frameColor = a.color("frame-color", o.frameColor);
-        if (!o.frameColor.isValid())
-            o.frameColor = Qt::black;
-        o.fillColor = a.color("fill", QColor());
     }
 };
 
@@ -261,43 +239,19 @@ QByteArray reportTemplateToXml(const ReportTemplate& report)
 
 bool reportTemplateFromXml(ReportTemplate& report, const QByteArray& xml, const QString& source, QString* error)
 {
-    TemplateReader reader(xml);
-    ReportTemplate loaded;
-    if (!reader.read(loaded)) {
-        if (error)
-            *error = xml::errorMessage(rsreptemplatebroken, source, reader.r);
-        return false;
-    }
-    report = std::move(loaded);
-    return true;
+    return xml::parseDocument(report, xml, source, rsreptemplatebroken, error,
+                              [](QXmlStreamReader& r, ReportTemplate& t) { return TemplateReader(r).read(t); });
 }
 
 bool saveReportTemplate(const ReportTemplate& report, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reportTemplateToXml(report)) < 0 || !file.commit()) {
-        if (error)
-            *error = rsrepfilenotwritten.text().arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return xml::writeFile(path, reportTemplateToXml(report), error);
 }
 
 bool loadReportTemplate(ReportTemplate& report, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = rsrepfilenotopened.text().arg(path, file.errorString());
-        return false;
-    }
-    if (file.size() > MaxTemplateFileBytes) {
-        if (error)
-            *error = rsreptemplatebroken.text().arg(path, QStringLiteral("1"), QStringLiteral("1"),
-                                                    rsreptoolong.text());
-        return false;
-    }
-    return reportTemplateFromXml(report, file.readAll(), path, error);
+    const std::optional<QByteArray> bytes = xml::readFile(path, MaxTemplateFileBytes, rsreptemplatebroken, error);
+    return bytes && reportTemplateFromXml(report, *bytes, path, error);
 }
 
 }  // namespace platform::report

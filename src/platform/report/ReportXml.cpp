@@ -2,6 +2,9 @@
 
 #include "ReportStrings.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <cmath>
 
 namespace platform::report::xml {
@@ -224,6 +227,56 @@ TextStyle Attributes::textStyle()
         badValue("valign");
     s.wordWrap = flag("wrap", false);
     return s;
+}
+
+bool readRoot(QXmlStreamReader& r, const QString& root, const ::platform::ResourceString& notThisKind,
+              int maxVersion)
+{
+    if (!r.readNextStartElement() || r.name() != root) {
+        if (!r.hasError())
+            r.raiseError(notThisKind.text());
+        return false;
+    }
+    Attributes a(r);
+    const int version = a.integer("version", 0, 0, 1000000);
+    if (!r.hasError() && (version < 1 || version > maxVersion))
+        r.raiseError(rsrepversion.text().arg(version));
+    return !r.hasError();
+}
+
+bool readToEnd(QXmlStreamReader& r)
+{
+    while (!r.hasError() && !r.atEnd())
+        r.readNext();
+    return !r.hasError();
+}
+
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes,
+                                   const ::platform::ResourceString& brokenFormat, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = rsrepfilenotopened.text().arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > maxBytes) {
+        if (error)
+            *error = brokenFormat.text().arg(path, QStringLiteral("1"), QStringLiteral("1"), rsreptoolong.text());
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+        if (error)
+            *error = rsrepfilenotwritten.text().arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 QString errorMessage(const ::platform::ResourceString& format, const QString& path, const QXmlStreamReader& reader)

@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <optional>
+
 // Pieces shared by the template file and the prepared-report file: writing and
 // reading styles, frames and rectangles as attributes, with every value
 // checked against its range so a broken file is refused, never half-believed.
@@ -45,7 +47,49 @@ private:
     QXmlStreamAttributes m_attrs;
 };
 
+// Frame and fill of a template object or a placed box (both carry the same members).
+template <class Framed>
+void readFrame(Attributes& a, Framed& o)
+{
+    o.frameSides = a.frame("frame", 0);
+    o.frameWidth = a.number("frame-width", o.frameWidth, 0, MaxFrameWidth);
+    o.frameColor = a.color("frame-color", o.frameColor);
+    if (!o.frameColor.isValid())
+        o.frameColor = Qt::black;
+    o.fillColor = a.color("fill", QColor());
+}
+
+// Opens the root element `root` and checks its version against 1..maxVersion; `notThisKind`
+// is the error for another root. False (with the error raised) when it does not fit.
+bool readRoot(QXmlStreamReader& r, const QString& root, const ::platform::ResourceString& notThisKind,
+              int maxVersion);
+// Reads to the end of the document, so content after the root is an error too.
+bool readToEnd(QXmlStreamReader& r);
+
 // "Zeile, Spalte" message for a reader that stopped with an error.
 QString errorMessage(const ::platform::ResourceString& format, const QString& path, const QXmlStreamReader& reader);
+
+// Parses `xml` into a fresh value with `read` and hands it over only when the whole document
+// was read; otherwise `brokenFormat` names `source`, line and column in `error`.
+template <class Value, class Read>
+bool parseDocument(Value& out, const QByteArray& xml, const QString& source,
+                   const ::platform::ResourceString& brokenFormat, QString* error, Read read)
+{
+    QXmlStreamReader reader(xml);
+    Value parsed;
+    if (!read(reader, parsed) || !readToEnd(reader)) {
+        if (error)
+            *error = errorMessage(brokenFormat, source, reader);
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+// The whole file when it opens and is at most maxBytes long; otherwise nullopt with the message.
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes,
+                                   const ::platform::ResourceString& brokenFormat, QString* error);
+// Writes the file whole or not at all.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error);
 
 }  // namespace platform::report::xml

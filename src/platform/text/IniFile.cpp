@@ -1,7 +1,7 @@
 #include "platform/text/IniFile.h"
 
-#include "platform/files/Files.h"
-#include "platform/text/PlatformStrings.h"
+#include "platform/text/AtomicFile.h"
+#include "platform/text/TextStrings.h"
 
 #include <QDir>
 #include <QFile>

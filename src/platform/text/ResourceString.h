@@ -6,9 +6,9 @@ namespace platform {
 
 // A user-visible text of a module. German source; the current language's
 // translation comes from the loaded .po files (see Translation.h).
-// Declare once per module:
-//   inline constexpr platform::ResourceString rsreallydeleterecord{
-//       "karvex_mainprg", "rsreallydeleterecord", "Wirklich löschen?"};
+// A module lists its texts once, as X(name, "German text") entries of a list macro, which
+// both declares them and hands them to the translation check:
+//   std::vector<const platform::ResourceString*> list{MODULE_STRINGS(KARVEX_RESOURCE_STRING_POINTER)};
 struct ResourceString {
     const char* module; // module name as in the .po key, e.g. "karvex_mainsys"
     const char* name;   // e.g. "rsreallydeleterecord"
@@ -19,3 +19,5 @@ struct ResourceString {
 };
 
 } // namespace platform
+
+#define KARVEX_RESOURCE_STRING_POINTER(name, text) &name,

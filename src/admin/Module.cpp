@@ -1,0 +1,9 @@
+#include "admin/Module.h"
+
+namespace admin {
+
+void registerModule(TKarvex_MainForm&)
+{
+}
+
+}  // namespace admin

@@ -1,0 +1,9 @@
+#include "inspections/Module.h"
+
+namespace inspections {
+
+void registerModule(TKarvex_MainForm&)
+{
+}
+
+}  // namespace inspections

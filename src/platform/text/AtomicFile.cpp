@@ -1,0 +1,152 @@
+#include "platform/text/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask);
+            }
+        }
+    }
+    return 022;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& path) : target_(path) {}
+
+AtomicFile::~AtomicFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.constData());
+    }
+}
+
+bool AtomicFile::fail(int err)
+{
+    failed_ = true;
+    error_ = QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    // Follow a link, so the file it names is replaced and the link stays.
+    const QFileInfo info(target_);
+    if (info.isSymLink()) {
+        const QString resolved = info.symLinkTarget();
+        if (!resolved.isEmpty())
+            target_ = resolved;
+    }
+    const QString folder = QFileInfo(target_).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(ENOTDIR);
+    temp_ = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target_).fileName() + QStringLiteral(".XXXXXX"));
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return fail(errno);
+    return true;
+}
+
+bool AtomicFile::write(const char* data, qint64 size)
+{
+    if (fd_ < 0 || failed_)
+        return false;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += n;
+    }
+    return true;
+}
+
+void AtomicFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    int mode = 0;
+    if (permissions & QFileDevice::ReadOwner) mode |= 0400;
+    if (permissions & QFileDevice::WriteOwner) mode |= 0200;
+    if (permissions & QFileDevice::ExeOwner) mode |= 0100;
+    if (permissions & QFileDevice::ReadGroup) mode |= 0040;
+    if (permissions & QFileDevice::WriteGroup) mode |= 0020;
+    if (permissions & QFileDevice::ExeGroup) mode |= 0010;
+    if (permissions & QFileDevice::ReadOther) mode |= 0004;
+    if (permissions & QFileDevice::WriteOther) mode |= 0002;
+    if (permissions & QFileDevice::ExeOther) mode |= 0001;
+    mode_ = mode;
+}
+
+void AtomicFile::setModified(const QDateTime& time)
+{
+    modified_ = time;
+}
+
+bool AtomicFile::commit()
+{
+    if (fd_ < 0 || failed_)
+        return false;
+    mode_t mode = 0666 & ~processUmask();
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(target_);
+    if (mode_ >= 0)
+        mode = static_cast<mode_t>(mode_);
+    else if (::stat(target.constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    if (::fchmod(fd_, mode) != 0)
+        return fail(errno);
+    if (modified_.isValid()) {
+        const qint64 ms = modified_.toMSecsSinceEpoch();
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)}};
+        ::futimens(fd_, times);
+    }
+    if (::fsync(fd_) != 0)
+        return fail(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        const int err = errno;
+        ::unlink(temp_.constData());
+        return fail(err);
+    }
+    if (::rename(temp_.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp_.constData());
+        return fail(err);
+    }
+    return true;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+{
+    AtomicFile file(path);
+    const bool ok = file.open() && file.write(data) && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#include "repairs/Module.h"
+
+namespace repairs {
+
+void registerModule(TKarvex_MainForm&)
+{
+}
+
+}  // namespace repairs

@@ -1,0 +1,259 @@
+#include "platform/db/MemDataset.h"
+
+#include <gtest/gtest.h>
+
+using platform::DataSet;
+using platform::DataSetError;
+using platform::DataSetEvent;
+using platform::FieldType;
+using platform::LocateOption;
+using platform::MemDataset;
+
+namespace {
+
+QList<int> ids(MemDataset& ds, const char* field = "id")
+{
+    QList<int> out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.append(ds.fieldByName(field).asInteger());
+    return out;
+}
+
+void makeTable(MemDataset& ds)
+{
+    ds.addField("id", FieldType::Integer);
+    ds.addField("name", FieldType::String, 40);
+    ds.addField("n", FieldType::Integer);
+    ds.addField("datum", FieldType::Date);
+    ds.addField("parent", FieldType::Integer);
+    ds.open();
+}
+
+TEST(DataSetTest, CursorFollowsTheClassicRules)
+{
+    MemDataset ds;
+    makeTable(ds);
+    EXPECT_TRUE(ds.eof());
+    EXPECT_TRUE(ds.bof());
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_TRUE(ds.fieldByName("id").isNull()); // no record: NULL
+    for (int i = 1; i <= 3; ++i)
+        ds.appendRecord({i});
+    ds.first();
+    EXPECT_TRUE(ds.bof());
+    EXPECT_FALSE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 1);
+    ds.next();
+    ds.next();
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_FALSE(ds.eof());
+    ds.next();
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 3); // stays on the last record
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 3);
+    ds.prior();
+    EXPECT_EQ(ds.recNo(), 2);
+    ds.prior();
+    ds.prior();
+    EXPECT_TRUE(ds.bof());
+    EXPECT_EQ(ds.recNo(), 1);
+    ds.last();
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 3);
+    ds.moveTo(2);
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 2);
+    ds.moveTo(99);
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(ds.recordCount(), 3);
+
+    MemDataset closed;
+    EXPECT_THROW(closed.first(), DataSetError);
+    EXPECT_THROW(closed.locate("id", 1), DataSetError);
+}
+
+TEST(DataSetTest, SortIsStableAndTyped)
+{
+    MemDataset ds;
+    makeTable(ds);
+    const QVariant null;
+    ds.appendRecord({1, "Zebra", 10, QDate(2024, 1, 2)});
+    ds.appendRecord({2, QString::fromUtf8("Äpfel"), 9, QDate(2023, 5, 1)});
+    ds.appendRecord({3, "apfel", -1, null});
+    ds.appendRecord({4, "zebra", 10, QDate(2024, 1, 2)});
+    ds.appendRecord({5, QString::fromUtf8("Müller"), null, QDate(2022, 1, 1)});
+    ds.appendRecord({6, "mueller", 100, QDate(2025, 1, 1)});
+    ds.appendRecord({7, null, 2, QDate(2024, 1, 1)});
+
+    ds.setSortedFields("name");
+    EXPECT_EQ(ids(ds), QList<int>({7, 3, 2, 6, 5, 1, 4})); // NULL first; case ignored, equal ones keep their order
+    ds.setSortedFields("name DESC");
+    EXPECT_EQ(ids(ds), QList<int>({1, 4, 5, 6, 2, 3, 7}));
+    ds.setSortedFields("n");
+    EXPECT_EQ(ids(ds), QList<int>({5, 3, 7, 2, 1, 4, 6})); // numerically, not as text
+    ds.setSortedFields("datum desc");
+    EXPECT_EQ(ids(ds), QList<int>({6, 1, 4, 7, 2, 5, 3}));
+    ds.setSortedFields("n desc; id desc");
+    EXPECT_EQ(ids(ds), QList<int>({6, 4, 1, 2, 7, 3, 5}));
+    ds.sort("id", false);
+    EXPECT_EQ(ids(ds), QList<int>({7, 6, 5, 4, 3, 2, 1}));
+    ds.setSortedFields("");
+    EXPECT_EQ(ids(ds), QList<int>({1, 2, 3, 4, 5, 6, 7}));
+
+    // The current record stays current; an unknown field leaves the order as it was.
+    ds.moveTo(5);
+    ds.setSortedFields("name");
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 5);
+    EXPECT_EQ(ds.recNo(), 5);
+    EXPECT_THROW(ds.setSortedFields("nosuch"), DataSetError);
+    EXPECT_EQ(ds.sortedFields(), "name");
+
+    // Filter and sort together.
+    ds.setFilter("n >= 10");
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(ds), QList<int>({6, 1, 4}));
+}
+
+TEST(DataSetTest, LocateSearchesTheFilteredRows)
+{
+    MemDataset ds;
+    makeTable(ds);
+    ds.appendRecord({1, QString::fromUtf8("Müller"), 5});
+    ds.appendRecord({2, QString::fromUtf8("Straße"), 5});
+    ds.appendRecord({3, "abc", 7});
+    ds.appendRecord({4, "ABC", QVariant()});
+    ds.first();
+
+    EXPECT_TRUE(ds.locate("id", 3));
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_TRUE(ds.locate("id", "2")); // a number as text
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_TRUE(ds.locate("name", "ABC"));
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 4);
+    EXPECT_TRUE(ds.locate("name", QString::fromUtf8("müller"), LocateOption::CaseInsensitive));
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 1);
+    EXPECT_FALSE(ds.locate("name", QString::fromUtf8("müller")));
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 1); // a miss leaves the cursor
+    EXPECT_TRUE(ds.locate("name", "stra", LocateOption::CaseInsensitive | LocateOption::PartialKey));
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 2);
+    EXPECT_TRUE(ds.locate("n;name", QVariantList{7, "abc"}));
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 3);
+    EXPECT_TRUE(ds.locate("n", QVariant()));
+    EXPECT_EQ(ds.fieldByName("id").asInteger(), 4);
+    EXPECT_THROW(ds.locate("nosuch", 1), DataSetError);
+    EXPECT_THROW(ds.locate("n;name", 7), DataSetError);
+
+    ds.setFilter("n = 5");
+    ds.setFiltered(true);
+    EXPECT_FALSE(ds.locate("id", 3));
+    EXPECT_TRUE(ds.locate("id", 2));
+}
+
+TEST(DataSetTest, AfterScrollAndDisabledControls)
+{
+    MemDataset ds;
+    makeTable(ds);
+    for (int i = 1; i <= 5; ++i)
+        ds.appendRecord({i, QString(), i % 2});
+    int scrolls = 0;
+    QList<DataSetEvent> events;
+    struct Recorder : platform::DataSetObserver {
+        QList<DataSetEvent>* out;
+        void dataSetEvent(DataSet&, DataSetEvent e) override { out->append(e); }
+    } recorder;
+    recorder.out = &events;
+    ds.addObserver(&recorder);
+    ds.setAfterScroll([&](DataSet& d) {
+        ++scrolls;
+        EXPECT_EQ(&d, &ds);
+    });
+
+    ds.first();
+    EXPECT_EQ(scrolls, 1);
+    ds.next();
+    EXPECT_EQ(scrolls, 2);
+    ds.last();
+    ds.next(); // at the end: no move
+    EXPECT_EQ(scrolls, 3);
+    ds.setFilter("n = 1");
+    EXPECT_EQ(scrolls, 3); // not in force yet
+    ds.setFiltered(true);
+    EXPECT_EQ(scrolls, 4);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_TRUE(events.contains(DataSetEvent::Reset));
+
+    events.clear();
+    ds.disableControls();
+    ds.disableControls();
+    ds.next();
+    ds.setFilter("n = 0");
+    ds.last();
+    ds.enableControls();
+    EXPECT_EQ(scrolls, 4);
+    EXPECT_TRUE(events.isEmpty());
+    ds.enableControls();
+    EXPECT_EQ(scrolls, 5); // once, for the changed record
+    EXPECT_EQ(events, QList<DataSetEvent>({DataSetEvent::Reset, DataSetEvent::Scrolled}));
+
+    // Moving around and back while disabled fires nothing at the end.
+    events.clear();
+    ds.disableControls();
+    ds.first();
+    ds.last();
+    ds.enableControls();
+    EXPECT_EQ(scrolls, 5);
+    EXPECT_TRUE(events.isEmpty());
+
+    ds.setAfterScroll(nullptr);
+    ds.first();
+    EXPECT_EQ(scrolls, 5);
+    ds.removeObserver(&recorder);
+}
+
+TEST(DataSetTest, DetailFollowsItsMaster)
+{
+    MemDataset master;
+    master.addField("kid", FieldType::Integer);
+    master.open();
+    master.appendRecord({10});
+    master.appendRecord({20});
+    master.appendRecord({30});
+
+    MemDataset detail;
+    makeTable(detail);
+    detail.appendRecord({1, "a", 0, QVariant(), 10});
+    detail.appendRecord({2, "b", 1, QVariant(), 20});
+    detail.appendRecord({3, "c", 0, QVariant(), 20});
+    detail.appendRecord({4, "d", 0, QVariant(), QVariant()});
+    int detailScrolls = 0;
+    detail.setAfterScroll([&](DataSet&) { ++detailScrolls; });
+
+    master.first();
+    detail.setMasterLink(&master, "kid", "parent");
+    EXPECT_EQ(ids(detail), QList<int>({1}));
+    detailScrolls = 0;
+    int seenByMaster = 0;
+    master.setAfterScroll([&](DataSet&) { seenByMaster = detail.fieldByName("id").asInteger(); });
+    master.next();
+    EXPECT_EQ(detailScrolls, 1);
+    EXPECT_EQ(seenByMaster, 2); // the detail follows before the master's own handler runs
+    EXPECT_EQ(detail.recNo(), 1);
+    EXPECT_EQ(ids(detail), QList<int>({2, 3}));
+    detail.setFilter("n = 0");
+    detail.setFiltered(true);
+    EXPECT_EQ(ids(detail), QList<int>({3}));
+    master.next();
+    EXPECT_TRUE(detail.isEmpty());
+
+    // The master gone: the detail shows all its rows again.
+    {
+        MemDataset temporary;
+        temporary.addField("kid", FieldType::Integer);
+        temporary.open();
+        detail.setMasterLink(&temporary, "kid", "parent");
+        EXPECT_TRUE(detail.isEmpty());
+    }
+    EXPECT_EQ(detail.master(), nullptr);
+    EXPECT_EQ(detail.recordCount(), 3); // n = 0, unlinked
+}
+
+} // namespace

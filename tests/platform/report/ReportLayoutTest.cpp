@@ -1,0 +1,324 @@
+#include "ReportTesting.h"
+
+#include "platform/report/ReportText.h"
+
+using namespace reporttest;
+
+namespace {
+
+constexpr double FooterTop = 80.0;  // page area ends at 90, the footer is 10 mm
+
+// Page header and footer of 10 mm each leave 60 mm for the data on every page.
+ReportTemplate framedPage()
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::PageHeader, 10, {text("Kopf", "Kopf [#Page]", {0, 0, 80, 8})});
+    band(t, BandKind::PageFooter, 10, {text("Fuss", "Seite [#Page] von [#Pages]", {0, 0, 80, 8})});
+    return t;
+}
+
+QString longText(int words)
+{
+    QStringList list;
+    for (int i = 1; i <= words; ++i)
+        list.append(QStringLiteral("Wort%1").arg(i));
+    return list.join(u' ');
+}
+
+QStringList linesOf(const PreparedReport& r, const QString& objectName)
+{
+    QStringList lines;
+    for (const PreparedPage& page : r.pages)
+        for (const PlacedBox& box : page.boxes)
+            if (box.objectName == objectName)
+                lines += box.lines;
+    return lines;
+}
+
+}  // namespace
+
+TEST(ReportLayout, RowsThatExactlyFillAPageLeaveNoEmptyPageAndTheNextPageStartsWithItsHeader)
+{
+    ReportTemplate t = framedPage();
+    band(t, BandKind::MasterData, 10, {text("Name", "[Name]", {0, 0, 80, 10})});
+    MemoryDataSource rows = numberedRows("Liste", 6);
+
+    PreparedReport onlyRows = prepare(t, {&rows});
+    ASSERT_EQ(onlyRows.pageCount(), 1);
+    EXPECT_EQ(onlyRows.pages[0].texts(BandKind::MasterData).size(), 6);
+    EXPECT_EQ(onlyRows.pages[0].texts(BandKind::PageFooter), QStringList{"Seite 1 von 1"});
+
+    // A footer band after the row that filled the page goes to a new page,
+    // which still begins with the page header.
+    band(t, BandKind::MasterFooter, 5, {text("Summe", "Ende", {0, 0, 80, 5})});
+    PreparedReport withFooter = prepare(t, {&rows});
+    ASSERT_EQ(withFooter.pageCount(), 2);
+    EXPECT_EQ(bandOrder(withFooter.pages[1]),
+              (QList<BandKind>{BandKind::PageHeader, BandKind::MasterFooter, BandKind::PageFooter}));
+    EXPECT_EQ(withFooter.pages[1].boxes[0].text(), "Kopf 2");
+    EXPECT_DOUBLE_EQ(withFooter.pages[1].boxes[1].rect.top(), 20.0);
+    EXPECT_EQ(withFooter.pages[1].texts(BandKind::PageFooter), QStringList{"Seite 2 von 2"});
+    expectNothingOverFooter(withFooter, FooterTop);
+}
+
+TEST(ReportLayout, MasterHeaderRepeatsOnEveryPageWhileTheRowsRun)
+{
+    ReportTemplate t = framedPage();
+    band(t, BandKind::MasterHeader, 10, {text("Spalten", "Nr / Name", {0, 0, 80, 10})}).printOnEveryPage = true;
+    band(t, BandKind::MasterData, 10, {text("Name", "[Nr]: [Name]", {0, 0, 80, 10})});
+    band(t, BandKind::MasterFooter, 10, {text("Ende", "Anzahl [Anzahl]", {0, 0, 80, 10})});
+    MemoryDataSource rows = numberedRows("Liste", 12);
+    ReportVariables vars;
+    vars.set("Anzahl", 12);
+
+    PreparedReport r = prepare(t, {&rows}, vars);
+    // 5 rows under the header per page: 5 + 5 + 2, then the footer on page 3.
+    ASSERT_EQ(r.pageCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(r.pages[p].texts(BandKind::MasterHeader), QStringList{"Nr / Name"}) << p;
+        EXPECT_EQ(bandOrder(r.pages[p]).first(), BandKind::PageHeader) << p;
+    }
+    EXPECT_EQ(r.pages[1].texts(BandKind::MasterData).first(), "6: Zeile 6");
+    EXPECT_EQ(r.pages[2].texts(BandKind::MasterData), (QStringList{"11: Zeile 11", "12: Zeile 12"}));
+    EXPECT_EQ(r.pages[2].texts(BandKind::MasterFooter), QStringList{"Anzahl 12"});
+    EXPECT_EQ(r.pages[2].texts(BandKind::PageFooter), QStringList{"Seite 3 von 3"});
+    expectNothingOverFooter(r, FooterTop);
+}
+
+TEST(ReportLayout, GrowingTextTallerThanTheRoomLeftContinuesOnTheNextPage)
+{
+    ReportTemplate t = framedPage();
+    Band& data = band(t, BandKind::MasterData, 10,
+                      {text("Name", "[Name]", {0, 0, 30, 10}), text("Text", "[Text]", {30, 0, 50, 10}, true)});
+    data.canGrow = true;
+    MemoryDataSource rows("Liste", {"Name", "Text"});
+    rows.appendRow({"kurz", "eins"});
+    rows.appendRow({"kurz", "zwei"});
+    rows.appendRow({"lang", longText(60)});
+    rows.appendRow({"danach", "drei"});
+
+    PreparedReport r = prepare(t, {&rows});
+    const QStringList expected =
+        layoutLines(longText(60), t.band(BandKind::MasterData)->objects[1].style, 50 - 2 * TextPadding);
+    ASSERT_GT(expected.size() * lineHeightMm(TextStyle{}), 40.0) << "the text must be taller than the room";
+    EXPECT_GE(r.pageCount(), 2);
+    // Every line arrives once, in order, none over the footer.
+    QStringList placed = linesOf(r, "Text");
+    EXPECT_EQ(placed, QStringList({"eins", "zwei"}) + expected + QStringList{"drei"});
+    expectNothingOverFooter(r, FooterTop);
+    // The first part fills page 1 to the footer; the rest starts under page 2's header.
+    const PlacedBox* secondPart = nullptr;
+    for (const PlacedBox& b : r.pages[1].boxes)
+        if (b.objectName == "Text" && !secondPart)
+            secondPart = &b;
+    ASSERT_NE(secondPart, nullptr);
+    EXPECT_DOUBLE_EQ(secondPart->rect.top(), 20.0);
+
+    // Kept together, the row moves to page 2 whole.
+    t.band(BandKind::MasterData)->keepTogether = true;
+    PreparedReport kept = prepare(t, {&rows});
+    EXPECT_EQ(kept.pages[0].texts(BandKind::MasterData), (QStringList{"kurz", "eins", "kurz", "zwei"}));
+    EXPECT_EQ(kept.pages[1].texts(BandKind::MasterData).mid(0, 1), QStringList{"lang"});
+    EXPECT_EQ(linesOf(kept, "Text"), placed);
+    expectNothingOverFooter(kept, FooterTop);
+}
+
+TEST(ReportLayout, TextTallerThanAWholePageSpansSeveralPages)
+{
+    ReportTemplate t = framedPage();
+    band(t, BandKind::MasterData, 10, {text("Text", "[Text]", {0, 0, 80, 10}, true)}).canGrow = true;
+    MemoryDataSource rows("Liste", {"Text"});
+    rows.appendRow({longText(400)});
+
+    PreparedReport r = prepare(t, {&rows});
+    const QStringList expected = layoutLines(longText(400), t.band(BandKind::MasterData)->objects[0].style, 79);
+    EXPECT_GE(r.pageCount(), 3);
+    EXPECT_EQ(linesOf(r, "Text"), expected);
+    EXPECT_EQ(r.pages.last().texts(BandKind::PageFooter),
+              QStringList{QStringLiteral("Seite %1 von %1").arg(r.pageCount())});
+    expectNothingOverFooter(r, FooterTop);
+}
+
+TEST(ReportLayout, HeaderThatDoesNotFitMovesToTheNextPageWithItsFirstRow)
+{
+    // Master rows 1-5 fill 50 of 60 mm. A parts header of 15 mm does not fit the
+    // 10 mm left; one of 5 mm fits but its first part does not. Either way the
+    // header and its first part start page 2 together.
+    for (double headerHeight : {15.0, 5.0}) {
+        SCOPED_TRACE(headerHeight);
+        ReportTemplate t = framedPage();
+        band(t, BandKind::MasterData, 10, {text("Master", "Auftrag [Nr]", {0, 0, 80, 10})});
+        band(t, BandKind::Detail1Header, headerHeight, {text("DetailKopf", "Teile", {0, 0, 80, headerHeight})});
+        band(t, BandKind::Detail1Data, 10, {text("Teil", "[Teil]", {0, 0, 80, 10})});
+        MemoryDataSource master = numberedRows("Auftraege", 5);
+        MemoryDataSource parts("Teile", {"Teil"});
+        parts.appendRow({"Schraube"});
+        // A detail that follows its master: only row 5 has parts.
+        struct Follow : ReportDataSource {
+            MemoryDataSource* master;
+            MemoryDataSource* parts;
+            bool active() const { return master->value("Nr")->toInt() == 5; }
+            QString name() const override { return "Teile"; }
+            QStringList fieldNames() const override { return parts->fieldNames(); }
+            void first() override { parts->first(); }
+            void next() override { parts->next(); }
+            bool eof() const override { return !active() || parts->eof(); }
+            std::optional<QVariant> value(const QString& f) const override { return parts->value(f); }
+        } follow;
+        follow.master = &master;
+        follow.parts = &parts;
+
+        PreparedReport r = prepare(t, {&master, {&follow}});
+        ASSERT_EQ(r.pageCount(), 2);
+        EXPECT_EQ(r.pages[0].texts(BandKind::MasterData).size(), 5);
+        EXPECT_TRUE(r.pages[0].texts(BandKind::Detail1Header).isEmpty());
+        EXPECT_EQ(bandOrder(r.pages[1]), (QList<BandKind>{BandKind::PageHeader, BandKind::Detail1Header,
+                                                         BandKind::Detail1Data, BandKind::PageFooter}));
+        expectNothingOverFooter(r, FooterTop);
+    }
+}
+
+TEST(ReportLayout, DetailSpillsOverSeveralPagesWithItsHeadersRepeated)
+{
+    ReportTemplate t = framedPage();
+    band(t, BandKind::MasterHeader, 5, {text("MK", "Aufträge", {0, 0, 80, 5})}).printOnEveryPage = true;
+    band(t, BandKind::MasterData, 10, {text("Master", "Auftrag [Nr]", {0, 0, 80, 10})});
+    band(t, BandKind::Detail1Header, 5, {text("DK", "Teile von [Auftraege.Nr]", {0, 0, 80, 5})}).printOnEveryPage =
+        true;
+    band(t, BandKind::Detail1Data, 10, {text("Teil", "[#Line]. [Name]", {0, 0, 80, 10})});
+    band(t, BandKind::Detail1Footer, 5, {text("DF", "Ende Teile", {0, 0, 80, 5})});
+    MemoryDataSource master = numberedRows("Auftraege", 1);
+    MemoryDataSource parts = numberedRows("Teile", 13);
+
+    PreparedReport r = prepare(t, {&master, {&parts}});
+    // Page 1: 5 + 10 + 5 mm and 4 parts; page 2 under 10 mm of repeated headers 5 parts, page 3 the last 4.
+    ASSERT_EQ(r.pageCount(), 3);
+    QStringList allParts;
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(r.pages[p].texts(BandKind::MasterHeader), QStringList{"Aufträge"}) << p;
+        EXPECT_EQ(r.pages[p].texts(BandKind::Detail1Header), QStringList{"Teile von 1"}) << p;
+        allParts += r.pages[p].texts(BandKind::Detail1Data);
+    }
+    EXPECT_EQ(r.pages[0].texts(BandKind::Detail1Data).size(), 4);
+    EXPECT_EQ(allParts.size(), 13);
+    EXPECT_EQ(allParts.first(), "1. Zeile 1");
+    EXPECT_EQ(allParts.last(), "13. Zeile 13");
+    EXPECT_EQ(r.pages[2].texts(BandKind::Detail1Footer), QStringList{"Ende Teile"});
+    expectNothingOverFooter(r, FooterTop);
+}
+
+TEST(ReportLayout, DetailsWalkTheirDataForEveryMasterRowAndUnboundOnesPrintNothing)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 5, {text("M", "M[Nr]", {0, 0, 80, 5})});
+    band(t, BandKind::Detail1Header, 5, {text("H1", "Kopf", {0, 0, 80, 5})});
+    band(t, BandKind::Detail1Data, 5, {text("D1", "[Auftraege.Nr]-[Nr]", {0, 0, 80, 5})});
+    band(t, BandKind::Detail2Data, 5, {text("D2", "nie", {0, 0, 80, 5})});
+    MemoryDataSource master = numberedRows("Auftraege", 2);
+    // The detail follows its master through the after-scroll, as linked queries do.
+    MemoryDataSource parts("Teile", {"Nr"});
+    master.afterScroll = [&parts](MemoryDataSource& m) {
+        parts = MemoryDataSource("Teile", {"Nr"});
+        for (int i = 1; i <= m.value("Nr")->toInt(); ++i)
+            parts.appendRow({i * 10});
+    };
+
+    PreparedReport r = prepare(t, {&master, {&parts}});
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{"M1", "Kopf", "1-10", "M2", "Kopf", "2-10", "2-20"}));
+    EXPECT_EQ(master.moveCount(), 3);
+    EXPECT_EQ(master.value("Nr"), QVariant(1)) << "the cursor is back on the record it stood on";
+}
+
+TEST(ReportLayout, NamesAndBuiltinsResolveAndUnknownNamesStayVisible)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::ReportTitle, 10,
+         {text("Titel", "[#Title] am [#Date] [#Time:hh:nn] für [Standort]", {0, 0, 80, 10})});
+    band(t, BandKind::MasterData, 5,
+         {text("Zeile", "[#Line]: [Name] [Liste.Nr:000] [Unbekannt] [Liste.Fehlt] [Fremd.Nr] [[x]", {0, 0, 80, 5})});
+    MemoryDataSource rows = numberedRows("Liste", 2);
+    ReportVariables vars;
+    vars.set("Standort", "Köln");
+    vars.set("Name", "Variable schlägt Feld");
+    PrepareOptions options;
+    options.title = "Prüfbericht";
+    options.now = QDateTime(QDate(2024, 3, 5), QTime(14, 30));
+    options.locale = QLocale(QLocale::German);
+    PreparedReport r;
+    ASSERT_TRUE(prepareReport(t, {&rows}, vars, options, r));
+    EXPECT_EQ(r.pages[0].texts(BandKind::ReportTitle), QStringList{"Prüfbericht am 05.03.24 14:30 für Köln"});
+    EXPECT_EQ(r.pages[0].texts(BandKind::MasterData).first(),
+              "1: Variable schlägt Feld 001 [Unbekannt] [Liste.Fehlt] [Fremd.Nr] [x]");
+}
+
+TEST(ReportLayout, BandStartingANewPagePutsEachRowOnItsOwnPage)
+{
+    ReportTemplate t = framedPage();
+    band(t, BandKind::ReportTitle, 10, {text("T", "Titel", {0, 0, 80, 10})});
+    band(t, BandKind::MasterData, 10, {text("M", "[Name]", {0, 0, 80, 10})}).startNewPage = true;
+    MemoryDataSource rows = numberedRows("Liste", 3);
+    PreparedReport r = prepare(t, {&rows});
+    ASSERT_EQ(r.pageCount(), 3);
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{"Titel", "Kopf 1", "Zeile 1", "Seite 1 von 3"}));
+    EXPECT_EQ(r.pages[2].texts(BandKind::MasterData), QStringList{"Zeile 3"});
+}
+
+TEST(ReportLayout, UnboundMasterPrintsOnceAndEmptyMasterPrintsItsFrame)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterHeader, 5, {text("K", "Kopf", {0, 0, 80, 5})});
+    band(t, BandKind::MasterData, 5, {text("M", "Daten [Titel]", {0, 0, 80, 5})});
+    band(t, BandKind::MasterFooter, 5, {text("F", "Fuß", {0, 0, 80, 5})});
+    ReportVariables vars;
+    vars.set("titel", "eins");
+    EXPECT_EQ(prepare(t, {}, vars).pages[0].texts(), (QStringList{"Kopf", "Daten eins", "Fuß"}));
+    MemoryDataSource empty("Leer", {"Nr"});
+    EXPECT_EQ(prepare(t, {&empty}).pages[0].texts(), (QStringList{"Kopf", "Fuß"}));
+}
+
+TEST(ReportLayout, ImpossiblePagesFailInsteadOfRunningAway)
+{
+    // Page bands that leave no room for the data.
+    ReportTemplate tooTall = framedPage();
+    tooTall.band(BandKind::PageHeader)->height = 75;
+    band(tooTall, BandKind::MasterData, 5, {text("M", "[Name]", {0, 0, 80, 5})});
+    MemoryDataSource rows = numberedRows("Liste", 3);
+    bool ok = true;
+    PreparedReport r = prepare(tooTall, {&rows}, {}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(r.isEmpty());
+
+    // More pages than allowed.
+    ReportTemplate many = squarePage();
+    band(many, BandKind::MasterData, 10, {text("M", "[Name]", {0, 0, 80, 10})}).startNewPage = true;
+    MemoryDataSource lots = numberedRows("Liste", 50);
+    PrepareOptions options;
+    options.maxPages = 20;
+    EXPECT_FALSE(prepareReport(many, {&lots}, {}, options, r));
+    options.maxPages = 50;
+    EXPECT_TRUE(prepareReport(many, {&lots}, {}, options, r));
+    EXPECT_EQ(r.pageCount(), 50);
+
+    options.maxPages = 0;
+    EXPECT_FALSE(prepareReport(many, {&lots}, {}, options, r));
+
+    // Nothing to lay out.
+    options.maxPages = 50;
+    EXPECT_FALSE(prepareReport(squarePage(), {}, {}, options, r));
+}
+
+TEST(ReportLayout, FixedBandsClipTheirObjectsAndGrowingBandsStretch)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 10, {text("A", "[Text]", {0, 0, 40, 5}, true), text("B", "x", {0, 20, 40, 5})});
+    MemoryDataSource rows("Liste", {"Text"});
+    rows.appendRow({longText(30)});
+    PreparedReport fixed = prepare(t, {&rows});
+    ASSERT_EQ(fixed.pages[0].boxes.size(), 1) << "the object below the band's height is dropped";
+    EXPECT_DOUBLE_EQ(fixed.pages[0].boxes[0].rect.bottom(), 20.0);
+
+    t.band(BandKind::MasterData)->canGrow = true;
+    PreparedReport grown = prepare(t, {&rows});
+    ASSERT_EQ(grown.pages[0].boxes.size(), 2);
+    EXPECT_GT(grown.pages[0].boxes[0].rect.height(), 10.0);
+}

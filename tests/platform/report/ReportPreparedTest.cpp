@@ -1,0 +1,33 @@
+#include "ReportTesting.h"
+
+
+#include <QFile>
+
+using namespace reporttest;
+
+TEST(ReportPrepared, PreparedReportSavesAndLoadsUnchanged)
+{
+    QTemporaryDir dir;
+    PreparedReport r = threePageList();
+    r.title = "Liste <Ü>";
+    r.pages[0].boxes[0].fillColor = QColor(1, 2, 3, 4);
+    PlacedBox picture;
+    picture.type = ObjectType::Picture;
+    picture.rect = {1, 2, 3, 4};
+    picture.imageData = QByteArray("\x89PNG\0binär", 11);
+    r.pages[2].boxes.append(picture);
+    const QString path = dir.filePath("bericht.lrp");
+    QString error;
+    ASSERT_TRUE(savePreparedReport(r, path, &error)) << error.toStdString();
+    PreparedReport loaded;
+    ASSERT_TRUE(loadPreparedReport(loaded, path, &error)) << error.toStdString();
+    EXPECT_EQ(preparedReportToXml(loaded), preparedReportToXml(r));
+    EXPECT_EQ(loaded.pages[2].boxes.last().imageData, picture.imageData);
+    EXPECT_EQ(loaded.pages[1].texts(), r.pages[1].texts());
+
+    const QString broken = dir.filePath("kaputt.lrp");
+    testsupport::writeFile(broken, "<karvex-prepared-report version=\"1\">\n<page>\n<box type=\"text\" band=\"x\"/>");
+    EXPECT_FALSE(loadPreparedReport(loaded, broken, &error));
+    EXPECT_TRUE(error.contains("(Zeile 3, Spalte")) << error.toStdString();
+    EXPECT_EQ(loaded.pageCount(), 3) << "a refused file leaves the report in hand";
+}
