@@ -1,9 +1,12 @@
 #include "admin/Module.h"
 
+#include "admin/UserManager.h"
+
 namespace admin {
 
-void registerModule(TKarvex_MainForm&)
+void registerModule(TKarvex_MainForm& mainForm)
 {
+    RegisterUserManager(mainForm);
 }
 
 }  // namespace admin

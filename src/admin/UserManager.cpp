@@ -1,5 +1,6 @@
 #include "admin/UserManager.h"
 
+#include "admin/Schulung.h"
 #include "admin/UserManager_lists.h"
 #include "admin/UserManager_resstrings.h"
 
@@ -14,6 +15,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -567,6 +569,18 @@ bool TUserManagerForm::eventFilter(QObject* watched, QEvent* event)
             Edit_EmailExit();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void RegisterUserManager(TKarvex_MainForm& mainForm)
+{
+    if (!UserManagerForm)
+        new TUserManagerForm(&mainForm);
+    if (!SchulungForm)
+        new TSchulungForm(&mainForm);
+    QObject::connect(mainForm.Mnu_UserManager, &QAction::triggered, &mainForm, [] {
+        if (CurrentUser.ruserm == 1)
+            RunGuarded([] { ShowUserManagerForm(); });
+    });
 }
 
 int ShowUserManagerForm()
