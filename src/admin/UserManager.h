@@ -313,6 +313,8 @@ private:
     void fillIdBox(QComboBox* box, const QString& table);
     // False (after saying so and refreshing the list) when the selected user's row is gone.
     bool selectedUserExists();
+    // The same for the selected training.
+    bool selectedTrainingExists();
     int selectedUserId() const;
     // The new name of a group or department from the input box; empty when nothing is to change.
     QString askName(const QString& title, const QString& prompt, const QString& current, bool renaming);

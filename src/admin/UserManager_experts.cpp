@@ -445,8 +445,23 @@ void TUserManagerForm::ToolButton_SchulungEditClick()
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty()
         || ZQuery_Schulungen.fieldByName(QStringLiteral("confirm")).asInteger() == 2)
         return;
+    if (!selectedTrainingExists())
+        return;
     if (ShowSchulungForm(ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger(), -1) == 1)
         RefreshExpertList();
+}
+
+bool TUserManagerForm::selectedTrainingExists()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql().add(QStringLiteral("select count(*) as found from schulungen where id = :sid"));
+    q.paramByName(QStringLiteral("sid")).setAsInteger(ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger());
+    q.open();
+    if (q.fieldByName(QStringLiteral("found")).asInteger() > 0)
+        return true;
+    platform::interaction().information(rsuc_traininggone);
+    RefreshExpertList();
+    return false;
 }
 
 void TUserManagerForm::ToolButton_SchulungDeleteClick()
@@ -471,7 +486,7 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
     request.filter = rspdffilter;
     request.defaultExtension = QStringLiteral(".pdf");
     const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
-    if (chosen.accepted) {
+    if (chosen.accepted && selectedTrainingExists()) {
         const qint64 size = QFileInfo(chosen.path).size();
         if (size == 0) {
             platform::interaction().error(rsemptycertificate);
@@ -498,7 +513,7 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
 
 void TUserManagerForm::ToolButton_SchulungRemoveFileClick()
 {
-    if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty())
+    if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty() || !selectedTrainingExists())
         return;
     platform::Query remove(&DataModul->ZConnection);
     remove.sql().add(QStringLiteral("update schulungen set fanlage = NULL, confirm = :confirm where id = :sid"));

@@ -77,6 +77,7 @@
     X(rsuc_cannotdeactivateself, "Sie können Ihr eigenes Benutzerkonto nicht deaktivieren.") \
     X(rsuc_lastusermanager, "Der letzte aktive Benutzer mit dem Recht Benutzerverwaltung kann nicht deaktiviert werden.") \
     X(rsuc_usergone, "Der Benutzer ist nicht mehr vorhanden; die Liste wurde aktualisiert.") \
+    X(rsuc_traininggone, "Die Schulung ist nicht mehr vorhanden; die Liste wurde aktualisiert.") \
     X(rsexpertinactiveactivate, "Experte inaktiv - aktivieren") \
     X(rsexpertactivedeactivate, "Experte aktiv - dekativieren") \
     X(rsreallydeleteexpert, "Möchten Sie den Experten und alle Schulungen löschen?") \

@@ -133,6 +133,25 @@ TEST_F(UserManagerExperts, LargeCertificatesAreStoredWholeOrRefusedBeforeTheServ
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
+TEST_F(UserManagerExperts, TrainingDeletedElsewhereIsReportedAndChangesNothing)
+{
+    const int training = addTraining(user, "Regal", 0);
+    const QString in = programDir_ + "zertifikat.pdf";
+    testsupport::writeFile(in, "%PDF-1.4");
+    ScriptedInteraction ui;
+    openExperts(ui, [&](TUserManagerForm& f) {
+        selectTraining(f, training);
+        db->exec(QStringLiteral("delete from schulungen where id = %1").arg(training));
+        ui.expectOpenFile(in).expectMessage("Die Schulung ist nicht mehr vorhanden; die Liste wurde aktualisiert.");
+        f.ToolButton_SchulungAddFile->click();
+        EXPECT_TRUE(f.ZQuery_Schulungen.isEmpty());
+        EXPECT_FALSE(f.ToolButton_SchulungEdit->isEnabled());
+    });
+    EXPECT_EQ(expertActive(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from schulungen").toInt(), 0);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
 TEST_F(UserManagerExperts, SwitchButtonNeedsCountedTrainingsAndAnActiveUser)
 {
     addTraining(user, "Regal", 1);
