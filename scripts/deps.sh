@@ -8,7 +8,7 @@ packages=(
   libssl-dev openssl libzip-dev
   googletest libgtest-dev libbenchmark-dev
   poppler-utils xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  python3
+  python3 python3-xlrd catdoc
 )
 missing=()
 for p in "${packages[@]}"; do
