@@ -722,7 +722,8 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         RunGuarded([] { ChangeLocation(); });
         return true;
     case Qt::Key_F7:
-        Mnu_AddEntryClick();
+        // The menu item's command, whoever serves it.
+        Mnu_AddEntry->trigger();
         return true;
     case Qt::Key_F10:
         if (!ctrl)

@@ -1,7 +1,10 @@
 #include "updater/SDIMAIN.h"
 
 #include "updater/ABOUT.h"
+#include "updater/UpdateLock.h"
+#include "updater/UpdateManifest.h"
 #include "updater/UpdateNames.h"
+#include "updater/UpdatePlacement.h"
 #include "updater/UpdateSignature.h"
 #include "updater/UpdriftStrings.h"
 #include "updater/VerifiedDownload.h"
@@ -14,6 +17,8 @@
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +36,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cstdio>
+#include <algorithm>
+
 
 TParameter Parameter;
 TSDIAppForm* SDIAppForm = nullptr;
@@ -57,11 +63,7 @@ QString executableName(const QString& downloadName)
     return downloadName.left(downloadName.size() - ExecutableDownload.size()) + Executable;
 }
 
-// rename() replaces in one step, so a backup always holds the copy replaced last.
-bool replaceFile(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
+const QString ExtrasSection = QStringLiteral("Extras");
 
 } // namespace
 
@@ -228,6 +230,9 @@ void TSDIAppForm::FormShow()
     StatusPanel0->setText(Parameter.rDomain);
     Label2->setText(Parameter.rVersion);
     ListBox1->clear();
+    // What the run refused stays in sight.
+    for (const Refusal& refusal : m_refusals)
+        ListBox1->addItem(RefusalLine(refusal));
 }
 
 void TSDIAppForm::BitBtn1Click()
@@ -249,58 +254,83 @@ void TSDIAppForm::Info2Click()
 
 void TSDIAppForm::DownloadFiles()
 {
+    const UpdateLock lock(ToolFolder());
+    if (!lock.acquired()) {
+        platform::interaction().error(rsupdaterunning);
+        platform::interaction().requestEnd(1);
+        return;
+    }
     platform::forceDirectories(UpdatesFolder());
     ListBox1->clear();
+    m_refusals.clear();
+    m_logBroken = false;
+    m_manifest.reset();
+    if (IsSymbolicLink(platform::excludeTrailingPathDelimiter(UpdatesFolder()))) {
+        platform::interaction().error(rsfolderislink.text().arg(UpdatesFolder()));
+        return;
+    }
     const QByteArray key = LoadUpdateKey(ToolFolder());
     if (key.isEmpty()) {
         platform::interaction().error(rsupdatekeymissing);
         return;
     }
     m_downloader = std::make_unique<VerifiedDownloader>(key, m_limits);
-    m_failures.clear();
     const QString url = Parameter.rDomain + QStringLiteral("/updates/") + UpdateCfg;
-    if (DownloadURLToFile(url, UpdatesFolder() + UpdateCfg))
+    QString refusal;
+    if (DownloadURLToFile(url, UpdatesFolder() + UpdateCfg, &refusal))
         UpdateExecute();
+    else if (!refusal.isEmpty())
+        platform::interaction().error(rsdescriptionrefused.text().arg(url, refusal));
     else
         platform::interaction().error(rsdownloaderror.text() + url);
 }
 
-bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName, QString* failure)
+bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName, QString* refusal)
 {
-    QString why;
-    if (!failure)
-        failure = &why;
     if (!m_downloader)
         return false;
+    const QString folder = QFileInfo(FileName).absolutePath() + u'/';
+    QString failure;
+    m_lastFailure.clear();
     try {
-        const auto staged = m_downloader->fetchVerified(URL, QFileInfo(FileName).absolutePath() + u'/', failure);
-        if (!staged)
-            return false;
-        if (!VerifiedDownloader::place(*staged, FileName)) {
-            *failure = rsnotwritten.text().arg(FileName);
+        const auto description = m_downloader->fetchDescription(URL, folder, &failure);
+        if (!description) {
+            m_lastFailure = failure;
             return false;
         }
+        const platform::IniFile cfg(description->file->fileName());
+        const auto manifest = ReadReleaseManifest(cfg, &failure);
+        if (!manifest) {
+            *refusal = failure;
+            return false;
+        }
+        QStringList versions;
+        for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update")))
+            if (IsPlainVersionText(version))
+                versions << version;
+        if (const QString duplicate = DuplicateVersionKey(cfg, versions); !duplicate.isEmpty()) {
+            *refusal = duplicate;
+            return false;
+        }
+        if (const QString why = ManifestRefusal(*manifest, LastPlacedRelease(folder), QDate::currentDate());
+            !why.isEmpty()) {
+            *refusal = why;
+            return false;
+        }
+        // The signature first: a pair cut apart by a kill fails the installer's check.
+        if (!PlaceStaged(*description->signature, FileName + QLatin1String(UpdateSignatureSuffix), 0644, &failure)
+            || !PlaceStaged(*description->file, FileName, 0644, &failure)
+            || !RecordPlacedRelease(folder, manifest->release, &failure)) {
+            *refusal = failure;
+            return false;
+        }
+        m_manifest = *manifest;
         return true;
     } catch (const std::exception& e) {
-        *failure = rsunexpected.text().arg(QString::fromLocal8Bit(e.what()));
+        m_lastFailure = rsunexpected.text().arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        *failure = rsunexpected.text().arg(QString());
+        m_lastFailure = rsunexpected.text().arg(QString());
     }
-    return false;
-}
-
-bool TSDIAppForm::Attempt(const QString& name, bool (TSDIAppForm::*fetch)(const QString&, QString*))
-{
-    QString failure;
-    try {
-        if ((this->*fetch)(name, &failure))
-            return true;
-    } catch (const std::exception& e) {
-        failure = rsunexpected.text().arg(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        failure = rsunexpected.text().arg(QString());
-    }
-    m_failures.append({name, failure});
     return false;
 }
 
@@ -308,53 +338,111 @@ void TSDIAppForm::UpdateExecute()
 {
     platform::IniFile log(UpdatesFolder() + UpdateLog);
     const QString cfgPath = UpdatesFolder() + UpdateCfg;
-    if (platform::fileExists(cfgPath)) {
+    if (platform::fileExists(cfgPath) && m_manifest) {
         const platform::IniFile cfg(cfgPath);
         QStringList newerVersions;
-        QStringList missingExtras;
-        QStringList programFiles;
+        QList<ListedFile> missingExtras;
+        QList<ListedFile> programFiles;
+        QHash<QString, QListWidgetItem*> lines;
+        QStringList badNames;
+        const auto listed = [&](const QList<ListedFile>& files, const QString& name) {
+            return std::any_of(files.begin(), files.end(), [&](const ListedFile& f) { return f.name == name; });
+        };
+        const auto plainOrRefused = [&](const QString& name) {
+            if (IsPlainUpdateName(name, Parameter.ConfigFile))
+                return true;
+            if (!name.isEmpty() && !badNames.contains(name)) {
+                badNames << name;
+                ListBox1->addItem(name);
+                lines.insert(name, ListBox1->item(ListBox1->count() - 1));
+            }
+            return false;
+        };
 
         for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update"))) {
             if (!IsPlainVersionText(version) || newerVersions.contains(version))
                 continue;
             if (platform::isNewerVersion(version, Parameter.rVersion)) {
                 newerVersions << version;
-                log.writeString(QStringLiteral("Update"), QStringLiteral("Version"), version);
+                if (!WriteLog(log, QStringLiteral("Update"), QStringLiteral("Version"), version))
+                    return;
             }
         }
-        for (const QString& name : sectionValues(cfg, QStringLiteral("Extras"))) {
-            if (!IsPlainUpdateName(name, Parameter.ConfigFile) || missingExtras.contains(name) || ExtraIsPresent(name))
+        for (const QString& name : sectionValues(cfg, ExtrasSection)) {
+            if (!plainOrRefused(name) || listed(missingExtras, name) || ExtraIsPresent(name))
                 continue;
-            missingExtras << name;
+            missingExtras.append({ExtrasSection, name});
             ListBox1->addItem(name);
+            lines.insert(name, ListBox1->item(ListBox1->count() - 1));
         }
         for (const QString& version : newerVersions) {
             for (const QString& name : sectionValues(cfg, version)) {
-                if (!IsPlainUpdateName(name, Parameter.ConfigFile) || programFiles.contains(name))
+                if (!plainOrRefused(name) || listed(programFiles, name))
                     continue;
-                programFiles << name;
+                programFiles.append({version, name});
                 ListBox1->addItem(name);
+                lines.insert(name, ListBox1->item(ListBox1->count() - 1));
             }
         }
 
+        const auto refuse = [&](const QString& name, const QString& reason) {
+            const Refusal refusal{name, reason};
+            m_refusals.append(refusal);
+            if (QListWidgetItem* line = lines.value(name))
+                line->setText(RefusalLine(refusal));
+            return WriteLog(log, QStringLiteral("Abgelehnt"), QStringLiteral("Datei_%1").arg(m_refusals.size()),
+                            name + QStringLiteral(": ") + reason);
+        };
+        for (const QString& name : badNames)
+            if (!refuse(name, rsbadname))
+                return;
         if (!Parameter.rDomain.isEmpty()) {
             int n = 0;
-            for (const QString& name : programFiles)
-                if (Attempt(name, &TSDIAppForm::FetchProgramFile))
-                    log.writeString(QStringLiteral("Update"), QStringLiteral("Update_%1").arg(++n), name);
+            for (const ListedFile& file : programFiles) {
+                QString failure;
+                const bool ok = Attempt(file, ToolFolder(), true, &failure)
+                                    ? WriteLog(log, QStringLiteral("Update"), QStringLiteral("Update_%1").arg(++n),
+                                               file.name)
+                                    : refuse(file.name, failure);
+                if (!ok)
+                    return;
+            }
             int m = 0;
-            for (const QString& name : missingExtras)
-                if (Attempt(name, &TSDIAppForm::FetchExtra))
-                    log.writeString(QStringLiteral("Extras"), QStringLiteral("Download_%1").arg(++m), name);
+            for (const ListedFile& file : missingExtras) {
+                QString failure;
+                const bool ok = Attempt(file, UpdatesFolder(), false, &failure)
+                                    ? WriteLog(log, ExtrasSection, QStringLiteral("Download_%1").arg(++m), file.name)
+                                    : refuse(file.name, failure);
+                if (!ok)
+                    return;
+            }
         }
     }
-    Appterminate();
+    // Refused files keep the window open, so they are seen.
+    if (m_refusals.isEmpty())
+        Appterminate();
 }
 
 void TSDIAppForm::Appterminate()
 {
     if (!Parameter.rAppVisu)
         platform::interaction().requestEnd(0);
+}
+
+QString TSDIAppForm::RefusalLine(const Refusal& refusal)
+{
+    return rsrefusedline.text().arg(refusal.name, refusal.reason);
+}
+
+bool TSDIAppForm::WriteLog(platform::IniFile& log, const QString& section, const QString& key, const QString& value)
+{
+    if (m_logBroken)
+        return false;
+    if (log.writeString(section, key, value))
+        return true;
+    m_logBroken = true;
+    platform::interaction().error(rslognotwritten.text().arg(log.fileName(), log.lastError()));
+    return false;
 }
 
 // An extra stays in "updates/" once fetched; a package among them is unpacked
@@ -373,67 +461,56 @@ bool TSDIAppForm::ExtraIsPresent(const QString& name) const
         logs << UpdateLog;
         const QString unzipped = name + QStringLiteral(" ... unzip");
         for (const QString& logName : logs)
-            if (sectionValues(platform::IniFile(UpdatesFolder() + logName), QStringLiteral("Extras")).contains(unzipped))
+            if (sectionValues(platform::IniFile(UpdatesFolder() + logName), ExtrasSection).contains(unzipped))
                 return true;
     }
     return false;
 }
 
-namespace {
-
-void moveToBackup(const QString& folder, const QString& backupFolder, const QString& name)
+bool TSDIAppForm::Attempt(const ListedFile& file, const QString& folder, bool keepBackup, QString* failure)
 {
-    if (!platform::fileExists(folder + name) || !platform::forceDirectories(backupFolder))
-        return;
-    replaceFile(folder + name, backupFolder + name); // a failed move leaves the old copy to be overwritten
+    try {
+        return FetchListedFile(file, folder, keepBackup, failure);
+    } catch (const std::exception& e) {
+        *failure = rsunexpected.text().arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        *failure = rsunexpected.text().arg(QString());
+    }
+    return false;
 }
 
-// Gives a downloaded ".ex_" file its ".exe" name (an existing ".exe" is not
-// replaced, the ".ex_" file then stays) and the run bit.
-void renameExecutable(const QString& folder, const QString& name)
+// A ".ex_" file is placed under its ".exe" name, or, where that cannot take it, under the name
+// it was listed with.
+bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder, bool keepBackup, QString* failure)
 {
-    const QString target = folder + executableName(name);
-    if (QFile::rename(folder + name, target))
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-}
-
-} // namespace
-
-bool TSDIAppForm::FetchProgramFile(const QString& name, QString* failure)
-{
-    const QString folder = ToolFolder();
-    if (QFileInfo(folder + name).isDir()) {
-        *failure = rsnotwritten.text().arg(folder + name);
+    const ManifestEntry* entry = m_manifest->find(file.section, file.name);
+    if (!entry) {
+        *failure = rsnotlisted.text();
         return false;
     }
+    const bool executable = file.name.endsWith(ExecutableDownload);
+    QStringList targets{executable ? executableName(file.name) : file.name};
+    if (executable)
+        targets << file.name;
+    for (const QString& target : targets)
+        if (IsSymbolicLink(folder + target)) {
+            *failure = rslinkrefused.text();
+            return false;
+        }
     const auto staged =
-        m_downloader->fetchVerified(Parameter.rDomain + QStringLiteral("/updates/") + name, folder, failure);
+        m_downloader->fetchListed(Parameter.rDomain + QStringLiteral("/updates/") + file.name, folder, *entry, failure);
     if (!staged)
         return false;
-    moveToBackup(folder, BackupFolder(), name);
-    if (!VerifiedDownloader::place(*staged, folder + name)) {
-        *failure = rsnotwritten.text().arg(folder + name);
-        return false;
+    for (const QString& target : targets) {
+        const QString path = folder + target;
+        if (QFileInfo(path).isDir())
+            continue;
+        if (keepBackup && platform::fileExists(path)) {
+            QString ignored; // without a backup the new file still replaces the old one
+            KeepBackup(path, BackupFolder(), &ignored);
+        }
+        return PlaceStaged(*staged, path, PlacementMode(path, executable || target.endsWith(Executable)), failure);
     }
-    if (name.endsWith(ExecutableDownload)) {
-        moveToBackup(folder, BackupFolder(), executableName(name));
-        renameExecutable(folder, name);
-    }
-    return true;
-}
-
-bool TSDIAppForm::FetchExtra(const QString& name, QString* failure)
-{
-    const QString folder = UpdatesFolder();
-    const auto staged =
-        m_downloader->fetchVerified(Parameter.rDomain + QStringLiteral("/updates/") + name, folder, failure);
-    if (!staged)
-        return false;
-    if (!VerifiedDownloader::place(*staged, folder + name)) {
-        *failure = rsnotwritten.text().arg(folder + name);
-        return false;
-    }
-    if (name.endsWith(ExecutableDownload))
-        renameExecutable(folder, name);
-    return true;
+    *failure = rsnotwritten.text().arg(folder + targets.first());
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/UpdateManifest.h"
 #include "updater/UrlDownload.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -19,6 +21,10 @@ class QShowEvent;
 class QStatusBar;
 class QTabWidget;
 class VerifiedDownloader;
+
+namespace platform {
+class IniFile;
+}
 
 // The command line and the update server's address, filled once while the
 // main window is created.
@@ -66,16 +72,21 @@ public:
     void DownloadFiles();
     void UpdateExecute();
     void Appterminate();
-    // Downloads one address to a local file, replacing it only when the
-    // download completed and its signature holds; else `failure` says why.
-    bool DownloadURLToFile(const QString& URL, const QString& FileName, QString* failure = nullptr);
+    // Downloads the update description and its signature to a local file
+    // (the signature beside it, as the installer checks them again), placing
+    // both and recording the release only when the signature holds and the
+    // manifest may be used today. On false `refusal` holds why a verified
+    // description is not used, and stays empty when the download failed.
+    bool DownloadURLToFile(const QString& URL, const QString& FileName, QString* refusal);
 
-    // A file of the run that did not arrive, and why.
-    struct Failure {
+    // A file of the run that was refused, and why (in the window and the log).
+    struct Refusal {
         QString name;
         QString reason;
     };
-    const QList<Failure>& failures() const { return m_failures; }
+    const QList<Refusal>& refusals() const { return m_refusals; }
+    // Why the last download of the description failed (the message box shows only its address).
+    const QString& lastFailure() const { return m_lastFailure; }
 
     // Folders with a trailing "/": the tool's own, its "updates/" and "backup/".
     static QString ToolFolder();
@@ -89,15 +100,27 @@ private:
     void SetupLanguage();
     void SetCaptions();
     bool ExtraIsPresent(const QString& name) const;
-    bool FetchProgramFile(const QString& name, QString* failure);
-    bool FetchExtra(const QString& name, QString* failure);
-    // Runs one fetch; an exception counts as a failure with its text.
-    bool Attempt(const QString& name, bool (TSDIAppForm::*fetch)(const QString&, QString*));
+    // A file as "update.cfg" lists it: the section (its version, or "Extras") and the name.
+    struct ListedFile {
+        QString section;
+        QString name;
+    };
+    // Fetches a listed file into `folder` and places it once it matches its
+    // manifest line; the old copy is kept in "backup/" first when asked.
+    bool FetchListedFile(const ListedFile& file, const QString& folder, bool keepBackup, QString* failure);
+    // The same; an exception counts as a failure with its text.
+    bool Attempt(const ListedFile& file, const QString& folder, bool keepBackup, QString* failure);
+    // A write to the update log; the first that fails is shown, and the run ends there.
+    bool WriteLog(platform::IniFile& log, const QString& section, const QString& key, const QString& value);
+    static QString RefusalLine(const Refusal& refusal);
 
     QStringList m_arguments;
     DownloadLimits m_limits;
     std::unique_ptr<VerifiedDownloader> m_downloader;
-    QList<Failure> m_failures;
+    std::optional<ReleaseManifest> m_manifest; // of the description placed in this run
+    QList<Refusal> m_refusals;
+    bool m_logBroken = false;
+    QString m_lastFailure;
 };
 
 extern TSDIAppForm* SDIAppForm;

@@ -27,7 +27,8 @@ bool IsPlainUpdateName(const QString& name, const QString& configFile)
     // Files and folders of the tool folder that an update must never overwrite.
     static const QStringList reserved = {
         QStringLiteral("config.cfg"), QStringLiteral("installation.cfg"), QStringLiteral("dbdmod.src"),
-        QStringLiteral("update.cfg"), QStringLiteral("updatelog.ini"),    QStringLiteral("updates"),
+        QStringLiteral("update.cfg"), QStringLiteral("update.cfg.sig"),   QStringLiteral("updatelog.ini"),
+        QStringLiteral("updates"),
         QStringLiteral("backup"),
     };
     for (const QString& r : reserved)

@@ -7,7 +7,7 @@
 // ".", "_" and "-", 1 to 255 characters, not starting with "." (no "." or "..",
 // no hidden files), no "..", and none of the names the tool folder keeps for
 // itself: the settings files, the working folders "updates" and "backup", and
-// the update description and logs.
+// the update description, its signature and the logs.
 // `configFile` is the settings file the tool was started with.
 bool IsPlainUpdateName(const QString& name, const QString& configFile);
 

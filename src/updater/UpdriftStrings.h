@@ -17,14 +17,19 @@
     X(rsdownloaderror, "Fehler beim Download ") \
     X(rsupdatekeymissing, "Der Schlüssel zur Prüfung der Updates fehlt oder ist ungültig (UpdateKey in " \
                           "installation.cfg). Es wird kein Update geladen.") \
-    X(rsinvalidboolean, "\"%1\" ist kein gültiger boolescher Wert.")
+    X(rsinvalidboolean, "\"%1\" ist kein gültiger boolescher Wert.") \
+    X(rsupdaterunning, "Es läuft bereits ein Update.") \
+    X(rsfolderislink, "Der Ordner %1 ist eine Verknüpfung. Es wird kein Update geladen.") \
+    X(rsdescriptionrefused, "Die Update-Beschreibung %1 wird nicht verwendet: %2. Es wird kein Update geladen.") \
+    X(rsrefusedline, "%1 abgelehnt: %2") \
+    X(rslognotwritten, "Das Update-Protokoll %1 konnte nicht geschrieben werden: %2")
 
 #define UPDRIFT_ABOUT_STRINGS(X) \
     X(rsaboutcaption, "Info über Updrift") \
     X(rsaboutversion, "Version 1.1.2") \
     X(rsaboutdescription, "Datei Downloader")
 
-// Why a download failed; kept with the file for the log.
+// Why a download, a description or a file is refused; kept with the file for the window and the log.
 #define UPDRIFT_DOWNLOAD_STRINGS(X) \
     X(rsnowebaddress, "keine http- oder https-Adresse") \
     X(rsnetworkerror, "Netzwerkfehler: %1") \
@@ -34,7 +39,21 @@
     X(rsredirectrefused, "Weiterleitung nach %1 abgelehnt") \
     X(rsnotwritten, "die Datei konnte nicht geschrieben werden: %1") \
     X(rssignatureinvalid, "Signatur fehlt oder ist ungültig") \
-    X(rsunexpected, "unerwarteter Fehler: %1")
+    X(rsunexpected, "unerwarteter Fehler: %1") \
+    X(rsdeadline, "nicht innerhalb von %1 Sekunden übertragen") \
+    X(rsstalled, "seit %1 Sekunden kommen keine Daten") \
+    X(rsbadname, "kein zulässiger Dateiname") \
+    X(rsnotlisted, "nicht in der Signatur-Liste") \
+    X(rssizemismatch, "%1 statt %2 Bytes") \
+    X(rshashmismatch, "die Prüfsumme weicht von der Signatur-Liste ab") \
+    X(rslinkrefused, "an seiner Stelle liegt eine Verknüpfung") \
+    X(rsbackupfailed, "keine Sicherung als %1: %2") \
+    X(rsmanifestmissing, "sie enthält keine Signatur-Liste") \
+    X(rsmanifestline, "die Zeile \"%1\" im Abschnitt [%2] ist ungültig") \
+    X(rsmanifestincomplete, "der Signatur-Liste fehlt die Freigabenummer oder das Ablaufdatum") \
+    X(rsduplicatekey, "der Schlüssel %1 steht mehrfach im Abschnitt [%2]") \
+    X(rsmanifestexpired, "sie war nur bis %1 gültig") \
+    X(rsmanifestolder, "ihre Freigabe %1 ist älter als die zuletzt geladene Freigabe %2")
 
 #define UPDRIFT_DECLARE(module, name, text) inline constexpr platform::ResourceString name{module, #name, text};
 #define UPDRIFT_DECLARE_SDIMAIN(name, text) UPDRIFT_DECLARE("updrift_sdimain", name, text)

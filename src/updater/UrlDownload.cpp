@@ -2,6 +2,7 @@
 
 #include "updater/UpdriftStrings.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QScopedPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -37,30 +39,39 @@ QNetworkRequest makeRequest(const QUrl& url, const DownloadLimits& limits)
 
 enum class Outcome { Complete, Redirect, Failed };
 
+constexpr qint64 BlockSize = 64 * 1024;
+
 Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, const DownloadLimits& limits,
-                  QUrl* redirectTarget, QString* failure)
+                  const QDeadlineTimer& deadline, QUrl* redirectTarget, QString* failure)
 {
     QScopedPointer<QNetworkReply> reply(network.get(makeRequest(url, limits)));
     QNetworkReply* r = reply.data();
+    // Qt stops reading from the socket while this much is waiting to be read.
+    r->setReadBufferSize(BlockSize);
     bool failed = false;
     qint64 received = 0;
     const auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     const auto fail = [&](const QString& why) {
+        if (failed)
+            return;
         failed = true;
         *failure = why;
         r->abort();
     };
+    QByteArray block(BlockSize, Qt::Uninitialized);
     const auto consume = [&] {
-        if (failed || !r->isOpen())
-            return;
-        const QByteArray chunk = r->readAll();
-        if (status() != 200)
-            return; // bodies of redirects and errors are not kept
-        received += chunk.size();
-        if (received > limits.maxBytes)
-            fail(rstoolarge.text().arg(limits.maxBytes));
-        else if (sink.write(chunk) != chunk.size())
-            fail(rsnotwritten.text().arg(sink.errorString()));
+        while (!failed && r->isOpen() && r->bytesAvailable() > 0) {
+            const qint64 n = r->read(block.data(), BlockSize);
+            if (n <= 0)
+                break;
+            if (status() != 200)
+                continue; // bodies of redirects and errors are not kept
+            received += n;
+            if (received > limits.maxBytes)
+                fail(rstoolarge.text().arg(limits.maxBytes));
+            else if (sink.write(block.constData(), n) != n)
+                fail(rsnotwritten.text().arg(sink.errorString()));
+        }
     };
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
@@ -68,6 +79,10 @@ Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& si
             fail(rstoolarge.text().arg(limits.maxBytes));
     });
     QObject::connect(r, &QNetworkReply::readyRead, r, consume);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, r, [&] { fail(rsdeadline.text().arg(limits.deadlineMs / 1000.0)); });
+    timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
     QEventLoop loop;
     QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!r->isFinished())
@@ -76,6 +91,11 @@ Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& si
     if (failed)
         return Outcome::Failed;
     const int code = status();
+    if (r->error() == QNetworkReply::OperationCanceledError) {
+        // Only Qt's transfer time-out cancels without our asking.
+        *failure = rsstalled.text().arg(limits.transferTimeoutMs / 1000.0);
+        return Outcome::Failed;
+    }
     if (r->error() != QNetworkReply::NoError && code != 200 && code != 0) {
         *failure = rshttpstatus.text().arg(code);
         return Outcome::Failed;
@@ -123,10 +143,11 @@ bool FetchUrl(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, 
         *failure = rsnowebaddress.text();
         return false;
     }
+    const QDeadlineTimer deadline(limits.deadlineMs);
     QUrl current = url;
     for (int redirects = 0;; ++redirects) {
         QUrl next;
-        switch (fetchOnce(network, current, sink, limits, &next, failure)) {
+        switch (fetchOnce(network, current, sink, limits, deadline, &next, failure)) {
         case Outcome::Complete:
             return true;
         case Outcome::Failed:

@@ -1,72 +1,94 @@
 #include "updater/VerifiedDownload.h"
 
+#include "updater/UpdateManifest.h"
 #include "updater/UpdateSignature.h"
 #include "updater/UpdriftStrings.h"
 
-#include <QBuffer>
-#include <QFile>
+#include <QCryptographicHash>
 #include <QUrl>
 
-#include <cstdio>
+namespace {
+
+// The description is text; anything larger is no description.
+constexpr qint64 MaxDescriptionBytes = 16LL * 1024 * 1024;
+
+QByteArray sha256Of(QIODevice& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    file.seek(0);
+    hash.addData(&file); // reads in blocks
+    return hash.result();
+}
+
+} // namespace
 
 VerifiedDownloader::VerifiedDownloader(QByteArray publicKey, DownloadLimits limits)
     : m_key(std::move(publicKey)), m_limits(limits)
 {
 }
 
-std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchVerified(const QString& url, const QString& folder,
-                                                                  QString* failure)
+std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchInto(const QString& url, const QString& folder,
+                                                              const DownloadLimits& limits, QString* failure)
 {
-    QString why;
-    if (!failure)
-        failure = &why;
-    if (m_key.size() != UpdateKeySize) {
-        *failure = rssignatureinvalid.text();
-        return nullptr;
-    }
-    // A leading dot keeps the temporary apart from every name an update may use.
     auto staged = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".download-XXXXXX"));
     if (!staged->open()) {
         *failure = rsnotwritten.text().arg(staged->errorString());
         return nullptr;
     }
-    if (!FetchUrl(m_network, QUrl(url), *staged, m_limits, failure))
+    if (!FetchUrl(m_network, QUrl(url), *staged, limits, failure))
         return nullptr;
     if (!staged->flush()) {
         *failure = rsnotwritten.text().arg(staged->errorString());
         return nullptr;
     }
-
-    QBuffer signature;
-    signature.open(QIODevice::WriteOnly);
-    DownloadLimits signatureLimits = m_limits;
-    signatureLimits.maxBytes = 4096;
-    if (!FetchUrl(m_network, QUrl(url + QLatin1String(UpdateSignatureSuffix)), signature, signatureLimits, failure))
-        return nullptr;
-
-    const qint64 size = staged->size();
-    bool valid = false;
-    if (size == 0) {
-        valid = VerifyUpdateSignature(m_key, nullptr, 0, signature.data());
-    } else {
-        uchar* data = staged->map(0, size);
-        valid = data && VerifyUpdateSignature(m_key, data, size, signature.data());
-        if (data)
-            staged->unmap(data);
-    }
-    if (!valid) {
-        *failure = rssignatureinvalid.text();
-        return nullptr;
-    }
     return staged;
 }
 
-bool VerifiedDownloader::place(QTemporaryFile& staged, const QString& target)
+std::optional<VerifiedDownloader::Description> VerifiedDownloader::fetchDescription(const QString& url,
+                                                                                     const QString& folder,
+                                                                                     QString* failure)
 {
-    staged.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    // rename() replaces the target in one step; QFile::rename would refuse an existing one.
-    if (std::rename(QFile::encodeName(staged.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
-    staged.setAutoRemove(false);
-    return true;
+    DownloadLimits limits = m_limits;
+    limits.maxBytes = qMin(limits.maxBytes, MaxDescriptionBytes);
+    Description description;
+    description.file = fetchInto(url, folder, limits, failure);
+    if (!description.file)
+        return std::nullopt;
+    limits.maxBytes = UpdateSignatureSize;
+    description.signature = fetchInto(url + QLatin1String(UpdateSignatureSuffix), folder, limits, failure);
+    if (!description.signature)
+        return std::nullopt;
+
+    description.file->seek(0);
+    const QByteArray text = description.file->readAll();
+    description.signature->seek(0);
+    const QByteArray signature = description.signature->readAll();
+    if (!VerifyUpdateSignature(m_key, reinterpret_cast<const uchar*>(text.constData()), text.size(), signature)) {
+        *failure = rssignatureinvalid.text();
+        return std::nullopt;
+    }
+    return description;
+}
+
+std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchListed(const QString& url, const QString& folder,
+                                                                const ManifestEntry& entry, QString* failure)
+{
+    if (entry.size > m_limits.maxBytes) {
+        *failure = rstoolarge.text().arg(m_limits.maxBytes);
+        return nullptr;
+    }
+    DownloadLimits limits = m_limits;
+    limits.maxBytes = entry.size; // one byte more than listed is refused at once
+    auto staged = fetchInto(url, folder, limits, failure);
+    if (!staged)
+        return nullptr;
+    if (staged->size() != entry.size) {
+        *failure = rssizemismatch.text().arg(staged->size()).arg(entry.size);
+        return nullptr;
+    }
+    if (sha256Of(*staged) != entry.sha256) {
+        *failure = rshashmismatch.text();
+        return nullptr;
+    }
+    return staged;
 }

@@ -8,25 +8,36 @@
 #include <QTemporaryFile>
 
 #include <memory>
+#include <optional>
 
-// Fetches update files together with their detached signatures. A file is
-// staged in a temporary file beside its target and only placed once its
-// download completed and its signature holds, so the old copy stays otherwise.
+struct ManifestEntry;
+
+// Fetches the update description with its signature, and the files its
+// manifest lists. Everything is staged in a temporary file beside its target
+// (a leading dot keeps it apart from every name an update may use) and handed
+// out only once it is verified, so nothing unverified is ever placed.
 class VerifiedDownloader {
 public:
     explicit VerifiedDownloader(QByteArray publicKey, DownloadLimits limits = {});
 
-    // Downloads `url` into a temporary file in `folder` and `url` + ".sig";
-    // null unless both arrived and the signature is valid for the file, with
-    // the reason in `failure`.
-    std::unique_ptr<QTemporaryFile> fetchVerified(const QString& url, const QString& folder,
-                                                  QString* failure = nullptr);
+    struct Description {
+        std::unique_ptr<QTemporaryFile> file;
+        std::unique_ptr<QTemporaryFile> signature; // the 64 signature bytes
+    };
+    // Downloads `url` and `url` + ".sig" into temporaries in `folder`; nothing
+    // unless both arrived and the signature holds for the publisher's key,
+    // with the reason in `failure`.
+    std::optional<Description> fetchDescription(const QString& url, const QString& folder, QString* failure);
 
-    // Renames the staged file to `target`, replacing a file of that name, and
-    // gives it the usual read permissions. False when the rename fails.
-    static bool place(QTemporaryFile& staged, const QString& target);
+    // Downloads a listed file into a temporary in `folder`; null unless it has
+    // exactly the size and SHA-256 of its manifest line, with the reason.
+    std::unique_ptr<QTemporaryFile> fetchListed(const QString& url, const QString& folder, const ManifestEntry& entry,
+                                                QString* failure);
 
 private:
+    std::unique_ptr<QTemporaryFile> fetchInto(const QString& url, const QString& folder, const DownloadLimits& limits,
+                                              QString* failure);
+
     QNetworkAccessManager m_network;
     QByteArray m_key;
     DownloadLimits m_limits;

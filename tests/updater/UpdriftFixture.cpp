@@ -178,25 +178,16 @@ void UpdriftTest::publish(const QString& name, const QByteArray& content)
     put(published() + name, content);
 }
 
-void UpdriftTest::sign(const QString& key)
+void UpdriftTest::sign(qint64 release, const QString& expires, const QString& key)
 {
-    runScript({QStringLiteral("sign"), key, published()});
+    runScript({QStringLiteral("sign"), key, published(), QString::number(release), expires});
 }
 
-void UpdriftTest::signOne(const QString& name, const QString& key)
+void UpdriftTest::signBytes(const QString& name, const QString& key)
 {
-    QTemporaryDir other;
-    put(other.filePath(name), testsupport::readFile(published() + name));
-    runScript({QStringLiteral("sign"), key, other.path()});
-    put(published() + name + QStringLiteral(".sig"), testsupport::readFile(other.filePath(name + QStringLiteral(".sig"))));
-}
-
-void UpdriftTest::signWrongly(const QString& name)
-{
-    QTemporaryDir other;
-    put(other.filePath(name), testsupport::readFile(published() + name) + "tampered");
-    runScript({QStringLiteral("sign"), publisherKey(), other.path()});
-    put(published() + name + QStringLiteral(".sig"), testsupport::readFile(other.filePath(name + QStringLiteral(".sig"))));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"), {"pkeyutl", "-sign", "-rawin", "-inkey", key, "-in",
+                                                            published() + name, "-out", published() + name + ".sig"}),
+              0);
 }
 
 void UpdriftTest::writeSettings(const QString& homepage, const QString& language)
@@ -231,7 +222,8 @@ ToolRun UpdriftTest::runTool(const QStringList& arguments, const QStringList& me
     run.ended = ui.ended();
     for (int i = 0; i < form.ListBox1->count(); ++i)
         run.listed << form.ListBox1->item(i)->text();
-    run.failures = form.failures();
+    run.refusals = form.refusals();
+    run.descriptionFailure = form.lastFailure();
     return run;
 }
 
@@ -243,18 +235,34 @@ ToolRun UpdriftTest::runUpdate(const QString& version, const QString& keep, cons
                    messages, limits);
 }
 
-ProcessRun UpdriftTest::runProcess(const QStringList& arguments, int timeoutMs)
+namespace {
+
+void startTool(QProcess& p, const QString& program, const QString& folder, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         env.remove(QString::fromLatin1(proxy));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(root());
+    p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(inc() + QStringLiteral("Updrift"), arguments);
+    p.start(program, arguments);
     EXPECT_TRUE(p.waitForStarted(10000));
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> UpdriftTest::startProcess()
+{
+    auto p = std::make_unique<QProcess>();
+    startTool(*p, inc() + QStringLiteral("Updrift"), root(), {"config.cfg", "update", "_", "2.9.0", "0", "xxx"});
+    return p;
+}
+
+ProcessRun UpdriftTest::runProcess(const QStringList& arguments, int timeoutMs)
+{
+    QProcess p;
+    startTool(p, inc() + QStringLiteral("Updrift"), root(), arguments);
     ProcessRun run;
     run.endedByItself = p.waitForFinished(timeoutMs);
     if (!run.endedByItself) {

@@ -29,7 +29,8 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os)
 struct ToolRun {
     bool ended = false;   // the run asked for the end of the tool; otherwise the window waits for the user
     QStringList listed;   // the lines of ListBox1 after the run
-    QList<TSDIAppForm::Failure> failures;
+    QList<TSDIAppForm::Refusal> refusals;
+    QString descriptionFailure; // why the description did not arrive
 };
 
 // What one run of the real Updrift binary did.
@@ -92,13 +93,13 @@ protected:
     QString updates() const { return inc() + QStringLiteral("updates/"); }
     QString published() const { return root() + QStringLiteral("site/updates/"); }
 
-    // A file on the update server; sign() then signs every published file.
+    // A file on the update server; sign() then writes the manifest of the published update.cfg
+    // and signs it (scripts/sign-update.sh).
     void publish(const QString& name, const QByteArray& content);
-    void sign(const QString& key = publisherKey());
-    // Signs one published file with the given key.
-    void signOne(const QString& name, const QString& key);
-    // Overwrites one signature with the publisher key's signature of other bytes.
-    void signWrongly(const QString& name);
+    void sign(qint64 release = 1, const QString& expires = QStringLiteral("2099-12-31"),
+              const QString& key = publisherKey());
+    // Signs a published file as it stands, as a publisher's key signs any bytes.
+    void signBytes(const QString& name, const QString& key = publisherKey());
 
     void writeSettings(const QString& homepage, const QString& language = {});
     void writeInstallation(const QString& updateKey);
@@ -114,6 +115,8 @@ protected:
                       const QStringList& messages = {}, const DownloadLimits& limits = {});
     // The real binary with these arguments, killed after the time-out.
     ProcessRun runProcess(const QStringList& arguments, int timeoutMs = 60000);
+    // The real binary started as the main program starts it, left running.
+    std::unique_ptr<QProcess> startProcess();
 
     // Every file and folder below the program folder, relative, sorted ("inc/updates/").
     QStringList programTree() const;

@@ -39,7 +39,7 @@ const QByteArray normalUpdateCfg = "[Programm Update]\n"
                                    "[Database 1.7]\n"
                                    "1=ALTER TABLE teile ADD COLUMN x INT\n";
 
-TEST_F(UpdriftRun, NormalUpdatePlacesSignedFilesBacksUpAndLogs)
+TEST_F(UpdriftRun, NormalUpdatePlacesVerifiedFilesKeepsBackupsAndLogs)
 {
     publish(QStringLiteral("update.cfg"), normalUpdateCfg);
     for (const char* name : {"current.txt", "data.txt", "lib.so", "ancient.txt", "manual.pdf", "present.txt",
@@ -71,13 +71,18 @@ TEST_F(UpdriftRun, NormalUpdatePlacesSignedFilesBacksUpAndLogs)
     EXPECT_EQ(readFile(inc() + QStringLiteral("backup/lib.so")), "old lib");
     EXPECT_EQ(readFile(inc() + QStringLiteral("Tool.exe")), "#!/bin/sh\necho new tool\n");
     EXPECT_TRUE(isExecutable(inc() + QStringLiteral("Tool.exe")));
-    EXPECT_EQ(readFile(inc() + QStringLiteral("backup/Tool.exe")), "old tool");
+    // The earlier backup stays; the replaced copy is kept beside it.
+    EXPECT_EQ(readFile(inc() + QStringLiteral("backup/Tool.exe")), "oldest tool");
+    EXPECT_EQ(readFile(inc() + QStringLiteral("backup/Tool.exe.1")), "old tool");
     EXPECT_EQ(readFile(inc() + QStringLiteral("data.txt")), "new data.txt");
     EXPECT_EQ(readFile(updates() + QStringLiteral("manual.pdf")), "new manual.pdf");
     EXPECT_EQ(readFile(updates() + QStringLiteral("Helper.exe")), "new Helper.ex_");
     EXPECT_TRUE(isExecutable(updates() + QStringLiteral("Helper.exe")));
     EXPECT_EQ(readFile(updates() + QStringLiteral("present.txt")), "fetched before");
-    EXPECT_EQ(readFile(updates() + QStringLiteral("update.cfg")), normalUpdateCfg);
+    // The signed description and its signature stay for the installer.
+    EXPECT_EQ(readFile(updates() + QStringLiteral("update.cfg")), readFile(published() + "update.cfg"));
+    EXPECT_TRUE(readFile(updates() + QStringLiteral("update.cfg")).startsWith(normalUpdateCfg));
+    EXPECT_EQ(readFile(updates() + QStringLiteral("update.cfg.sig")), readFile(published() + "update.cfg.sig"));
 
     EXPECT_EQ(readFile(updates() + QStringLiteral("updatelog.ini")),
               "[Update]\n"
@@ -91,33 +96,36 @@ TEST_F(UpdriftRun, NormalUpdatePlacesSignedFilesBacksUpAndLogs)
               "Download_1=manual.pdf\n"
               "Download_2=Helper.ex_\n");
 
-    // Program files in the order of their versions as listed, then the missing extras;
-    // each file with its signature.
+    // The description with its signature, the program files in the order of their versions as
+    // listed, then the missing extras.
     const QStringList expectedRequests = {
-        "/updates/update.cfg", "/updates/update.cfg.sig", "/updates/data.txt",   "/updates/data.txt.sig",
-        "/updates/lib.so",     "/updates/lib.so.sig",     "/updates/Tool.ex_",   "/updates/Tool.ex_.sig",
-        "/updates/manual.pdf", "/updates/manual.pdf.sig", "/updates/Helper.ex_", "/updates/Helper.ex_.sig",
+        "/updates/update.cfg", "/updates/update.cfg.sig", "/updates/data.txt",   "/updates/lib.so",
+        "/updates/Tool.ex_",   "/updates/manual.pdf",     "/updates/Helper.ex_",
     };
     EXPECT_EQ(server().requests(), expectedRequests);
 
     // Nothing else appeared: no temporaries, no ".ex_" left, nothing outside the tool folder.
     const QStringList expectedTree = {
         "inc/",
+        "inc/.updrift.lock",
         "inc/Tool.exe",
         "inc/Updrift",
         "inc/backup/",
         "inc/backup/Tool.exe",
+        "inc/backup/Tool.exe.1",
         "inc/backup/lib.so",
         "inc/config.cfg",
         "inc/data.txt",
         "inc/installation.cfg",
         "inc/lib.so",
         "inc/updates/",
+        "inc/updates/.updrift-release",
         "inc/updates/Helper.exe",
         "inc/updates/Viewer.exe",
         "inc/updates/manual.pdf",
         "inc/updates/present.txt",
         "inc/updates/update.cfg",
+        "inc/updates/update.cfg.sig",
         "inc/updates/updatelog.ini",
         "inc/updates/updatelog_2.9.0_01.03.2024.log",
         "lang/",
@@ -142,6 +150,7 @@ TEST_F(UpdriftRun, NothingNewerFetchesOnlyTheDescription)
     EXPECT_TRUE(run.listed.isEmpty());
     EXPECT_EQ(server().requests(), (QStringList{"/updates/update.cfg", "/updates/update.cfg.sig"}));
     EXPECT_TRUE(QFile::exists(updates() + QStringLiteral("update.cfg")));
+    EXPECT_TRUE(QFile::exists(updates() + QStringLiteral("update.cfg.sig")));
     EXPECT_FALSE(QFile::exists(updates() + QStringLiteral("updatelog.ini")));
     EXPECT_FALSE(QFile::exists(inc() + QStringLiteral("lib.so")));
 }

@@ -10,6 +10,8 @@ request) makes single paths misbehave:
   {"/updates/a.dll": {"length": 1073741824}}      announce that length, send zeros until the client leaves
   {"/updates/a.dll": {"chunked": 2048}}           that many zero bytes, chunked, no length
   {"/updates/a.dll": {"stall": true}}             read the request, never answer
+  {"/updates/a.dll": {"drip": 0.2}}               announce the whole file, send a byte every 0.2 s
+  {"/updates/a.dll": {"serve": "/updates/b.dll"}}  answer with another path's file
 With --cert and --key it speaks TLS; a handshake the client breaks off is logged
 as "TLS-REFUSED <reason>".
 """
@@ -55,6 +57,9 @@ def main():
             rule = self.rules().get(self.path)
             if rule is None:
                 return super().do_GET()
+            if "serve" in rule:
+                self.path = rule["serve"]
+                return super().do_GET()
             port = self.server.server_address[1]
             if "redirect" in rule:
                 self.send_response(rule.get("status", 302))
@@ -94,6 +99,20 @@ def main():
                         self.wfile.write(b"%x\r\n" % n + b"\0" * n + b"\r\n")
                         remaining -= n
                     self.wfile.write(b"0\r\n\r\n")
+                except OSError:
+                    pass
+                self.close_connection = True
+            elif "drip" in rule:
+                with open(self.translate_path(self.path), "rb") as f:
+                    data = f.read()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                try:
+                    for i in range(len(data)):
+                        self.wfile.write(data[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(rule["drip"])
                 except OSError:
                     pass
                 self.close_connection = True
