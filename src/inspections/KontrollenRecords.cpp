@@ -189,7 +189,7 @@ void FindActiveKontrolle()
         CurrentUser.ActiveInspectionId = -1;
         if (!form)
             return;
-        form->SetStatusPanel(3, QString());
+        form->SetStatusPanel(TKarvex_MainForm::StatusPanel::ActiveInspection, QString());
         if (CurrentUser.IsExpert) {
             const int trainings = CurrentUser.TrainingCount;
             form->Image_UserExpert->setPixmap(form->style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
@@ -207,7 +207,7 @@ void FindActiveKontrolle()
     CurrentUser.ActiveInspectionOsva = q.fieldByName(QStringLiteral("osva")).asInteger();
     if (!form)
         return;
-    form->SetStatusPanel(3, ActiveKontrolleText(kid, start));
+    form->SetStatusPanel(TKarvex_MainForm::StatusPanel::ActiveInspection, ActiveKontrolleText(kid, start));
     form->Image_UserExpert->setPixmap(form->style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
     form->Image_UserExpert->setToolTip(QString::number(kid) + QStringLiteral(" : ") + rsaudit.text() + QStringLiteral(" (")
                                        + start.toString(QStringLiteral("dd.MM.yyyy")) + u')');

@@ -120,7 +120,7 @@ TEST_F(KontrollenRecordsDb, ActiveInspectionPrefersExternalThenEarliestStartOfTh
     startAndLogin(ui, QStringLiteral("anna"));
     EXPECT_EQ(CurrentUser.ActiveInspectionId, earlierInternal);
     EXPECT_EQ(CurrentUser.ActiveInspectionOsva, 1);
-    EXPECT_EQ(form->StatusPanelText(3), QStringLiteral("[%1]  |  Kontrolle (01.03.2024)").arg(earlierInternal));
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::ActiveInspection), QStringLiteral("[%1]  |  Kontrolle (01.03.2024)").arg(earlierInternal));
 
     // Staff of an external one as well: that one wins.
     const int hersExternal = addKontrolle(Code::External, Code::InWork, QStringLiteral("'2024-05-01'"));
@@ -146,7 +146,7 @@ TEST_F(KontrollenRecordsDb, QualifiedExpertGetsTheSitesFirstActiveInspectionWith
     db->exec("update kontrollen set status = 2");
     FindActiveKontrolle();
     EXPECT_EQ(CurrentUser.ActiveInspectionId, -1);
-    EXPECT_EQ(form->StatusPanelText(3), QString());
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::ActiveInspection), QString());
     EXPECT_EQ(form->Image_UserExpert->toolTip(), QStringLiteral("1 Schulung"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(KontrollenRecordsDb, LoginWithoutActiveInspectionAndLogoutClearTheActiveO
     CurrentUser.ActiveInspectionId = 77;
     startAndLogin(ui, QStringLiteral("anna"));
     EXPECT_EQ(CurrentUser.ActiveInspectionId, -1);
-    EXPECT_EQ(form->StatusPanelText(3), QString());
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::ActiveInspection), QString());
     EXPECT_TRUE(form->Image_UserExpert->pixmap().isNull());
 }
 
