@@ -666,8 +666,8 @@ bool TKarvex_MainForm::FormCloseQuery()
     } else if (!seam.confirm(rsuc_exitapplication, platform::Answer::Yes)) {
         return false;
     }
-    // A failing step is shown; the program ends all the same.
-    RunGuarded([this] {
+    // A failing step is shown and the program keeps running, connected; the user may close again.
+    return RunGuarded([this] {
         if (!DataModul->connected())
             return;
         hooks().closeSaveSettings.run();
@@ -676,12 +676,8 @@ bool TKarvex_MainForm::FormCloseQuery()
             if (PageShown(page))
                 PageExit(page);
         hooks().closeReportPending.run();
+        DataModul->ZConnection.disconnect();
     });
-    RunGuarded([] {
-        if (DataModul->connected())
-            DataModul->ZConnection.disconnect();
-    });
-    return true;
 }
 
 bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
