@@ -345,8 +345,10 @@ bool ReportDesigner::saveAs()
 void ReportDesigner::preview()
 {
     PreparedReport prepared;
-    if (!prepareReport(m_template, m_engine.bindings(), m_engine.variables(), m_engine.prepareOptions(), prepared)) {
-        interaction().information(rsdsgnotprepared.text());
+    QString reason;
+    if (!prepareReport(m_template, m_engine.bindings(), m_engine.variables(), m_engine.prepareOptions(), prepared,
+                       &reason)) {
+        interaction().information(rsdsgnotprepared.text() + u'\n' + reason);
         return;
     }
     ReportPreview window(prepared, this);

@@ -280,7 +280,7 @@ void ReportPropertyPanel::loadImage(ReportObject& o)
     request.kind = FileDialogKind::Open;
     request.title = rspropimage.text();
     request.startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    request.filter = rspropimagefilter.text() + QStringLiteral(" (*.png *.jpg *.jpeg)|*.png;*.jpg;*.jpeg");
+    request.filter = rspropimagefilter.text() + QStringLiteral("|*.png;*.jpg;*.jpeg");
     const FileDialogResult result = interaction().fileDialog(request);
     if (!result.accepted || result.path.isEmpty())
         return;

@@ -23,8 +23,14 @@
     X(rsreptoolong, "der Inhalt ist zu lang") \
     X(rsrepbadimage, "das Bild ist kein gültiges Base64") \
     X(rsrepprinternotfound, "Der Drucker \"%1\" ist nicht verfügbar.") \
-    X(rsreppagelistinvalid, "Die Seitenangabe \"%1\" ist ungültig.") \
+    X(rsreppagelistinvalid, "Die Seitenangabe \"%1\" passt nicht zum Bericht mit %2 Seiten.") \
     X(rsrepprintfailed, "Der Bericht konnte nicht gedruckt werden.") \
+    X(rsrepnobands, "Die Vorlage enthält keine Bereiche.") \
+    X(rsrepnoroom, "Die Seite lässt zwischen Rändern und Seitenbereichen keinen Platz für die Daten.") \
+    X(rsreptoomanypages, "Der Bericht hätte mehr als %1 Seiten.") \
+    X(rsreptoolarge, "Der Bericht bräuchte mehr als %1 MB Speicher.") \
+    X(rsreptooslow, "Die Aufbereitung des Berichts dauert länger als %1 Sekunden.") \
+    X(rsrepoutofmemory, "Für die Aufbereitung des Berichts reicht der Speicher nicht.") \
     /* preview */ \
     X(rsprevtitle, "Vorschau") \
     X(rsprevfirst, "Erste Seite") \

@@ -6,6 +6,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPropertyPanel.h"
 #include "platform/report/ReportTemplateFile.h"
+#include "platform/ui/QtInteraction.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QAction>
@@ -239,7 +240,8 @@ TEST_F(ReportDesignerTest, OpensAndSavesInTheGivenFolderAndHandsTheTemplateBack)
     EXPECT_FALSE(designer.isModified());
     designer.findChild<QAction*>("actionSaveAs")->trigger();
     EXPECT_EQ(script.calls()[0].file.startFolder, dir.path());
-    EXPECT_EQ(script.calls()[0].file.filter, "Formular Dateien (*.lrf)|*.lrf");
+    EXPECT_EQ(platform::qtFileFilter(script.calls()[0].file.filter), "Formular Dateien (*.lrf)")
+        << "the pattern stands once in the dialog";
     EXPECT_EQ(script.calls()[1].file.startFolder, dir.path());
     EXPECT_EQ(designer.fileName(), saved + ".lrf");
     EXPECT_TRUE(QFile::exists(saved + ".lrf"));

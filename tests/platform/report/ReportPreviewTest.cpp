@@ -1,6 +1,7 @@
 #include "ReportTesting.h"
 
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/QtInteraction.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ TEST(ReportPreview, SavesPdfAndPreparedReportsAndLoadsThemBack)
     ASSERT_GE(script.calls().size(), 2u);
     EXPECT_EQ(script.calls()[0].file.proposedName, "Prüfliste.pdf");
     EXPECT_EQ(script.calls()[0].file.defaultExtension, "pdf");
-    EXPECT_EQ(script.calls()[1].file.filter, "Vorbereitete Berichte (*.lrp)|*.lrp");
+    EXPECT_EQ(platform::qtFileFilter(script.calls()[1].file.filter), "Vorbereitete Berichte (*.lrp)");
 
     ReportPreview other(listReport(3));
     script.expectOpenFile(prepared);
