@@ -143,6 +143,11 @@ double ascentMm(const TextStyle& style)
     return measured(style).metrics.ascent() / PxPerMm;
 }
 
+double maxCharWidthMm(const TextStyle& style)
+{
+    return measured(style).metrics.maxWidth() / PxPerMm;
+}
+
 double textWidthMm(const QString& text, const TextStyle& style)
 {
     return measured(style).metrics.horizontalAdvance(text) / PxPerMm;

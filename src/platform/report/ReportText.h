@@ -19,6 +19,7 @@ inline constexpr double ReferencePxPerMm = ReferenceDpi / MmPerInch;
 QFont reportFont(const TextStyle& style);
 double lineHeightMm(const TextStyle& style);
 double ascentMm(const TextStyle& style);
+double maxCharWidthMm(const TextStyle& style);  // no character of the font is wider
 double textWidthMm(const QString& text, const TextStyle& style);
 // Lines of `text` in a box of `widthMm` (padding excluded by the caller);
 // without word wrap only the text's own line breaks count. Takes time in proportion to the
