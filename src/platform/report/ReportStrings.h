@@ -50,6 +50,8 @@
     X(rsprevopen, "Bericht öffnen") \
     X(rsprevsave, "Bericht speichern") \
     X(rsprevclose, "Schließen") \
+    X(rsprevhelp, "Hilfe") \
+    X(rsprevhelptext, "Seiten: Bild auf und Bild ab, Strg+Pos1 und Strg+Ende. Größe: Strg+Plus und Strg+Minus oder das Feld der Größe. Suchen: Strg+F, weiter mit F3. Drucken: Strg+P. Vorbereiteten Bericht öffnen: Strg+O, speichern: Strg+S.") \
     X(rsprevpdffilter, "PDF-Dateien") \
     X(rsprevpreparedfilter, "Vorbereitete Berichte") \
     /* designer and its property panel */ \
@@ -58,6 +60,10 @@
     X(rsdsgsave, "Speichern") \
     X(rsdsgsaveas, "Speichern unter") \
     X(rsdsgpreview, "Vorschau") \
+    X(rsdsgundo, "Rückgängig") \
+    X(rsdsgredo, "Wiederholen") \
+    X(rsdsgcopy, "Kopieren") \
+    X(rsdsgpaste, "Einfügen") \
     X(rsdsgclose, "Schließen") \
     X(rsdsgaddtext, "Text") \
     X(rsdsgaddline, "Linie") \
@@ -112,6 +118,7 @@
     X(rspropframebottom, "unten") \
     X(rspropframewidth, "Rahmenbreite (mm)") \
     X(rspropframecolor, "Rahmenfarbe") \
+    X(rspropchoosecolor, "Farbe auswählen") \
     X(rsproplinewidth, "Linienbreite (mm)") \
     X(rsproplinecolor, "Linienfarbe") \
     X(rspropfill, "Füllfarbe") \

@@ -151,3 +151,23 @@ TEST(ReportPreview, CloseActionClosesTheWindow)
     EXPECT_EQ(preview.result(), QDialog::Rejected);
     EXPECT_FALSE(preview.isVisible());
 }
+
+TEST(ReportPreview, HelpButtonExplainsTheKeysAndPrintAndSaveLookDifferent)
+{
+    ScriptedInteraction script;
+    ReportPreview preview(listReport(3));
+    script.expectMessageContaining("Suchen: Strg+F, weiter mit F3");
+    trigger(preview, "actionHelp");
+    EXPECT_EQ(preview.findChild<QAction*>("actionHelp")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+
+    auto look = [&](const char* action) { return preview.findChild<QAction*>(action)->icon().pixmap(16).toImage(); };
+    const char* actions[] = {"actionPrint", "actionSavePdf", "actionOpen", "actionSave"};
+    for (const char* a : actions) {
+        EXPECT_FALSE(look(a).isNull()) << a;
+        for (const char* b : actions) {
+            if (std::strcmp(a, b) < 0) {
+                EXPECT_NE(look(a), look(b)) << a << " and " << b;
+            }
+        }
+    }
+}
