@@ -77,7 +77,6 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
     else if (b.style.vAlign == VAlign::Bottom)
         top += std::max(0.0, inner.height() - textHeight);
     const double ascent = ascentMm(b.style) * Px;
-    const double widest = maxCharWidthMm(b.style) * Px;
     // The last line may reach into the bottom padding; beyond the box it is cut.
     const bool tooTall = top + textHeight > r.bottom() + 0.5;
     bool clipped = false;
@@ -86,8 +85,9 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
         if (y > r.bottom())
             break;
         const QString& line = b.lines[i];
-        const double width = b.style.hAlign == HAlign::Left && !tooTall && double(line.size()) * widest < inner.width()
-            ? 0.0  // surely narrower than the box
+        const bool left = b.style.hAlign == HAlign::Left;
+        const double width = left && (tooTall || fitsWidth(line, b.style, inner.width() / Px))
+            ? 0.0  // left aligned and inside the box: no need to know how wide
             : textWidthMm(line, b.style) * Px;
         if (!clipped && (tooTall || width > inner.width())) {
             p.save();

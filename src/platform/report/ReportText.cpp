@@ -51,9 +51,10 @@ struct MeasuredFont {
     QFont font;
     QFontMetricsF metrics;
     double lineHeightMm;
+    std::vector<double> latin1Advances;  // px, filled when first asked
 };
 
-const MeasuredFont& measured(const TextStyle& style)
+MeasuredFont& measured(const TextStyle& style)
 {
     static std::vector<std::unique_ptr<MeasuredFont>> cache;
     for (const auto& entry : cache)
@@ -64,7 +65,7 @@ const MeasuredFont& measured(const TextStyle& style)
     QFont font = makeFont(style);
     QFontMetricsF metrics(font, referenceDevice());
     const double lineHeight = metrics.lineSpacing() / PxPerMm;
-    cache.push_back(std::make_unique<MeasuredFont>(MeasuredFont{style, font, metrics, lineHeight}));
+    cache.push_back(std::make_unique<MeasuredFont>(MeasuredFont{style, font, metrics, lineHeight, {}}));
     return *cache.back();
 }
 
@@ -143,9 +144,27 @@ double ascentMm(const TextStyle& style)
     return measured(style).metrics.ascent() / PxPerMm;
 }
 
-double maxCharWidthMm(const TextStyle& style)
+bool fitsWidth(const QString& text, const TextStyle& style, double widthMm)
 {
-    return measured(style).metrics.maxWidth() / PxPerMm;
+    MeasuredFont& font = measured(style);
+    std::vector<double>& advances = font.latin1Advances;
+    if (advances.empty()) {
+        advances.resize(256);
+        for (int c = 0; c < 256; ++c)
+            advances[size_t(c)] = font.metrics.horizontalAdvance(QChar(c));
+    }
+    // Kerning and ligatures only narrow Latin text: the sum of the letters' advances is its
+    // widest. Only a line near the edge, or with other letters, is measured whole.
+    double sum = 0;
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return textWidthMm(text, style) <= widthMm;
+        sum += advances[c.unicode()];
+    }
+    const double limit = widthMm * PxPerMm;
+    if (sum <= limit * 0.995)
+        return true;
+    return textWidthMm(text, style) <= widthMm;
 }
 
 double textWidthMm(const QString& text, const TextStyle& style)

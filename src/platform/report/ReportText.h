@@ -19,7 +19,8 @@ inline constexpr double ReferencePxPerMm = ReferenceDpi / MmPerInch;
 QFont reportFont(const TextStyle& style);
 double lineHeightMm(const TextStyle& style);
 double ascentMm(const TextStyle& style);
-double maxCharWidthMm(const TextStyle& style);  // no character of the font is wider
+// Whether the text fits into widthMm, measured whole only when it may not.
+bool fitsWidth(const QString& text, const TextStyle& style, double widthMm);
 double textWidthMm(const QString& text, const TextStyle& style);
 // Lines of `text` in a box of `widthMm` (padding excluded by the caller);
 // without word wrap only the text's own line breaks count. Takes time in proportion to the
