@@ -1,7 +1,9 @@
 #include "inspections/Module.h"
 
 #include "inspections/Anlagen.h"
+#include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabanlagen.h"
+#include "inspections/umaintabkontrollen.h"
 
 #include "core/Hooks.h"
 #include "core/Karvex_MainPrg.h"
@@ -22,6 +24,18 @@ void registerModule(TKarvex_MainForm& mainForm)
     page.leave.add([anlagen] {
         if (anlagen)
             anlagen->TabSheet_AnlagenExit();
+    });
+    hooks().loginLoaded.add([] { FindActiveKontrolle(); });
+
+    QPointer<MainTabKontrollen> kontrollen = new MainTabKontrollen(mainForm);
+    PageHooks& inspectionsPage = hooks().page(MainPage::Kontrollen);
+    inspectionsPage.show.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->TabSheet_KontrollenShow();
+    });
+    inspectionsPage.refresh.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->RefreshKontrollenTab();
     });
 }
 

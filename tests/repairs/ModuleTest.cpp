@@ -8,7 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QTest>
 #include <QToolButton>
 
 using testsupport::ScriptedInteraction;
@@ -26,10 +26,7 @@ protected:
         form = std::make_unique<TKarvex_MainForm>();
         new TLoginForm(form.get());
         repairs::registerModule(*form);
-        if (ui.endRequested())
-            return false;
-        form->show();
-        return !ui.endRequested();
+        return startLikeTheProgram(*form);
     }
     int report(int locid, int user)
     {
@@ -84,8 +81,8 @@ TEST_F(RepairsModuleTest, EveryWayOfAddingOpensTheDialogOnce)
         }, "InBoxForm");
     form->ToolButton_Add_Inbox->click();
     form->Mnu_AddEntry->trigger();
-    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
-    QApplication::sendEvent(form->MainPageControl, &f7);
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form->MainPageControl, Qt::Key_F7);
     EXPECT_EQ(opened, 3);
 }
 
