@@ -96,9 +96,7 @@ void selectByCode(QComboBox* box, int code)
 // A statement of the dialog with the order id as :SQLID.
 void execForOrder(const QStringList& lines)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
+    platform::Query q(&DataModul->ZConnection);
     for (const QString& line : lines)
         q.sql() << line;
     q.setParam(QStringLiteral("SQLID"), ReparaturMandateID);
@@ -682,9 +680,7 @@ bool TReparaturClosedForm::confirmedByPrivilegedUser()
 void TReparaturClosedForm::SaveMandate()
 {
     WaitCursor wait;
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
+    platform::Query q(&DataModul->ZConnection);
     q.sql() << QStringLiteral("update mandate set")
             << QStringLiteral("vlist = :vlist, beschreibung = :beschreibung, plaintext = :plaintext, ticket = :ticket,")
             << QStringLiteral("emptying = :emptying, risiko = :risiko, laststatus_date = :now, laststatus_user = :userid");
@@ -720,9 +716,7 @@ void TReparaturClosedForm::SaveMandate()
 
 void TReparaturClosedForm::SetMandateStatus(int status, int emptying)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
+    platform::Query q(&DataModul->ZConnection);
     q.sql() << QStringLiteral("update mandate set status = :status, emptying = :emptying,")
             << QStringLiteral("laststatus_date = :now, laststatus_user = :userid where id = :SQLID");
     q.setParam(QStringLiteral("status"), status);
@@ -735,9 +729,7 @@ void TReparaturClosedForm::SetMandateStatus(int status, int emptying)
 
 void TReparaturClosedForm::SetMandateRepaired()
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
+    platform::Query q(&DataModul->ZConnection);
     q.sql() << QStringLiteral("update mandate set status = 4, laststatus_date = :now, laststatus_user = :userid")
             << QStringLiteral("where id = :SQLID");
     q.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
