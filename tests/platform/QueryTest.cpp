@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using platform::DataSetError;
 using platform::DbError;
 using platform::FieldType;
@@ -108,9 +111,10 @@ TEST_F(QueryTest, BigBinaryBlobsKeepEveryByte)
 TEST_F(QueryTest, NullsOfEveryKind)
 {
     Query ins(&db->connection(), "insert into t (i, b, d, dec_, txt, memo, bin, dt, da, ti) values (:i, :b, :d, :c, :t, :m, :bin, :dt, :da, :ti)");
-    // Unset parameters, null variants, invalid date-times and NaN all go as NULL.
+    // Null variants, cleared parameters and invalid dates and times all go as NULL.
     ins.setParam("i", QVariant());
-    ins.setParam("d", std::nan(""));
+    for (const char* name : {"b", "d", "c", "t", "m", "bin"})
+        ins.paramByName(name).clear();
     ins.setParam("dt", QDateTime());
     ins.setParam("da", QDate());
     ins.setParam("ti", QTime());
@@ -127,6 +131,56 @@ TEST_F(QueryTest, NullsOfEveryKind)
         EXPECT_FALSE(q.field(f).asDateTime().isValid());
         EXPECT_TRUE(q.field(f).asBytes().isEmpty());
     }
+}
+
+TEST_F(QueryTest, ParameterNeverSetIsRefusedBeforeAnythingIsSent)
+{
+    Query upd(&db->connection(), "update victim set id = :newid where id = :id");
+    upd.setName("ZQuery_tmp");
+    upd.setParam("id", 1);
+    try {
+        upd.execSql();
+        FAIL() << "sent with a parameter never set";
+    } catch (const DataSetError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("ZQuery_tmp: Dem Parameter \"newid\" wurde kein Wert zugewiesen"));
+    }
+    EXPECT_EQ(db->scalar("select count(*) from victim where id = 1").toInt(), 1);
+    EXPECT_EQ(db->scalar("select count(*) from victim where id is null").toInt(), 0);
+
+    // A value kept over a new text counts; one of a name the old text did not have does not.
+    upd.setParam("newid", 1);
+    upd.setSql("select :id as a, :other as b");
+    EXPECT_THROW(upd.open(), DataSetError);
+    upd.setParam("other", 2);
+    upd.open();
+    EXPECT_EQ(upd.fieldByName("a").asInteger(), 1);
+}
+
+TEST_F(QueryTest, NumbersAtTheEdgesAreExactOrRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::nan(""), inf, -inf}) {
+        SCOPED_TRACE(bad);
+        Query ins(&db->connection(), "insert into t (d) values (:d)");
+        ins.setParam("d", bad);
+        try {
+            ins.execSql();
+            FAIL() << "sent";
+        } catch (const DataSetError& e) {
+            EXPECT_TRUE(e.message().contains("\"d\"")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 0);
+
+    Query u(&db->connection(), "select cast(18446744073709551615 as unsigned) as top, cast(9223372036854775808 as unsigned) as mid,"
+                               " cast(-9223372036854775808 as signed) as low, '-0' as negzero");
+    u.open();
+    EXPECT_EQ(u.fieldByName("top").asVariant(), QVariant(Q_UINT64_C(18446744073709551615)));
+    EXPECT_EQ(u.fieldByName("top").asString(), "18446744073709551615");
+    EXPECT_EQ(u.fieldByName("mid").asVariant().toULongLong(), Q_UINT64_C(9223372036854775808));
+    EXPECT_GT(u.fieldByName("top").asInt64(), 0); // at most the largest signed value, never negative
+    EXPECT_EQ(u.fieldByName("low").asVariant(), QVariant(qlonglong(std::numeric_limits<qint64>::min())));
+    EXPECT_TRUE(std::signbit(u.fieldByName("negzero").asDouble()));
 }
 
 TEST_F(QueryTest, ZeroDatesReadAsNull)

@@ -12,6 +12,9 @@
     X(rsdblibfunction, "Der Client-Bibliothek %1 fehlt die Funktion %2") \
     X(rsdbfieldnotfound, "%1: Feld \"%2\" nicht gefunden") \
     X(rsdbparamnotfound, "%1: Parameter \"%2\" nicht gefunden") \
+    X(rsdbparamnotset, "%1: Dem Parameter \"%2\" wurde kein Wert zugewiesen") \
+    X(rsdbvaluenotfit, "Der Wert %1 passt nicht in das Feld \"%2\"") \
+    X(rsdbnotfinite, "Der Wert des Parameters \"%1\" ist keine endliche Zahl: %2") \
     X(rsdbnoresultset, "%1: Die Anweisung liefert keine Datensätze") \
     X(rsdbnotopen, "%1: Die Datenmenge ist nicht geöffnet") \
     X(rsdbreadonly, "%1: Die Datenmenge kann nicht bearbeitet werden") \

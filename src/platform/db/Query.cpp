@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/CellValue.h"
 #include "platform/db/ConnectionSession.h"
 #include "platform/db/DbTexts.h"
 #include "platform/db/RowStore.h"
@@ -257,7 +258,7 @@ void Query::parse() const
                     index = int(params_.size());
                     params_.emplace_back(name);
                     for (const Param& p : old)
-                        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+                        if (p.isAssigned() && p.name().compare(name, Qt::CaseInsensitive) == 0)
                             params_.back().setValue(p.value());
                 }
                 pieces_.push_back(s.mid(pieceStart, i - pieceStart));
@@ -332,6 +333,8 @@ QByteArray Query::buildStatement() const
         if (k >= pieceParam_.size())
             break;
         const Param& p = params_[size_t(pieceParam_[k])];
+        if (!p.isAssigned())
+            throw DataSetError(dbtexts::rsdbparamnotset.text().arg(name(), p.name()));
         const QVariant& v = p.value();
         if (!v.isValid() || v.isNull()) {
             out.append("NULL");
@@ -359,7 +362,9 @@ QByteArray Query::buildStatement() const
         case QMetaType::Double:
         case QMetaType::Float: {
             const double d = v.toDouble();
-            out.append(std::isfinite(d) ? QByteArray::number(d, 'g', 17) : QByteArray("NULL"));
+            if (!std::isfinite(d))
+                throw DataSetError(dbtexts::rsdbnotfinite.text().arg(p.name(), QString::number(d)));
+            out.append(cell::numberText(d));
             break;
         }
         case QMetaType::QByteArray:
