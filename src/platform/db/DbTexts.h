@@ -32,6 +32,7 @@
     X(rsdbfilteroperator, "Vergleichsoperator erwartet") \
     X(rsdbfilternull, "NULL erwartet") \
     X(rsdbfilterfield, "unbekanntes Feld \"%1\"") \
+    X(rsdbfilterdepth, "mehr als %1 Ebenen von Klammern und NOT") \
     X(rsdbfilterliterals, "ein Vergleich braucht ein Feld")
 
 namespace platform::dbtexts {
