@@ -183,6 +183,30 @@ TEST_F(QueryTest, NumbersAtTheEdgesAreExactOrRefused)
     EXPECT_TRUE(std::signbit(u.fieldByName("negzero").asDouble()));
 }
 
+TEST_F(QueryTest, StatementOverThePacketLimitIsRefusedBeforeSending)
+{
+    const qint64 limit = db->scalar("select @@max_allowed_packet").toLongLong();
+    ASSERT_GT(limit, 0);
+    // Zero bytes double when escaped: the blob fits the limit, the statement does not.
+    const QByteArray blob(limit / 2 + 64, '\0');
+    Query ins(&db->connection(), "insert into t (bin) values (:bin)");
+    ins.setName("ZQuery_tmp");
+    ins.paramByName("bin").setAsBlob(blob);
+    try {
+        ins.execSql();
+        FAIL() << "sent";
+    } catch (const DataSetError& e) {
+        EXPECT_TRUE(e.message().startsWith("ZQuery_tmp: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("max_allowed_packet = " + QString::number(limit))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::number(ins.expandedSql().toUtf8().size()) + " Bytes"));
+    }
+    EXPECT_TRUE(db->connection().connected()); // the session is still the same
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 0);
+    ins.paramByName("bin").setAsBlob(QByteArray(limit / 4, '\0'));
+    ins.execSql();
+    EXPECT_EQ(db->scalar("select length(bin) from t").toLongLong(), limit / 4);
+}
+
 TEST_F(QueryTest, ZeroDatesReadAsNull)
 {
     db->exec("set session sql_mode = ''");

@@ -7,6 +7,8 @@
 // The data layer's own messages (those of the server come as the server sends them).
 #define KARVEX_PLATFORM_DB_STRINGS(X) \
     X(rsdbnotconnected, "Keine Verbindung zur Datenbank") \
+    X(rsdbreconnectfailed, "Die Verbindung zur Datenbank war unterbrochen und konnte nicht wiederhergestellt werden: %1") \
+    X(rsdbtoolarge, "%1: Die Anweisung ist %2 Bytes lang; der Server nimmt bei max_allowed_packet = %3 höchstens %4 Bytes an") \
     X(rsdbnoconnection, "Der Datenmenge %1 ist keine Datenbankverbindung zugeordnet") \
     X(rsdblibnotloaded, "Die Client-Bibliothek %1 kann nicht geladen werden: %2") \
     X(rsdblibfunction, "Der Client-Bibliothek %1 fehlt die Funktion %2") \

@@ -112,6 +112,7 @@ private:
     friend class SqlLines;
     void textChanged();
     void parse() const;
+    void checkParams() const; // every parameter was given a value, else DataSetError
     QByteArray buildStatement() const;
     void run(bool wantRows);
 
