@@ -1,5 +1,6 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/TextCollation.h"
 
 #include <gtest/gtest.h>
 
@@ -321,24 +322,26 @@ bool referenceLike(const std::u32string& text, size_t t, const std::u32string& p
 
 TEST(FilterExpressionTest, LikeMatcherAgreesWithAPlainReference)
 {
-    const QStringList alphabet = {"a", "A", "b", "k", "K", "\u212A", "s", "\u017F", "ü", "Ü", "ß", "😀", " "};
-    const QStringList wild = {"*", "?", "\\*", "\\?", "\\"};
+    // Texts with bad bytes too (they read as U+FFFD), long enough for the search 16 bytes at a time.
+    const QList<QByteArray> alphabet = {"a", "A", "b", "k", "K", "\u212A", "s", "\u017F", "ü", "Ü", "ß", "😀", " ",
+                                        "\x80", "\xC3", "\xE2\x84"};
+    const QStringList wild = {"*", "?", "\\*", "\\?", "\\", "\uFFFD"};
     std::mt19937 rng(4711);
-    auto pick = [&](const QStringList& from) { return from[int(rng() % from.size())]; };
+    auto pick = [&](const auto& from) { return from[int(rng() % from.size())]; };
     for (int round = 0; round < 20000; ++round) {
-        QString text, pattern;
-        for (int i = int(rng() % 7); i > 0; --i)
-            text += pick(alphabet);
+        QByteArray text;
+        for (int i = int(rng() % 40); i > 0; --i)
+            text += rng() % 4 ? pick(alphabet) : QByteArray("x");
+        QString pattern;
         for (int i = int(rng() % 6); i > 0; --i)
-            pattern += rng() % 3 == 0 ? pick(wild) : pick(alphabet);
+            pattern += rng() % 3 == 0 ? pick(wild) : QString::fromUtf8(pick(alphabet.mid(0, 13)));
+        const std::string_view view(text.constData(), size_t(text.size()));
         std::u32string folded;
-        for (const char32_t c : text.toStdU32String())
-            folded.push_back(QChar::toCaseFolded(c));
+        for (size_t i = 0; i < view.size();)
+            folded.push_back(QChar::toCaseFolded(platform::decodeUtf8(view, i)));
         const std::u32string compiled = platform::compileLikePattern(pattern);
-        const QByteArray utf8 = text.toUtf8();
-        ASSERT_EQ(platform::likeMatch(std::string_view(utf8.constData(), size_t(utf8.size())), compiled),
-                  referenceLike(folded, 0, compiled, 0))
-            << "text \"" << utf8.toStdString() << "\" pattern \"" << pattern.toStdString() << "\"";
+        ASSERT_EQ(platform::likeMatch(view, compiled), referenceLike(folded, 0, compiled, 0))
+            << "text \"" << text.toStdString() << "\" pattern \"" << pattern.toStdString() << "\"";
     }
 }
 

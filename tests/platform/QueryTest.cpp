@@ -207,6 +207,30 @@ TEST_F(QueryTest, StatementOverThePacketLimitIsRefusedBeforeSending)
     EXPECT_EQ(db->scalar("select length(bin) from t").toLongLong(), limit / 4);
 }
 
+TEST_F(QueryTest, DateTextsAgreeWithTheDateValues)
+{
+    db->exec("set session sql_mode = 'ALLOW_INVALID_DATES'");
+    for (const char* value : {"2024-05-06 07:08:09", "0999-01-02 00:00:00", "2024-12-31 23:59:59", "2024-02-30 10:00:00",
+                              "2024-02-29 00:00:00", "0000-00-00 00:00:00", "2024-00-10 12:00:00"})
+        db->exec(QString("insert into t (dt, da) values ('%1', '%2')").arg(value).arg(QString(value).left(10)));
+    db->exec("SET SESSION sql_mode=(SELECT REPLACE(@@global.sql_mode,\"ONLY_FULL_GROUP_BY\",\"\"))");
+    Query q(&db->connection(), "select dt, da, cast(dt as char) as raw from t order by id");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 7);
+    QStringList shown;
+    for (q.first(); !q.eof(); q.next()) {
+        SCOPED_TRACE(q.fieldByName("raw").asString().toStdString());
+        const QDateTime dt = q.fieldByName("dt").asDateTime();
+        const QDate da = q.fieldByName("da").asDate();
+        EXPECT_EQ(q.fieldByName("dt").displayText(), dt.isValid() ? dt.toString("dd.MM.yyyy hh:mm") : QString());
+        EXPECT_EQ(q.fieldByName("dt").asString(), dt.isValid() ? dt.toString("dd.MM.yyyy hh:mm:ss") : QString());
+        EXPECT_EQ(q.fieldByName("da").displayText(), da.isValid() ? da.toString("dd.MM.yyyy") : QString());
+        EXPECT_EQ(q.fieldByName("da").asString(), q.fieldByName("da").displayText());
+        shown << q.fieldByName("dt").displayText();
+    }
+    EXPECT_EQ(shown, QStringList({"06.05.2024 07:08", "02.01.0999 00:00", "31.12.2024 23:59", "", "29.02.2024 00:00", "", ""}));
+}
+
 TEST_F(QueryTest, ZeroDatesReadAsNull)
 {
     db->exec("set session sql_mode = ''");

@@ -328,17 +328,46 @@ Cell fromVariant(const QVariant& value, FieldType type, int size, const QString&
     return Cell{};
 }
 
+namespace {
+
+// "dd.MM.yyyy", with timeChars 5 or 8 also " hh:mm" or " hh:mm:ss", moved straight from the
+// server's "YYYY-MM-DD hh:mm:ss" (a list reads thousands of them); empty for zero and invalid
+// dates, as the date-time reads give.
+QString germanDateText(std::string_view text, int timeChars)
+{
+    DateParts d;
+    if (!parseDate(text, &d) || isZeroDate(d) || !QDate::isValid(d.year, d.month, d.day))
+        return {};
+    char16_t out[19];
+    int length = 0;
+    for (const size_t from : {8, 9, 4, 5, 6, 4, 0, 1, 2, 3}) // digits were checked; 4 is a "-"
+        out[length++] = from == 4 ? u'.' : char16_t(text[from]);
+    if (timeChars > 0) {
+        TimeParts t;
+        if (text.size() > 10) {
+            if ((text[10] != ' ' && text[10] != 'T') || !parseTime(text.substr(11), &t) || t.negative
+                || !QTime::isValid(t.hour, t.minute, t.second, t.micro / 1000))
+                return {};
+        }
+        const int clock[3] = {t.hour, t.minute, t.second};
+        for (int k = 0; k < (timeChars > 5 ? 3 : 2); ++k) {
+            out[length++] = k == 0 ? u' ' : u':';
+            out[length++] = char16_t(u'0' + clock[k] / 10);
+            out[length++] = char16_t(u'0' + clock[k] % 10);
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out), length);
+}
+
+} // namespace
+
 QString toText(std::string_view text, FieldType type)
 {
     switch (type) {
-    case FieldType::Date: {
-        const QDate d = toDate(text);
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = toDateTime(text);
-        return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
-    }
+    case FieldType::Date:
+        return germanDateText(text, 0);
+    case FieldType::DateTime:
+        return germanDateText(text, 8);
     default:
         return utf8(text);
     }
@@ -348,11 +377,9 @@ QString toDisplayText(std::string_view text, FieldType type)
 {
     switch (type) {
     case FieldType::Date:
-        return toText(text, type);
-    case FieldType::DateTime: {
-        const QDateTime dt = toDateTime(text);
-        return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : QString();
-    }
+        return germanDateText(text, 0);
+    case FieldType::DateTime:
+        return germanDateText(text, 5);
     case FieldType::Time: {
         const QTime t = toTime(text);
         return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : utf8(text);

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -257,14 +261,21 @@ LikeMatcher::LikeMatcher(const std::u32string& pattern)
         if (first == LikeAnyOne || first == 0xFFFD) {
             // Any character; a bad byte reads as U+FFFD wherever it stands.
             for (int b = 0; b < 256; ++b)
-                seg.startByte[size_t(b)] = first == LikeAnyOne ? (b < 0x80 || b >= 0xC0) : b >= 0x80;
-            if (first == 0xFFFD)
-                seg.startByte[0xEF] = true;
+                seg.startByte[size_t(b)] = first == LikeAnyOne || b >= 0x80;
         } else {
             seg.startByte[leadByte(first)] = true;
             const auto [from, to] = foldSources().equal_range(first);
             for (auto it = from; it != to; ++it)
                 seg.startByte[leadByte(it->second)] = true;
+            // A few possible first bytes, none of them inside a character: searched 16 at a time.
+            for (int b = 0; b < 256 && seg.startCount >= 0; ++b) {
+                if (!seg.startByte[size_t(b)])
+                    continue;
+                if (seg.startCount == int(seg.starts.size()) || (b >= 0x80 && b < 0xC0))
+                    seg.startCount = -1;
+                else
+                    seg.starts[size_t(seg.startCount++)] = char(b);
+            }
         }
         segments_.push_back(std::move(seg));
     }
@@ -290,6 +301,33 @@ size_t LikeMatcher::matchAt(std::string_view text, size_t pos, const Segment& se
 size_t LikeMatcher::find(std::string_view text, size_t from, const Segment& seg, bool mustEnd)
 {
     const size_t n = text.size();
+#if defined(__SSE2__)
+    if (seg.startCount > 0) {
+        // Every byte that can start the segment starts a character too, so each hit is a place to try.
+        __m128i starts[4];
+        for (int k = 0; k < seg.startCount; ++k)
+            starts[k] = _mm_set1_epi8(seg.starts[size_t(k)]);
+        size_t i = from;
+        auto tryAt = [&](size_t at) {
+            const size_t end = matchAt(text, at, seg);
+            return end != std::string_view::npos && (!mustEnd || end == n) ? end : std::string_view::npos;
+        };
+        for (; i + 16 <= n; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            __m128i hit = _mm_cmpeq_epi8(block, starts[0]);
+            for (int k = 1; k < seg.startCount; ++k)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, starts[k]));
+            for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
+                if (const size_t end = tryAt(i + size_t(__builtin_ctz(mask))); end != std::string_view::npos)
+                    return end;
+        }
+        for (; i < n; ++i)
+            if (seg.startByte[static_cast<unsigned char>(text[i])])
+                if (const size_t end = tryAt(i); end != std::string_view::npos)
+                    return end;
+        return std::string_view::npos;
+    }
+#endif
     for (size_t i = from; i < n;) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if (seg.startByte[b]) {

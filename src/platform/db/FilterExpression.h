@@ -84,6 +84,8 @@ private:
     struct Segment {
         std::u32string chars;               // folded characters and LikeAnyOne
         std::array<bool, 256> startByte {}; // first bytes of the characters that fold to chars[0]
+        std::array<char, 4> starts {};      // the same as a list, when it is short (startCount > 0)
+        int startCount = 0;
     };
     static size_t matchAt(std::string_view text, size_t pos, const Segment& seg);
     static size_t find(std::string_view text, size_t from, const Segment& seg, bool mustEnd);
