@@ -28,13 +28,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace documents;
+
 int DruckenReportKind = 0;
 int DruckenRecordID = 0;
 QString DruckenListFilter;
 QString DruckenTemplateDir;
 TDruckenDialogForm* DruckenDialogForm = nullptr;
-
-using namespace documents;
 
 std::vector<const platform::ResourceString*> druckendialog_ResourceStrings()
 {

@@ -110,6 +110,20 @@ protected:
             const int order = db->scalar("select max(id) from mandate").toInt();
             db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (%1, %2, %3)").arg(order).arg(part).arg(i + 2));
         }
+        db->exec(QStringLiteral("insert into kontrollen (locid, start, datum, typ, status, firma, firmam, hu, huneu, plaintext) values "
+                                "(%1, '2024-05-01 08:00:00', '2024-05-03 16:00:00', 1, 2, 'Regalprüfung Köhler GmbH', 'Jörg Weiß', 1, "
+                                "'2025-05-01 00:00:00', 'Prüfung ohne Beanstandung der Böden')")
+                     .arg(site));
+        const int kontrolle = db->scalar("select max(id) from kontrollen").toInt();
+        db->exec(QStringLiteral("update mandate set kontroll_id = %1").arg(kontrolle));
+        db->exec(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id, hu_date, hu_lastdate) values "
+                                "(%1, %2, '2025-05-01 00:00:00', '2024-05-01 00:00:00')")
+                     .arg(kontrolle)
+                     .arg(anlage));
+        db->exec(QStringLiteral("insert into users (locid, login, vorname, nachname) values (%1, 'gruen', 'Grete', 'Grün')").arg(site));
+        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, expert, validity, datum) values "
+                                "(%1, (select max(id) from users), 1, 1, '2024-05-03 00:00:00')")
+                     .arg(kontrolle));
         db->exec(QStringLiteral("insert into statuslisten (locid, typ, status, erstellt_date, update_date) values "
                                 "(%1, 0, 1, '2024-05-06 07:00:00', '2024-05-06 12:00:00'), (%1, 4, 0, '2024-05-07 07:00:00', '2024-05-07 07:00:00')")
                      .arg(site));
@@ -198,6 +212,34 @@ protected:
               "where sl.locid = :locid order by sle.id"},
              "sleid", site);
         d.ZQuery_RepStatusMeldungEntry.setMasterLink(&d.ZQuery_RepStatusMeldungList, "slid", "statuslist_id");
+        open(d.ZQuery_Kontrollen,
+             {"select k.id as kid, k.locid, k.start, k.datum, DATEDIFF(k.datum, k.start) + 1 as dauer, k.typ, k.status, k.firma,",
+              "k.firmam, k.hu, k.huneu, k.plaintext,",
+              "case k.typ when 0 then 'interne Kontrolle' when 1 then 'externe Kontrolle' else '' end as Typ_SetText,",
+              "case k.status when 2 then 'abgeschlossen' else '' end as Status_SetText,",
+              "(select count(*) from kontrollusers ku where ku.kontroll_id = k.id) as intern_users,",
+              "(select count(*) from kontrollanlagen ka where ka.kontroll_id = k.id) as count_anlagen,",
+              "(select count(*) from mandate m where m.kontroll_id = k.id) as count_orders",
+              "from kontrollen k where k.locid = :locid order by k.start desc"},
+             "kid", site);
+        open(d.ZQuery_KontrollAnlagen,
+             {"select a.bezeichnung, ka.id as kaid, ka.kontroll_id as kakid, ka.hu_date as ka_hudate, ka.hu_lastdate as ka_hulastdate,",
+              "CONCAT(DATE_FORMAT(ka.hu_date, '%m'), '.', YEAR(ka.hu_date)) as Month_Jahr",
+              "from kontrollanlagen ka left join kontrollen k on k.id = ka.kontroll_id left join anlagen a on a.id = ka.anlage_id",
+              "where k.locid = :locid order by bezeichnung asc"},
+             "kaid", site);
+        d.ZQuery_KontrollAnlagen.setMasterLink(&d.ZQuery_Kontrollen, "kid", "kakid");
+        open(d.ZQuery_Kontrollusers,
+             {"select u.id as uid, ku.id as kuid, ku.kontroll_id, ku.datum, ku.validity, ku.expert,",
+              "concat(u.vorname, ' ', u.nachname) as Mitarbeiter, case ku.expert when 1 then '*' else '' end as Expert_SetText",
+              "from kontrollusers ku left join users u on ku.users_id = u.id where u.locid = :locid order by Mitarbeiter"},
+             "kuid", site);
+        d.ZQuery_Kontrollusers.setMasterLink(&d.ZQuery_Kontrollen, "kid", "kontroll_id");
+        open(d.ZQuery_KontrollDetails,
+             {"select m.id as mid, m.kontroll_id, " + orderColumns, "from mandate m " + orderJoins,
+              "where m.locid = :locid order by anlage, rowname, level, position"},
+             "mid", site);
+        d.ZQuery_KontrollDetails.setMasterLink(&d.ZQuery_Kontrollen, "kid", "kontroll_id");
         open(d.ZQuery_InboxEmptying,
              {"select sl.id as slid, sle.id as sleid, m.id as mid, sle.statuslist_id, sle.mandat_id, sl.status as ListStatus,",
               "case sl.typ when 0 then 'notwendig' when 2 then 'erneut durchführen' else '' end as CallTyp_SetText,",
