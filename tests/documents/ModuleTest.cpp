@@ -9,27 +9,12 @@
 
 using testsupport::ScriptedInteraction;
 
-class ModuleTest : public DocumentsFixture {
-protected:
-    // The settings file of the suite's database, so the main window connects without a question.
-    void writeConfig()
-    {
-        const QByteArray text = "[Anwendung]\nAdmin=" + EncryptText(AdminPassword).toLatin1()
-                                + "\nSystem=SysD00000001\nStandort=Werk Süd\nSprache=de\n[Server]\nProtokoll=MySQL\nServer="
-                                + TestDatabase::host().toUtf8() + "\nPort=" + QByteArray::number(TestDatabase::port())
-                                + "\nDatenbank=" + db->name().toUtf8() + "\nUser=" + EncryptText(TestDatabase::user()).toLatin1()
-                                + "\nPasswort=" + EncryptText(TestDatabase::password()).toLatin1() + "\n";
-        writeFile(configPath(), text);
-    }
-};
+class ModuleTest : public DocumentsFixture {};
 
 TEST_F(ModuleTest, FormDesignerMenuOpensTheManagerOnlyWithTheDesignerRight)
 {
     dialog.reset();
-    data.reset();
-    writeConfig();
-    ScriptedInteraction startup;  // a question at start-up fails the test instead of waiting
-    TDataModul dataModul;
+    ScriptedInteraction startup;  // a question while the window is made fails the test instead of waiting
     TKarvex_MainForm form;
     documents::registerModule(form);
     ASSERT_TRUE(FormularManagerForm);
