@@ -12,6 +12,8 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportText.h"
 
+#include "report_bench_orders.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -166,6 +168,7 @@ int main(int argc, char** argv)
         if (engine != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
             std::printf("%s rows: engine / direct = %.2f (goal <= 2)\n", rowsArg, engine->second / direct->second);
     }
+    orderlist::printRatio(reporter.times);
     benchmark::Shutdown();
     return 0;
 }
