@@ -22,6 +22,8 @@
 #include "platform/report/ReportText.h"
 
 #include <QFile>
+#include "report_bench_orders.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -425,6 +427,7 @@ int main(int argc, char** argv)
     const double wrap100k = reporter.time("BM_WrapUnbroken", 100000);
     if (wrap10k > 0 && wrap100k > 0)
         std::printf("wrapping 100,000 characters against 10,000: %.1f times the time (linear: 10)\n", wrap100k / wrap10k);
+    orderlist::printRatio(reporter.times);
     benchmark::Shutdown();
     try {
         bench.connection.reset();
