@@ -1,12 +1,13 @@
 #include "updater/SDIMAIN.h"
 
 #include "updater/ABOUT.h"
-#include "updater/UpdateLock.h"
-#include "updater/UpdateManifest.h"
-#include "updater/UpdateNames.h"
-#include "updater/UpdatePlacement.h"
-#include "updater/UpdateSignature.h"
+#include "platform/update/UpdateLock.h"
+#include "platform/update/UpdateManifest.h"
+#include "platform/update/UpdateNames.h"
+#include "platform/update/UpdatePlacement.h"
+#include "platform/update/UpdateSignature.h"
 #include "updater/UpdriftStrings.h"
+#include "platform/update/UpdateStrings.h"
 #include "updater/VerifiedDownload.h"
 
 #include "platform/files/Files.h"
@@ -204,7 +205,7 @@ void TSDIAppForm::FormCreate()
     Parameter.rAnwender = args.value(2);
     Parameter.rVersion = args.value(3);
     bool isBoolean = false;
-    Parameter.rAppVisu = BooleanFromText(args.value(4), &isBoolean);
+    Parameter.rAppVisu = platform::BooleanFromText(args.value(4), &isBoolean);
     if (!isBoolean) {
         platform::interaction().error(rsinvalidboolean.text().arg(args.value(4)));
         return;
@@ -254,7 +255,7 @@ void TSDIAppForm::Info2Click()
 
 void TSDIAppForm::DownloadFiles()
 {
-    const UpdateLock lock(ToolFolder());
+    const platform::UpdateLock lock(ToolFolder());
     if (!lock.acquired()) {
         platform::interaction().error(rsupdaterunning);
         platform::interaction().requestEnd(1);
@@ -265,11 +266,11 @@ void TSDIAppForm::DownloadFiles()
     m_refusals.clear();
     m_logBroken = false;
     m_manifest.reset();
-    if (IsSymbolicLink(platform::excludeTrailingPathDelimiter(UpdatesFolder()))) {
+    if (platform::IsSymbolicLink(platform::excludeTrailingPathDelimiter(UpdatesFolder()))) {
         platform::interaction().error(rsfolderislink.text().arg(UpdatesFolder()));
         return;
     }
-    const QByteArray key = LoadUpdateKey(ToolFolder());
+    const QByteArray key = platform::LoadUpdateKey(ToolFolder());
     if (key.isEmpty()) {
         platform::interaction().error(rsupdatekeymissing);
         return;
@@ -299,28 +300,28 @@ bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName,
             return false;
         }
         const platform::IniFile cfg(description->file->fileName());
-        const auto manifest = ReadReleaseManifest(cfg, &failure);
+        const auto manifest = platform::ReadReleaseManifest(cfg, &failure);
         if (!manifest) {
             *refusal = failure;
             return false;
         }
         QStringList versions;
         for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update")))
-            if (IsPlainVersionText(version))
+            if (platform::IsPlainVersionText(version))
                 versions << version;
-        if (const QString duplicate = DuplicateVersionKey(cfg, versions); !duplicate.isEmpty()) {
+        if (const QString duplicate = platform::DuplicateVersionKey(cfg, versions); !duplicate.isEmpty()) {
             *refusal = duplicate;
             return false;
         }
-        if (const QString why = ManifestRefusal(*manifest, LastPlacedRelease(folder), QDate::currentDate());
+        if (const QString why = platform::ManifestRefusal(*manifest, platform::LastPlacedRelease(folder), QDate::currentDate());
             !why.isEmpty()) {
             *refusal = why;
             return false;
         }
         // The signature first: a pair cut apart by a kill fails the installer's check.
-        if (!PlaceStaged(*description->signature, FileName + QLatin1String(UpdateSignatureSuffix), 0644, &failure)
-            || !PlaceStaged(*description->file, FileName, 0644, &failure)
-            || !RecordPlacedRelease(folder, manifest->release, &failure)) {
+        if (!platform::PlaceStaged(*description->signature, FileName + QLatin1String(platform::UpdateSignatureSuffix), 0644, &failure)
+            || !platform::PlaceStaged(*description->file, FileName, 0644, &failure)
+            || !platform::RecordPlacedRelease(folder, manifest->release, &failure)) {
             *refusal = failure;
             return false;
         }
@@ -349,7 +350,7 @@ void TSDIAppForm::UpdateExecute()
             return std::any_of(files.begin(), files.end(), [&](const ListedFile& f) { return f.name == name; });
         };
         const auto plainOrRefused = [&](const QString& name) {
-            if (IsPlainUpdateName(name, Parameter.ConfigFile))
+            if (platform::IsPlainUpdateName(name, Parameter.ConfigFile))
                 return true;
             if (!name.isEmpty() && !badNames.contains(name)) {
                 badNames << name;
@@ -360,7 +361,7 @@ void TSDIAppForm::UpdateExecute()
         };
 
         for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update"))) {
-            if (!IsPlainVersionText(version) || newerVersions.contains(version))
+            if (!platform::IsPlainVersionText(version) || newerVersions.contains(version))
                 continue;
             if (platform::isNewerVersion(version, Parameter.rVersion)) {
                 newerVersions << version;
@@ -394,7 +395,7 @@ void TSDIAppForm::UpdateExecute()
                             name + QStringLiteral(": ") + reason);
         };
         for (const QString& name : badNames)
-            if (!refuse(name, rsbadname))
+            if (!refuse(name, platform::rsbadname))
                 return;
         if (!Parameter.rDomain.isEmpty()) {
             int n = 0;
@@ -483,9 +484,9 @@ bool TSDIAppForm::Attempt(const ListedFile& file, const QString& folder, bool ke
 // it was listed with.
 bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder, bool keepBackup, QString* failure)
 {
-    const ManifestEntry* entry = m_manifest->find(file.section, file.name);
+    const platform::ManifestEntry* entry = m_manifest->find(file.section, file.name);
     if (!entry) {
-        *failure = rsnotlisted.text();
+        *failure = platform::rsnotlisted.text();
         return false;
     }
     const bool executable = file.name.endsWith(ExecutableDownload);
@@ -493,8 +494,8 @@ bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder,
     if (executable)
         targets << file.name;
     for (const QString& target : targets)
-        if (IsSymbolicLink(folder + target)) {
-            *failure = rslinkrefused.text();
+        if (platform::IsSymbolicLink(folder + target)) {
+            *failure = platform::rslinkrefused.text();
             return false;
         }
     const auto staged =
@@ -507,10 +508,10 @@ bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder,
             continue;
         if (keepBackup && platform::fileExists(path)) {
             QString ignored; // without a backup the new file still replaces the old one
-            KeepBackup(path, BackupFolder(), &ignored);
+            platform::KeepBackup(path, BackupFolder(), &ignored);
         }
-        return PlaceStaged(*staged, path, PlacementMode(path, executable || target.endsWith(Executable)), failure);
+        return platform::PlaceStaged(*staged, path, platform::PlacementMode(path, executable || target.endsWith(Executable)), failure);
     }
-    *failure = rsnotwritten.text().arg(folder + targets.first());
+    *failure = platform::rsnotwritten.text().arg(folder + targets.first());
     return false;
 }
