@@ -1,6 +1,7 @@
 #include "admin/Module.h"
 
 #include "admin/SQLViewer.h"
+#include "admin/prg_updates.h"
 
 #include "core/Hooks.h"
 #include "core/Karvex_MainPrg.h"
@@ -17,6 +18,7 @@ void registerModule(TKarvex_MainForm& mainForm)
     // the viewer opens after it.
     QObject::connect(mainForm.MnuSQLViewer, &QAction::triggered, &mainForm, [] { RunGuarded([] { ShowSQLViewer(); }); });
     hooks().loggingOut.add([] { CloseSQLViewer(); });
+    RegisterUpdatesCommand(mainForm);
 }
 
 }  // namespace admin

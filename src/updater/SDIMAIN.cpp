@@ -50,15 +50,6 @@ const QString UpdateLog = QStringLiteral("updatelog.ini");
 const QString ExecutableDownload = QStringLiteral(".ex_");
 const QString Executable = QStringLiteral(".exe");
 
-// The values of a section's lines in file order ("key=value", value after the first "=").
-QStringList sectionValues(const platform::IniFile& ini, const QString& section)
-{
-    QStringList values;
-    for (const QString& line : ini.readSectionValues(section))
-        values << line.mid(line.indexOf(u'=') + 1);
-    return values;
-}
-
 QString executableName(const QString& downloadName)
 {
     return downloadName.left(downloadName.size() - ExecutableDownload.size()) + Executable;
@@ -306,7 +297,7 @@ bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName,
             return false;
         }
         QStringList versions;
-        for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update")))
+        for (const QString& version : platform::SectionValues(cfg, QStringLiteral("Programm Update")))
             if (platform::IsPlainVersionText(version))
                 versions << version;
         if (const QString duplicate = platform::DuplicateVersionKey(cfg, versions); !duplicate.isEmpty()) {
@@ -360,7 +351,7 @@ void TSDIAppForm::UpdateExecute()
             return false;
         };
 
-        for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update"))) {
+        for (const QString& version : platform::SectionValues(cfg, QStringLiteral("Programm Update"))) {
             if (!platform::IsPlainVersionText(version) || newerVersions.contains(version))
                 continue;
             if (platform::isNewerVersion(version, Parameter.rVersion)) {
@@ -369,7 +360,7 @@ void TSDIAppForm::UpdateExecute()
                     return;
             }
         }
-        for (const QString& name : sectionValues(cfg, ExtrasSection)) {
+        for (const QString& name : platform::SectionValues(cfg, ExtrasSection)) {
             if (!plainOrRefused(name) || listed(missingExtras, name) || ExtraIsPresent(name))
                 continue;
             missingExtras.append({ExtrasSection, name});
@@ -377,7 +368,7 @@ void TSDIAppForm::UpdateExecute()
             lines.insert(name, ListBox1->item(ListBox1->count() - 1));
         }
         for (const QString& version : newerVersions) {
-            for (const QString& name : sectionValues(cfg, version)) {
+            for (const QString& name : platform::SectionValues(cfg, version)) {
                 if (!plainOrRefused(name) || listed(programFiles, name))
                     continue;
                 programFiles.append({version, name});
@@ -462,7 +453,7 @@ bool TSDIAppForm::ExtraIsPresent(const QString& name) const
         logs << UpdateLog;
         const QString unzipped = name + QStringLiteral(" ... unzip");
         for (const QString& logName : logs)
-            if (sectionValues(platform::IniFile(UpdatesFolder() + logName), ExtrasSection).contains(unzipped))
+            if (platform::SectionValues(platform::IniFile(UpdatesFolder() + logName), ExtrasSection).contains(unzipped))
                 return true;
     }
     return false;

@@ -67,6 +67,14 @@ std::optional<ManifestEntry> parseEntry(const QString& value)
 
 } // namespace
 
+QStringList SectionValues(const IniFile& description, const QString& section)
+{
+    QStringList values;
+    for (const QString& line : description.readSectionValues(section))
+        values << line.mid(line.indexOf(u'=') + 1);
+    return values;
+}
+
 const ManifestEntry* ReleaseManifest::find(const QString& section, const QString& name) const
 {
     for (const ManifestEntry& entry : entries)

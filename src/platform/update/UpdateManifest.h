@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,10 @@ class IniFile;
 // single blanks. Only files that match their line are placed.
 
 inline constexpr const char* ManifestSection = "Signatur";
+
+// The values of a section of "update.cfg" in file order (each the text after the first "=" of its
+// line), each key once, as the update tool and the installer read the file lists.
+QStringList SectionValues(const IniFile& description, const QString& section);
 
 struct ManifestEntry {
     QString section; // the version, or "Extras"

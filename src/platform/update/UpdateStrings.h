@@ -20,7 +20,16 @@
     X(rsmanifestincomplete, "der Signatur-Liste fehlt die Freigabenummer oder das Ablaufdatum") \
     X(rsduplicatekey, "der Schlüssel %1 steht mehrfach im Abschnitt [%2]") \
     X(rsmanifestexpired, "sie war nur bis %1 gültig") \
-    X(rsmanifestolder, "ihre Freigabe %1 ist älter als die zuletzt geladene Freigabe %2")
+    X(rsmanifestolder, "ihre Freigabe %1 ist älter als die zuletzt geladene Freigabe %2") \
+    X(rspackageunreadable, "das Paket kann nicht gelesen werden: %1") \
+    X(rsentryunsafe, "der Eintrag \"%1\" ist kein zulässiger Pfad im Programmordner") \
+    X(rsentrylink, "der Eintrag \"%1\" ist eine Verknüpfung oder ein Gerät") \
+    X(rsentrytwice, "der Eintrag \"%1\" steht mehrfach im Paket") \
+    X(rsentrytoolarge, "der Eintrag \"%1\" ist größer als %2 Bytes") \
+    X(rsentrycompressed, "der Eintrag \"%1\" ist ungewöhnlich stark komprimiert") \
+    X(rspackagetoolarge, "das Paket entpackt mehr als %1 Bytes") \
+    X(rsentrysize, "der Eintrag \"%1\" enthält nicht die angegebenen %2 Bytes") \
+    X(rsentryoutside, "der Ordner von \"%1\" führt aus dem Programmordner hinaus")
 
 namespace platform {
 
