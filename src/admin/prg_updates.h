@@ -37,11 +37,12 @@ public:
     QStringList Lines() const;
 
     bool running() const { return m_running; }
+    // Escape and the close box end the dialog only between runs.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     bool m_running = false;  // a run is under way: the window stays open until it ends

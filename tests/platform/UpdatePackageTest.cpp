@@ -33,19 +33,6 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         testsupport::writeFile(path, data);
     }
-    // Every file below the folder with its content, to see that nothing changed.
-    static QStringList tree(const QString& folder)
-    {
-        QStringList files;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            files << QDir(folder).relativeFilePath(path) + u'=' + QString::fromUtf8(readFile(path));
-        }
-        files.sort();
-        return files;
-    }
     static int modeOf(const QString& path)
     {
         struct stat st {};
@@ -105,7 +92,7 @@ TEST_F(UpdatePackageTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
          "\"zeros.bin\" ist ungewöhnlich stark komprimiert"},
     };
     put(program() + QStringLiteral("good.txt"), "old");
-    const QStringList before = tree(root());
+    const QStringList before = testsupport::fileTree(root());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeZip(zip(), c.items);
@@ -113,7 +100,7 @@ TEST_F(UpdatePackageTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
         EXPECT_FALSE(platform::UnpackPackage(zip(), program(), backups(), c.limits, &failure));
         EXPECT_TRUE(failure.contains(QString::fromUtf8(c.reason))) << failure.toStdString();
         QFile::remove(zip());
-        EXPECT_EQ(tree(root()), before);
+        EXPECT_EQ(testsupport::fileTree(root()), before);
     }
 }
 
@@ -153,7 +140,7 @@ TEST_F(UpdatePackageTest, LinksInTheProgramFolderAreNotFollowedOutside)
     put(outside + QStringLiteral("x.po"), "outside");
     ASSERT_TRUE(QFile::link(outside, program() + QStringLiteral("lang")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("x.po"), program() + QStringLiteral("x.po")));
-    const QStringList before = tree(outside);
+    const QStringList before = testsupport::fileTree(outside);
     const struct {
         const char* entry;
         const char* reason;
@@ -169,7 +156,7 @@ TEST_F(UpdatePackageTest, LinksInTheProgramFolderAreNotFollowedOutside)
         EXPECT_FALSE(platform::UnpackPackage(zip(), program(), backups(), {}, &failure));
         EXPECT_EQ(failure.toStdString(), c.reason);
         EXPECT_FALSE(QFileInfo::exists(program() + QStringLiteral("first.txt")));
-        EXPECT_EQ(tree(outside), before);
+        EXPECT_EQ(testsupport::fileTree(outside), before);
     }
 }
 
