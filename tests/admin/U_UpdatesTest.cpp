@@ -4,7 +4,10 @@
 
 #include "platform/text/IniFile.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -194,6 +197,51 @@ TEST_F(U_Updates, CompletedLogNamesUseTheDayFirstDate)
     put(updatesDir() + "updatelog_2.9.0_01.03.2024.log", "");
     put(updatesDir() + "updatelog_2.9.0_01.03.2024-2.log", "");
     EXPECT_EQ(CompletedLogName(updatesDir(), "2.9.0", date), "updatelog_2.9.0_01.03.2024-3.log");
+}
+
+// The real tool fetches from a local update server what the window then installs.
+TEST_F(U_Updates, RealToolFetchesWhatTheWindowInstalls)
+{
+    publisher.publish("update.cfg", "[Programm Update]\n1=2.10.0\n[2.10.0]\n1=notes.txt\n2=pack.zip\n"
+                                    "[Datenbank Update]\n1=DB 1.10\n[Database 1.10]\n1=create table upd_probe (n int)\n"
+                                    "2=insert into upd_probe values (1)\n");
+    publisher.publish("notes.txt", "new notes");
+    testsupport::writeZip(publisher.folder() + "pack.zip", {{"lang/pack.po", "po"}});
+    publisher.sign();
+    const QString tool = incDir() + "Updrift";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_PROGRAM_DIR "/inc/Updrift"), tool));
+    QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
+
+    QProcess server;
+    server.start("python3", {QStringLiteral(KARVEX_SOURCE_DIR "/tests/updater/update_server.py"), "--directory",
+                             publisher.site(), "--log", programDir_ + "requests.log"});
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains('\n') && clock.elapsed() < 20000 && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(200);
+        out += server.readAllStandardOutput();
+    }
+    const QRegularExpressionMatch port = QRegularExpression("PORT (\\d+)").match(QString::fromUtf8(out));
+    ASSERT_TRUE(port.hasMatch()) << out.constData();
+    put(incDir() + "config.cfg", "[Service]\nHomepage=http://127.0.0.1:" + port.captured(1).toUtf8() + "\n");
+    ui.onProcess([](const platform::ProcessRequest& request) {
+        return platform::runProcessAndWait(request.program, request.arguments);
+    });
+
+    press();
+
+    server.kill();
+    server.waitForFinished(5000);
+    EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(readFile(programDir_ + "notes.txt"), "new notes");
+    EXPECT_EQ(readFile(programDir_ + "lang/pack.po"), "po");
+    EXPECT_EQ(db->scalar("select n from upd_probe").toInt(), 1);
+    EXPECT_EQ(form->Label35->text(), "Update erfolgreich fertig gestellt");
+    const platform::IniFile log(updatesDir() + "updatelog_2.9.0_" + today() + ".log");
+    EXPECT_EQ(log.readString("Update", "Version"), "2.10.0");  // written by the tool
+    EXPECT_EQ(log.readString("Update", "2.10.0"), "pack.zip ... unzip");
+    EXPECT_FALSE(QFile::exists(updatesDir() + "update.cfg"));
 }
 
 // What is not the publisher's, or not plain, installs nothing: no file moves, no statement runs,

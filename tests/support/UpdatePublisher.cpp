@@ -27,6 +27,7 @@ UpdatePublisher::UpdatePublisher()
         QRegularExpression(QStringLiteral("^UpdateKey=(\\S+)$"), QRegularExpression::MultilineOption).match(output);
     m_updateKey = m.hasMatch() ? m.captured(1) : QString();
     EXPECT_FALSE(m_updateKey.isEmpty());
+    QDir().mkpath(folder());
 }
 
 void UpdatePublisher::publish(const QString& name, const QByteArray& content)
@@ -37,7 +38,7 @@ void UpdatePublisher::publish(const QString& name, const QByteArray& content)
 
 void UpdatePublisher::sign(qint64 release, const QString& expires)
 {
-    runSignUpdate({QStringLiteral("sign"), m_keys.filePath(QStringLiteral("publisher.pem")), m_folder.path(),
+    runSignUpdate({QStringLiteral("sign"), m_keys.filePath(QStringLiteral("publisher.pem")), folder(),
                    QString::number(release), expires});
 }
 

@@ -14,8 +14,10 @@ public:
 
     // Base64 of the raw public key: the installation's UpdateKey.
     QString updateKey() const { return m_updateKey; }
-    // The folder the files are published in (with trailing "/").
-    QString folder() const { return m_folder.path() + u'/'; }
+    // The folder the files are published in (with trailing "/"): "updates/" of the site folder,
+    // the folder an update server serves.
+    QString folder() const { return site() + QStringLiteral("updates/"); }
+    QString site() const { return m_site.path() + u'/'; }
 
     void publish(const QString& name, const QByteArray& content);
     // Writes the manifest of the published "update.cfg" and signs it.
@@ -23,7 +25,7 @@ public:
 
 private:
     QTemporaryDir m_keys;
-    QTemporaryDir m_folder;
+    QTemporaryDir m_site;
     QString m_updateKey;
 };
 
