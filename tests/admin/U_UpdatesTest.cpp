@@ -135,6 +135,9 @@ TEST_F(U_Updates, FullRunInstallsFilesPackagesAndStatements)
     form->hide();
     form->show();
     EXPECT_EQ(form->GroupBox->title(), "prüfe auf Updates für Programm v2.9.0 und Datenbankversion v1.9");
+    // The window after the run, for a look: KARVEX_UPDATES_SCREENSHOT names the PNG file.
+    if (const QString shot = qEnvironmentVariable("KARVEX_UPDATES_SCREENSHOT"); !shot.isEmpty())
+        EXPECT_TRUE(form->grab().save(shot, "PNG"));
 }
 
 // The statements stop at the first that fails: those before it stay applied, the log tells where
