@@ -1,6 +1,7 @@
 #include "admin/Module.h"
 
 #include "admin/SQLViewer.h"
+#include "admin/UserManager.h"
 #include "admin/prg_updates.h"
 
 #include "core/Hooks.h"
@@ -13,6 +14,7 @@ namespace admin {
 
 void registerModule(TKarvex_MainForm& mainForm)
 {
+    RegisterUserManager(mainForm);
     new TSQLViewerForm(&mainForm);
     // The main window's handler of the command makes its check first (it is connected first);
     // the viewer opens after it.

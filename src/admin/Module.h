@@ -6,7 +6,7 @@ namespace admin {
 
 // Adds the administration and updates steps to the core's hooks (core/Hooks.h) and connects the
 // main window's controls this library owns. Called once by src/app/main.cpp, after every window
-// exists and before the main window is shown.
+// exists and before the first start-up step.
 void registerModule(TKarvex_MainForm& mainForm);
 
 }  // namespace admin

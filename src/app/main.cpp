@@ -15,15 +15,16 @@
 
 #include <QApplication>
 
-// Creates every window once, in its order, and runs the loop. An end requested during start-up
-// (a refused password, no site, a deactivated account) lets the creation finish but runs no loop.
+// Creates every window once, in its order, runs the start-up steps and then the loop. An end
+// requested during start-up (a refused password, no site, a deactivated account) lets the step in
+// progress finish but runs no later step and no loop.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);  // Qt keeps all text as UTF-8 / UTF-16 in memory
     StartParameters = QCoreApplication::arguments();
 
-    TDataModul dataModul;
-    TKarvex_MainForm mainForm;
+    TDataModul dataModul;      // the client library of the configuration folder
+    TKarvex_MainForm mainForm;  // the frame: layout, grid ids, menus; nothing connects yet
     // The dialogs, in their order (each subsystem's join the list as they are built); each sets
     // its global instance and lives as long as the main window.
     new TAboutForm(&mainForm);
@@ -37,10 +38,14 @@ int main(int argc, char** argv)
     repairs::registerModule(mainForm);
     admin::registerModule(mainForm);
 
+    // The start-up steps, in their order.
     platform::Interaction& seam = platform::interaction();
+    RunGuarded(LoadConfigAndConnect);  // language, settings, the connection (or its dialog)
+    SetMainFormCaptions();
     if (seam.endRequested())
         return seam.endCode();
-    mainForm.show();  // runs StartMainSystem
+    mainForm.show();
+    mainForm.FormShow();  // site, housekeeping, automatic login, the subsystems' start steps
     if (seam.endRequested())
         return seam.endCode();
     const int code = app.exec();

@@ -5,9 +5,11 @@
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
+#include "core/Session.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -32,12 +34,7 @@ std::vector<const platform::ResourceString*> accountapply_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 // Lengths of the `users` columns the fields go into.
 constexpr int LoginLength = 128;
@@ -179,19 +176,17 @@ void TAccountApplyForm::LoadAreas()
 {
     ComboBox_Areas->clear();
     ComboBox_Areas->addItem(QString(), 0);
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("select a.id, a.name"));
-    q.sql().add(QStringLiteral("from areas a"));
-    q.sql().add(QStringLiteral("where locid = :locid"));
-    q.sql().add(QStringLiteral("order by name"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        ComboBox_Areas->addItem(q.fieldByName(QStringLiteral("name")).asString(),
-                                q.fieldByName(QStringLiteral("id")).asInteger());
-    q.close();
+    platform::Query areas(&DataModul->ZConnection);
+    areas.sql().add(QStringLiteral("select a.id, a.name"));
+    areas.sql().add(QStringLiteral("from areas a"));
+    areas.sql().add(QStringLiteral("where locid = :locid"));
+    areas.sql().add(QStringLiteral("order by name"));
+    areas.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    areas.open();
+    for (areas.first(); !areas.eof(); areas.next())
+        ComboBox_Areas->addItem(areas.fieldByName(QStringLiteral("name")).asString(),
+                                areas.fieldByName(QStringLiteral("id")).asInteger());
+    areas.close();
     ComboBox_Areas->setCurrentIndex(0);
 }
 
@@ -238,56 +233,53 @@ void TAccountApplyForm::ApplyForAccount()
     }
     const int areaId = ComboBox_Areas->currentIndex() < 0 ? 0 : ComboBox_Areas->currentData().toInt();
 
-    platform::Query& q = DataModul->ZQuery;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
-    q.sql().add(QStringLiteral("from users u"));
-    q.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.paramByName(QStringLiteral("sLogin")).setAsString(login);
-    q.open();
+    platform::Query existingLogin(&DataModul->ZConnection);
+    existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
+    existingLogin.sql().add(QStringLiteral("from users u"));
+    existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
+    existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(login);
+    existingLogin.open();
 
-    platform::Query& w = DataModul->ZQuery_tmp;
-    w.close();
-    w.sql().clear();
-    if (q.isEmpty()) {
-        q.close();
-        w.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, account, disact, area_id, email)"));
-        w.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :account, :disact, :area_id, :usermail)"));
-        w.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        w.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
-        w.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
-        w.paramByName(QStringLiteral("login")).setAsString(login);
-        w.paramByName(QStringLiteral("account")).setAsInteger(0);
-        w.paramByName(QStringLiteral("disact")).setAsInteger(0);
-        w.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
-        w.paramByName(QStringLiteral("usermail")).setAsString(Edit4->text());
-        w.execSql();
+    if (existingLogin.isEmpty()) {
+        existingLogin.close();
+        platform::Query insertApplicant(&DataModul->ZConnection);
+        insertApplicant.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, account, disact, area_id, email)"));
+        insertApplicant.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :account, :disact, :area_id, :usermail)"));
+        insertApplicant.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        insertApplicant.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
+        insertApplicant.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
+        insertApplicant.paramByName(QStringLiteral("login")).setAsString(login);
+        insertApplicant.paramByName(QStringLiteral("account")).setAsInteger(0);
+        insertApplicant.paramByName(QStringLiteral("disact")).setAsInteger(0);
+        insertApplicant.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
+        insertApplicant.paramByName(QStringLiteral("usermail")).setAsString(Edit4->text());
+        insertApplicant.execSql();
         platform::interaction().information(rsaccountregistered);
         done(ResultRegistered);
         return;
     }
-    const int account = q.fieldByName(QStringLiteral("account")).asInteger();
-    const int disact = q.fieldByName(QStringLiteral("disact")).asInteger();
-    q.close();
+    const int account = existingLogin.fieldByName(QStringLiteral("account")).asInteger();
+    const int disact = existingLogin.fieldByName(QStringLiteral("disact")).asInteger();
+    existingLogin.close();
     if (disact == 1) {
         platform::interaction().information(rsaccountdeactivated);
         return;
     }
     if (account == -1) {
         // A Windows user recorded by the automatic login applies through his own row.
-        w.sql().add(QStringLiteral("update users set"));
-        w.sql().add(QStringLiteral("account = :account, vorname = :vorname, nachname = :nachname, area_id = :area_id, email = :useremail"));
-        w.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
-        w.paramByName(QStringLiteral("account")).setAsInteger(0);
-        w.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
-        w.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
-        w.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
-        w.paramByName(QStringLiteral("useremail")).setAsString(Edit4->text());
-        w.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        w.paramByName(QStringLiteral("sLogin")).setAsString(login);
-        w.execSql();
+        platform::Query applyOwnRow(&DataModul->ZConnection);
+        applyOwnRow.sql().add(QStringLiteral("update users set"));
+        applyOwnRow.sql().add(QStringLiteral("account = :account, vorname = :vorname, nachname = :nachname, area_id = :area_id, email = :useremail"));
+        applyOwnRow.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
+        applyOwnRow.paramByName(QStringLiteral("account")).setAsInteger(0);
+        applyOwnRow.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
+        applyOwnRow.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
+        applyOwnRow.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
+        applyOwnRow.paramByName(QStringLiteral("useremail")).setAsString(Edit4->text());
+        applyOwnRow.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        applyOwnRow.paramByName(QStringLiteral("sLogin")).setAsString(login);
+        applyOwnRow.execSql();
         platform::interaction().information(rsaccountapplied);
     } else if (account == 0) {
         platform::interaction().information(rsaccountalreadyapplied);
@@ -331,21 +323,19 @@ bool HasAccountApplicationNotice()
 
 void CheckAccountApplications()
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("select count(*) as Anzahl from users"));
-    q.sql().add(QStringLiteral("where locid = :locid and account = 0"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.open();
-    const int count = q.fieldByName(QStringLiteral("Anzahl")).asInteger();
-    q.close();
+    platform::Query applications(&DataModul->ZConnection);
+    applications.sql().add(QStringLiteral("select count(*) as Anzahl from users"));
+    applications.sql().add(QStringLiteral("where locid = :locid and account = 0"));
+    applications.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    applications.open();
+    const int count = applications.fieldByName(QStringLiteral("Anzahl")).asInteger();
+    applications.close();
 
     RemoveNotices();
     platform::MemDataset& notices = DataModul->MemDataset;
     if (count == 0) {
-        if (Karvex_MainForm && (!notices.active() || notices.isEmpty()))
-            Karvex_MainForm->Panel31->hide();
+        if (!notices.active() || notices.isEmpty())
+            Q_EMIT session().noticesChanged(false);
         return;
     }
     if (!notices.active())
@@ -361,7 +351,6 @@ bool AskForPendingAccountApplications()
     CheckAccountApplications();
     if (!HasAccountApplicationNotice())
         return false;
-    if (Karvex_MainForm)
-        Karvex_MainForm->Panel31->show();
+    Q_EMIT session().noticesChanged(true);
     return platform::interaction().confirm(rsnewaccountapplications.text() + u' ' + rsgotousermanager.text());
 }

@@ -20,15 +20,15 @@ public:
     explicit TAccountApplyForm(QWidget* parent = nullptr);
     ~TAccountApplyForm() override;
 
-    QLabel* Label1 = nullptr;
+    QLabel* Label1 = nullptr;  // caption of the login
     QLineEdit* Edit1 = nullptr;  // login
-    QLabel* Label2 = nullptr;
+    QLabel* Label2 = nullptr;  // caption of the first name
     QLineEdit* Edit2 = nullptr;  // first name
-    QLabel* Label3 = nullptr;
+    QLabel* Label3 = nullptr;  // caption of the last name
     QLineEdit* Edit3 = nullptr;  // last name
-    QLabel* Label4 = nullptr;
+    QLabel* Label4 = nullptr;  // caption of the mail address
     QLineEdit* Edit4 = nullptr;  // mail address
-    QLabel* Label5 = nullptr;
+    QLabel* Label5 = nullptr;  // caption of the department
     QComboBox* ComboBox_Areas = nullptr;  // each entry carries the department id, the first is none (0)
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // "Abbrechen"

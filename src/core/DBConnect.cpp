@@ -7,6 +7,7 @@
 
 #include "platform/text/IniFile.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -30,12 +31,7 @@ std::vector<const platform::ResourceString*> dbconnect_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 QStringList timeZoneEntries()
 {
@@ -56,7 +52,7 @@ TDBConnectForm::TDBConnectForm(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout(GroupBox1);
     auto addRow = [this, form](QWidget* field) {
         auto* label = new QLabel(GroupBox1);
-        captionLabels_ << label;
+        m_captionLabels << label;
         form->addRow(label, field);
     };
     ComboBox_Protokoll = named(new QComboBox(GroupBox1), "ComboBox_Protokoll");
@@ -139,8 +135,8 @@ void TDBConnectForm::FormShow()
     GroupBox1->setTitle(rsdatabaseconnection);
     const platform::ResourceString* captions[] = {&rsprotocol, &rsserver,  &rsport,    &rsdatabasename,
                                                   &rsuser,     &rspassword, &rstimezone};
-    for (int i = 0; i < captionLabels_.size(); ++i)
-        captionLabels_[i]->setText(captions[i]->text());
+    for (int i = 0; i < m_captionLabels.size(); ++i)
+        m_captionLabels[i]->setText(captions[i]->text());
     BitBtn2->setText(rsabort);
     BitBtn3->setText(rsconnect);
     Panel5->hide();
@@ -203,18 +199,16 @@ void TDBConnectForm::MarkConnectionSettingsChanged()
 void TDBConnectForm::ComboBox_ZeitzoneChange()
 {
     if (DataModul->connected()) {
-        platform::Query& q = DataModul->ZQuery_tmp;
-        q.close();
-        q.sql().clear();
-        q.sql().add(QStringLiteral("SELECT @@global.time_zone as Global,"));
-        q.sql().add(QStringLiteral("@@SESSION.time_zone as Session,"));
-        q.sql().add(QStringLiteral("CURRENT_TIME as Serverzeit;"));
-        q.open();
+        platform::Query timeZones(&DataModul->ZConnection);
+        timeZones.sql().add(QStringLiteral("SELECT @@global.time_zone as Global,"));
+        timeZones.sql().add(QStringLiteral("@@SESSION.time_zone as Session,"));
+        timeZones.sql().add(QStringLiteral("CURRENT_TIME as Serverzeit;"));
+        timeZones.open();
         Panel5->show();
-        Label_gZZ->setText(rsglobaltimezone.text() + QStringLiteral(":    ") + q.fieldByName(QStringLiteral("Global")).asString());
-        Label_sZZ->setText(rssessiontimezone.text() + QStringLiteral(":    ") + q.fieldByName(QStringLiteral("Session")).asString());
-        Label_aSZ->setText(rscurrentservertime.text() + QStringLiteral(": ") + q.fieldByName(QStringLiteral("Serverzeit")).asString());
-        q.close();
+        Label_gZZ->setText(rsglobaltimezone.text() + QStringLiteral(":    ") + timeZones.fieldByName(QStringLiteral("Global")).asString());
+        Label_sZZ->setText(rssessiontimezone.text() + QStringLiteral(":    ") + timeZones.fieldByName(QStringLiteral("Session")).asString());
+        Label_aSZ->setText(rscurrentservertime.text() + QStringLiteral(": ") + timeZones.fieldByName(QStringLiteral("Serverzeit")).asString());
+        timeZones.close();
     }
     MarkConnectionSettingsChanged();
 }

@@ -23,7 +23,7 @@ public:
     explicit TDBConnectForm(QWidget* parent = nullptr);
     ~TDBConnectForm() override;
 
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;  // the connection settings
     QComboBox* ComboBox_Protokoll = nullptr;
     QLineEdit* Edit_Server = nullptr;
     QLineEdit* Edit_Port = nullptr;
@@ -31,7 +31,7 @@ public:
     QLineEdit* Edit_DBUser = nullptr;
     QLineEdit* Edit_DBPasswort = nullptr;
     QComboBox* ComboBox_Zeitzone = nullptr;
-    QFrame* Panel5 = nullptr;
+    QFrame* Panel5 = nullptr;  // the server's time zones, shown once they were read
     QLabel* Label_gZZ = nullptr;
     QLabel* Label_sZZ = nullptr;
     QLabel* Label_aSZ = nullptr;
@@ -62,7 +62,7 @@ protected:
 private:
     void showState(bool connected);
     bool portValue(int& port);
-    QList<QLabel*> captionLabels_;
+    QList<QLabel*> m_captionLabels;
 };
 
 extern TDBConnectForm* DBConnectForm;

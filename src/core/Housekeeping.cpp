@@ -7,54 +7,45 @@
 
 namespace {
 
-void prepare(platform::Query& q)
-{
-    q.close();
-    q.sql().clear();
-}
-
 // Accounts without an administrator's right whose last login lies before the lease month.
 void deactivateIdleAccounts(const QDateTime& now)
 {
     if (AppConfig.ValidAccount <= 0)
         return;
-    platform::Query& q = DataModul->ZQuery_tmp;
-    prepare(q);
-    q.sql().add(QStringLiteral("update users set disact = 1 where locid = :locid and radmin = 0 and LastLogin < :LeaseMonth"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.paramByName(QStringLiteral("LeaseMonth")).setAsDateTime(LeaseMonthBefore(now, AppConfig.ValidAccount));
-    q.execSql();
+    platform::Query deactivate(&DataModul->ZConnection);
+    deactivate.sql().add(QStringLiteral("update users set disact = 1 where locid = :locid and radmin = 0 and LastLogin < :LeaseMonth"));
+    deactivate.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    deactivate.paramByName(QStringLiteral("LeaseMonth")).setAsDateTime(LeaseMonthBefore(now, AppConfig.ValidAccount));
+    deactivate.execSql();
 }
 
 void purgeMailLog(const QDateTime& now)
 {
     if (MailSettings.Archiv != 1 || MailSettings.Dauer <= 0)
         return;
-    platform::Query& q = DataModul->ZQuery_tmp;
-    prepare(q);
-    q.sql().add(QStringLiteral("delete from maillog"));
-    q.sql().add(QStringLiteral("where locid = :locid and senddate < :MailLogDate"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.paramByName(QStringLiteral("MailLogDate")).setAsDateTime(now.addDays(-MailSettings.Dauer));
-    q.execSql();
+    platform::Query purge(&DataModul->ZConnection);
+    purge.sql().add(QStringLiteral("delete from maillog"));
+    purge.sql().add(QStringLiteral("where locid = :locid and senddate < :MailLogDate"));
+    purge.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    purge.paramByName(QStringLiteral("MailLogDate")).setAsDateTime(now.addDays(-MailSettings.Dauer));
+    purge.execSql();
 }
 
 // Trainings without an alternative expire by the server's clock.
 void expireTrainingsWithoutAlternative()
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    prepare(q);
-    q.sql().add(QStringLiteral("UPDATE schulungen s"));
-    q.sql().add(QStringLiteral("join users u on (u.id = s.expert_id)"));
-    q.sql().add(QStringLiteral("SET s.confirm = 2"));
-    q.sql().add(QStringLiteral("WHERE"));
-    q.sql().add(QStringLiteral("u.locid = :locid"));
-    q.sql().add(QStringLiteral("and expired is not NULL"));
-    q.sql().add(QStringLiteral("and confirm < 2"));
-    q.sql().add(QStringLiteral("and  now() >= s.expired"));
-    q.sql().add(QStringLiteral("and cancelexpired = -1"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.execSql();
+    platform::Query expireAll(&DataModul->ZConnection);
+    expireAll.sql().add(QStringLiteral("UPDATE schulungen s"));
+    expireAll.sql().add(QStringLiteral("join users u on (u.id = s.expert_id)"));
+    expireAll.sql().add(QStringLiteral("SET s.confirm = 2"));
+    expireAll.sql().add(QStringLiteral("WHERE"));
+    expireAll.sql().add(QStringLiteral("u.locid = :locid"));
+    expireAll.sql().add(QStringLiteral("and expired is not NULL"));
+    expireAll.sql().add(QStringLiteral("and confirm < 2"));
+    expireAll.sql().add(QStringLiteral("and  now() >= s.expired"));
+    expireAll.sql().add(QStringLiteral("and cancelexpired = -1"));
+    expireAll.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    expireAll.execSql();
 }
 
 // Trainings whose alternative is an internal (0) or external (1) inspection: they expire at their
@@ -65,36 +56,35 @@ void expireTrainingsWithoutHeldAlternative(const QDateTime& now)
         "sum(case when k.typ = %1 and k.status > 0 and ku.validity = 1"
         " and ku.datum between s.sdatum and s.expired"
         " and s.confirm = 1 and s.cancelexpired > -1 then 1 else 0 end) as %2,");
-    platform::Query& q = DataModul->ZQuery;
-    prepare(q);
-    q.sql().add(QStringLiteral("select s.id as sid, s.Name, s.sdatum, s.expired, s.confirm, s.cancelexpired,"));
-    q.sql().add(QStringLiteral("u.id as uid, u.vorname, u.nachname,"));
-    q.sql().add(countInPeriod.arg(0).arg(QStringLiteral("intern")));
-    q.sql().add(countInPeriod.arg(1).arg(QStringLiteral("extern")).chopped(1));
-    q.sql().add(QStringLiteral("from schulungen s"));
-    q.sql().add(QStringLiteral("left join users u on (u.id = s.expert_id)"));
-    q.sql().add(QStringLiteral("left join kontrollusers ku on (ku.users_id = s.expert_id)"));
-    q.sql().add(QStringLiteral("left join kontrollen k on (k.id = ku.kontroll_id)"));
-    q.sql().add(QStringLiteral("where s.cancelexpired in (0, 1)"));
-    q.sql().add(QStringLiteral("or (u.locid = :locid and k.status > 0 and ku.datum between s.sdatum and s.expired)"));
-    q.sql().add(QStringLiteral("group by s.id"));
-    q.sql().add(QStringLiteral("order by s.id"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.open();
+    platform::Query trainings(&DataModul->ZConnection);
+    trainings.sql().add(QStringLiteral("select s.id as sid, s.Name, s.sdatum, s.expired, s.confirm, s.cancelexpired,"));
+    trainings.sql().add(QStringLiteral("u.id as uid, u.vorname, u.nachname,"));
+    trainings.sql().add(countInPeriod.arg(0).arg(QStringLiteral("intern")));
+    trainings.sql().add(countInPeriod.arg(1).arg(QStringLiteral("extern")).chopped(1));
+    trainings.sql().add(QStringLiteral("from schulungen s"));
+    trainings.sql().add(QStringLiteral("left join users u on (u.id = s.expert_id)"));
+    trainings.sql().add(QStringLiteral("left join kontrollusers ku on (ku.users_id = s.expert_id)"));
+    trainings.sql().add(QStringLiteral("left join kontrollen k on (k.id = ku.kontroll_id)"));
+    trainings.sql().add(QStringLiteral("where s.cancelexpired in (0, 1)"));
+    trainings.sql().add(QStringLiteral("or (u.locid = :locid and k.status > 0 and ku.datum between s.sdatum and s.expired)"));
+    trainings.sql().add(QStringLiteral("group by s.id"));
+    trainings.sql().add(QStringLiteral("order by s.id"));
+    trainings.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    trainings.open();
 
     QList<int> expiring;
-    for (q.first(); !q.eof(); q.next()) {
-        const QDate expired = q.fieldByName(QStringLiteral("expired")).asDate();
+    for (trainings.first(); !trainings.eof(); trainings.next()) {
+        const QDate expired = trainings.fieldByName(QStringLiteral("expired")).asDate();
         // A training without a date has nothing to expire at.
         if (!expired.isValid() || expired.startOfDay() > now)
             continue;
-        const int cancelExpired = q.fieldByName(QStringLiteral("cancelexpired")).asInteger();
-        const int intern = q.fieldByName(QStringLiteral("intern")).asInteger();
-        const int extern_ = q.fieldByName(QStringLiteral("extern")).asInteger();
+        const int cancelExpired = trainings.fieldByName(QStringLiteral("cancelexpired")).asInteger();
+        const int intern = trainings.fieldByName(QStringLiteral("intern")).asInteger();
+        const int extern_ = trainings.fieldByName(QStringLiteral("extern")).asInteger();
         if ((cancelExpired == 0 && intern == 0) || (cancelExpired == 1 && extern_ == 0))
-            expiring << q.fieldByName(QStringLiteral("sid")).asInteger();
+            expiring << trainings.fieldByName(QStringLiteral("sid")).asInteger();
     }
-    q.close();
+    trainings.close();
     for (const int id : expiring)
         ExpireTraining(id);
 }
@@ -108,14 +98,13 @@ QDateTime LeaseMonthBefore(const QDateTime& now, int months)
 
 void ExpireTraining(int trainingId)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    prepare(q);
-    q.sql().add(QStringLiteral("UPDATE schulungen s"));
-    q.sql().add(QStringLiteral("SET s.confirm = 2"));
-    q.sql().add(QStringLiteral("WHERE"));
-    q.sql().add(QStringLiteral("id = :sid"));
-    q.paramByName(QStringLiteral("sid")).setAsInteger(trainingId);
-    q.execSql();
+    platform::Query expire(&DataModul->ZConnection);
+    expire.sql().add(QStringLiteral("UPDATE schulungen s"));
+    expire.sql().add(QStringLiteral("SET s.confirm = 2"));
+    expire.sql().add(QStringLiteral("WHERE"));
+    expire.sql().add(QStringLiteral("id = :sid"));
+    expire.paramByName(QStringLiteral("sid")).setAsInteger(trainingId);
+    expire.execSql();
 }
 
 void RunStartupHousekeepingAt(const QDateTime& now)

@@ -36,12 +36,12 @@ TDataModul::TDataModul(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModul"));
     DataModul = this;
-    platform::Query* queries[] = {&ZQuery_tmp, &ZQuery, &ZQuery_UserSets, &ZQuery_Kontrollen, &ZQuery_Kontrollusers,
+    platform::Query* queries[] = {&ZQuery_UserSets, &ZQuery_Kontrollen, &ZQuery_Kontrollusers,
                                   &ZQuery_KontrollAnlagen, &ZQuery_KontrollDetails, &ZQuery_Anlagen,
                                   &ZQuery_AnlagenRows, &ZQuery_Inbox, &ZQuery_Parts, &ZQuery_Mandate,
                                   &ZQuery_MandateMeldeList, &ZQuery_MandatePartList, &ZQuery_RepStatusMeldungList,
                                   &ZQuery_RepStatusMeldungEntry, &ZQuery_InboxEmptying, &ZQuery_MailLog};
-    static const char* const names[] = {"ZQuery_tmp", "ZQuery", "ZQuery_UserSets", "ZQuery_Kontrollen",
+    static const char* const names[] = {"ZQuery_UserSets", "ZQuery_Kontrollen",
                                         "ZQuery_Kontrollusers", "ZQuery_KontrollAnlagen", "ZQuery_KontrollDetails",
                                         "ZQuery_Anlagen", "ZQuery_AnlagenRows", "ZQuery_Inbox", "ZQuery_Parts",
                                         "ZQuery_Mandate", "ZQuery_MandateMeldeList", "ZQuery_MandatePartList",

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QString>
 
-// The data module: the one connection, the shared work queries, the notice table and the
-// queries of the main lists (their statements belong to the tab modules).
+// The data module: the one connection, the notice table and the queries of the main lists (their
+// statements belong to the tab modules). A one-shot statement is a local query on ZConnection.
 class TDataModul : public QObject {
     Q_OBJECT
 public:
@@ -16,8 +16,6 @@ public:
     ~TDataModul() override;
 
     platform::Connection ZConnection;
-    platform::Query ZQuery_tmp;
-    platform::Query ZQuery;
     platform::Query ZQuery_UserSets;
     platform::MemDataset MemDataset;  // notices: "Group" (40), "Message" (255)
 

@@ -20,6 +20,7 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/ui/SideBar.h"
 
 #include <QApplication>
@@ -59,12 +60,7 @@ std::vector<const platform::ResourceString*> karvex_mainresstrings_ResourceStrin
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 QFrame* panel(QWidget* parent, const char* name)
 {
@@ -117,6 +113,7 @@ TKarvex_MainForm::TKarvex_MainForm(QWidget* parent) : QMainWindow(parent)
     Karvex_MainForm = this;
     buildLayout();
     buildMenu();
+    connectSession();
     qApp->installEventFilter(this);
     SEHReaderSaveUserSet = SaveUserSet;
     FormCreate();
@@ -162,7 +159,7 @@ void TKarvex_MainForm::buildLayout()
     middle->setSpacing(0);
     Panel_XPMove = panel(central, "Panel_XPMove");
     Panel_XPMove->setFrameShape(QFrame::StyledPanel);
-    Panel_XPMove->setFixedWidth(170);
+    Panel_XPMove->setFixedWidth(SideBarExpandedWidth);
     buildSideBar(Panel_XPMove);
     middle->addWidget(Panel_XPMove);
     buildPages(central);
@@ -441,9 +438,9 @@ void TKarvex_MainForm::pageActivated()
 {
     const int i = MainPageControl->currentIndex();
     QWidget* now = i >= 0 && MainPageControl->isTabVisible(i) ? MainPageControl->widget(i) : nullptr;
-    if (now != currentPage_) {
-        QWidget* left = currentPage_;
-        currentPage_ = now;
+    if (now != m_currentPage) {
+        QWidget* left = m_currentPage;
+        m_currentPage = now;
         RunGuarded([&] {
             if (left)
                 PageExit(left);
@@ -557,6 +554,19 @@ void TKarvex_MainForm::buildMenu()
     for (QAction* item : {mnu_Help, mnu_RTF_SchnellEinstieg, MenuItem10})
         item->setVisible(false);
 
+    // A menu command's key is its item's: it does nothing while the item is hidden or disabled.
+    const struct {
+        QAction* item;
+        QKeySequence key;
+    } keys[] = {{MnuLogin, QKeySequence(Qt::CTRL | Qt::Key_L)},
+                {MnuLogout, QKeySequence(Qt::CTRL | Qt::Key_L)},
+                {Mnu_AddEntry, QKeySequence(Qt::Key_F7)},
+                {Mnu_ChangeLocid, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F8)},
+                {Mnu_PrgExit, QKeySequence(Qt::ALT | Qt::Key_F4)},
+                {mnu_RTF_SchnellEinstieg, QKeySequence(Qt::CTRL | Qt::Key_F10)}};
+    for (const auto& k : keys)
+        k.item->setShortcut(k.key);
+
     auto on = [this](QAction* item, void (TKarvex_MainForm::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     };
@@ -583,15 +593,14 @@ void TKarvex_MainForm::buildMenu()
     on(mnu_About, &TKarvex_MainForm::mnu_AboutClick);
 }
 
-void TKarvex_MainForm::SetStatusPanel(int index, const QString& text)
+void TKarvex_MainForm::SetStatusPanel(StatusPanel panel, const QString& text)
 {
-    if (index >= 0 && index < StatusPanelCount)
-        StatusPanels[size_t(index)]->setText(text);
+    StatusPanels[size_t(panel)]->setText(text);
 }
 
-QString TKarvex_MainForm::StatusPanelText(int index) const
+QString TKarvex_MainForm::StatusPanelText(StatusPanel panel) const
 {
-    return index >= 0 && index < StatusPanelCount ? StatusPanels[size_t(index)]->text() : QString();
+    return StatusPanels[size_t(panel)]->text();
 }
 
 void TKarvex_MainForm::SetPageShown(QWidget* page, bool shown)
@@ -635,8 +644,6 @@ void TKarvex_MainForm::FormCreate()
     Panel_ProgressBar->hide();
     Panel31->hide();
     DataModul->MemDataset.open();
-    RunGuarded([] { LoadConfigAndConnect(); });
-    SetMainFormCaptions();
 }
 
 void TKarvex_MainForm::FormShow()
@@ -680,17 +687,10 @@ bool TKarvex_MainForm::FormCloseQuery()
 bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool alt = modifiers & Qt::AltModifier;
     switch (key) {
     case Qt::Key_F5:
-        if (currentPage_)
-            RunGuarded([this] { hooks().page(mainPageOf(currentPage_)).refresh.run(); });
-        return true;
-    case Qt::Key_L:
-        if (!ctrl)
-            return false;
-        RunGuarded([this] { Login_BitBtnClick(); });
+        if (m_currentPage)
+            RunGuarded([this] { hooks().page(mainPageOf(m_currentPage)).refresh.run(); });
         return true;
     case Qt::Key_Tab:
         if (!ctrl)
@@ -698,10 +698,6 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         activateNextPage();
         return true;
     case Qt::Key_F4:
-        if (alt) {
-            close();
-            return true;
-        }
         if (!ctrl)
             return false;
         Image_TabCloseClick();
@@ -715,19 +711,6 @@ bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             MainPageControl->setTabVisible(i, false);
         pageActivated();
         Panel68->hide();
-        return true;
-    case Qt::Key_F8:
-        if (!ctrl || !shift)
-            return false;
-        RunGuarded([] { ChangeLocation(); });
-        return true;
-    case Qt::Key_F7:
-        Mnu_AddEntryClick();
-        return true;
-    case Qt::Key_F10:
-        if (!ctrl)
-            return false;
-        RunGuarded([this] { mnu_RTF_SchnellEinstiegClick(); });
         return true;
     default:
         return false;
@@ -807,15 +790,6 @@ void TKarvex_MainForm::JvXPBar1Items0Click()
 void TKarvex_MainForm::SpeedButton_MoveXPMenuClick()
 {
     ToggleSideBar();
-}
-
-void TKarvex_MainForm::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    FormShow();
 }
 
 void TKarvex_MainForm::closeEvent(QCloseEvent* event)
@@ -1010,7 +984,6 @@ void SetMainFormCaptions()
         {form->mnu_RTF_SchnellEinstieg, rsmnuseh, "Ctrl+F10"},
         {form->mnu_Info, rsmnuservice, nullptr},
     };
-    // The keys are the window's own (FormKeyDown); the menu only names them.
     for (const Caption& c : captions)
         c.item->setText(c.shortcut ? c.text.text() + u'\t' + QLatin1String(c.shortcut) : c.text.text());
     form->fMnu_Prg->setTitle(rsmnuapplication);

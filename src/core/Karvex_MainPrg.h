@@ -35,11 +35,13 @@ public:
     // Top panel.
     QFrame* MainTopPanel = nullptr;
     QPushButton* Login_BitBtn = nullptr;
-    QFrame* Panel68 = nullptr;
+    QFrame* Panel68 = nullptr;  // holds the tab-close image; shown while a page is active
     QLabel* Image_TabClose = nullptr;
     QLabel* Image_AppAward = nullptr;
 
-    // Side bar.
+    // Side bar, collapsed or expanded to one of its two widths.
+    static constexpr int SideBarCollapsedWidth = 22;
+    static constexpr int SideBarExpandedWidth = 170;
     QFrame* Panel_XPMove = nullptr;
     QToolBar* ToolBar_System = nullptr;
     QToolButton* ToolButton_Add_Inbox = nullptr;
@@ -97,7 +99,7 @@ public:
     QList<platform::DBGrid*> MainGrids() const;
 
     // Bottom panel.
-    QFrame* Panel3 = nullptr;
+    QFrame* Panel3 = nullptr;  // the bottom panel: expert image, progress, logo
     QLabel* Image_UserExpert = nullptr;
     QFrame* Panel_ProgressBar = nullptr;
     QProgressBar* ProgressBar = nullptr;
@@ -105,6 +107,19 @@ public:
     QLabel* Image_UserLogo = nullptr;
 
     QStatusBar* StatusBar = nullptr;
+    // The status bar's panels, left to right.
+    enum class StatusPanel {
+        UserId,            // id of the explicitly logged-in user
+        UserName,          // his display name, else the Windows user name
+        ChosenSite,        // the chosen site's name when it is not the configured one
+        ActiveInspection,  // the user's active inspection
+        Language,          // the language code
+        Unused,
+        MailSystem,        // the mail system's state
+        Sites,             // the sites of this system id, from two on
+        Systems,           // the system ids of the database, from two on
+        DeveloperMode,     // "dev" in developer mode
+    };
     static constexpr int StatusPanelCount = 10;
     std::array<QLabel*, StatusPanelCount> StatusPanels{};
 
@@ -113,41 +128,49 @@ public:
     QAction* MnuLogin = nullptr;
     QAction* MnuLogout = nullptr;
     QAction* Mnu_AddEntry = nullptr;
-    QAction* MenuItem7 = nullptr;
+    QAction* MenuItem7 = nullptr;  // separator before the account items
     QAction* MnuAccountSetting = nullptr;
     QAction* Mnu_UserManager = nullptr;
     QAction* MnuAccountApply = nullptr;
-    QAction* MenuItem8 = nullptr;
+    QAction* MenuItem8 = nullptr;  // separator before "Systemdaten"
     QMenu* Mnu_SystemDataMenu = nullptr;
     QAction* Mnu_SystemData = nullptr;
     QAction* MnuAreas = nullptr;
     QAction* MnuLocations = nullptr;
-    QAction* MenuItem4 = nullptr;
+    QAction* MenuItem4 = nullptr;  // separator before the administration menu
     QMenu* Mnu_adminMenu = nullptr;
     QAction* Mnu_admin = nullptr;
     QAction* Mnu_FormDesigner = nullptr;
     QAction* Mnu_MailTemplates = nullptr;
-    QAction* MenuItem2 = nullptr;
+    QAction* MenuItem2 = nullptr;  // separator before the database items
     QAction* Mnu_Database = nullptr;
     QAction* mnu_PrgSetup = nullptr;
     QAction* Mnu_SuperAdmin = nullptr;
-    QAction* MenuItem5 = nullptr;
+    QAction* MenuItem5 = nullptr;  // separator before the SQL viewer and updates
     QAction* MnuSQLViewer = nullptr;
     QAction* Mnu_Updates = nullptr;
-    QAction* MenuItem3 = nullptr;
+    QAction* MenuItem3 = nullptr;  // separator before the change of site
     QAction* Mnu_ChangeLocid = nullptr;
-    QAction* MenuItem1 = nullptr;
+    QAction* MenuItem1 = nullptr;  // separator after the change of site
     QAction* Mnu_PrgExit = nullptr;
     QMenu* fMnu_Info = nullptr;
     QAction* mnu_ohs = nullptr;
     QAction* mnu_Help = nullptr;
     QAction* mnu_RTF_SchnellEinstieg = nullptr;
-    QAction* MenuItem10 = nullptr;
+    QAction* MenuItem10 = nullptr;  // separator after the help items
     QAction* mnu_Info = nullptr;
     QAction* mnu_About = nullptr;
 
-    void SetStatusPanel(int index, const QString& text);
-    QString StatusPanelText(int index) const;
+    void SetStatusPanel(StatusPanel panel, const QString& text);
+    QString StatusPanelText(StatusPanel panel) const;
+
+    // What the window shows for the session (the reaction to the session's signals).
+    void ShowSessionStatus();
+    void ApplySessionMenus();
+    void ApplyRightMenus();
+    void ApplySideBarRights();
+    void ApplyServiceMenus();
+    void ToggleSideBar();
 
     // Hidden pages keep their place; only the tab is hidden.
     void SetPageShown(QWidget* page, bool shown);
@@ -157,11 +180,14 @@ public:
     // Every tab hidden; the active page is hidden last, so no other page becomes active on the way.
     void HideAllPages();
 
-    // Handlers.
+    // Handlers. The constructor runs FormCreate (the window's own set-up); the program entry runs
+    // LoadConfigAndConnect after it and FormShow once the window is shown.
     void FormCreate();
+    // StartMainSystem, then the subsystems' start steps (the hook `started`).
     void FormShow();
     bool FormCloseQuery();
-    // The window's keys; true when the key was one of its commands.
+    // The window's keys that are no menu command's (those are their items' shortcuts); true when
+    // the key was one of them.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void MainPageControlChange();
     void Image_TabCloseClick();
@@ -201,7 +227,6 @@ public:
     void PageExit(QWidget* page);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -210,12 +235,16 @@ private:
     void buildSideBar(QFrame* side);
     void buildPages(QWidget* central);
     void buildMenu();
+    void connectSession();
+    bool sideBarGroupShown() const;
+    void showSiteCounts();
     void activateNextPage();
     void pageActivated();
     MainPage mainPageOf(QWidget* page) const;
     void storePageGrids(QWidget* page);
-    bool shownOnce_ = false;
-    QWidget* currentPage_ = nullptr;
+    QWidget* m_currentPage = nullptr;
+    int m_siteCount = 0;    // sites of this system id, as ShowSessionStatus counted them
+    int m_systemCount = 0;  // system ids of the database
 };
 
 extern TKarvex_MainForm* Karvex_MainForm;

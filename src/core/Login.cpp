@@ -109,19 +109,20 @@ void TLoginForm::keyPressEvent(QKeyEvent* event)
 
 bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit1 && event->type() == QEvent::FocusOut && !checking_ && isVisible())
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && !m_checking && isVisible())
         RunGuarded([this] { Edit1Exit(); });
     return QDialog::eventFilter(watched, event);
 }
 
 void TLoginForm::Edit1Exit()
 {
-    if (Edit1->text().isEmpty() || checking_)
+    if (Edit1->text().isEmpty() || m_checking)
         return;
-    checking_ = true;
-    platform::Query& q = DataModul->ZQuery;
+    m_checking = true;
+    platform::Query& q = m_loginUser;
     q.close();
     q.sql().clear();
+    q.setConnection(&DataModul->ZConnection);
     q.sql().add(QStringLiteral("select u.id, u.login, u.passwrd, u.account, u.disact from users u"));
     q.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
     q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
@@ -151,7 +152,7 @@ void TLoginForm::Edit1Exit()
     } else {
         refuse(rsaccountnotavailable);
     }
-    checking_ = false;
+    m_checking = false;
 }
 
 void TLoginForm::SetFirstPassword(int userId)
@@ -164,20 +165,18 @@ void TLoginForm::SetFirstPassword(int userId)
     const platform::InputResult second = ui.input({rsenterdesiredpassword, rsrepeatyourinput, {}, true});
     if (!second.accepted || first.text != second.text)
         return;
-    platform::Query& update = DataModul->ZQuery_tmp;
-    update.close();
-    update.sql().clear();
-    update.sql().add(QStringLiteral("update users set passwrd = :passwrd where id = :uid"));
-    update.paramByName(QStringLiteral("passwrd")).setAsString(EncryptText(first.text));
-    update.paramByName(QStringLiteral("uid")).setAsInteger(userId);
-    update.execSql();
-    DataModul->ZQuery.refresh();
+    platform::Query storePassword(&DataModul->ZConnection);
+    storePassword.sql().add(QStringLiteral("update users set passwrd = :passwrd where id = :uid"));
+    storePassword.paramByName(QStringLiteral("passwrd")).setAsString(EncryptText(first.text));
+    storePassword.paramByName(QStringLiteral("uid")).setAsInteger(userId);
+    storePassword.execSql();
+    m_loginUser.refresh();
     ui.information(rspasswordsaved);
 }
 
 void TLoginForm::BitBtn1Click()
 {
-    platform::Query& q = DataModul->ZQuery;
+    platform::Query& q = m_loginUser;
     const QString typed = Edit2->text();
     if (typed.isEmpty() || !q.active() || q.isEmpty()
         || DecryptText(q.fieldByName(QStringLiteral("passwrd")).asString()) != typed) {
@@ -185,8 +184,6 @@ void TLoginForm::BitBtn1Click()
         return;
     }
     const int userId = q.fieldByName(QStringLiteral("id")).asInteger();
-    CurrentUser.LoggedIn = true;
-    CurrentUser.Id = userId;
     LoginAuthUserID = userId;
     LoginUser(userId);
     done(QDialog::Accepted);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Query.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -21,10 +23,10 @@ public:
     explicit TLoginForm(QWidget* parent = nullptr);
     ~TLoginForm() override;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
+    QLabel* Label1 = nullptr;  // "Login"
+    QLabel* Label2 = nullptr;  // "Passwort"
+    QLineEdit* Edit1 = nullptr;  // the login name
+    QLineEdit* Edit2 = nullptr;  // the password, masked
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // Abbruch
 
@@ -40,7 +42,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool checking_ = false;
+    bool m_checking = false;
+    platform::Query m_loginUser;  // the row of the typed login, kept open from leaving the field to OK
 };
 
 extern TLoginForm* LoginForm;

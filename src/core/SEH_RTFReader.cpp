@@ -11,6 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,12 +47,7 @@ std::vector<const platform::ResourceString*> seh_rtfreader_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 // SUB of a document directly in the help folder; no folder can carry this name.
 const QString TopFolderMark = QStringLiteral("../");

@@ -32,7 +32,7 @@ public:
     explicit TSEH_RTFReaderForm(QWidget* parent = nullptr);
     ~TSEH_RTFReaderForm() override;
 
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;  // the reader's tool bar
     QToolButton* ToolButton_Office = nullptr;
     QToolButton* ToolButton_Zip = nullptr;
     QToolButton* ToolButton_Zoom = nullptr;
@@ -40,8 +40,8 @@ public:
     QAction* mnu_zoom_1 = nullptr;  // "Zoom aus"
     QAction* mnu_zoom_2 = nullptr;  // "Zoom ein"
     QComboBox* ComboBox_DirList = nullptr;  // empty first entry: the documents directly in "help/"
-    QSplitter* Splitter1 = nullptr;
-    QWidget* Panel3 = nullptr;
+    QSplitter* Splitter1 = nullptr;  // between the file list and the opened file
+    QWidget* Panel3 = nullptr;  // holds the file list
     QGroupBox* GroupBox1 = nullptr;  // "Dateiliste"
     platform::DBGrid* DBGrid_FileList = nullptr;
     QGroupBox* GroupBox2 = nullptr;  // "geöffnete Datei"

@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,12 +40,7 @@ std::vector<const platform::ResourceString*> about_ResourceStrings()
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 constexpr const char* ProgramTitle = "Karvex Tool";
 constexpr const char* CaptionSuffix = " - Karvex-Tool";
@@ -311,19 +307,17 @@ void TAboutForm::FormShow()
         ZQuery_AppVersion.sql().add(QStringLiteral("left join users u on (av.lastuser = u.id)"));
         ZQuery_AppVersion.sql().add(QStringLiteral("order by av.id desc"));
 
-        platform::Query& q = DataModul->ZQuery_tmp;
-        q.close();
-        q.sql().clear();
-        q.sql().add(QStringLiteral("select * from dbversion"));
-        q.open();
-        const QString version = q.fieldByName(QStringLiteral("version")).asString();
+        platform::Query dbVersion(&DataModul->ZConnection);
+        dbVersion.sql().add(QStringLiteral("select * from dbversion"));
+        dbVersion.open();
+        const QString version = dbVersion.fieldByName(QStringLiteral("version")).asString();
         AppConfig.DBVersion = version;
         QString text = rsversion.text() + u' ' + version;
         // Schemas that record when they were changed carry a modification date.
-        if (const platform::Field* modified = q.findField(QStringLiteral("moddate")); modified && !modified->isNull())
+        if (const platform::Field* modified = dbVersion.findField(QStringLiteral("moddate")); modified && !modified->isNull())
             text += u' ' + modified->displayText();
         Label10->setText(text);
-        q.close();
+        dbVersion.close();
     }
 
     // 4. Program version.

@@ -26,10 +26,10 @@ public:
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;  // the navigator of the history pages
     platform::DBNavigator* DBNavigator1 = nullptr;  // first, previous, next, last
     QToolButton* DBNavigator1_Refresh = nullptr;    // and refresh
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;  // the three pages below
 
     QWidget* TabSheet1 = nullptr;  // "Programm"
     QLabel* Label1 = nullptr;      // "Programm"
@@ -47,12 +47,12 @@ public:
     QLabel* Image1 = nullptr;      // "inc/logo.jpg"
 
     QWidget* TabSheet3 = nullptr;  // "Programm Historie"
-    platform::DBRichMemo* RichMemo1 = nullptr;
+    platform::DBRichMemo* RichMemo1 = nullptr;  // the program history
 
     QWidget* TabSheet2 = nullptr;  // "Datenbank Historie"
-    platform::DBGrid* DBGrid1 = nullptr;
+    platform::DBGrid* DBGrid1 = nullptr;  // the rows of appversion
     QGroupBox* GroupBox1 = nullptr;  // "Datenbank Update"
-    platform::DBMemo* DBMemo1 = nullptr;
+    platform::DBMemo* DBMemo1 = nullptr;  // the update text of the current row
 
     QPushButton* BitBtn1 = nullptr;  // OK
 

@@ -9,6 +9,7 @@
 #include "core/karvex_mainsys_location.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/karvex_mainsys_session.h"
+#include "core/Session.h"
 #include "core/vinfo.h"
 
 #include "platform/files/Files.h"
@@ -37,8 +38,6 @@ QStringList StartParameters;
 namespace {
 
 constexpr const char* SessionStatement = "SET SESSION sql_mode=(SELECT REPLACE(@@sql_mode,\"ONLY_FULL_GROUP_BY\",\"\"))";
-constexpr int CollapsedSideBarWidth = 22;
-constexpr int DeveloperStatusPanel = 9;
 
 const QString lineBreak = QStringLiteral("\n\r");
 
@@ -72,11 +71,9 @@ bool askForConnectionSettings()
 
 void runSessionStatement()
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QLatin1String(SessionStatement));
-    q.execSql();
+    platform::Query sessionMode(&DataModul->ZConnection);
+    sessionMode.sql().add(QLatin1String(SessionStatement));
+    sessionMode.execSql();
 }
 
 void setupUsersFolder()
@@ -156,23 +153,19 @@ void LoadConfigAndConnect()
 
 void ApplyDeveloperParameter()
 {
-    AppConfig.DeveloperMode = false;
-    if (Karvex_MainForm)
-        Karvex_MainForm->SetStatusPanel(DeveloperStatusPanel, QString());
+    session().setDeveloperMode(false);
     bool asked = false;
     for (const QString& parameter : StartParameters) {
         if (!parameter.contains(QLatin1String("developer=")) || !DataModul->connected())
             continue;
         const QString systemId = parameter.mid(parameter.indexOf(u'=') + 1);
-        platform::Query& q = DataModul->ZQuery_tmp;
-        q.close();
-        q.sql().clear();
-        q.sql().add(QStringLiteral("select id, systemid, standort, std"));
-        q.sql().add(QStringLiteral("from standorte"));
-        q.sql().add(QStringLiteral("where systemid = :ParSysID and std = 1"));
-        q.paramByName(QStringLiteral("ParSysID")).setAsString(systemId);
-        q.open();
-        if (q.isEmpty())
+        platform::Query developerSite(&DataModul->ZConnection);
+        developerSite.sql().add(QStringLiteral("select id, systemid, standort, std"));
+        developerSite.sql().add(QStringLiteral("from standorte"));
+        developerSite.sql().add(QStringLiteral("where systemid = :ParSysID and std = 1"));
+        developerSite.paramByName(QStringLiteral("ParSysID")).setAsString(systemId);
+        developerSite.open();
+        if (developerSite.isEmpty())
             continue;
         // Developer mode makes the Windows user an administrator: only after the super-admin
         // password, asked once.
@@ -182,13 +175,11 @@ void ApplyDeveloperParameter()
         }
         if (!CurrentUser.SuperAdmin)
             return;
-        AppConfig.DeveloperMode = true;
-        if (Karvex_MainForm)
-            Karvex_MainForm->SetStatusPanel(DeveloperStatusPanel, rsdevmode);
-        if (q.fieldByName(QStringLiteral("systemid")).asString() != AppConfig.SystemID) {
-            AppConfig.LocationId = q.fieldByName(QStringLiteral("id")).asInteger();
-            AppConfig.SystemID = q.fieldByName(QStringLiteral("systemid")).asString();
-            AppConfig.Standort = q.fieldByName(QStringLiteral("standort")).asString();
+        session().setDeveloperMode(true);
+        if (developerSite.fieldByName(QStringLiteral("systemid")).asString() != AppConfig.SystemID) {
+            session().setSite(developerSite.fieldByName(QStringLiteral("id")).asInteger());
+            AppConfig.SystemID = developerSite.fieldByName(QStringLiteral("systemid")).asString();
+            AppConfig.Standort = developerSite.fieldByName(QStringLiteral("standort")).asString();
         }
     }
 }
@@ -201,7 +192,7 @@ void StartMainSystem()
 
     TKarvex_MainForm* form = Karvex_MainForm;
     form->Login_BitBtn->setToolTip(rsloginlogouthint);
-    form->Panel_XPMove->setFixedWidth(CollapsedSideBarWidth);
+    form->Panel_XPMove->setFixedWidth(TKarvex_MainForm::SideBarCollapsedWidth);
     form->SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
     for (int i = 1; i < form->MainPageControl->count(); ++i)
         form->MainPageControl->setTabVisible(i, false);
@@ -210,7 +201,6 @@ void StartMainSystem()
         return;
     AppConfig.DBVersion = GreatestVersionOf(QStringLiteral("select appv.DBVersion from appversion appv where DBVersion LIKE '%.%' "));
     SetupLanguage();
-    SetMainFormCaptions();
     SetupHelp();
     SetupLocation();
     form->setWindowTitle(rsmaincaption.text() + AppConfig.AppVersion + QStringLiteral(" - [") + AppConfig.Standort
@@ -222,7 +212,5 @@ void StartMainSystem()
     AutoLoginWindowsUser();
     if (interaction().endRequested())
         return;
-    ShowSessionStatus();
-    ApplySessionMenus();
-    ApplyServiceMenus();
+    form->ApplyServiceMenus();
 }

@@ -2,6 +2,7 @@
 
 #include "core/InstallationSettings.h"
 #include "core/karvex_mainsys_resstrings.h"
+#include "core/Session.h"
 
 #include "platform/text/IniFile.h"
 #include "platform/ui/Interaction.h"
@@ -156,8 +157,10 @@ bool ReadConfig()
         AppConfig.RowColor2 = readText(ini, Zeile2);
         AppConfig.SelectionColor = readText(ini, Auswahl);
         AppConfig.Homepage = readText(ini, Homepage);
-        MailSettings.Archiv = readInt(ini, Archiv, ReadConfigDefaults::Archiv);
-        MailSettings.Dauer = readInt(ini, Dauer, ReadConfigDefaults::Dauer);
+        TMailSystem mail = MailSettings;
+        mail.Archiv = readInt(ini, Archiv, ReadConfigDefaults::Archiv);
+        mail.Dauer = readInt(ini, Dauer, ReadConfigDefaults::Dauer);
+        session().setMailSettings(mail);
     }
     return !AppConfig.DbModFile || ReadModuleConfig();
 }
@@ -217,7 +220,7 @@ bool AskSuperAdminPassword()
     if (AppConfig.SuperAdminPassword.isEmpty())
         return false;
     if (askPassword(rsentersuperadminpassword, rsinputpassword) == AppConfig.SuperAdminPassword) {
-        CurrentUser.SuperAdmin = true;
+        session().setSuperAdmin();
         return true;
     }
     interaction().error(rswrongpasswordaccessdenied);
@@ -251,6 +254,6 @@ void ChangeSuperAdminPassword()
     if (!WriteConfigKeys({{ConfigKeys::Admin, EncryptText(first.text)}}))
         return;
     AppConfig.SuperAdminPassword = first.text;
-    CurrentUser.SuperAdmin = true;
+    session().setSuperAdmin();
     interaction().information(rssuperadminpasswordsaved);
 }

@@ -3,6 +3,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
+#include "core/Session.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -46,16 +47,14 @@ void loadQtTranslation(const QString& code)
 
 void setTimeNames(const QString& code)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("SET lc_time_names = :lcTimeNames"));
-    q.paramByName(QStringLiteral("lcTimeNames")).setAsString(TimeNamesForLanguage(code));
-    q.execSql();
+    platform::Query timeNames(&DataModul->ZConnection);
+    timeNames.sql().add(QStringLiteral("SET lc_time_names = :lcTimeNames"));
+    timeNames.paramByName(QStringLiteral("lcTimeNames")).setAsString(TimeNamesForLanguage(code));
+    timeNames.execSql();
     if (code == QLatin1String("de")) {
-        q.sql().clear();
-        q.sql().add(QStringLiteral("SET NAMES utf8mb4"));
-        q.execSql();
+        timeNames.sql().clear();
+        timeNames.sql().add(QStringLiteral("SET NAMES utf8mb4"));
+        timeNames.execSql();
     }
 }
 
@@ -106,8 +105,7 @@ void SetupLanguage()
         RunGuarded([&code] { setTimeNames(code); });
     platform::Translation::loadLanguage(langFolder, code);
     loadQtTranslation(code);
-    if (Karvex_MainForm)
-        Karvex_MainForm->SetStatusPanel(4, code);
+    Q_EMIT session().languageChanged();
 }
 
 QString HelpBaseAddress(const QString& helpMode, const QString& homepage, const QString& code,

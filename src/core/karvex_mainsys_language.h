@@ -7,7 +7,7 @@ class QWidget;
 // Language of the user interface and of the connection, translations, and the help base.
 
 // Start parameters, AppConfig.Language, the connection's time names, the translations of the
-// program's modules (lang/*.<code>.po) and Qt's own dialog texts.
+// program's modules (lang/*.<code>.po) and Qt's own dialog texts; the session signals the change.
 void SetupLanguage();
 // The help base address by help mode and language, and the help menu items.
 void SetupHelp();

@@ -2,10 +2,10 @@
 
 #include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_session.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_resstrings.h"
+#include "core/Session.h"
 
 #include "platform/text/VersionCompare.h"
 #include "platform/ui/Interaction.h"
@@ -18,22 +18,24 @@ using platform::interaction;
 
 namespace {
 
-platform::Query& tmp()
+// The id of the first site of the system id, 0 when it has none.
+int firstSiteOfSystemId(const QString& systemId, const char* param)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    return q;
+    platform::Query sites(&DataModul->ZConnection);
+    sites.sql().add(QStringLiteral("select id as sid, systemid, standort, std from standorte"));
+    sites.sql().add(QStringLiteral("where BINARY systemid = :") + QLatin1String(param));
+    sites.paramByName(QLatin1String(param)).setAsString(systemId);
+    sites.open();
+    return sites.isEmpty() ? 0 : sites.fieldByName(QStringLiteral("sid")).asInteger();
 }
 
-bool systemIdExists(const QString& systemId, const char* param)
+// The sites of the configured system id.
+void openSitesOfSystem(platform::Query& sites)
 {
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("select id as sid, systemid, standort, std from standorte"));
-    q.sql().add(QStringLiteral("where BINARY systemid = :") + QLatin1String(param));
-    q.paramByName(QLatin1String(param)).setAsString(systemId);
-    q.open();
-    return !q.isEmpty();
+    sites.sql().add(QStringLiteral("select id, systemid, standort, std from standorte"));
+    sites.sql().add(QStringLiteral("where binary systemid = :systemid"));
+    sites.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    sites.open();
 }
 
 void storeSystemId(const QString& systemId)
@@ -43,28 +45,18 @@ void storeSystemId(const QString& systemId)
     AppConfig.SystemID = systemId;
 }
 
-int lastInsertId()
-{
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("SELECT LAST_INSERT_ID()"));
-    q.open();
-    const int id = q.field(0).asInteger();
-    q.close();
-    return id;
-}
-
 void createFirstUser()
 {
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("select u.id, u.vorname as Vorname, u.nachname as Nachname,"));
-    q.sql().add(QStringLiteral("u.login,u.Passwrd,u.Lastlogin,"));
-    q.sql().add(QStringLiteral("u.radmin, u.account, u.disact"));
-    q.sql().add(QStringLiteral("from users u where locid = :locid"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.open();
-    if (!q.isEmpty())
+    platform::Query siteUsers(&DataModul->ZConnection);
+    siteUsers.sql().add(QStringLiteral("select u.id, u.vorname as Vorname, u.nachname as Nachname,"));
+    siteUsers.sql().add(QStringLiteral("u.login,u.Passwrd,u.Lastlogin,"));
+    siteUsers.sql().add(QStringLiteral("u.radmin, u.account, u.disact"));
+    siteUsers.sql().add(QStringLiteral("from users u where locid = :locid"));
+    siteUsers.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    siteUsers.open();
+    if (!siteUsers.isEmpty())
         return;
-    q.close();
+    siteUsers.close();
     interaction().information(rsnousersyet);
     const platform::InputResult first = interaction().inputText(rsenterfirstname, rsyourfirstname.text() + u':');
     if (!first.accepted)
@@ -72,33 +64,33 @@ void createFirstUser()
     const platform::InputResult last = interaction().inputText(rsenterlastname, rsyourlastname.text() + u':');
     if (!last.accepted)
         return;
-    platform::Query& insert = tmp();
-    insert.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, radmin, account, disact, ruserm)"));
-    insert.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :radmin, :account, :disact, :ruserm)"));
-    insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    insert.paramByName(QStringLiteral("vorname")).setAsString(first.text);
-    insert.paramByName(QStringLiteral("nachname")).setAsString(last.text);
-    insert.paramByName(QStringLiteral("login")).setAsString(GetWindowsUserName());
-    insert.paramByName(QStringLiteral("radmin")).setAsInteger(1);
-    insert.paramByName(QStringLiteral("account")).setAsInteger(1);
-    insert.paramByName(QStringLiteral("disact")).setAsInteger(0);
-    insert.paramByName(QStringLiteral("ruserm")).setAsInteger(1);
-    insert.execSql();
+    platform::Query insertFirstUser(&DataModul->ZConnection);
+    insertFirstUser.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, radmin, account, disact, ruserm)"));
+    insertFirstUser.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :radmin, :account, :disact, :ruserm)"));
+    insertFirstUser.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    insertFirstUser.paramByName(QStringLiteral("vorname")).setAsString(first.text);
+    insertFirstUser.paramByName(QStringLiteral("nachname")).setAsString(last.text);
+    insertFirstUser.paramByName(QStringLiteral("login")).setAsString(GetWindowsUserName());
+    insertFirstUser.paramByName(QStringLiteral("radmin")).setAsInteger(1);
+    insertFirstUser.paramByName(QStringLiteral("account")).setAsInteger(1);
+    insertFirstUser.paramByName(QStringLiteral("disact")).setAsInteger(0);
+    insertFirstUser.paramByName(QStringLiteral("ruserm")).setAsInteger(1);
+    insertFirstUser.execSql();
 }
 
 void createSite()
 {
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("insert into standorte"));
-    q.sql().add(QStringLiteral("(systemid, standort, std, lastupdate)"));
-    q.sql().add(QStringLiteral("values"));
-    q.sql().add(QStringLiteral("(:systemid, :standort, :std, :lastupdate)"));
-    q.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    q.paramByName(QStringLiteral("standort")).setAsString(AppConfig.Standort);
-    q.paramByName(QStringLiteral("std")).setAsInteger(1);
-    q.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
-    q.execSql();
-    AppConfig.LocationId = lastInsertId();
+    platform::Query insertSite(&DataModul->ZConnection);
+    insertSite.sql().add(QStringLiteral("insert into standorte"));
+    insertSite.sql().add(QStringLiteral("(systemid, standort, std, lastupdate)"));
+    insertSite.sql().add(QStringLiteral("values"));
+    insertSite.sql().add(QStringLiteral("(:systemid, :standort, :std, :lastupdate)"));
+    insertSite.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    insertSite.paramByName(QStringLiteral("standort")).setAsString(AppConfig.Standort);
+    insertSite.paramByName(QStringLiteral("std")).setAsInteger(1);
+    insertSite.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+    insertSite.execSql();
+    session().setSite(int(insertSite.lastInsertId()));
 
     // The new site becomes the only default site of its system id.
     const struct {
@@ -107,12 +99,12 @@ void createSite()
     } defaultFlag[] = {{"update standorte set std = 0", "where BINARY systemid = :systemid and id <> :StandortID"},
                        {"update standorte set std = 1", "where BINARY systemid = :systemid and id = :StandortID"}};
     for (const auto& statement : defaultFlag) {
-        platform::Query& u = tmp();
-        u.sql().add(QLatin1String(statement.update));
-        u.sql().add(QLatin1String(statement.where));
-        u.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-        u.paramByName(QStringLiteral("StandortID")).setAsInteger(AppConfig.LocationId);
-        u.execSql();
+        platform::Query setDefault(&DataModul->ZConnection);
+        setDefault.sql().add(QLatin1String(statement.update));
+        setDefault.sql().add(QLatin1String(statement.where));
+        setDefault.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+        setDefault.paramByName(QStringLiteral("StandortID")).setAsInteger(AppConfig.LocationId);
+        setDefault.execSql();
     }
     createFirstUser();
 }
@@ -121,16 +113,16 @@ void createSite()
 
 QString GreatestVersionOf(const QString& select)
 {
-    platform::Query& q = tmp();
-    q.sql().add(select);
-    q.open();
+    platform::Query versions(&DataModul->ZConnection);
+    versions.sql().add(select);
+    versions.open();
     QString best;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString v = q.field(0).asString();
+    for (versions.first(); !versions.eof(); versions.next()) {
+        const QString v = versions.field(0).asString();
         if (platform::isNewerVersion(v, best))
             best = v;
     }
-    q.close();
+    versions.close();
     return best;
 }
 
@@ -142,14 +134,14 @@ void recordProgramVersion()
     AppConfig.DBVersion = GreatestVersionOf(QStringLiteral("select dbv.version from dbversion dbv"));
     if (!platform::isNewerVersion(AppConfig.AppVersion, stored))
         return;
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("insert into appversion (appversion,dbversion,LastUpdate,DBUpdate) values (:appversion,:dbversion,:lastupdate,:dbupdate)"));
-    q.paramByName(QStringLiteral("appversion")).setAsString(AppConfig.AppVersion);
-    q.paramByName(QStringLiteral("dbversion")).setAsString(AppConfig.DBVersion);
-    q.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
-    q.paramByName(QStringLiteral("dbupdate"))
+    platform::Query recordVersion(&DataModul->ZConnection);
+    recordVersion.sql().add(QStringLiteral("insert into appversion (appversion,dbversion,LastUpdate,DBUpdate) values (:appversion,:dbversion,:lastupdate,:dbupdate)"));
+    recordVersion.paramByName(QStringLiteral("appversion")).setAsString(AppConfig.AppVersion);
+    recordVersion.paramByName(QStringLiteral("dbversion")).setAsString(AppConfig.DBVersion);
+    recordVersion.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+    recordVersion.paramByName(QStringLiteral("dbupdate"))
         .setAsString(rssystementryfrom.text() + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    q.execSql();
+    recordVersion.execSql();
 }
 
 }  // namespace
@@ -158,11 +150,12 @@ void SetupLocation()
 {
     if (!DataModul->connected())
         return;
-    if (!AppConfig.PendingSystemID.isEmpty() && systemIdExists(AppConfig.PendingSystemID, "tmp_SysID")) {
-        const int sid = DataModul->ZQuery_tmp.fieldByName(QStringLiteral("sid")).asInteger();
-        storeSystemId(AppConfig.PendingSystemID);
-        AppConfig.LocationId = sid;
-        AppConfig.PendingSystemID.clear();
+    if (!AppConfig.PendingSystemID.isEmpty()) {
+        if (const int sid = firstSiteOfSystemId(AppConfig.PendingSystemID, "tmp_SysID")) {
+            storeSystemId(AppConfig.PendingSystemID);
+            session().setSite(sid);
+            AppConfig.PendingSystemID.clear();
+        }
     }
     if (AppConfig.SystemID.size() != 12) {
         struct BusyPointer {
@@ -172,19 +165,20 @@ void SetupLocation()
         QString drawn;
         do
             drawn = MakeRandomId(12);
-        while (systemIdExists(drawn, "uSysID"));
+        while (firstSiteOfSystemId(drawn, "uSysID") != 0);
         storeSystemId(drawn);
     }
 
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("select id as sid, systemid, standort, std from standorte"));
-    q.sql().add(QStringLiteral("where BINARY systemid = :systemid and Standort = :Standort"));
-    q.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    q.paramByName(QStringLiteral("Standort")).setAsString(AppConfig.Standort);
-    q.open();
-    const bool found = !q.isEmpty();
-    AppConfig.LocationId = found ? q.fieldByName(QStringLiteral("sid")).asInteger() : 0;
-    q.close();
+    platform::Query configuredSite(&DataModul->ZConnection);
+    configuredSite.sql().add(QStringLiteral("select id as sid, systemid, standort, std from standorte"));
+    configuredSite.sql().add(QStringLiteral("where BINARY systemid = :systemid and Standort = :Standort"));
+    configuredSite.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    configuredSite.paramByName(QStringLiteral("Standort")).setAsString(AppConfig.Standort);
+    configuredSite.open();
+    const bool found = !configuredSite.isEmpty();
+    const int siteId = found ? configuredSite.fieldByName(QStringLiteral("sid")).asInteger() : 0;
+    configuredSite.close();
+    session().setSite(siteId);
     if (!found)
         createSite();
     recordProgramVersion();
@@ -194,16 +188,9 @@ void ChangeLocation()
 {
     if (!DataModul->connected())
         return;
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("select id, systemid, standort, std from standorte"));
-    q.sql().add(QStringLiteral("where binary systemid = :systemid"));
-    q.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    q.open();
-    const int sites = q.recordCount();
-    q.close();
-    if (sites < 2)
+    platform::Query sites(&DataModul->ZConnection);
+    openSitesOfSystem(sites);
+    if (sites.recordCount() < 2)
         return;
     // The choice of the site is the sites dialog's (administration); it hands its choice to
     // SwitchToLocation.
@@ -214,22 +201,12 @@ bool SwitchToLocation(int siteId)
     // The logout questions come before anything changes: a kept login keeps the site too.
     if (!ConfirmLogout())
         return false;
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("select id, systemid, standort, std from standorte"));
-    q.sql().add(QStringLiteral("where binary systemid = :systemid"));
-    q.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    q.open();
-    if (!q.locate(QStringLiteral("id"), siteId)) {
-        q.close();
+    platform::Query sites(&DataModul->ZConnection);
+    openSitesOfSystem(sites);
+    if (!sites.locate(QStringLiteral("id"), siteId))
         return false;
-    }
-    const QString name = q.fieldByName(QStringLiteral("standort")).asString();
-    q.close();
-    if (Karvex_MainForm)
-        Karvex_MainForm->SetStatusPanel(2, name != AppConfig.Standort ? name : QString());
-    AppConfig.LocationId = siteId;
+    const QString name = sites.fieldByName(QStringLiteral("standort")).asString();
+    session().setSite(siteId, name != AppConfig.Standort ? name : QString());
     AutoLoginWindowsUser();
     CompleteLogout();
     hooks().siteChanged.run(siteId);

@@ -117,13 +117,11 @@ void SaveDocumentBlob(DocumentColumn column, const QString& filePath, int record
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error((file.errorString() + QStringLiteral(": ") + filePath).toStdString());
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("update ") + QLatin1String(target.table) + QStringLiteral(" set"));
-    q.sql().add(QLatin1String(target.column) + QStringLiteral(" = :document"));
-    q.sql().add(QStringLiteral("where id = :dbid"));
-    q.paramByName(QStringLiteral("document")).setAsBlob(file.readAll());
-    q.paramByName(QStringLiteral("dbid")).setAsInteger(recordId);
-    q.execSql();
+    platform::Query storeDocument(&DataModul->ZConnection);
+    storeDocument.sql().add(QStringLiteral("update ") + QLatin1String(target.table) + QStringLiteral(" set"));
+    storeDocument.sql().add(QLatin1String(target.column) + QStringLiteral(" = :document"));
+    storeDocument.sql().add(QStringLiteral("where id = :dbid"));
+    storeDocument.paramByName(QStringLiteral("document")).setAsBlob(file.readAll());
+    storeDocument.paramByName(QStringLiteral("dbid")).setAsInteger(recordId);
+    storeDocument.execSql();
 }

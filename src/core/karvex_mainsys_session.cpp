@@ -3,57 +3,28 @@
 #include "core/AccountApply.h"
 #include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/Karvex_MainPrg_resstrings.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_resstrings.h"
-#include "core/karvex_mainsys_usersets.h"
+#include "core/Session.h"
 
-#include "core/karvex_mainresstrings.h"
-
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/SideBar.h"
 #include "platform/ui/Interaction.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QFrame>
-#include <QLabel>
-#include <QLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 namespace {
 
-constexpr int CollapsedSideBarWidth = 22;
 const QString lineBreak = QStringLiteral("\n\r");
-
-platform::Query& tmp()
-{
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    return q;
-}
-
-platform::Query& work()
-{
-    platform::Query& q = DataModul->ZQuery;
-    q.close();
-    q.sql().clear();
-    return q;
-}
 
 void makeDeveloperAdministrator(int userId)
 {
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("update users set"));
-    q.sql().add(QStringLiteral("account = 1, disact = 0, radmin = 1, ruserm = 1"));
-    q.sql().add(QStringLiteral("where id = :UserID"));
-    q.paramByName(QStringLiteral("UserID")).setAsInteger(userId);
-    q.execSql();
+    platform::Query makeAdmin(&DataModul->ZConnection);
+    makeAdmin.sql().add(QStringLiteral("update users set"));
+    makeAdmin.sql().add(QStringLiteral("account = 1, disact = 0, radmin = 1, ruserm = 1"));
+    makeAdmin.sql().add(QStringLiteral("where id = :UserID"));
+    makeAdmin.paramByName(QStringLiteral("UserID")).setAsInteger(userId);
+    makeAdmin.execSql();
 }
 
 // The columns of the qualified-expert rule over "users u left join experts ex".
@@ -92,175 +63,127 @@ void clearRights()
         CurrentUser.*right.member = 0;
 }
 
-bool sideBarGroupShown(TKarvex_MainForm* form)
-{
-    for (const auto* group : {form->JvXPBar1, form->JvXPBar2, form->JvXPBar3, form->JvXPBar4})
-        if (!group->isHidden())
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void AutoLoginWindowsUser()
 {
     if (!DataModul->connected())
         return;
-    if (Karvex_MainForm) {
-        Karvex_MainForm->ToolButton_Add_Inbox->setEnabled(true);
-        Karvex_MainForm->Panel_XPMove->setFixedWidth(CollapsedSideBarWidth);
-    }
     const QString winUser = GetWindowsUserName();
-    platform::Query& q = tmp();
-    q.sql().add(QStringLiteral("select u.id, u.vorname as Vorname, u.nachname as Nachname,"));
-    q.sql().add(QStringLiteral("concat(u.vorname,' ',u.nachname) as Mitarbeiter,"));
-    q.sql().add(QStringLiteral("u.login, u.Passwrd, u.Lastlogin,"));
-    q.sql().add(QStringLiteral("u.radmin, u.account, u.disact, u.ruserm"));
-    q.sql().add(QStringLiteral("from users u"));
-    q.sql().add(QStringLiteral("where locid = :locid and login = :WinLogin"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    q.paramByName(QStringLiteral("WinLogin")).setAsString(winUser);
-    q.open();
+    platform::Query windowsUser(&DataModul->ZConnection);
+    windowsUser.sql().add(QStringLiteral("select u.id, u.vorname as Vorname, u.nachname as Nachname,"));
+    windowsUser.sql().add(QStringLiteral("concat(u.vorname,' ',u.nachname) as Mitarbeiter,"));
+    windowsUser.sql().add(QStringLiteral("u.login, u.Passwrd, u.Lastlogin,"));
+    windowsUser.sql().add(QStringLiteral("u.radmin, u.account, u.disact, u.ruserm"));
+    windowsUser.sql().add(QStringLiteral("from users u"));
+    windowsUser.sql().add(QStringLiteral("where locid = :locid and login = :WinLogin"));
+    windowsUser.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    windowsUser.paramByName(QStringLiteral("WinLogin")).setAsString(winUser);
+    windowsUser.open();
 
-    if (!q.isEmpty()) {
-        if (q.fieldByName(QStringLiteral("disact")).asInteger() == 1 && !AppConfig.DeveloperMode) {
+    if (!windowsUser.isEmpty()) {
+        if (windowsUser.fieldByName(QStringLiteral("disact")).asInteger() == 1 && !AppConfig.DeveloperMode) {
             platform::interaction().error(rstheaccount.text() + u' ' + winUser + u' ' + rswasdeactivated.text()
                                           + QStringLiteral(", ") + QStringLiteral("\n\r") + rsprogramwillend.text());
             platform::interaction().requestEnd();
             return;
         }
         CurrentUser.LoggedIn = false;
-        CurrentUser.Id = q.fieldByName(QStringLiteral("id")).asInteger();
-        CurrentUser.Account = q.fieldByName(QStringLiteral("account")).asInteger();
-        q.close();
-        platform::Query& u = tmp();
-        u.sql().add(QStringLiteral("update users set lastlogin = :LogTime")
+        CurrentUser.Id = windowsUser.fieldByName(QStringLiteral("id")).asInteger();
+        CurrentUser.Account = windowsUser.fieldByName(QStringLiteral("account")).asInteger();
+        windowsUser.close();
+        platform::Query stamp(&DataModul->ZConnection);
+        stamp.sql().add(QStringLiteral("update users set lastlogin = :LogTime")
                     + (AppConfig.DeveloperMode ? QStringLiteral(", account = 1, disact = 0, radmin = 1, ruserm = 1")
                                                : QString()));
-        u.sql().add(QStringLiteral("where id = :uid"));
-        u.paramByName(QStringLiteral("LogTime")).setAsDateTime(QDateTime::currentDateTime());
-        u.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
-        u.execSql();
+        stamp.sql().add(QStringLiteral("where id = :uid"));
+        stamp.paramByName(QStringLiteral("LogTime")).setAsDateTime(QDateTime::currentDateTime());
+        stamp.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
+        stamp.execSql();
         if (AppConfig.DeveloperMode)
             CurrentUser.Account = 1;
     } else {
-        q.close();
-        platform::Query& insert = tmp();
+        windowsUser.close();
+        platform::Query insert(&DataModul->ZConnection);
         insert.sql().add(QStringLiteral("insert into users (locid, login, lastlogin)"));
         insert.sql().add(QStringLiteral("VALUES (:locid, :login, :LogDate)"));
         insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
         insert.paramByName(QStringLiteral("login")).setAsString(winUser);
         insert.paramByName(QStringLiteral("LogDate")).setAsDateTime(QDateTime::currentDateTime());
         insert.execSql();
-        platform::Query& id = tmp();
-        id.sql().add(QStringLiteral("SELECT LAST_INSERT_ID()"));
-        id.open();
-        CurrentUser.Id = id.field(0).asInteger();
-        id.close();
+        CurrentUser.Id = int(insert.lastInsertId());
         CurrentUser.LoggedIn = false;
         CurrentUser.Account = -1;
         if (AppConfig.DeveloperMode)
             makeDeveloperAdministrator(CurrentUser.Id);
     }
     DataModul->Open_UserSets();
-    if (Karvex_MainForm) {
-        ShowSessionStatus();
-        ApplySessionMenus();
-    }
+    Q_EMIT session().automaticLoginDone();
     hooks().automaticLogin.run();
 }
 
 void LoginUser(int userId)
 {
-    platform::Query& stamp = work();
+    platform::Query stamp(&DataModul->ZConnection);
     stamp.sql().add(QStringLiteral("update users set lastlogin = :LogTime where id = :userid"));
     stamp.paramByName(QStringLiteral("LogTime")).setAsDateTime(QDateTime::currentDateTime());
     stamp.paramByName(QStringLiteral("userid")).setAsInteger(userId);
     stamp.execSql();
 
-    platform::Query& q = work();
-    q.sql().add(QStringLiteral("select u.id, u.account, u.disact, u.ulanguage,"));
-    q.sql().add(QStringLiteral("case when coalesce(u.vorname,'') = '' and coalesce(u.nachname,'') = '' then u.login"));
-    q.sql().add(QStringLiteral("else concat(coalesce(u.vorname,''),' ',coalesce(u.nachname,'')) end as Mitarbeiter,"));
-    q.sql().add(QStringLiteral("a.name as area,"));
-    q.sql().add(QStringLiteral("u.radmin, u.ruserm, u.rstamm, u.rfrmdsgn,"));
-    q.sql().add(QStringLiteral("u.rconstrv, u.rconstre, u.rauditv, u.raudite, u.rinbox,"));
-    q.sql().add(QStringLiteral("u.rrepv, u.rrepe, u.rpartsv, u.rpartse,"));
-    q.sql().add(QStringLiteral("u.remptyd, u.rmailtempl,"));
-    q.sql().add(expertColumns);
-    q.sql().add(trainingCounts);
-    q.sql().add(QStringLiteral("from users u"));
-    q.sql().add(QStringLiteral("left join experts ex on (ex.user_id = u.id)"));
-    q.sql().add(QStringLiteral("left join areas a on (a.id = u.area_id)"));
-    q.sql().add(QStringLiteral("where u.id = :id"));
-    q.paramByName(QStringLiteral("id")).setAsInteger(userId);
-    q.open();
-    if (q.isEmpty())
+    platform::Query user(&DataModul->ZConnection);
+    user.sql().add(QStringLiteral("select u.id, u.account, u.disact, u.ulanguage,"));
+    user.sql().add(QStringLiteral("case when coalesce(u.vorname,'') = '' and coalesce(u.nachname,'') = '' then u.login"));
+    user.sql().add(QStringLiteral("else concat(coalesce(u.vorname,''),' ',coalesce(u.nachname,'')) end as Mitarbeiter,"));
+    user.sql().add(QStringLiteral("a.name as area,"));
+    user.sql().add(QStringLiteral("u.radmin, u.ruserm, u.rstamm, u.rfrmdsgn,"));
+    user.sql().add(QStringLiteral("u.rconstrv, u.rconstre, u.rauditv, u.raudite, u.rinbox,"));
+    user.sql().add(QStringLiteral("u.rrepv, u.rrepe, u.rpartsv, u.rpartse,"));
+    user.sql().add(QStringLiteral("u.remptyd, u.rmailtempl,"));
+    user.sql().add(expertColumns);
+    user.sql().add(trainingCounts);
+    user.sql().add(QStringLiteral("from users u"));
+    user.sql().add(QStringLiteral("left join experts ex on (ex.user_id = u.id)"));
+    user.sql().add(QStringLiteral("left join areas a on (a.id = u.area_id)"));
+    user.sql().add(QStringLiteral("where u.id = :id"));
+    user.paramByName(QStringLiteral("id")).setAsInteger(userId);
+    user.open();
+    if (user.isEmpty())
         return;
 
-    CurrentUser.Id = q.fieldByName(QStringLiteral("id")).asInteger();
-    CurrentUser.Account = q.fieldByName(QStringLiteral("account")).asInteger();
-    CurrentUser.Name = q.fieldByName(QStringLiteral("Mitarbeiter")).asString();
-    CurrentUser.Area = q.fieldByName(QStringLiteral("area")).asString();
+    CurrentUser.LoggedIn = true;
+    CurrentUser.Id = user.fieldByName(QStringLiteral("id")).asInteger();
+    CurrentUser.Account = user.fieldByName(QStringLiteral("account")).asInteger();
+    CurrentUser.Name = user.fieldByName(QStringLiteral("Mitarbeiter")).asString();
+    CurrentUser.Area = user.fieldByName(QStringLiteral("area")).asString();
     for (const RightColumn& right : RightColumns)
-        CurrentUser.*right.member = q.fieldByName(QLatin1String(right.name)).asInteger();
+        CurrentUser.*right.member = user.fieldByName(QLatin1String(right.name)).asInteger();
     // A user without an experts row is no expert either; nothing of the previous user carries over.
-    CurrentUser.IsExpert = qualifiedExpert(q);
-    const int trainings = q.fieldByName(QStringLiteral("schulungen")).asInteger();
-    const int toConfirm = q.fieldByName(QStringLiteral("SchulungConfirm")).asInteger();
-    const bool hasLanguage = !q.fieldByName(QStringLiteral("ulanguage")).isNull();
-    const QString language = q.fieldByName(QStringLiteral("ulanguage")).asString();
-    q.close();
+    CurrentUser.IsExpert = qualifiedExpert(user);
+    const int trainings = user.fieldByName(QStringLiteral("schulungen")).asInteger();
+    const int toConfirm = user.fieldByName(QStringLiteral("SchulungConfirm")).asInteger();
+    const bool hasLanguage = !user.fieldByName(QStringLiteral("ulanguage")).isNull();
+    const QString language = user.fieldByName(QStringLiteral("ulanguage")).asString();
+    user.close();
 
     DataModul->Open_UserSets();
-    if (hasLanguage) {
-        AppConfig.Language = language;
-        SetupLanguage();
-        SetMainFormCaptions();
-    }
+    if (hasLanguage)
+        ChangeLanguage(language);
 
-    TKarvex_MainForm* form = Karvex_MainForm;
-    if (CurrentUser.IsExpert) {
+    if (CurrentUser.IsExpert)
         CurrentUser.TrainingCount = trainings;
-        if (form) {
-            form->Image_UserExpert->setPixmap(form->style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
-            form->Image_UserExpert->setToolTip(QString::number(trainings) + u' '
-                                               + (trainings == 1 ? rstraining.text() : rstrainings.text()));
-        }
-    } else if (form) {
-        form->Image_UserExpert->clear();
-        form->Image_UserExpert->setToolTip(QString());
-    }
+    Q_EMIT session().expertStateChanged();
 
     hooks().loginLoaded.run();
     CurrentUser.LoggedIn = true;
-    if (!form)
-        return;
-    form->Login_BitBtn->setText(rslogout);
-    ShowSessionStatus();
-    ApplySessionMenus();
-    ApplyRightMenus();
-    ApplySideBarRights();
-    if (sideBarGroupShown(form))
-        ToggleSideBar();
+    Q_EMIT session().loggedIn();
     hooks().loginShown.run();
-    form->Login_BitBtn->setIcon(form->style()->standardIcon(QStyle::SP_DialogCancelButton));
-    form->MnuLogin->setVisible(false);
-    form->MnuLogout->setVisible(true);
 
     if (toConfirm > 0)
         platform::interaction().confirm(rsconfirmnewtraining.text() + u' ' + rsgotoaccountsettings.text());
-    if (CurrentUser.ruserm == 1) {
+    if (CurrentUser.ruserm == 1)
         AskForPendingAccountApplications();
-        if (HasAccountApplicationNotice()) {
-            // The side bar and the notice panel just changed: the grid takes its width before the fit.
-            form->centralWidget()->layout()->activate();
-            form->TabSheet_Info->layout()->activate();
-            AutoSizeGridColumns(form->DBGrid_AdminInfo, false);
-        }
-    }
     hooks().loginFinished.run();
-    ApplyServiceMenus();
+    Q_EMIT session().loginComplete();
 }
 
 bool ConfirmLogout()
@@ -279,41 +202,17 @@ void CompleteLogout()
     CurrentUser.Name.clear();
     clearRights();
     hooks().loggingOut.run();
+    Q_EMIT session().rightsCleared();
 
-    TKarvex_MainForm* form = Karvex_MainForm;
-    if (form) {
-        form->HideAllPages();
-        form->Panel68->hide();
-        if (!form->JvXPBar1->isHidden()) {
-            form->JvXPBar1->hide();
-            form->JvXPBar1->setExpanded(true);
-        }
-    }
     AutoLoginWindowsUser();
-    if (form)
-        form->Login_BitBtn->setText(rslogin);
-    if (AppConfig.Language != AppConfig.ProgramLanguage) {
-        AppConfig.Language = AppConfig.ProgramLanguage;
-        SetupLanguage();
-        SetMainFormCaptions();
-        if (form)
-            ShowSessionStatus();
-    }
+    if (AppConfig.Language != AppConfig.ProgramLanguage)
+        ChangeLanguage(AppConfig.ProgramLanguage);
     CurrentUser.TrainingCount = -1;
     CurrentUser.ActiveInspectionId = -1;
     DataModul->MemDataset.emptyTable();
+    Q_EMIT session().noticesChanged(false);
     hooks().loggedOut.run();
-    if (!form)
-        return;
-    form->Login_BitBtn->setIcon(form->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    form->MnuLogin->setVisible(true);
-    form->MnuLogout->setVisible(false);
-    form->Image_UserExpert->clear();
-    form->Image_UserExpert->setToolTip(QString());
-    form->SetStatusPanel(3, QString());
-    form->Panel31->hide();
-    form->ShowPage(form->TabSheet_Info);
-    ApplyServiceMenus();
+    Q_EMIT session().loggedOut();
 }
 
 bool LogoutUser()
@@ -324,26 +223,32 @@ bool LogoutUser()
     return true;
 }
 
+void ChangeLanguage(const QString& language)
+{
+    AppConfig.Language = language;
+    SetupLanguage();
+}
+
 bool CheckUserRight(int userId, const QString& right)
 {
-    platform::Query& q = work();
-    q.sql().add(QStringLiteral("select u.id as uid, u.radmin, u.ruserm, u.rstamm, u.rfrmdsgn, u.rconstrv, u.rconstre,"));
-    q.sql().add(QStringLiteral("u.rauditv, u.raudite, u.rinbox, u.rrepv, u.rrepe, u.remptyd, u.rpartsv, u.rpartse, "
+    platform::Query rights(&DataModul->ZConnection);
+    rights.sql().add(QStringLiteral("select u.id as uid, u.radmin, u.ruserm, u.rstamm, u.rfrmdsgn, u.rconstrv, u.rconstre,"));
+    rights.sql().add(QStringLiteral("u.rauditv, u.raudite, u.rinbox, u.rrepv, u.rrepe, u.remptyd, u.rpartsv, u.rpartse, "
                                "u.rmailtempl, u.account, u.disact,"));
-    q.sql().add(expertColumns);
-    q.sql().add(trainingCounts);
-    q.sql().add(QStringLiteral("from users u"));
-    q.sql().add(QStringLiteral("left join experts ex on (ex.user_id = u.id)"));
-    q.sql().add(QStringLiteral("where u.id = :uid"));
-    q.paramByName(QStringLiteral("uid")).setAsInteger(userId);
-    q.open();
+    rights.sql().add(expertColumns);
+    rights.sql().add(trainingCounts);
+    rights.sql().add(QStringLiteral("from users u"));
+    rights.sql().add(QStringLiteral("left join experts ex on (ex.user_id = u.id)"));
+    rights.sql().add(QStringLiteral("where u.id = :uid"));
+    rights.paramByName(QStringLiteral("uid")).setAsInteger(userId);
+    rights.open();
     bool granted = false;
-    if (!q.isEmpty()) {
-        granted = qualifiedExpert(q);
+    if (!rights.isEmpty()) {
+        granted = qualifiedExpert(rights);
         for (const RightColumn& column : RightColumns)
-            if (right == QLatin1String(column.name) && q.fieldByName(right).asInteger() == 1)
+            if (right == QLatin1String(column.name) && rights.fieldByName(right).asInteger() == 1)
                 granted = true;
     }
-    q.close();
+    rights.close();
     return granted;
 }

@@ -18,17 +18,12 @@ void CompleteLogout();
 // ConfirmLogout, then CompleteLogout; true when the logout was done.
 bool LogoutUser();
 
+// The user's language (empty: the default), its texts read and the change signalled.
+void ChangeLanguage(const QString& language);
+
 // Whether the user holds the right (a rights column such as "rrepe") or is a qualified expert;
 // "expert" asks for the expert state alone. False for an unknown user.
 bool CheckUserRight(int userId, const QString& right);
-
-// The session display after every change of the session.
-void ShowSessionStatus();
-void ApplySessionMenus();
-void ApplyRightMenus();
-void ApplySideBarRights();
-void ApplyServiceMenus();
-void ToggleSideBar();
 
 // The site switch: with two or more sites of the system id the sites dialog offers them.
 void ChangeLocation();

@@ -13,36 +13,34 @@
 
 void SaveUserSet(int gridId, int idx, int src, int srt, int srto, int flt)
 {
-    platform::Query& q = DataModul->ZQuery_tmp;
-    q.close();
-    q.sql().clear();
-    q.sql().add(QStringLiteral("select us.users_id, us.dbg from usersets us"));
-    q.sql().add(QStringLiteral("where us.users_id = :users_id and us.dbg = :dbg"));
-    q.paramByName(QStringLiteral("users_id")).setAsInteger(CurrentUser.Id);
-    q.paramByName(QStringLiteral("dbg")).setAsInteger(gridId);
-    q.open();
-    const bool exists = !q.isEmpty();
-    q.close();
-    q.sql().clear();
+    platform::Query userSet(&DataModul->ZConnection);
+    userSet.sql().add(QStringLiteral("select us.users_id, us.dbg from usersets us"));
+    userSet.sql().add(QStringLiteral("where us.users_id = :users_id and us.dbg = :dbg"));
+    userSet.paramByName(QStringLiteral("users_id")).setAsInteger(CurrentUser.Id);
+    userSet.paramByName(QStringLiteral("dbg")).setAsInteger(gridId);
+    userSet.open();
+    const bool exists = !userSet.isEmpty();
+    userSet.close();
+    userSet.sql().clear();
     if (exists) {
-        q.sql().add(QStringLiteral("update usersets set"));
-        q.sql().add(QStringLiteral("dbg = :dbg, idx = :idx,"));
-        q.sql().add(QStringLiteral("src = :src, flt = :flt,"));
-        q.sql().add(QStringLiteral("srt = :srt, srto = :srto"));
-        q.sql().add(QStringLiteral("where users_id = :users_id and dbg = :dbg"));
+        userSet.sql().add(QStringLiteral("update usersets set"));
+        userSet.sql().add(QStringLiteral("dbg = :dbg, idx = :idx,"));
+        userSet.sql().add(QStringLiteral("src = :src, flt = :flt,"));
+        userSet.sql().add(QStringLiteral("srt = :srt, srto = :srto"));
+        userSet.sql().add(QStringLiteral("where users_id = :users_id and dbg = :dbg"));
     } else {
-        q.sql().add(QStringLiteral("insert into usersets (users_id,dbg,idx,src,srt,srto,flt)"));
-        q.sql().add(QStringLiteral("values"));
-        q.sql().add(QStringLiteral("(:users_id, :dbg, :idx, :src, :srt, :srto, :flt)"));
+        userSet.sql().add(QStringLiteral("insert into usersets (users_id,dbg,idx,src,srt,srto,flt)"));
+        userSet.sql().add(QStringLiteral("values"));
+        userSet.sql().add(QStringLiteral("(:users_id, :dbg, :idx, :src, :srt, :srto, :flt)"));
     }
-    q.paramByName(QStringLiteral("users_id")).setAsInteger(CurrentUser.Id);
-    q.paramByName(QStringLiteral("dbg")).setAsInteger(gridId);
-    q.paramByName(QStringLiteral("idx")).setAsInteger(idx);
-    q.paramByName(QStringLiteral("src")).setAsInteger(src);
-    q.paramByName(QStringLiteral("srt")).setAsInteger(srt);
-    q.paramByName(QStringLiteral("srto")).setAsInteger(srto);
-    q.paramByName(QStringLiteral("flt")).setAsInteger(flt);
-    q.execSql();
+    userSet.paramByName(QStringLiteral("users_id")).setAsInteger(CurrentUser.Id);
+    userSet.paramByName(QStringLiteral("dbg")).setAsInteger(gridId);
+    userSet.paramByName(QStringLiteral("idx")).setAsInteger(idx);
+    userSet.paramByName(QStringLiteral("src")).setAsInteger(src);
+    userSet.paramByName(QStringLiteral("srt")).setAsInteger(srt);
+    userSet.paramByName(QStringLiteral("srto")).setAsInteger(srto);
+    userSet.paramByName(QStringLiteral("flt")).setAsInteger(flt);
+    userSet.execSql();
     DataModul->Open_UserSets();
 }
 

@@ -10,8 +10,8 @@ public:
     // compiled into the program.
     void LoadVersionResource();
     // Major, minor, revision, build.
-    const std::array<std::uint16_t, 4>& FileVersion() const { return version_; }
+    const std::array<std::uint16_t, 4>& FileVersion() const { return m_version; }
 
 private:
-    std::array<std::uint16_t, 4> version_{};
+    std::array<std::uint16_t, 4> m_version{};
 };

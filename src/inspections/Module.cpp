@@ -1,9 +1,42 @@
 #include "inspections/Module.h"
 
+#include "inspections/Anlagen.h"
+#include "inspections/KontrollenRecords.h"
+#include "inspections/umaintabanlagen.h"
+#include "inspections/umaintabkontrollen.h"
+
+#include "core/Hooks.h"
+#include "core/Karvex_MainPrg.h"
+
+#include <QPointer>
+
 namespace inspections {
 
-void registerModule(TKarvex_MainForm&)
+void registerModule(TKarvex_MainForm& mainForm)
 {
+    new TAnlagenForm(&mainForm);
+    QPointer<MainTabAnlagen> anlagen = new MainTabAnlagen(mainForm);
+    PageHooks& page = hooks().page(MainPage::Anlagen);
+    page.show.add([anlagen] {
+        if (anlagen)
+            anlagen->TabSheet_AnlagenShow();
+    });
+    page.leave.add([anlagen] {
+        if (anlagen)
+            anlagen->TabSheet_AnlagenExit();
+    });
+    hooks().loginLoaded.add([] { FindActiveKontrolle(); });
+
+    QPointer<MainTabKontrollen> kontrollen = new MainTabKontrollen(mainForm);
+    PageHooks& inspectionsPage = hooks().page(MainPage::Kontrollen);
+    inspectionsPage.show.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->TabSheet_KontrollenShow();
+    });
+    inspectionsPage.refresh.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->RefreshKontrollenTab();
+    });
 }
 
 }  // namespace inspections

@@ -2,6 +2,7 @@
 
 #include "admin/Module.h"
 #include "admin/SQLViewer.h"
+#include "admin/UserManager.h"
 
 #include <QAction>
 
@@ -69,6 +70,30 @@ TEST_F(AdminModule, DeveloperModeStillNeedsThePassword)
     ui.expectMessage("keine Verbindung zur Datenbank");
     form->MnuSQLViewer->trigger();
     EXPECT_FALSE(viewerShown());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// The main menu's user-manager command opens the window for a user manager only.
+TEST_F(AdminModule, UserManagerCommandOpensTheWindowForAUserManager)
+{
+    addUser("anna", "pw", "ruserm = 1");
+    addUser("otto", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(startWithModule(ui));
+    ASSERT_TRUE(UserManagerForm);
+    ASSERT_EQ(login(ui, "anna", "pw"), QDialog::Accepted);
+    ui.expectDialog([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Benutzerverwaltung");
+        d.reject();
+    }, "UserManagerForm");
+    form->Mnu_UserManager->trigger();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+
+    form->Login_BitBtnClick();  // logout
+    ASSERT_EQ(login(ui, "otto", "pw"), QDialog::Accepted);
+    form->Mnu_UserManager->setEnabled(true);  // the handler checks for itself
+    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");
+    form->Mnu_UserManager->trigger();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 

@@ -3,11 +3,13 @@
 #include "core/Hooks.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/Translation.h"
+#include "platform/ui/Interaction.h"
 
 #include "support/TestDatabase.h"
 
@@ -64,6 +66,24 @@ protected:
         ini.writeString("Installation", "PassPhrase2", QLatin1String(Phrase2));
         ini.writeString("Installation", "DefaultAdminPassword", QLatin1String(AdminPassword));
         ini.writeString("Installation", "Homepage", homepage);
+    }
+
+    // The start-up steps of the program entry (src/app/main.cpp) up to the connection.
+    static void connectLikeTheProgram()
+    {
+        RunGuarded(LoadConfigAndConnect);
+        SetMainFormCaptions();
+    }
+    // All of them on a created window; false when the program is to end before its loop.
+    static bool startLikeTheProgram(TKarvex_MainForm& form)
+    {
+        platform::Interaction& seam = platform::interaction();
+        connectLikeTheProgram();
+        if (seam.endRequested())
+            return false;
+        form.show();
+        form.FormShow();
+        return !seam.endRequested();
     }
 
     // A fresh, emptied data module connected to the suite's test database.

@@ -21,11 +21,11 @@ protected:
         h.loginLoaded.add([this] {
             steps << QStringLiteral("loaded: rights %1, shown %2")
                          .arg(CurrentUser.ruserm)
-                         .arg(form->StatusPanelText(1) == CurrentUser.Name);
+                         .arg(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName) == CurrentUser.Name);
         });
         h.loginShown.add([this, &ui] {
             steps << QStringLiteral("shown: shown %1, asked %2")
-                         .arg(form->StatusPanelText(1) == CurrentUser.Name)
+                         .arg(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName) == CurrentUser.Name)
                          .arg(ui.messages().size());
         });
         h.loginFinished.add([this, &ui] { steps << QStringLiteral("finished: asked %1").arg(ui.messages().size()); });

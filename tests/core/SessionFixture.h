@@ -5,6 +5,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Login.h"
+#include "core/karvex_mainsys_location.h"
 #include "core/karvex_mainsys_session.h"
 
 #include "support/ScriptedInteraction.h"
@@ -56,10 +57,21 @@ protected:
         data = std::make_unique<TDataModul>();
         form = std::make_unique<TKarvex_MainForm>();
         new TLoginForm(form.get());
-        if (ui.endRequested())
-            return false;
-        form->show();
-        return !ui.endRequested();
+        return startLikeTheProgram(*form);
+    }
+
+    // The session alone: connected, the site found and the Windows user logged in automatically,
+    // without any window.
+    void startWithoutWindow()
+    {
+        form.reset();
+        data.reset();
+        data = std::make_unique<TDataModul>();
+        data->MemDataset.open();
+        LoadConfigAndConnect();
+        ASSERT_TRUE(data->connected());
+        SetupLocation();
+        AutoLoginWindowsUser();
     }
 
     // A user of the site; rights as "radmin = 1, rrepv = 1". Returns its id.

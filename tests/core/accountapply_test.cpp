@@ -58,6 +58,7 @@ protected:
         data.reset();
         data = std::make_unique<TDataModul>();
         form = std::make_unique<TKarvex_MainForm>();
+        connectLikeTheProgram();
         ASSERT_TRUE(data->connected());
         AppConfig.LocationId = Site;
     }

@@ -55,10 +55,7 @@ protected:
         data.reset();
         data = std::make_unique<TDataModul>();
         form = std::make_unique<TKarvex_MainForm>();
-        if (ui.endRequested())
-            return false;
-        form->show();
-        return !ui.endRequested();
+        return startLikeTheProgram(*form);
     }
 
     // "config.cfg" as an installation that is set up holds it.
@@ -142,7 +139,7 @@ TEST_F(StartupTest, FirstStartWithSuppliedServerSettingsCreatesSiteUserAndVersio
 
     EXPECT_EQ(form->windowTitle(), "Karvex-Control - v1.0.0 - [Werk Nord]");
     EXPECT_TRUE(onlyInfoBoardShown());
-    EXPECT_EQ(form->StatusPanelText(4), "de");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Language), "de");
     EXPECT_TRUE(QDir(incDir() + ".users").exists());
     EXPECT_EQ(AppConfig.UsersDir, incDir() + ".users/");
     EXPECT_FALSE(data->ZConnection.scalar("select @@SESSION.sql_mode").toString().contains("ONLY_FULL_GROUP_BY"));
@@ -336,7 +333,7 @@ TEST_F(StartupTest, DeveloperParameterNeedsTheSuperAdminPassword)
             .expectMessage("das Konto tester wurde deaktiviert, \n\rProgramm wird beendet");
         EXPECT_FALSE(start(ui));
         EXPECT_FALSE(AppConfig.DeveloperMode);
-        EXPECT_EQ(form->StatusPanelText(9), "");
+        EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::DeveloperMode), "");
         EXPECT_EQ(AppConfig.SystemID, "SysA00000001");
     }
     {
@@ -344,7 +341,7 @@ TEST_F(StartupTest, DeveloperParameterNeedsTheSuperAdminPassword)
         ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", AdminPassword);
         ASSERT_TRUE(start(ui));
         EXPECT_TRUE(AppConfig.DeveloperMode);
-        EXPECT_EQ(form->StatusPanelText(9), "dev");
+        EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::DeveloperMode), "dev");
         EXPECT_EQ(AppConfig.SystemID, "DevSys000001");
         EXPECT_EQ(AppConfig.LocationId, devSite);
         EXPECT_EQ(form->windowTitle(), "Karvex-Control - v1.0.0 - [Werk Dev]");
@@ -361,7 +358,7 @@ TEST_F(StartupTest, DeveloperParameterNeedsTheSuperAdminPassword)
         ScriptedInteraction ui;  // an unknown system id asks nothing
         ASSERT_TRUE(start(ui));
         EXPECT_FALSE(AppConfig.DeveloperMode);
-        EXPECT_EQ(form->StatusPanelText(9), "");
+        EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::DeveloperMode), "");
     }
 }
 
@@ -403,7 +400,7 @@ TEST_F(StartupTest, LanguageParameterTranslatesTheProgram)
     EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "Sprache"), "en");
     EXPECT_EQ(data->ZConnection.scalar("select @@lc_time_names").toString(), "en_US");
     EXPECT_EQ(form->MainPageControl->tabText(0), "Info board");
-    EXPECT_EQ(form->StatusPanelText(4), "en");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Language), "en");
 }
 
 TEST_F(StartupTest, SaveDocumentBlobStoresTheWholeFile)

@@ -2,6 +2,7 @@
 
 #include "core/AccountApply.h"
 #include "core/SEH_RTFReader.h"
+#include "core/Session.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/ui/DBGrid.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 using platform::Answer;
 using testsupport::ScriptedInteraction;
@@ -33,6 +35,12 @@ protected:
         return i >= 0 && form->MainPageControl->isTabVisible(i) ? form->MainPageControl->widget(i) : nullptr;
     }
     static bool shownAndEnabled(const QAction* item) { return item->isVisible() && item->isEnabled(); }
+    // A typed key, through the shortcut map and the window's own keys, at the focused control.
+    void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* at = nullptr)
+    {
+        QApplication::setActiveWindow(form.get());
+        QTest::keyClick(at ? at : form->DBGrid_Inbox, key, modifiers);
+    }
 };
 
 TEST_F(MainFormTest, FrameHoldsThePagesGridsAndControlsByName)
@@ -140,13 +148,13 @@ TEST_F(MainFormTest, ServerSettingsFileHidesTheServiceItemsButForDevelopers)
     EXPECT_FALSE(form->MnuSQLViewer->isVisible());
     EXPECT_FALSE(form->Mnu_Updates->isVisible());
     AppConfig.DeveloperMode = true;
-    ApplyServiceMenus();
+    form->ApplyServiceMenus();
     EXPECT_TRUE(form->Mnu_Database->isVisible());
     EXPECT_FALSE(form->Mnu_Database->isEnabled());
     EXPECT_TRUE(shownAndEnabled(form->MnuSQLViewer));
     EXPECT_TRUE(shownAndEnabled(form->Mnu_Updates));
     CurrentUser.radmin = 0;  // developer mode alone shows the functions
-    ApplySideBarRights();
+    form->ApplySideBarRights();
     EXPECT_FALSE(form->JvXPBar1->isHidden());
     EXPECT_TRUE(form->JvXPBar1->item(0)->isEnabled());
     EXPECT_FALSE(form->JvXPBar1->item(1)->isEnabled());
@@ -170,7 +178,7 @@ TEST_F(MainFormTest, SideBarItemsOpenTheirPagesOnlyWithTheRight)
     addUser("bau", "pw", "rconstrv = 1");
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
-    ToggleSideBar();  // expanded before the login: the login collapses it again
+    form->ToggleSideBar();  // expanded before the login: the login collapses it again
     EXPECT_EQ(form->Panel_XPMove->width(), 170);
     login(ui, "bau", "pw");
     EXPECT_EQ(form->Panel_XPMove->width(), 22);
@@ -234,18 +242,47 @@ TEST_F(MainFormTest, KeysSwitchAndClosePages)
     EXPECT_FALSE(form->Panel68->isVisibleTo(form.get()));
 
     // One site of the system id: the change of site does nothing.
-    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier));
-    EXPECT_FALSE(form->FormKeyDown(Qt::Key_F8, Qt::ControlModifier));
+    typeKey(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(AppConfig.LocationId, site);
 
-    // Ctrl+L logs out, and logs in again through the dialog.
-    QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
-    QApplication::sendEvent(form->MainPageControl, &ctrlL);
+    // Ctrl+L logs out, once, and logs in again through the dialog.
+    typeKey(Qt::Key_L, Qt::ControlModifier, form->MainPageControl);
     EXPECT_FALSE(CurrentUser.LoggedIn);
     ui.expectDialog(TLoginForm::ResultCancelled, "LoginForm");
-    EXPECT_TRUE(form->FormKeyDown(Qt::Key_L, Qt::ControlModifier));
+    typeKey(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MainFormTest, MenuKeysRunTheirCommandOnceAndOnlyWhileTheItemIsShownAndEnabled)
+{
+    writeConfig("[Optionen]\nInBoxEntry=1\n");  // a new report needs a login
+    addUser("anna", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    QMap<QAction*, int> runs;
+    for (QAction* item : {form->Mnu_AddEntry, form->Mnu_ChangeLocid, form->mnu_RTF_SchnellEinstieg})
+        QObject::connect(item, &QAction::triggered, form.get(), [&runs, item] { ++runs[item]; });
+
+    typeKey(Qt::Key_F7);  // hidden before the login
+    typeKey(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);  // hidden with one site
+    typeKey(Qt::Key_F10, Qt::ControlModifier);  // hidden without quick-start files
+    EXPECT_TRUE(runs.isEmpty());
+
+    login(ui, "anna", "pw");
+    ASSERT_TRUE(form->Mnu_AddEntry->isVisible() && form->Mnu_AddEntry->isEnabled());
+    typeKey(Qt::Key_F7);
+    EXPECT_EQ(runs.value(form->Mnu_AddEntry), 1);
+    form->Mnu_AddEntry->setEnabled(false);  // shown but disabled
+    typeKey(Qt::Key_F7);
+    EXPECT_EQ(runs.value(form->Mnu_AddEntry), 1);
+
+    // Two sites: the item is shown and the key reaches it.
+    db->exec(QString("insert into standorte (systemid, standort, std) values ('%1', 'Werk Süd', 0)").arg(SystemId));
+    form->ShowSessionStatus();
+    typeKey(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs.value(form->Mnu_ChangeLocid), 1);
+    EXPECT_EQ(runs.value(form->mnu_RTF_SchnellEinstieg), 0);
 }
 
 TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
@@ -330,7 +367,8 @@ TEST_F(MainFormTest, MenuOpensTheAboutBoxReaderAndAccountApplication)
     new TSEH_RTFReaderForm(form.get());
     ui.expectDialog(QDialog::Accepted, "AboutForm");
     form->mnu_About->trigger();
-    EXPECT_TRUE(form->FormKeyDown(Qt::Key_F10, Qt::ControlModifier));
+    form->mnu_RTF_SchnellEinstieg->setVisible(true);  // as the help set-up does when it finds the files
+    typeKey(Qt::Key_F10, Qt::ControlModifier);
     EXPECT_TRUE(SEH_RTFReaderForm->isVisible());
     SEH_RTFReaderForm->hide();
 
@@ -492,6 +530,75 @@ TEST(AutoSizeGridColumns, WidthsForTheRoomOfTheGrid)
     for (const auto& c : cases)
         EXPECT_EQ(FittedColumnWidths(c.widths, c.room, c.lines, c.spread), c.expected)
             << c.room << (c.spread ? " spread" : " last");
+}
+
+}  // namespace
+
+namespace {
+
+// The window shows whatever session it is told of; the session is set here, not logged in.
+TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    using Panel = TKarvex_MainForm::StatusPanel;
+    struct Case {
+        const char* name;
+        int TUser::*right;  // the one right granted
+        bool expert;
+        bool admin, userManager, modules, inspections, repairs, baseData;
+    };
+    const Case cases[] = {
+        {"administrator", &TUser::radmin, false, true, false, false, false, false, false},
+        {"user manager", &TUser::ruserm, false, false, true, false, false, false, false},
+        {"inspections", &TUser::rauditv, false, false, false, true, true, false, false},
+        {"expert", nullptr, true, false, false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Q_EMIT session().automaticLoginDone();  // every login follows the automatic one
+        CurrentUser = TUser{};
+        CurrentUser.Id = 42;
+        CurrentUser.Name = QStringLiteral("Eva Muster");
+        CurrentUser.Account = 1;
+        CurrentUser.LoggedIn = true;
+        CurrentUser.IsExpert = c.expert;
+        if (c.right)
+            CurrentUser.*c.right = 1;
+        Q_EMIT session().loggedIn();
+        EXPECT_EQ(form->StatusPanelText(Panel::UserId), "42") << c.name;
+        EXPECT_EQ(form->StatusPanelText(Panel::UserName), "Eva Muster") << c.name;
+        EXPECT_TRUE(form->MnuLogout->isVisible()) << c.name;
+        EXPECT_EQ(form->Login_BitBtn->text(), "Logout") << c.name;
+        EXPECT_EQ(form->Mnu_admin->isVisible(), c.admin) << c.name;
+        EXPECT_EQ(shownAndEnabled(form->Mnu_UserManager), c.userManager) << c.name;
+        EXPECT_EQ(!form->JvXPBar1->isHidden(), c.admin) << c.name;
+        EXPECT_EQ(!form->JvXPBar3->isHidden(), c.modules) << c.name;
+        EXPECT_EQ(form->JvXPBar3->item(0)->isEnabled(), c.inspections) << c.name;
+        EXPECT_EQ(form->JvXPBar3->item(1)->isEnabled(), c.repairs) << c.name;
+        EXPECT_EQ(!form->JvXPBar4->isHidden(), c.baseData) << c.name;
+    }
+
+    // The end of a session: rights gone, the Windows user shown, only the info board left.
+    form->ShowPage(form->TabSheet_Kontrollen);
+    CurrentUser = TUser{};
+    CurrentUser.Id = 7;
+    Q_EMIT session().rightsCleared();
+    Q_EMIT session().automaticLoginDone();
+    Q_EMIT session().loggedOut();
+    EXPECT_EQ(form->StatusPanelText(Panel::UserId), "");
+    EXPECT_EQ(form->StatusPanelText(Panel::UserName), "tester");
+    EXPECT_TRUE(form->MnuLogin->isVisible());
+    EXPECT_FALSE(form->MnuLogout->isVisible());
+    EXPECT_EQ(form->Login_BitBtn->text(), "Login");
+    EXPECT_FALSE(form->Mnu_admin->isVisible());
+    EXPECT_FALSE(form->PageShown(form->TabSheet_Kontrollen));
+    EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
+    EXPECT_EQ(form->Panel_XPMove->width(), TKarvex_MainForm::SideBarCollapsedWidth);
+
+    Q_EMIT session().siteChanged(3, QStringLiteral("Werk Süd"));
+    EXPECT_EQ(form->StatusPanelText(Panel::ChosenSite), "Werk Süd");
+    Q_EMIT session().developerModeChanged(true);
+    EXPECT_EQ(form->StatusPanelText(Panel::DeveloperMode), "dev");
 }
 
 }  // namespace

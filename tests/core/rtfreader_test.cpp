@@ -289,8 +289,7 @@ protected:
         ASSERT_TRUE(data);
         CurrentUser.Id = 7;
         SEHReaderSaveUserSet = [](int dbg, int idx, int src, int srt, int srto, int flt) {
-            platform::Query& q = DataModul->ZQuery_tmp;
-            q.close();
+            platform::Query q(&DataModul->ZConnection);
             q.setSql("insert into usersets (users_id, dbg, idx, src, srt, srto, flt) values (:users_id, :dbg, :idx, :src, :srt, :srto, :flt) "
                      "on duplicate key update idx = values(idx), src = values(src), srt = values(srt), srto = values(srto), flt = values(flt)");
             const QList<QPair<const char*, int>> values{{"users_id", CurrentUser.Id}, {"dbg", dbg}, {"idx", idx},

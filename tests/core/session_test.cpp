@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "core/AccountApply.h"
+#include "core/Session.h"
 
 #include "platform/ui/SideBar.h"
 
@@ -16,6 +17,74 @@ namespace {
 
 class SessionTest : public SessionFixture {};
 
+// Every signal of the session, by name, while it lives.
+class SessionSignals : public QObject {
+public:
+    SessionSignals()
+    {
+        Session& s = session();
+        record(&Session::automaticLoginDone, "automatic");
+        record(&Session::expertStateChanged, "expert");
+        record(&Session::loggedIn, "in");
+        record(&Session::loginComplete, "complete");
+        record(&Session::rightsCleared, "cleared");
+        record(&Session::loggedOut, "out");
+        record(&Session::languageChanged, "language");
+        connect(&s, &Session::noticesChanged, this, [this](bool shown) { names << (shown ? "notices" : "no notices"); });
+        connect(&s, &Session::siteChanged, this, [this](int id, const QString& name) {
+            names << QStringLiteral("site %1 %2").arg(id).arg(name);
+        });
+    }
+    QString take() { return std::exchange(names, {}).join(' '); }
+
+private:
+    template <typename Signal>
+    void record(Signal signal, const char* name)
+    {
+        connect(&session(), signal, this, [this, name] { names << QLatin1String(name); });
+    }
+    QStringList names;
+};
+
+TEST_F(SessionTest, LoginAndLogoutRunWithoutAMainWindowAndSignalEachChange)
+{
+    const int anna = addUser("anna", "geheim", "ruserm = 1, rauditv = 1, ulanguage = 'de'");
+    addUser("antrag", "", {}, 0);
+    ScriptedInteraction ui;
+    SessionSignals changes;
+    startWithoutWindow();
+    ASSERT_EQ(Karvex_MainForm, nullptr);
+    const int tester = db->scalar("select id from users where login = 'tester'").toInt();
+    EXPECT_EQ(CurrentUser.Id, tester);
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(changes.take(), QString("language site %1  automatic").arg(site));
+
+    ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln", Answer::No);
+    LoginUser(anna);
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.Id, anna);
+    EXPECT_EQ(CurrentUser.Name, "Vor anna");
+    EXPECT_EQ(CurrentUser.rauditv, 1);
+    EXPECT_EQ(data->MemDataset.recordCount(), 1);
+    EXPECT_EQ(changes.take(), "language expert in notices complete");
+
+    ui.expectMessage("Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden", Answer::No);
+    EXPECT_FALSE(LogoutUser());
+    EXPECT_TRUE(CurrentUser.LoggedIn);
+    EXPECT_EQ(changes.take(), "");
+
+    ui.expectMessage("Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden", Answer::Yes);
+    EXPECT_TRUE(LogoutUser());
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_EQ(CurrentUser.Id, tester);
+    EXPECT_EQ(CurrentUser.ruserm, 0);
+    EXPECT_EQ(CurrentUser.rauditv, 0);
+    EXPECT_TRUE(CurrentUser.Name.isEmpty());
+    EXPECT_EQ(data->MemDataset.recordCount(), 0);
+    EXPECT_EQ(changes.take(), "cleared automatic no notices out");
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
 TEST_F(SessionTest, AutomaticLoginRecordsANewWindowsUserAndFindsAnExistingOne)
 {
     {
@@ -29,8 +98,8 @@ TEST_F(SessionTest, AutomaticLoginRecordsANewWindowsUserAndFindsAnExistingOne)
     EXPECT_EQ(CurrentUser.Id, id);
     EXPECT_FALSE(CurrentUser.LoggedIn);
     EXPECT_EQ(CurrentUser.Account, -1);
-    EXPECT_EQ(form->StatusPanelText(0), "");
-    EXPECT_EQ(form->StatusPanelText(1), "tester");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserId), "");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName), "tester");
     EXPECT_TRUE(form->MnuAccountApply->isVisible() && form->MnuAccountApply->isEnabled());
     EXPECT_TRUE(form->MnuLogin->isVisible());
     EXPECT_FALSE(form->MnuLogout->isVisible());
@@ -77,8 +146,8 @@ TEST_F(SessionTest, ExplicitLoginLoadsRightsAndWrongPasswordChangesNothing)
     EXPECT_EQ(CurrentUser.radmin, 0);
     EXPECT_FALSE(CurrentUser.IsExpert);
     EXPECT_TRUE(db->scalar(QString("select lastlogin is not null from users where id = %1").arg(anna)).toBool());
-    EXPECT_EQ(form->StatusPanelText(0), QString::number(anna));
-    EXPECT_EQ(form->StatusPanelText(1), "Vor anna");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserId), QString::number(anna));
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName), "Vor anna");
     EXPECT_EQ(form->Login_BitBtn->text(), "Logout");
     EXPECT_TRUE(form->MnuLogout->isVisible());
     EXPECT_FALSE(form->MnuLogin->isVisible());
@@ -179,7 +248,7 @@ TEST_F(SessionTest, UserWithoutNamesIsShownWithHisLogin)
     ASSERT_TRUE(start(ui));
     login(ui, "ohnename", "pw");
     EXPECT_EQ(CurrentUser.Name, "ohnename");
-    EXPECT_EQ(form->StatusPanelText(1), "ohnename");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName), "ohnename");
 }
 
 TEST_F(SessionTest, ExpertStateIsSetForEveryLogin)
@@ -219,7 +288,7 @@ TEST_F(SessionTest, UnusableLanguageOfAUserFallsBackToGerman)
     for (const char* name : {"xx", "leer", "ohne"}) {
         login(ui, name, "pw");
         EXPECT_EQ(AppConfig.Language, "de") << name;
-        EXPECT_EQ(form->StatusPanelText(4), "de") << name;
+        EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Language), "de") << name;
         EXPECT_EQ(form->MainPageControl->tabText(0), "Info-Board") << name;
         form->Login_BitBtnClick();
     }
@@ -284,7 +353,7 @@ TEST_F(SessionTest, LogoutAsksAboutPendingApplicationsAndClearsTheSession)
     EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
     EXPECT_FALSE(form->Mnu_UserManager->isVisible());
     EXPECT_TRUE(form->MnuLogin->isVisible());
-    EXPECT_EQ(form->StatusPanelText(0), "");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserId), "");
 
     // A second login and logout in one run restores the configured language again.
     login(ui, "chef", "pw", [&] {
@@ -315,11 +384,11 @@ TEST_F(SessionTest, SwitchingTheSiteAsksTheLogoutQuestionFirst)
     const int south = db->scalar("select id from standorte where standort = 'Werk Süd'").toInt();
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
-    EXPECT_EQ(form->StatusPanelText(7), "2 Standorte");
-    EXPECT_EQ(form->StatusPanelText(8), "");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Sites), "2 Standorte");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Systems), "");
     db->exec("insert into standorte (systemid, standort, std) values ('SysC00000001', 'Fremd', 1)");
-    ShowSessionStatus();
-    EXPECT_EQ(form->StatusPanelText(8), "2 Systeme");
+    form->ShowSessionStatus();
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Systems), "2 Systeme");
     EXPECT_TRUE(form->Mnu_ChangeLocid->isVisible());
     login(ui, "chef", "pw", [&] {
         ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln", Answer::No);
@@ -329,13 +398,13 @@ TEST_F(SessionTest, SwitchingTheSiteAsksTheLogoutQuestionFirst)
     EXPECT_FALSE(SwitchToLocation(south));
     EXPECT_EQ(AppConfig.LocationId, site);
     EXPECT_TRUE(CurrentUser.LoggedIn);
-    EXPECT_EQ(form->StatusPanelText(2), "");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::ChosenSite), "");
 
     ui.expectMessage("Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden", Answer::Yes);
     EXPECT_TRUE(SwitchToLocation(south));
     EXPECT_EQ(AppConfig.LocationId, south);
     EXPECT_FALSE(CurrentUser.LoggedIn);
-    EXPECT_EQ(form->StatusPanelText(2), "Werk Süd");
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::ChosenSite), "Werk Süd");
     // The Windows user is recorded at the new site too.
     EXPECT_EQ(db->scalar(QString("select count(*) from users where login = 'tester' and locid = %1").arg(south)).toInt(), 1);
     EXPECT_EQ(AppConfig.Standort, "Werk Nord");

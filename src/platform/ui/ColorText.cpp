@@ -151,6 +151,6 @@ QString colorToText(const QColor& color)
     return QStringLiteral("$%1").arg(code, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-ColorTextError::ColorTextError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+ColorTextError::ColorTextError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 }  // namespace platform

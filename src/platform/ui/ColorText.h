@@ -38,10 +38,10 @@ QString colorToText(const QColor& color);
 class ColorTextError : public std::runtime_error {
 public:
     explicit ColorTextError(const QString& message);
-    const QString& message() const { return message_; }
+    const QString& message() const { return m_message; }
 
 private:
-    QString message_;
+    QString m_message;
 };
 
 }  // namespace platform

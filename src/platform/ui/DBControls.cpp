@@ -8,46 +8,46 @@
 
 namespace platform {
 
-FieldLink::FieldLink(std::function<void()> changed) : changed_(std::move(changed)) {}
+FieldLink::FieldLink(std::function<void()> changed) : m_changed(std::move(changed)) {}
 
 FieldLink::~FieldLink()
 {
-    if (dataSet_)
-        dataSet_->removeObserver(this);
+    if (m_dataSet)
+        m_dataSet->removeObserver(this);
 }
 
 void FieldLink::setDataSet(DataSet* dataSet)
 {
-    if (dataSet == dataSet_)
+    if (dataSet == m_dataSet)
         return;
-    if (dataSet_)
-        dataSet_->removeObserver(this);
-    dataSet_ = dataSet;
-    if (dataSet_)
-        dataSet_->addObserver(this);
-    changed_();
+    if (m_dataSet)
+        m_dataSet->removeObserver(this);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addObserver(this);
+    m_changed();
 }
 
 void FieldLink::setFieldName(const QString& name)
 {
-    fieldName_ = name;
-    changed_();
+    m_fieldName = name;
+    m_changed();
 }
 
 Field* FieldLink::field() const
 {
-    if (!dataSet_ || !dataSet_->active() || dataSet_->isEmpty() || fieldName_.isEmpty())
+    if (!m_dataSet || !m_dataSet->active() || m_dataSet->isEmpty() || m_fieldName.isEmpty())
         return nullptr;
-    return dataSet_->findField(fieldName_);
+    return m_dataSet->findField(m_fieldName);
 }
 
 void FieldLink::dataSetEvent(DataSet& dataSet, DataSetEvent event)
 {
-    if (event == DataSetEvent::Destroyed && &dataSet == dataSet_) {
-        dataSet_->removeObserver(this);
-        dataSet_ = nullptr;
+    if (event == DataSetEvent::Destroyed && &dataSet == m_dataSet) {
+        m_dataSet->removeObserver(this);
+        m_dataSet = nullptr;
     }
-    changed_();
+    m_changed();
 }
 
 DBText::DBText(QWidget* parent) : QLabel(parent), FieldControl([this] { refresh(); })
@@ -57,7 +57,7 @@ DBText::DBText(QWidget* parent) : QLabel(parent), FieldControl([this] { refresh(
 
 void DBText::refresh()
 {
-    const Field* f = link_.field();
+    const Field* f = m_link.field();
     setText(f ? f->displayText() : QString());
 }
 
@@ -68,7 +68,7 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), FieldControl([this] { refre
 
 void DBEdit::refresh()
 {
-    const Field* f = link_.field();
+    const Field* f = m_link.field();
     setText(f ? f->asString() : QString());
     setCursorPosition(0);
 }
@@ -80,7 +80,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), FieldControl([this] { 
 
 void DBMemo::refresh()
 {
-    const Field* f = link_.field();
+    const Field* f = m_link.field();
     setPlainText(f ? f->asString() : QString());
 }
 
@@ -91,22 +91,22 @@ DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), FieldControl([this]
 
 void DBCheckBox::setCheckedValues(const QStringList& values)
 {
-    checkedValues_ = values;
+    m_checkedValues = values;
     refresh();
 }
 
 void DBCheckBox::setReadOnly(bool readOnly)
 {
-    readOnly_ = readOnly;
+    m_readOnly = readOnly;
     setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
     setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void DBCheckBox::refresh()
 {
-    const Field* f = link_.field();
+    const Field* f = m_link.field();
     const QString value = f && !f->isNull() ? f->asString().trimmed() : QString();
-    setChecked(!value.isEmpty() && checkedValues_.contains(value, Qt::CaseInsensitive));
+    setChecked(!value.isEmpty() && m_checkedValues.contains(value, Qt::CaseInsensitive));
 }
 
 DBImage::DBImage(QWidget* parent) : QLabel(parent), FieldControl([this] { refresh(); })
@@ -118,8 +118,8 @@ DBImage::DBImage(QWidget* parent) : QLabel(parent), FieldControl([this] { refres
 
 void DBImage::refresh()
 {
-    const Field* f = link_.field();
-    image_ = f && !f->isNull() ? QImage::fromData(f->asBytes()) : QImage();
+    const Field* f = m_link.field();
+    m_image = f && !f->isNull() ? QImage::fromData(f->asBytes()) : QImage();
     showScaled();
 }
 
@@ -131,16 +131,16 @@ void DBImage::resizeEvent(QResizeEvent* event)
 
 void DBImage::showScaled()
 {
-    if (image_.isNull() || width() <= 0 || height() <= 0) {
+    if (m_image.isNull() || width() <= 0 || height() <= 0) {
         clear();
         return;
     }
-    setPixmap(QPixmap::fromImage(image_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    setPixmap(QPixmap::fromImage(m_image.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 DBNavigator::DBNavigator(QWidget* parent)
-    : QWidget(parent), link_([this] { refresh(); }), first_(new QToolButton(this)), prior_(new QToolButton(this)),
-      next_(new QToolButton(this)), last_(new QToolButton(this))
+    : QWidget(parent), m_link([this] { refresh(); }), m_first(new QToolButton(this)), m_prior(new QToolButton(this)),
+      m_next(new QToolButton(this)), m_last(new QToolButton(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,10 +153,10 @@ DBNavigator::DBNavigator(QWidget* parent)
         void (DataSet::*move)();
     };
     const Button buttons[] = {
-        {first_, "First", QStyle::SP_MediaSkipBackward, rsnavfirst, &DataSet::first},
-        {prior_, "Prior", QStyle::SP_MediaSeekBackward, rsnavprior, &DataSet::prior},
-        {next_, "Next", QStyle::SP_MediaSeekForward, rsnavnext, &DataSet::next},
-        {last_, "Last", QStyle::SP_MediaSkipForward, rsnavlast, &DataSet::last},
+        {m_first, "First", QStyle::SP_MediaSkipBackward, rsnavfirst, &DataSet::first},
+        {m_prior, "Prior", QStyle::SP_MediaSeekBackward, rsnavprior, &DataSet::prior},
+        {m_next, "Next", QStyle::SP_MediaSeekForward, rsnavnext, &DataSet::next},
+        {m_last, "Last", QStyle::SP_MediaSkipForward, rsnavlast, &DataSet::last},
     };
     for (const Button& b : buttons) {
         b.button->setObjectName(QLatin1String(b.name));
@@ -165,7 +165,7 @@ DBNavigator::DBNavigator(QWidget* parent)
         b.button->setAutoRaise(true);
         layout->addWidget(b.button);
         connect(b.button, &QToolButton::clicked, this, [this, move = b.move] {
-            if (DataSet* data = link_.dataSet(); data && data->active())
+            if (DataSet* data = m_link.dataSet(); data && data->active())
                 (data->*move)();
         });
     }
@@ -175,14 +175,14 @@ DBNavigator::DBNavigator(QWidget* parent)
 
 void DBNavigator::refresh()
 {
-    const DataSet* data = link_.dataSet();
+    const DataSet* data = m_link.dataSet();
     const bool open = data && data->active() && !data->isEmpty();
     const int recNo = open ? data->recNo() : 0;
     const int count = open ? data->recordCount() : 0;
-    first_->setEnabled(open && recNo > 1);
-    prior_->setEnabled(open && recNo > 1);
-    next_->setEnabled(open && recNo < count);
-    last_->setEnabled(open && recNo < count);
+    m_first->setEnabled(open && recNo > 1);
+    m_prior->setEnabled(open && recNo > 1);
+    m_next->setEnabled(open && recNo < count);
+    m_last->setEnabled(open && recNo < count);
 }
 
 }  // namespace platform

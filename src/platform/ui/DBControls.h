@@ -27,30 +27,30 @@ public:
     FieldLink& operator=(const FieldLink&) = delete;
 
     void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const { return dataSet_; }
+    DataSet* dataSet() const { return m_dataSet; }
     void setFieldName(const QString& name);
-    const QString& fieldName() const { return fieldName_; }
+    const QString& fieldName() const { return m_fieldName; }
     Field* field() const;
 
 private:
     void dataSetEvent(DataSet& dataSet, DataSetEvent event) override;
 
-    std::function<void()> changed_;
-    DataSet* dataSet_ = nullptr;
-    QString fieldName_;
+    std::function<void()> m_changed;
+    DataSet* m_dataSet = nullptr;
+    QString m_fieldName;
 };
 
 // What every one-field control shares: its link and how it is bound.
 class FieldControl {
 public:
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    void setFieldName(const QString& name) { link_.setFieldName(name); }
-    const FieldLink& link() const { return link_; }
+    void setDataSet(DataSet* dataSet) { m_link.setDataSet(dataSet); }
+    void setFieldName(const QString& name) { m_link.setFieldName(name); }
+    const FieldLink& link() const { return m_link; }
 
 protected:
-    explicit FieldControl(std::function<void()> changed) : link_(std::move(changed)) {}
+    explicit FieldControl(std::function<void()> changed) : m_link(std::move(changed)) {}
     ~FieldControl() = default;
-    FieldLink link_;
+    FieldLink m_link;
 };
 
 // A label showing the field's display text.
@@ -92,12 +92,12 @@ public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     void setCheckedValues(const QStringList& values);
     void setReadOnly(bool readOnly);
-    bool isReadOnly() const { return readOnly_; }
+    bool isReadOnly() const { return m_readOnly; }
 
 private:
     void refresh();
-    QStringList checkedValues_{QStringLiteral("1")};
-    bool readOnly_ = true;
+    QStringList m_checkedValues{QStringLiteral("1")};
+    bool m_readOnly = true;
 };
 
 // A picture stored as JPEG or PNG bytes in the field, shown scaled into the control with its
@@ -106,7 +106,7 @@ class DBImage : public QLabel, public FieldControl {
     Q_OBJECT
 public:
     explicit DBImage(QWidget* parent = nullptr);
-    const QImage& image() const { return image_; }  // as stored, unscaled
+    const QImage& image() const { return m_image; }  // as stored, unscaled
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -114,7 +114,7 @@ protected:
 private:
     void refresh();
     void showScaled();
-    QImage image_;
+    QImage m_image;
 };
 
 // First, prior, next and last record of a data set.
@@ -122,19 +122,19 @@ class DBNavigator : public QWidget {
     Q_OBJECT
 public:
     explicit DBNavigator(QWidget* parent = nullptr);
-    void setDataSet(DataSet* dataSet) { link_.setDataSet(dataSet); }
-    QToolButton* firstButton() const { return first_; }
-    QToolButton* priorButton() const { return prior_; }
-    QToolButton* nextButton() const { return next_; }
-    QToolButton* lastButton() const { return last_; }
+    void setDataSet(DataSet* dataSet) { m_link.setDataSet(dataSet); }
+    QToolButton* firstButton() const { return m_first; }
+    QToolButton* priorButton() const { return m_prior; }
+    QToolButton* nextButton() const { return m_next; }
+    QToolButton* lastButton() const { return m_last; }
 
 private:
     void refresh();
-    FieldLink link_;
-    QToolButton* first_;
-    QToolButton* prior_;
-    QToolButton* next_;
-    QToolButton* last_;
+    FieldLink m_link;
+    QToolButton* m_first;
+    QToolButton* m_prior;
+    QToolButton* m_next;
+    QToolButton* m_last;
 };
 
 }  // namespace platform

@@ -84,12 +84,12 @@ QVariant CellPaint::value(const QString& name) const
 
 class DBGrid::Delegate : public QStyledItemDelegate {
 public:
-    explicit Delegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit Delegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool selected = (option.state & QStyle::State_Selected) || index == grid_->currentIndex();
-        CellPaint cell = grid_->cellPaint(index, selected, painter, option.rect);
+        const bool selected = (option.state & QStyle::State_Selected) || index == m_grid->currentIndex();
+        CellPaint cell = m_grid->cellPaint(index, selected, painter, option.rect);
         if (cell.handled)
             return;
         painter->save();
@@ -110,13 +110,13 @@ public:
     }
 
 private:
-    DBGrid* grid_;
+    DBGrid* m_grid;
 };
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataSetModel(nullptr, this)), delegate_(new Delegate(this))
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(nullptr, this)), m_delegate(new Delegate(this))
 {
-    setModel(model_);
-    setItemDelegate(delegate_);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -129,21 +129,21 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataSetModel(nu
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
 
-    connect(model_, &DataSetModel::currentRowChanged, this, &DBGrid::followCursor);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyGeometry();
-        followCursor(model_->currentRow());
+        followCursor(m_model->currentRow());
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (!applying_ && column >= 0 && column < columns_.size() && width > 0)
-            columns_[column].width = width;
+        if (!m_applying && column >= 0 && column < m_columns.size() && width > 0)
+            m_columns[column].width = width;
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
-        if (!applying_)
+        if (!m_applying)
             QTimer::singleShot(0, this, &DBGrid::adoptMovedColumns);
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        Q_EMIT titleClicked(column, model_->fieldNameOfColumn(column));
+        Q_EMIT titleClicked(column, m_model->fieldNameOfColumn(column));
     });
 }
 
@@ -151,19 +151,19 @@ DBGrid::~DBGrid() = default;
 
 void DBGrid::setDataSet(DataSet* dataSet)
 {
-    model_->setDataSet(dataSet);
+    m_model->setDataSet(dataSet);
 }
 
 DataSet* DBGrid::dataSet() const
 {
-    return model_->dataSet();
+    return m_model->dataSet();
 }
 
 QList<DBGrid::Column> DBGrid::columns() const
 {
     // In the order shown: a column the user dragged counts at its new place until adopted.
     QList<Column> shown;
-    const int count = model_->columnCount();
+    const int count = m_model->columnCount();
     for (int visual = 0; visual < count; ++visual) {
         const int logical = horizontalHeader()->logicalIndex(visual);
         shown.append(gridColumn(logical));
@@ -173,14 +173,14 @@ QList<DBGrid::Column> DBGrid::columns() const
 
 DBGrid::Column DBGrid::gridColumn(int column) const
 {
-    if (column < 0 || column >= model_->columnCount())
+    if (column < 0 || column >= m_model->columnCount())
         return {};
     Column c;
-    if (column < columns_.size()) {
-        c = columns_[column];
+    if (column < m_columns.size()) {
+        c = m_columns[column];
     } else {
-        c.fieldName = model_->fieldNameOfColumn(column);
-        c.title = model_->headerData(column, Qt::Horizontal).toString();
+        c.fieldName = m_model->fieldNameOfColumn(column);
+        c.title = m_model->headerData(column, Qt::Horizontal).toString();
     }
     c.visible = !isColumnHidden(column);
     if (c.visible)
@@ -190,42 +190,42 @@ DBGrid::Column DBGrid::gridColumn(int column) const
 
 void DBGrid::setColumns(const QList<Column>& columns)
 {
-    columns_ = columns;
+    m_columns = columns;
     applyColumns();
 }
 
 int DBGrid::columnCount() const
 {
-    return model_->columnCount();
+    return m_model->columnCount();
 }
 
 void DBGrid::setColumnTitle(int column, const QString& title)
 {
-    if (column < 0 || column >= model_->columnCount())
+    if (column < 0 || column >= m_model->columnCount())
         return;
-    if (columns_.isEmpty())
-        columns_ = columns();
-    columns_[column].title = title;
-    model_->setColumnTitle(column, title);
+    if (m_columns.isEmpty())
+        m_columns = columns();
+    m_columns[column].title = title;
+    m_model->setColumnTitle(column, title);
 }
 
 void DBGrid::setColumnVisible(int column, bool visible)
 {
-    if (column < 0 || column >= model_->columnCount())
+    if (column < 0 || column >= m_model->columnCount())
         return;
-    if (columns_.isEmpty())
-        columns_ = columns();
-    columns_[column].visible = visible;
+    if (m_columns.isEmpty())
+        m_columns = columns();
+    m_columns[column].visible = visible;
     applyGeometry();
 }
 
 void DBGrid::setGridColumnWidth(int column, int width)
 {
-    if (column < 0 || column >= model_->columnCount())
+    if (column < 0 || column >= m_model->columnCount())
         return;
-    if (columns_.isEmpty())
-        columns_ = columns();
-    columns_[column].width = width;
+    if (m_columns.isEmpty())
+        m_columns = columns();
+    m_columns[column].width = width;
     applyGeometry();
 }
 
@@ -240,20 +240,20 @@ int DBGrid::columnIndexOfField(const QString& fieldName) const
 
 void DBGrid::applyColumns()
 {
-    applying_ = true;
+    m_applying = true;
     QList<DataSetModel::Column> bound;
-    for (const Column& c : columns_)
+    for (const Column& c : m_columns)
         bound.append({c.fieldName, c.title, c.width});
-    model_->setColumns(bound);  // resets the model, which re-applies the geometry
-    applying_ = false;
+    m_model->setColumns(bound);  // resets the model, which re-applies the geometry
+    m_applying = false;
     applyGeometry();
 }
 
 void DBGrid::applyGeometry()
 {
-    applying_ = true;
+    m_applying = true;
     QHeaderView* header = horizontalHeader();
-    const int count = model_->columnCount();
+    const int count = m_model->columnCount();
     // The model's column order is the order shown.
     for (int logical = 0; logical < count; ++logical) {
         const int visual = header->visualIndex(logical);
@@ -261,19 +261,19 @@ void DBGrid::applyGeometry()
             header->moveSection(visual, logical);
     }
     for (int column = 0; column < count; ++column) {
-        const bool own = column < columns_.size();
-        setColumnHidden(column, own && !columns_[column].visible);
-        const int width = own && columns_[column].width > 0 ? qMin(columns_[column].width, maxColumnWidth) : defaultWidth(column);
+        const bool own = column < m_columns.size();
+        setColumnHidden(column, own && !m_columns[column].visible);
+        const int width = own && m_columns[column].width > 0 ? qMin(m_columns[column].width, maxColumnWidth) : defaultWidth(column);
         setColumnWidth(column, width);
     }
-    applying_ = false;
+    m_applying = false;
 }
 
 int DBGrid::defaultWidth(int column) const
 {
-    int chars = model_->headerData(column, Qt::Horizontal).toString().size();
-    if (const DataSet* data = model_->dataSet()) {
-        const int field = model_->fieldIndexOfColumn(column);
+    int chars = m_model->headerData(column, Qt::Horizontal).toString().size();
+    if (const DataSet* data = m_model->dataSet()) {
+        const int field = m_model->fieldIndexOfColumn(column);
         if (field >= 0 && field < data->fieldCount())
             chars = qMax(chars, data->field(field).displayWidth());
     }
@@ -282,9 +282,9 @@ int DBGrid::defaultWidth(int column) const
 
 void DBGrid::adoptMovedColumns()
 {
-    columns_ = columns();
+    m_columns = columns();
     applyColumns();
-    followCursor(model_->currentRow());
+    followCursor(m_model->currentRow());
 }
 
 bool DBGrid::saveLayout(const QString& path) const
@@ -294,7 +294,7 @@ bool DBGrid::saveLayout(const QString& path) const
         return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
-    out << layoutMagic << '\n' << "grid " << gridId_ << '\n';
+    out << layoutMagic << '\n' << "grid " << m_gridId << '\n';
     for (const Column& c : columns())
         out << "column " << escaped(c.fieldName) << '\t' << c.width << '\t' << (c.visible ? 1 : 0) << '\t' << escaped(c.title) << '\n';
     out.flush();
@@ -317,7 +317,7 @@ bool DBGrid::loadLayout(const QString& path)
         return false;
     bool ok = false;
     const int id = gridLine.mid(5).toInt(&ok);
-    if (!ok || id != gridId_)
+    if (!ok || id != m_gridId)
         return false;
 
     QList<Column> loaded;
@@ -360,13 +360,13 @@ void DBGrid::setDefaultColors(const GridColors& colors)
 
 void DBGrid::setColors(const GridColors& colors)
 {
-    colors_ = colors;
+    m_colors = colors;
     viewport()->update();
 }
 
 void DBGrid::setPaintHook(PaintHook hook)
 {
-    paintHook_ = std::move(hook);
+    m_paintHook = std::move(hook);
     viewport()->update();
 }
 
@@ -374,12 +374,12 @@ void DBGrid::setRowSelect(bool wholeRows)
 {
     setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     selectionModel()->clearSelection();  // select the current record again, as a row or as a cell
-    followCursor(model_->currentRow());
+    followCursor(m_model->currentRow());
 }
 
 int DBGrid::currentRecNo() const
 {
-    return model_->currentRow() + 1;
+    return m_model->currentRow() + 1;
 }
 
 CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected, QPainter* painter, const QRect& rect) const
@@ -388,12 +388,12 @@ CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected, QPainter* p
     cell.painter = painter;
     cell.rect = rect;
     cell.index = index;
-    cell.dataSet = model_->dataSet();
+    cell.dataSet = m_model->dataSet();
     cell.recNo = index.data(DataSetModel::RecNoRole).toInt();
     if (cell.recNo <= 0)
         cell.recNo = index.row() + 1;
     cell.column = index.column();
-    cell.fieldName = model_->fieldNameOfColumn(index.column());
+    cell.fieldName = m_model->fieldNameOfColumn(index.column());
     cell.selected = selected;
     const GridColors c = colors();
     const QColor rowColor = cell.recNo % 2 == 1 ? c.row1 : c.row2;
@@ -410,40 +410,40 @@ CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected, QPainter* p
     cell.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
     if (!(cell.alignment & Qt::AlignHorizontal_Mask))
         cell.alignment = Qt::AlignLeft;
-    if (paintHook_)
-        paintHook_(cell);
+    if (m_paintHook)
+        m_paintHook(cell);
     return cell;
 }
 
 void DBGrid::followCursor(int row)
 {
-    if (syncing_)
+    if (m_syncing)
         return;
-    syncing_ = true;
-    if (row < 0 || row >= model_->rowCount()) {
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clearCurrentIndex();
         selectionModel()->clearSelection();
     } else if (currentIndex().row() != row || !selectionModel()->isSelected(currentIndex())) {
         int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        while (column < model_->columnCount() - 1 && isColumnHidden(column))
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
             ++column;
-        const QModelIndex target = model_->index(row, column);
+        const QModelIndex target = m_model->index(row, column);
         const auto flags = QItemSelectionModel::ClearAndSelect
             | (rowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
         selectionModel()->setCurrentIndex(target, flags);
         scrollTo(target);
     }
-    syncing_ = false;
+    m_syncing = false;
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || current.row() == model_->currentRow())
+    if (m_syncing || !current.isValid() || current.row() == m_model->currentRow())
         return;
-    syncing_ = true;
-    model_->setCurrentRow(current.row());  // moves the cursor; the after-scroll handler runs
-    syncing_ = false;
+    m_syncing = true;
+    m_model->setCurrentRow(current.row());  // moves the cursor; the after-scroll handler runs
+    m_syncing = false;
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)

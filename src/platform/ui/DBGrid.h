@@ -66,12 +66,12 @@ public:
     ~DBGrid() override;
 
     // The grid id (the tag keying the user's grid settings and layout file).
-    int gridId() const { return gridId_; }
-    void setGridId(int id) { gridId_ = id; }
+    int gridId() const { return m_gridId; }
+    void setGridId(int id) { m_gridId = id; }
 
     void setDataSet(DataSet* dataSet);
     DataSet* dataSet() const;
-    DataSetModel* dataSetModel() const { return model_; }
+    DataSetModel* dataSetModel() const { return m_model; }
 
     // Columns in their order. Without columns of its own the grid shows every field.
     QList<Column> columns() const;
@@ -93,7 +93,7 @@ public:
     // Colours of every grid, and of this one.
     static GridColors defaultColors();
     static void setDefaultColors(const GridColors& colors);  // repaints the grids shown
-    GridColors colors() const { return colors_.value_or(defaultColors()); }
+    GridColors colors() const { return m_colors.value_or(defaultColors()); }
     void setColors(const GridColors& colors);
 
     void setPaintHook(PaintHook hook);
@@ -126,14 +126,14 @@ private:
     int defaultWidth(int column) const;
     void adoptMovedColumns();
 
-    DataSetModel* model_;
-    Delegate* delegate_;
-    int gridId_ = 0;
-    QList<Column> columns_;  // empty: every field
-    std::optional<GridColors> colors_;
-    PaintHook paintHook_;
-    bool syncing_ = false;
-    bool applying_ = false;
+    DataSetModel* m_model;
+    Delegate* m_delegate;
+    int m_gridId = 0;
+    QList<Column> m_columns;  // empty: every field
+    std::optional<GridColors> m_colors;
+    PaintHook m_paintHook;
+    bool m_syncing = false;
+    bool m_applying = false;
 };
 
 }  // namespace platform

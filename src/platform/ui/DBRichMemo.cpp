@@ -24,8 +24,8 @@ bool DBRichMemo::loadRtf(const QByteArray& rtf)
     QTextDocument* doc = document();
     doc->setDefaultFont(font());
     const bool ok = readRtf(rtf, *doc) != RtfReadStatus::NotRtf;
-    if (zoom_ != 1)
-        scaleFonts(*doc, zoom_);
+    if (m_zoom != 1)
+        scaleFonts(*doc, m_zoom);
     doc->setModified(false);
     moveCursor(QTextCursor::Start);
     return ok;
@@ -43,11 +43,11 @@ bool DBRichMemo::loadRtfFile(const QString& path)
 
 QByteArray DBRichMemo::rtf() const
 {
-    if (zoom_ == 1)
+    if (m_zoom == 1)
         return writeRtf(*document());
     std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->setDefaultFont(document()->defaultFont());
-    scaleFonts(*copy, 1 / zoom_);
+    scaleFonts(*copy, 1 / m_zoom);
     return writeRtf(*copy);
 }
 
@@ -60,12 +60,12 @@ bool DBRichMemo::saveRtfFile(const QString& path) const
 
 void DBRichMemo::setZoomFactor(double factor)
 {
-    if (factor <= 0 || factor == zoom_)
+    if (factor <= 0 || factor == m_zoom)
         return;
     QTextDocument* doc = document();
     const bool modified = doc->isModified();
-    scaleFonts(*doc, factor / zoom_);
-    zoom_ = factor;
+    scaleFonts(*doc, factor / m_zoom);
+    m_zoom = factor;
     doc->setModified(modified);
 }
 
@@ -115,22 +115,22 @@ void DBRichMemo::scaleFonts(QTextDocument& doc, double factor) const
 
 void DBRichMemo::refresh()
 {
-    DataSet* dataSet = link_.dataSet();
-    if (!dataSet || link_.fieldName().isEmpty()) {
-        if (fromField_) { // unlinked: the record's text is no longer shown
-            fromField_ = false;
+    DataSet* dataSet = m_link.dataSet();
+    if (!dataSet || m_link.fieldName().isEmpty()) {
+        if (m_fromField) { // unlinked: the record's text is no longer shown
+            m_fromField = false;
             loadRtf(QByteArray());
         }
         return;
     }
-    const Field* field = link_.field();
+    const Field* field = m_link.field();
     const QByteArray bytes = field && !field->isNull() ? field->asBytes() : QByteArray();
     const int row = field ? dataSet->currentStoredRow() : -1;
-    if (fromField_ && row == loadedRow_ && bytes == loadedBytes_)
+    if (m_fromField && row == m_loadedRow && bytes == m_loadedBytes)
         return; // same record, same text: keep what the user is editing
-    fromField_ = true;
-    loadedRow_ = row;
-    loadedBytes_ = bytes;
+    m_fromField = true;
+    m_loadedRow = row;
+    m_loadedBytes = bytes;
     loadRtf(bytes);
     Q_EMIT recordLoaded();
 }

@@ -33,7 +33,7 @@ public:
 
     // Shows the text larger (2) or at its stored size (1); rtf() is not affected.
     void setZoomFactor(double factor);
-    double zoomFactor() const { return zoom_; }
+    double zoomFactor() const { return m_zoom; }
 
 Q_SIGNALS:
     // The field's content of a new current record was loaded.
@@ -43,10 +43,10 @@ private:
     void refresh();
     void scaleFonts(QTextDocument& document, double factor) const;
 
-    bool fromField_ = false;
-    int loadedRow_ = -1;
-    QByteArray loadedBytes_;
-    double zoom_ = 1;
+    bool m_fromField = false;
+    int m_loadedRow = -1;
+    QByteArray m_loadedBytes;
+    double m_zoom = 1;
 };
 
 }

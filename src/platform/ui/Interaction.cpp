@@ -29,14 +29,14 @@ std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> next)
     return next;
 }
 
-ScopedInteraction::ScopedInteraction(Interaction& borrowed) : previous_(borrowedInteraction)
+ScopedInteraction::ScopedInteraction(Interaction& borrowed) : m_previous(borrowedInteraction)
 {
     borrowedInteraction = &borrowed;
 }
 
 ScopedInteraction::~ScopedInteraction()
 {
-    borrowedInteraction = previous_;
+    borrowedInteraction = m_previous;
 }
 
 }  // namespace platform

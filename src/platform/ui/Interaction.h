@@ -158,7 +158,7 @@ public:
     ScopedInteraction& operator=(const ScopedInteraction&) = delete;
 
 private:
-    Interaction* previous_;
+    Interaction* m_previous;
 };
 
 }  // namespace platform

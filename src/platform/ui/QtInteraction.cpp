@@ -114,7 +114,7 @@ QString withDefaultExtension(const QString& path, const QString& defaultExtensio
 
 Answer QtInteraction::message(const MessageRequest& request)
 {
-    if (endRequested_)
+    if (m_endRequested)
         return Answer::Closed;
     const QString title = request.title.isEmpty() ? QApplication::applicationDisplayName() : request.title;
     QMessageBox box(iconOf(request.kind), title, request.text, buttonsOf(request.buttons), dialogParent());
@@ -128,7 +128,7 @@ Answer QtInteraction::message(const MessageRequest& request)
 
 InputResult QtInteraction::input(const InputRequest& request)
 {
-    if (endRequested_)
+    if (m_endRequested)
         return {};
     QInputDialog dialog(dialogParent());
     dialog.setInputMode(QInputDialog::TextInput);
@@ -143,7 +143,7 @@ InputResult QtInteraction::input(const InputRequest& request)
 
 FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& request)
 {
-    if (endRequested_)
+    if (m_endRequested)
         return {};
     QFileDialog dialog(dialogParent(), request.title, request.startFolder);
     const QString filter = qtFileFilter(request.filter);
@@ -185,7 +185,7 @@ FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& request)
 
 PrintChoice QtInteraction::printDialog(const PrintRequest& request)
 {
-    if (endRequested_)
+    if (m_endRequested)
         return {};
     QPrinter printer;
     const QString proposed = request.printerName.isEmpty() ? currentPrinterName() : request.printerName;
@@ -221,18 +221,18 @@ QStringList QtInteraction::printerNames()
 
 QString QtInteraction::currentPrinterName()
 {
-    return printerChosen_ ? printerName_ : QPrinterInfo::defaultPrinterName();
+    return m_printerChosen ? m_printerName : QPrinterInfo::defaultPrinterName();
 }
 
 void QtInteraction::setCurrentPrinterName(const QString& name)
 {
-    printerChosen_ = true;
-    printerName_ = name;
+    m_printerChosen = true;
+    m_printerName = name;
 }
 
 int QtInteraction::execDialog(QDialog& dialog)
 {
-    if (endRequested_)
+    if (m_endRequested)
         return QDialog::Rejected;
     return dialog.exec();
 }
@@ -262,11 +262,11 @@ bool QtInteraction::restartProgram()
 
 void QtInteraction::requestEnd(int code)
 {
-    if (!endRequested_) {
-        endRequested_ = true;
-        endCode_ = code;
+    if (!m_endRequested) {
+        m_endRequested = true;
+        m_endCode = code;
     }
-    QCoreApplication::exit(endCode_);
+    QCoreApplication::exit(m_endCode);
 }
 
 }  // namespace platform

@@ -33,14 +33,14 @@ public:
     bool restartProgram() override;
 
     void requestEnd(int code = 0) override;
-    bool endRequested() const override { return endRequested_; }
-    int endCode() const override { return endCode_; }
+    bool endRequested() const override { return m_endRequested; }
+    int endCode() const override { return m_endCode; }
 
 private:
-    bool endRequested_ = false;
-    int endCode_ = 0;
-    bool printerChosen_ = false;
-    QString printerName_;
+    bool m_endRequested = false;
+    int m_endCode = 0;
+    bool m_printerChosen = false;
+    QString m_printerName;
 };
 
 // "Text|*.ext|Text2|*.x;*.y" -> Qt's "Text (*.ext);;Text2 (*.x *.y)".

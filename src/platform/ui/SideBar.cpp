@@ -15,83 +15,83 @@ SideBarItem::SideBarItem(const QString& caption, const QIcon& icon, QWidget* par
 }
 
 SideBarGroup::SideBarGroup(const QString& caption, QWidget* parent)
-    : QWidget(parent), header_(new QToolButton(this)), body_(new QWidget(this)), bodyLayout_(new QVBoxLayout(body_))
+    : QWidget(parent), m_header(new QToolButton(this)), m_body(new QWidget(this)), m_bodyLayout(new QVBoxLayout(m_body))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    header_->setObjectName(QStringLiteral("header"));
-    header_->setText(caption);
-    header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    header_->setAutoRaise(true);
-    QFont bold = header_->font();
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setText(caption);
+    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_header->setAutoRaise(true);
+    QFont bold = m_header->font();
     bold.setBold(true);
-    header_->setFont(bold);
-    connect(header_, &QToolButton::clicked, this, &SideBarGroup::toggle);
+    m_header->setFont(bold);
+    connect(m_header, &QToolButton::clicked, this, &SideBarGroup::toggle);
 
-    bodyLayout_->setContentsMargins(8, 2, 2, 4);
-    bodyLayout_->setSpacing(1);
-    layout->addWidget(header_);
-    layout->addWidget(body_);
+    m_bodyLayout->setContentsMargins(8, 2, 2, 4);
+    m_bodyLayout->setSpacing(1);
+    layout->addWidget(m_header);
+    layout->addWidget(m_body);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     updateArrow();
 }
 
 QString SideBarGroup::caption() const
 {
-    return header_->text();
+    return m_header->text();
 }
 
 void SideBarGroup::setCaption(const QString& caption)
 {
-    header_->setText(caption);
+    m_header->setText(caption);
 }
 
 void SideBarGroup::setIcon(const QIcon& icon)
 {
-    header_->setIcon(icon);
+    m_header->setIcon(icon);
     updateArrow();
 }
 
 void SideBarGroup::setCollapsed(bool collapsed)
 {
-    if (collapsed == collapsed_)
+    if (collapsed == m_collapsed)
         return;
-    collapsed_ = collapsed;
-    body_->setVisible(!collapsed_);
+    m_collapsed = collapsed;
+    m_body->setVisible(!m_collapsed);
     updateArrow();
-    Q_EMIT collapsedChanged(collapsed_);
+    Q_EMIT collapsedChanged(m_collapsed);
 }
 
 void SideBarGroup::updateArrow()
 {
     // Without an icon of its own the header shows which way it will fold.
-    if (header_->icon().isNull())
-        header_->setArrowType(collapsed_ ? Qt::RightArrow : Qt::DownArrow);
+    if (m_header->icon().isNull())
+        m_header->setArrowType(m_collapsed ? Qt::RightArrow : Qt::DownArrow);
     else
-        header_->setArrowType(Qt::NoArrow);
+        m_header->setArrowType(Qt::NoArrow);
 }
 
 SideBarItem* SideBarGroup::addItem(const QString& caption, const QIcon& icon, const QString& objectName)
 {
-    auto* entry = new SideBarItem(caption, icon, body_);
+    auto* entry = new SideBarItem(caption, icon, m_body);
     if (!objectName.isEmpty())
         entry->setObjectName(objectName);
-    const int index = int(items_.size());
-    items_.append(entry);
-    bodyLayout_->addWidget(entry);
+    const int index = int(m_items.size());
+    m_items.append(entry);
+    m_bodyLayout->addWidget(entry);
     connect(entry, &QToolButton::clicked, this, [this, index] { Q_EMIT itemClicked(index); });
     return entry;
 }
 
-SideBar::SideBar(QWidget* parent) : QScrollArea(parent), content_(new QWidget), layout_(new QVBoxLayout(content_))
+SideBar::SideBar(QWidget* parent) : QScrollArea(parent), m_content(new QWidget), m_layout(new QVBoxLayout(m_content))
 {
-    layout_->setContentsMargins(2, 2, 2, 2);
-    layout_->setSpacing(4);
-    layout_->addStretch(1);
-    setWidget(content_);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->setSpacing(4);
+    m_layout->addStretch(1);
+    setWidget(m_content);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -99,14 +99,14 @@ SideBar::SideBar(QWidget* parent) : QScrollArea(parent), content_(new QWidget), 
 
 void SideBar::addGroup(SideBarGroup* group, bool alignBottom)
 {
-    group->setParent(content_);
+    group->setParent(m_content);
     if (alignBottom) {
-        layout_->addWidget(group);
+        m_layout->addWidget(group);
     } else {
-        layout_->insertWidget(topCount_, group);
-        ++topCount_;
+        m_layout->insertWidget(m_topCount, group);
+        ++m_topCount;
     }
-    groups_.append(group);
+    m_groups.append(group);
 }
 
 SideBarGroup* SideBar::addGroup(const QString& caption, const QString& objectName, bool alignBottom)

@@ -32,15 +32,15 @@ public:
     void setCaption(const QString& caption);
     void setIcon(const QIcon& icon);
 
-    bool isCollapsed() const { return collapsed_; }
+    bool isCollapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);
     void setExpanded(bool expanded) { setCollapsed(!expanded); }
-    void toggle() { setCollapsed(!collapsed_); }
+    void toggle() { setCollapsed(!m_collapsed); }
 
     SideBarItem* addItem(const QString& caption, const QIcon& icon = {}, const QString& objectName = {});
-    int itemCount() const { return int(items_.size()); }
-    SideBarItem* item(int index) const { return items_.value(index); }
-    QToolButton* header() const { return header_; }
+    int itemCount() const { return int(m_items.size()); }
+    SideBarItem* item(int index) const { return m_items.value(index); }
+    QToolButton* header() const { return m_header; }
 
 Q_SIGNALS:
     void collapsedChanged(bool collapsed);
@@ -49,11 +49,11 @@ Q_SIGNALS:
 private:
     void updateArrow();
 
-    QToolButton* header_;
-    QWidget* body_;
-    QVBoxLayout* bodyLayout_;
-    QList<SideBarItem*> items_;
-    bool collapsed_ = false;
+    QToolButton* m_header;
+    QWidget* m_body;
+    QVBoxLayout* m_bodyLayout;
+    QList<SideBarItem*> m_items;
+    bool m_collapsed = false;
 };
 
 // The side bar: groups stacked from the top, and groups aligned to the bottom, in a scroll area.
@@ -65,13 +65,13 @@ public:
     // Takes the group over; bottom groups stack upwards in the order added below the top ones.
     void addGroup(SideBarGroup* group, bool alignBottom = false);
     SideBarGroup* addGroup(const QString& caption, const QString& objectName = {}, bool alignBottom = false);
-    const QList<SideBarGroup*>& groups() const { return groups_; }
+    const QList<SideBarGroup*>& groups() const { return m_groups; }
 
 private:
-    QWidget* content_;
-    QVBoxLayout* layout_;
-    int topCount_ = 0;
-    QList<SideBarGroup*> groups_;
+    QWidget* m_content;
+    QVBoxLayout* m_layout;
+    int m_topCount = 0;
+    QList<SideBarGroup*> m_groups;
 };
 
 }  // namespace platform

@@ -1,0 +1,449 @@
+// The detail area of the users tab: the selected user's data, account state, rights and actions.
+
+#include "admin/UserManager.h"
+
+#include "admin/UserManager_lists.h"
+#include "admin/UserManager_resstrings.h"
+
+#include "core/AccountApply.h"
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_usersets.h"
+
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace UserManagerTexts;
+using usermanager::named;
+
+namespace {
+
+// Lengths of the users columns the edit boxes go into.
+constexpr int LoginLength = 128;
+constexpr int NameLength = 100;
+constexpr int MailLength = 255;
+
+QToolButton* functionButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
+{
+    auto* button = named(new QToolButton(parent), name);
+    button->setIcon(parent->style()->standardIcon(icon));
+    return button;
+}
+
+}  // namespace
+
+void TUserManagerForm::buildUserDetails(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    auto edit = [page](const char* name, int length) {
+        auto* e = named(new QLineEdit(page), name);
+        e->setMaxLength(length);
+        return e;
+    };
+    Label_Login = named(new QLabel(page), "Label_Login");
+    Edit_Login = edit("Edit_Login", LoginLength);
+    Label_Vorname = named(new QLabel(page), "Label_Vorname");
+    Edit_Vorname = edit("Edit_Vorname", NameLength);
+    Label_Nachname = named(new QLabel(page), "Label_Nachname");
+    Edit_Nachname = edit("Edit_Nachname", NameLength);
+    Label_email = named(new QLabel(page), "Label_email");
+    Edit_Email = edit("Edit_Email", MailLength);
+    Edit_Email->installEventFilter(this);
+    Label_Area = named(new QLabel(page), "Label_Area");
+    ComboBox_Areas = named(new QComboBox(page), "ComboBox_Areas");
+    Label_Group = named(new QLabel(page), "Label_Group");
+    ComboBox_Groups = named(new QComboBox(page), "ComboBox_Groups");
+    const std::pair<QLabel*, QWidget*> rows[] = {{Label_Login, Edit_Login},       {Label_Vorname, Edit_Vorname},
+                                                 {Label_Nachname, Edit_Nachname}, {Label_email, Edit_Email},
+                                                 {Label_Area, ComboBox_Areas},    {Label_Group, ComboBox_Groups}};
+    for (int row = 0; row < int(std::size(rows)); ++row) {
+        rows[row].first->setBuddy(rows[row].second);
+        grid->addWidget(rows[row].first, row, 0);
+        grid->addWidget(rows[row].second, row, 1);
+    }
+
+    auto* side = new QVBoxLayout();
+    auto* ids = new QGridLayout();
+    DBText2 = named(new platform::DBText(page), "DBText2");
+    DBText2->setDataSet(&ZQuery_Users);
+    DBText2->setFieldName(QStringLiteral("uid"));
+    QFont bold = DBText2->font();
+    bold.setBold(true);
+    DBText2->setFont(bold);
+    DBText1 = named(new platform::DBText(page), "DBText1");
+    DBText1->setDataSet(&ZQuery_Users);
+    DBText1->setFieldName(QStringLiteral("lastlogin"));
+    Image_UserAccount = named(new QLabel(page), "Image_UserAccount");
+    Image_UserExpert = named(new QLabel(page), "Image_UserExpert");
+    for (QLabel* icon : {Image_UserAccount, Image_UserExpert})
+        icon->setFixedSize(28, 28);
+    ids->addWidget(Image_UserAccount, 0, 0);
+    ids->addWidget(Image_UserExpert, 0, 1);
+    ids->addWidget(DBText2, 0, 2);
+    ids->addWidget(DBText1, 1, 0, 1, 3);
+    side->addLayout(ids);
+    GroupBox_UserFunctions = named(new QGroupBox(page), "GroupBox_UserFunctions");
+    auto* functions = new QHBoxLayout(GroupBox_UserFunctions);
+    SpeedButton_DelUserSettings = functionButton(GroupBox_UserFunctions, "SpeedButton_DelUserSettings", QStyle::SP_TrashIcon);
+    SpeedButton_DelUserPasswort = functionButton(GroupBox_UserFunctions, "SpeedButton_DelUserPasswort", QStyle::SP_BrowserStop);
+    SpeedButton_DisableUser = functionButton(GroupBox_UserFunctions, "SpeedButton_DisableUser", QStyle::SP_DialogNoButton);
+    for (QToolButton* b : {SpeedButton_DelUserSettings, SpeedButton_DelUserPasswort, SpeedButton_DisableUser})
+        functions->addWidget(b);
+    functions->addStretch(1);
+    side->addWidget(GroupBox_UserFunctions);
+    side->addStretch(1);
+    grid->addLayout(side, 0, 2, int(std::size(rows)), 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(ToolButton_UserSave, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_UserSaveClick));
+    connect(ToolButton_UserNew, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_UserNewClick));
+    connect(ToolButton_UserAccount, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_UserAccountClick));
+    connect(ToolButton_UserExpert, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_UserExpertClick));
+    connect(ComboBox_Areas, &QComboBox::activated, this, guarded(&TUserManagerForm::ComboBox_AreasChange));
+    connect(ComboBox_Groups, &QComboBox::activated, this, guarded(&TUserManagerForm::ComboBox_GroupsChange));
+    connect(SpeedButton_DelUserPasswort, &QToolButton::clicked, this, guarded(&TUserManagerForm::SpeedButton_DelUserPasswortClick));
+    connect(SpeedButton_DelUserSettings, &QToolButton::clicked, this, guarded(&TUserManagerForm::SpeedButton_DelUserSettingsClick));
+    connect(SpeedButton_DisableUser, &QToolButton::clicked, this, guarded(&TUserManagerForm::SpeedButton_DisableUserClick));
+}
+
+void TUserManagerForm::buildRightPages(QTabWidget* pages, QWidget* adminPage, QWidget* modsPage, QWidget* stammPage,
+                                       bool groups)
+{
+    QWidget* const pageOf[] = {adminPage, modsPage, stammPage};
+    QVBoxLayout* columns[3];
+    for (int i = 0; i < 3; ++i) {
+        pages->addTab(pageOf[i], QString());
+        columns[i] = new QVBoxLayout(pageOf[i]);
+    }
+    for (const Right& right : rights()) {
+        QWidget* page = pageOf[right.page];
+        auto* box = named(new QCheckBox(page), groups ? right.groupBoxName : right.userBoxName);
+        (this->*(groups ? right.groupBox : right.userBox)) = box;
+        if (right.viewRight >= 0)
+            box->setContentsMargins(24, 0, 0, 0);  // "bearbeiten" under its view right
+        columns[right.page]->addWidget(box);
+    }
+    for (QVBoxLayout* column : columns)
+        column->addStretch(1);
+    connectPairs(groups);
+}
+
+void TUserManagerForm::connectPairs(bool groups)
+{
+    // Ticking an edit right ticks its view right; clearing a view right clears its edit right.
+    const auto& table = rights();
+    for (const Right& right : table) {
+        if (right.viewRight < 0)
+            continue;
+        const auto which = groups ? &Right::groupBox : &Right::userBox;
+        QCheckBox* edit = this->*(right.*which);
+        QCheckBox* view = this->*(table[size_t(right.viewRight)].*which);
+        connect(edit, &QCheckBox::toggled, this, [view](bool on) {
+            if (on)
+                view->setChecked(true);
+        });
+        connect(view, &QCheckBox::toggled, this, [edit](bool on) {
+            if (!on)
+                edit->setChecked(false);
+        });
+    }
+}
+
+int TUserManagerForm::selectedUserId() const
+{
+    if (!ZQuery_Users.active() || ZQuery_Users.isEmpty())
+        return 0;
+    return ZQuery_Users.fieldByName(QStringLiteral("uid")).asInteger();
+}
+
+void TUserManagerForm::setUserDetailsEnabled(bool edits, bool group, bool rightBoxes)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Login, Edit_Vorname, Edit_Nachname, Edit_Email, ComboBox_Areas})
+        w->setEnabled(edits);
+    ComboBox_Groups->setEnabled(group);
+    for (const Right& right : rights())
+        (this->*right.userBox)->setEnabled(rightBoxes);
+}
+
+void TUserManagerForm::ZQuery_UsersAfterScroll()
+{
+    const platform::Query& q = ZQuery_Users;
+    if (!q.active() || q.isEmpty()) {
+        Image_UserAccount->clear();
+        Image_UserExpert->clear();
+        for (QToolButton* b : {ToolButton_UserAccount, ToolButton_UserSave, ToolButton_UserExpert})
+            b->setEnabled(false);
+        for (QLineEdit* e : {Edit_Login, Edit_Vorname, Edit_Nachname, Edit_Email})
+            e->clear();
+        for (const Right& right : rights())
+            (this->*right.userBox)->setChecked(false);
+        ComboBox_Areas->setCurrentIndex(0);
+        ComboBox_Groups->setCurrentIndex(0);
+        setUserDetailsEnabled(false, false, false);
+        SpeedButton_DelUserPasswort->setEnabled(false);
+        return;
+    }
+    auto text = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asString(); };
+    auto number = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asInteger(); };
+
+    const int area = ComboBox_Areas->findText(text("AreaName"));
+    ComboBox_Areas->setCurrentIndex(area < 0 ? 0 : area);
+    const int group = ComboBox_Groups->findText(text("GroupName"));
+    ComboBox_Groups->setCurrentIndex(group < 0 ? 0 : group);
+    Edit_Login->setText(text("login"));
+    Edit_Vorname->setText(text("vorname"));
+    Edit_Nachname->setText(text("nachname"));
+    Edit_Email->setText(text("email"));
+
+    const int account = number("account");
+    const bool deactivated = number("disact") == 1;
+    if (account == 0 || account == 1) {
+        Image_UserAccount->setPixmap(picture(account == 0 ? Picture::AccountPending : Picture::AccountActive));
+        const bool editable = !deactivated;
+        ToolButton_UserAccount->setEnabled(account == 0 && editable);
+        ToolButton_UserSave->setEnabled(editable);
+        setUserDetailsEnabled(editable, account == 1 && editable, account == 1 && editable && number("group_id") < 1);
+        SpeedButton_DisableUser->setToolTip(deactivated ? rsuseraktivate : rsuserdeaktivate);
+    } else {
+        Image_UserAccount->clear();
+        ToolButton_UserAccount->setEnabled(false);
+        ToolButton_UserSave->setEnabled(false);
+        setUserDetailsEnabled(false, false, false);
+    }
+    SpeedButton_DelUserPasswort->setEnabled(account == 1 && !q.fieldByName(QStringLiteral("passwrd")).isNull());
+    SpeedButton_DelUserSettings->setEnabled(true);
+    SpeedButton_DisableUser->setEnabled(true);
+
+    if (number("exid") < 1) {
+        Image_UserExpert->clear();
+        ToolButton_UserExpert->setEnabled(account == 1 && !deactivated);
+    } else {
+        ToolButton_UserExpert->setEnabled(false);
+        const int active = number("ex_active");
+        const bool trained = number("schulungen") >= 1;
+        if (active == 1 && trained)
+            Image_UserExpert->setPixmap(picture(Picture::ExpertActive));
+        else if (active == 0 || active == 1)
+            Image_UserExpert->setPixmap(picture(Picture::ExpertInactive));
+        else
+            Image_UserExpert->clear();
+    }
+
+    for (const Right& right : rights())
+        (this->*right.userBox)->setChecked(number(right.userColumn) == 1);
+}
+
+bool TUserManagerForm::selectedUserExists()
+{
+    const int uid = selectedUserId();
+    if (uid <= 0)
+        return false;
+    platform::Query q(&DataModul->ZConnection);
+    q.sql().add(QStringLiteral("select count(*) as found from users where id = :uid and locid = :locid"));
+    q.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    q.open();
+    if (q.fieldByName(QStringLiteral("found")).asInteger() > 0)
+        return true;
+    platform::interaction().information(rsuc_usergone);
+    ToolButton_UserRefreshClick();
+    return false;
+}
+
+void TUserManagerForm::ToolButton_UserSaveClick()
+{
+    if (!selectedUserExists())
+        return;
+    const int uid = selectedUserId();
+    platform::Query taken(&DataModul->ZConnection);
+    taken.sql().add(QStringLiteral("select count(*) as found from users"));
+    taken.sql().add(QStringLiteral("where locid = :locid and login = :login and id <> :uid"));
+    taken.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    taken.paramByName(QStringLiteral("login")).setAsString(Edit_Login->text());
+    taken.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    taken.open();
+    if (taken.fieldByName(QStringLiteral("found")).asInteger() > 0) {
+        platform::interaction().error(rsuc_loginexists);
+        Edit_Login->setFocus();
+        return;
+    }
+
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set"));
+    update.sql().add(QStringLiteral("login = :login, vorname = :vorname, nachname = :nachname, email = :email,"));
+    QStringList assignments;
+    for (const Right& right : rights())
+        assignments << QLatin1String(right.userColumn) + QStringLiteral(" = :") + QLatin1String(right.userColumn);
+    update.sql().add(assignments.join(QStringLiteral(", ")));
+    update.sql().add(QStringLiteral("where id = :uid"));
+    update.paramByName(QStringLiteral("login")).setAsString(Edit_Login->text());
+    update.paramByName(QStringLiteral("vorname")).setAsString(Edit_Vorname->text());
+    update.paramByName(QStringLiteral("nachname")).setAsString(Edit_Nachname->text());
+    update.paramByName(QStringLiteral("email")).setAsString(Edit_Email->text());
+    for (const Right& right : rights())
+        update.paramByName(QLatin1String(right.userColumn)).setAsInteger((this->*right.userBox)->isChecked() ? 1 : 0);
+    update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    update.execSql();
+    ToolButton_UserRefreshClick();
+}
+
+void TUserManagerForm::Edit_EmailExit()
+{
+    const QString address = Edit_Email->text();
+    if (address.isEmpty() || IsValidEmail(address))
+        return;
+    platform::interaction().information(rsuc_pleaseinsertvalidmailadress);
+    Edit_Email->setFocus();
+}
+
+void TUserManagerForm::ComboBox_AreasChange()
+{
+    if (!selectedUserExists())
+        return;
+    const int area = ComboBox_Areas->currentIndex() > 0 ? ComboBox_Areas->currentData().toInt() : -1;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set area_id = :area_id where id = :uid"));
+    update.paramByName(QStringLiteral("area_id")).setAsInteger(area);
+    update.paramByName(QStringLiteral("uid")).setAsInteger(selectedUserId());
+    update.execSql();
+    ToolButton_UserRefreshClick();
+}
+
+void TUserManagerForm::ComboBox_GroupsChange()
+{
+    if (!selectedUserExists())
+        return;
+    const int uid = selectedUserId();
+    const int group = ComboBox_Groups->currentIndex() > 0 ? ComboBox_Groups->currentData().toInt() : 0;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set group_id = :group_id where id = :uid"));
+    update.paramByName(QStringLiteral("group_id")).setAsInteger(group > 0 ? group : -1);
+    update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    update.execSql();
+    ApplyGroupRights(group, uid);
+}
+
+void TUserManagerForm::ToolButton_UserAccountClick()
+{
+    if (!selectedUserExists())
+        return;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set account = 1 where id = :uid"));
+    update.paramByName(QStringLiteral("uid")).setAsInteger(selectedUserId());
+    update.execSql();
+    ToolButton_UserRefreshClick();
+}
+
+void TUserManagerForm::ToolButton_UserNewClick()
+{
+    if (ShowAccountApplyForm() == TAccountApplyForm::ResultRegistered)
+        ToolButton_UserRefreshClick();
+}
+
+void TUserManagerForm::ToolButton_UserExpertClick()
+{
+    if (!selectedUserExists())
+        return;
+    platform::Query insert(&DataModul->ZConnection);
+    insert.sql().add(QStringLiteral("insert into experts (user_id, ex_active, datum)"));
+    insert.sql().add(QStringLiteral("values (:userid, 0, :datum)"));
+    insert.paramByName(QStringLiteral("userid")).setAsInteger(selectedUserId());
+    insert.paramByName(QStringLiteral("datum")).setAsDateTime(QDateTime::currentDateTime());
+    insert.execSql();
+    m_expertId = int(insert.lastInsertId());
+    ToolButton_UserRefreshClick();
+    if (!HasExperts())
+        return;
+    const int tab = PageControl->indexOf(TabSheet_Experts);
+    PageControl->setTabVisible(tab, true);
+    PageControl->setCurrentIndex(tab);  // leaves the users tab and shows the experts
+    // The new expert is shown whatever filter was saved for the list.
+    ComboBox_ExpertFilter->setCurrentIndex(0);
+    ComboBox_ExpertFilterChange();
+    if (m_expertId > 0)
+        ZQuery_Experts.locate(QStringLiteral("exid"), m_expertId);
+}
+
+void TUserManagerForm::SpeedButton_DelUserPasswortClick()
+{
+    if (!platform::interaction().confirm(rsuc_deletepasswort) || !selectedUserExists())
+        return;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set passwrd = NULL where id = :uid"));
+    update.paramByName(QStringLiteral("uid")).setAsInteger(selectedUserId());
+    update.execSql();
+    ToolButton_UserRefreshClick();
+}
+
+void TUserManagerForm::SpeedButton_DelUserSettingsClick()
+{
+    const int uid = selectedUserId();
+    if (uid <= 0 || !platform::interaction().confirm(rsuc_deletefiles))
+        return;
+    DeleteFiles(AppConfig.UsersDir, QString::number(uid) + QStringLiteral("_??_dbg*.inc"));
+    platform::Query remove(&DataModul->ZConnection);
+    remove.sql().add(QStringLiteral("delete from usersets where users_id = :uid"));
+    remove.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    remove.execSql();
+    DataModul->Open_UserSets();
+}
+
+void TUserManagerForm::SpeedButton_DisableUserClick()
+{
+    if (!selectedUserExists())
+        return;
+    SetUserDisact();
+    ToolButton_UserRefreshClick();
+}
+
+void TUserManagerForm::SetUserDisact()
+{
+    const int uid = selectedUserId();
+    // Read again: another workstation may have changed the row since the list was loaded.
+    platform::Query row(&DataModul->ZConnection);
+    row.sql().add(QStringLiteral("select disact, account, ruserm from users where id = :uid"));
+    row.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    row.open();
+    if (row.isEmpty())
+        return;
+    const bool deactivated = row.fieldByName(QStringLiteral("disact")).asInteger() == 1;
+    if (!deactivated) {
+        if (uid == CurrentUser.Id) {
+            platform::interaction().error(rsuc_cannotdeactivateself);
+            return;
+        }
+        const bool activeManager = row.fieldByName(QStringLiteral("account")).asInteger() == 1
+                                   && row.fieldByName(QStringLiteral("ruserm")).asInteger() == 1;
+        if (activeManager) {
+            platform::Query others(&DataModul->ZConnection);
+            others.sql().add(QStringLiteral("select count(*) as managers from users"));
+            others.sql().add(QStringLiteral("where locid = :locid and id <> :uid and account = 1 and ruserm = 1"));
+            others.sql().add(QStringLiteral("and coalesce(disact, 0) <> 1"));
+            others.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+            others.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+            others.open();
+            if (others.fieldByName(QStringLiteral("managers")).asInteger() == 0) {
+                platform::interaction().error(rsuc_lastusermanager);
+                return;
+            }
+        }
+    }
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set disact = :disact where id = :uid"));
+    update.paramByName(QStringLiteral("disact")).setAsInteger(deactivated ? 0 : 1);
+    update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    update.execSql();
+}

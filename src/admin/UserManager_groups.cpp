@@ -1,0 +1,401 @@
+// The groups and departments tabs of the user manager: named rights templates and plain names.
+
+#include "admin/UserManager.h"
+
+#include "admin/UserManager_lists.h"
+#include "admin/UserManager_resstrings.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_usersets.h"
+
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace UserManagerTexts;
+using usermanager::named;
+using usermanager::toolButton;
+
+namespace {
+
+
+// Re-reads a list keeping its record, or positions it on the given key.
+void reread(platform::Query& list, const char* keyField, int key)
+{
+    if (!list.active())
+        return;
+    list.refresh();
+    if (key > 0)
+        list.locate(QLatin1String(keyField), key);
+}
+
+int currentKey(const platform::Query& list, const char* keyField)
+{
+    return list.active() && !list.isEmpty() ? list.fieldByName(QLatin1String(keyField)).asInteger() : 0;
+}
+
+}  // namespace
+
+void TUserManagerForm::buildGroupTab()
+{
+    auto* column = new QVBoxLayout(TabSheet_Groups);
+    auto* bar = new QHBoxLayout();
+    ToolBar_Groups = named(new QToolBar(TabSheet_Groups), "ToolBar_Groups");
+    ToolButton_GroupNew = toolButton(ToolBar_Groups, "ToolButton_GroupNew", QStyle::SP_FileDialogNewFolder);
+    ToolButton_GroupSave = toolButton(ToolBar_Groups, "ToolButton_GroupSave", QStyle::SP_DialogSaveButton);
+    ToolButton_GroupEdit = toolButton(ToolBar_Groups, "ToolButton_GroupEdit", QStyle::SP_FileDialogDetailedView);
+    ToolButton_GroupDelete = toolButton(ToolBar_Groups, "ToolButton_GroupDelete", QStyle::SP_TrashIcon);
+    bar->addWidget(ToolBar_Groups);
+    bar->addStretch(1);
+    Label_GroupSearch = named(new QLabel(TabSheet_Groups), "Label_GroupSearch");
+    SearchGroup_Edit = named(new QLineEdit(TabSheet_Groups), "SearchGroup_Edit");
+    bar->addWidget(Label_GroupSearch);
+    bar->addWidget(SearchGroup_Edit);
+    column->addLayout(bar);
+    auto* row = new QHBoxLayout();
+    DBGrid_Groups = named(new platform::DBGrid(TabSheet_Groups), "DBGrid_Groups");
+    DBGrid_Groups->setDataSet(&ZQuery_Groups);
+    row->addWidget(DBGrid_Groups, 1);
+    GroupBox2 = named(new QGroupBox(TabSheet_Groups), "GroupBox2");
+    auto* details = new QVBoxLayout(GroupBox2);
+    PageControl_UserGroups = named(new QTabWidget(GroupBox2), "PageControl_UserGroups");
+    TabSheet_Admin = named(new QWidget(PageControl_UserGroups), "TabSheet_Admin");
+    TabSheet_Mods = named(new QWidget(PageControl_UserGroups), "TabSheet_Mods");
+    TabSheet_Stamm = named(new QWidget(PageControl_UserGroups), "TabSheet_Stamm");
+    buildRightPages(PageControl_UserGroups, TabSheet_Admin, TabSheet_Mods, TabSheet_Stamm, true);
+    details->addWidget(PageControl_UserGroups);
+    row->addWidget(GroupBox2, 1);
+    column->addLayout(row, 1);
+
+    ZQuery_Groups.setAfterScroll([this](platform::DataSet&) { ZQuery_GroupsAfterScroll(); });
+    connect(SearchGroup_Edit, &QLineEdit::textChanged, this, guarded(&TUserManagerForm::SearchGroup_EditChange));
+    connect(ToolButton_GroupNew, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_GroupNewClick));
+    connect(ToolButton_GroupSave, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_GroupSaveClick));
+    connect(ToolButton_GroupEdit, &QToolButton::clicked, this, guarded(&TUserManagerForm::EditGroup));
+    connect(DBGrid_Groups, &platform::DBGrid::dblClick, this, guarded(&TUserManagerForm::EditGroup));
+    connect(ToolButton_GroupDelete, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_GroupDeleteClick));
+}
+
+void TUserManagerForm::buildAreaTab()
+{
+    auto* column = new QVBoxLayout(TabSheet_Areas);
+    GroupBox1 = named(new QGroupBox(TabSheet_Areas), "GroupBox1");
+    auto* bar = new QHBoxLayout(GroupBox1);
+    ToolBar_Areas = named(new QToolBar(GroupBox1), "ToolBar_Areas");
+    ToolButton_AreaNew = toolButton(ToolBar_Areas, "ToolButton_AreaNew", QStyle::SP_FileDialogNewFolder);
+    ToolButton_AreaDel = toolButton(ToolBar_Areas, "ToolButton_AreaDel", QStyle::SP_TrashIcon);
+    ToolButton_AreaEdit = toolButton(ToolBar_Areas, "ToolButton_AreaEdit", QStyle::SP_FileDialogDetailedView);
+    bar->addWidget(ToolBar_Areas);
+    bar->addStretch(1);
+    Label_AreaSearch = named(new QLabel(GroupBox1), "Label_AreaSearch");
+    SearchArea_Edit = named(new QLineEdit(GroupBox1), "SearchArea_Edit");
+    bar->addWidget(Label_AreaSearch);
+    bar->addWidget(SearchArea_Edit);
+    column->addWidget(GroupBox1);
+    DBGrid_Areas = named(new platform::DBGrid(TabSheet_Areas), "DBGrid_Areas");
+    DBGrid_Areas->setDataSet(&ZQuery_Areas);
+    column->addWidget(DBGrid_Areas, 1);
+
+    ZQuery_Areas.setAfterScroll([this](platform::DataSet&) { ZQuery_AreasAfterScroll(); });
+    connect(SearchArea_Edit, &QLineEdit::textChanged, this, guarded(&TUserManagerForm::SearchArea_EditChange));
+    connect(ToolButton_AreaNew, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_AreaNewClick));
+    connect(ToolButton_AreaEdit, &QToolButton::clicked, this, guarded(&TUserManagerForm::EditArea));
+    connect(DBGrid_Areas, &platform::DBGrid::dblClick, this, guarded(&TUserManagerForm::EditArea));
+    connect(ToolButton_AreaDel, &QToolButton::clicked, this, guarded(&TUserManagerForm::ToolButton_AreaDelClick));
+}
+
+// Names of groups and departments.
+
+QString TUserManagerForm::askName(const QString& title, const QString& prompt, const QString& current, bool renaming)
+{
+    const platform::InputResult answer = platform::interaction().inputText(title, prompt + u':', current);
+    if (!answer.accepted)
+        return {};
+    if (answer.text.isEmpty()) {
+        platform::interaction().information(rsuc_noinputabort);
+        return {};
+    }
+    if (renaming && answer.text == current)
+        return {};
+    return answer.text;
+}
+
+bool TUserManagerForm::nameTaken(const QString& table, const QString& name, int exceptId)
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql().add(QStringLiteral("select t.name from ") + table + QStringLiteral(" t"));
+    q.sql().add(QStringLiteral("where locid = :locid and name = :uInsert and id <> :id"));
+    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    q.paramByName(QStringLiteral("uInsert")).setAsString(name);
+    q.paramByName(QStringLiteral("id")).setAsInteger(exceptId);
+    q.open();
+    if (q.isEmpty())
+        return false;
+    platform::interaction().information(rsuc_recordalreadyexists);
+    return true;
+}
+
+// Groups.
+
+void TUserManagerForm::TabSheet_GroupsShow()
+{
+    OpenGroupList();
+    if (!LoadGridLayout(DBGrid_Groups))
+        DBGrid_Groups->setColumns({{"Gruppe", rstabgroups, 200, true}, {"Count_UserAccounts", rstabuser, 80, true}});
+    if (m_groupId > 0)
+        ZQuery_Groups.locate(QStringLiteral("gid"), m_groupId);
+    ZQuery_GroupsAfterScroll();
+}
+
+void TUserManagerForm::TabSheet_GroupsExit()
+{
+    m_groupId = currentKey(ZQuery_Groups, "gid");
+}
+
+void TUserManagerForm::OpenGroupList()
+{
+    platform::Query& q = ZQuery_Groups;
+    q.close();
+    q.sql().clear();
+    QStringList columns;
+    for (const Right& right : rights())
+        columns << QStringLiteral("g.") + QLatin1String(right.groupColumn);
+    q.sql().add(QStringLiteral("select g.id as gid, g.name as Gruppe,"));
+    q.sql().add(QStringLiteral("(select count(group_id) from users u where u.locid = :locid and u.group_id = g.id) "
+                               "as Count_UserAccounts,"));
+    q.sql().add(columns.join(QStringLiteral(", ")));
+    q.sql().add(QStringLiteral("from `groups` g"));
+    q.sql().add(QStringLiteral("where locid = :locid"));
+    q.sql().add(QStringLiteral("order by name ASC"));
+    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    q.open();
+}
+
+void TUserManagerForm::RefreshGroupList()
+{
+    reread(ZQuery_Groups, "gid", 0);
+    ZQuery_GroupsAfterScroll();
+}
+
+void TUserManagerForm::ZQuery_GroupsAfterScroll()
+{
+    const platform::Query& q = ZQuery_Groups;
+    const bool hasRow = q.active() && !q.isEmpty();
+    ToolButton_GroupEdit->setEnabled(hasRow);
+    ToolButton_GroupSave->setEnabled(hasRow);
+    ToolButton_GroupDelete->setEnabled(hasRow && q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() == 0);
+    for (const Right& right : rights()) {
+        QCheckBox* box = this->*right.groupBox;
+        box->setEnabled(hasRow);
+        box->setChecked(hasRow && q.fieldByName(QLatin1String(right.groupColumn)).asInteger() == 1);
+    }
+}
+
+void TUserManagerForm::SearchGroup_EditChange()
+{
+    usermanager::applySearch(ZQuery_Groups, QStringLiteral("gruppe"), SearchGroup_Edit->text());
+}
+
+void TUserManagerForm::ToolButton_GroupNewClick()
+{
+    const QString name = askName(rsnewgroup, rsgroupname, QString(), false);
+    if (name.isEmpty() || nameTaken(QStringLiteral("`groups`"), name, 0))
+        return;
+    platform::Query insert(&DataModul->ZConnection);
+    insert.sql().add(QStringLiteral("insert into `groups` (locid, name) values (:locid, :uInsert)"));
+    insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
+    insert.execSql();
+    reread(ZQuery_Groups, "gid", int(insert.lastInsertId()));
+    ZQuery_GroupsAfterScroll();
+}
+
+void TUserManagerForm::EditGroup()
+{
+    const int gid = currentKey(ZQuery_Groups, "gid");
+    if (gid <= 0)
+        return;
+    const QString name = askName(rseditgroup, rsgroupname, ZQuery_Groups.fieldByName(QStringLiteral("Gruppe")).asString(), true);
+    if (name.isEmpty() || nameTaken(QStringLiteral("`groups`"), name, gid))
+        return;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update `groups` set name = :name where id = :gid"));
+    update.paramByName(QStringLiteral("name")).setAsString(name);
+    update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
+    update.execSql();
+    RefreshGroupList();
+}
+
+void TUserManagerForm::ToolButton_GroupSaveClick()
+{
+    SaveGroup();
+}
+
+void TUserManagerForm::SaveGroup()
+{
+    const int gid = currentKey(ZQuery_Groups, "gid");
+    if (gid <= 0)
+        return;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update `groups` set"));
+    QStringList assignments;
+    for (const Right& right : rights())
+        assignments << QLatin1String(right.groupColumn) + QStringLiteral(" = :") + QLatin1String(right.groupColumn);
+    update.sql().add(assignments.join(QStringLiteral(", ")));
+    update.sql().add(QStringLiteral("where id = :gid"));
+    for (const Right& right : rights())
+        update.paramByName(QLatin1String(right.groupColumn)).setAsInteger((this->*right.groupBox)->isChecked() ? 1 : 0);
+    update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
+    update.execSql();
+    reread(ZQuery_Groups, "gid", gid);
+    ApplyGroupRights(gid, 0);
+    ZQuery_Groups.locate(QStringLiteral("gid"), gid);
+    ZQuery_GroupsAfterScroll();
+}
+
+void TUserManagerForm::ToolButton_GroupDeleteClick()
+{
+    const platform::Query& q = ZQuery_Groups;
+    if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() != 0)
+        return;
+    platform::Query remove(&DataModul->ZConnection);
+    remove.sql().add(QStringLiteral("delete from `groups` where id = :gid"));
+    remove.paramByName(QStringLiteral("gid")).setAsInteger(currentKey(q, "gid"));
+    remove.execSql();
+    RefreshGroupList();
+}
+
+void TUserManagerForm::ApplyGroupRights(int groupId, int userId)
+{
+    const int userPosition = currentKey(ZQuery_Users, "uid");
+    platform::Query group(&DataModul->ZConnection);
+    group.sql().add(QStringLiteral("select * from `groups`"));
+    group.sql().add(QStringLiteral("where locid = :locid and id = :groupid"));
+    group.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    group.paramByName(QStringLiteral("groupid")).setAsInteger(groupId);
+    group.open();
+
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update users set"));
+    QStringList assignments;
+    for (const Right& right : rights())
+        assignments << QLatin1String(right.userColumn) + QStringLiteral(" = :") + QLatin1String(right.userColumn);
+    update.sql().add(assignments.join(QStringLiteral(", ")));
+    if (userId != 0) {
+        update.sql().add(QStringLiteral("where id = :userid"));
+        update.paramByName(QStringLiteral("userid")).setAsInteger(userId);
+    } else {
+        update.sql().add(QStringLiteral("where locid = :locid and group_id = :gid"));
+        update.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        update.paramByName(QStringLiteral("gid")).setAsInteger(groupId);
+    }
+    for (const Right& right : rights())
+        update.paramByName(QLatin1String(right.userColumn))
+            .setAsInteger(group.isEmpty() ? 0 : group.fieldByName(QLatin1String(right.groupColumn)).asInteger());
+    update.execSql();
+    reread(ZQuery_Users, "uid", userPosition);
+    ZQuery_UsersAfterScroll();
+}
+
+// Departments.
+
+void TUserManagerForm::TabSheet_AreasShow()
+{
+    OpenAreaList();
+    if (!LoadGridLayout(DBGrid_Areas))
+        DBGrid_Areas->setColumns({{"Abteilung", rstabareas, 200, true}, {"Count_UserAccounts", rstabuser, 80, true}});
+    if (m_areaId > 0)
+        ZQuery_Areas.locate(QStringLiteral("aid"), m_areaId);
+    ZQuery_AreasAfterScroll();
+}
+
+void TUserManagerForm::TabSheet_AreasExit()
+{
+    m_areaId = currentKey(ZQuery_Areas, "aid");
+}
+
+void TUserManagerForm::OpenAreaList()
+{
+    platform::Query& q = ZQuery_Areas;
+    q.close();
+    q.sql().clear();
+    q.sql().add(QStringLiteral("select a.id as aid, a.name as Abteilung,"));
+    q.sql().add(QStringLiteral("(select count(area_id) from users u where u.area_id = a.id) as Count_UserAccounts"));
+    q.sql().add(QStringLiteral("from areas a"));
+    q.sql().add(QStringLiteral("where locid = :locid"));
+    q.sql().add(QStringLiteral("order by name ASC"));
+    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    q.open();
+}
+
+void TUserManagerForm::RefreshAreaList()
+{
+    reread(ZQuery_Areas, "aid", 0);
+    ZQuery_AreasAfterScroll();
+}
+
+void TUserManagerForm::ZQuery_AreasAfterScroll()
+{
+    const platform::Query& q = ZQuery_Areas;
+    const bool hasRow = q.active() && !q.isEmpty();
+    ToolButton_AreaEdit->setEnabled(hasRow);
+    ToolButton_AreaDel->setEnabled(hasRow && q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() == 0);
+}
+
+void TUserManagerForm::SearchArea_EditChange()
+{
+    usermanager::applySearch(ZQuery_Areas, QStringLiteral("abteilung"), SearchArea_Edit->text());
+}
+
+void TUserManagerForm::ToolButton_AreaNewClick()
+{
+    const QString name = askName(rsnewarea, rsareaname, QString(), false);
+    if (name.isEmpty() || nameTaken(QStringLiteral("areas"), name, 0))
+        return;
+    platform::Query insert(&DataModul->ZConnection);
+    insert.sql().add(QStringLiteral("insert into areas (locid, name) values (:locid, :uInsert)"));
+    insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
+    insert.execSql();
+    reread(ZQuery_Areas, "aid", int(insert.lastInsertId()));
+    ZQuery_AreasAfterScroll();
+}
+
+void TUserManagerForm::EditArea()
+{
+    const int aid = currentKey(ZQuery_Areas, "aid");
+    if (aid <= 0)
+        return;
+    const QString name = askName(rseditarea, rsareaname, ZQuery_Areas.fieldByName(QStringLiteral("Abteilung")).asString(), true);
+    if (name.isEmpty() || nameTaken(QStringLiteral("areas"), name, aid))
+        return;
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update areas set name = :name where id = :aid"));
+    update.paramByName(QStringLiteral("name")).setAsString(name);
+    update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
+    update.execSql();
+    RefreshAreaList();
+}
+
+void TUserManagerForm::ToolButton_AreaDelClick()
+{
+    const platform::Query& q = ZQuery_Areas;
+    if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() != 0)
+        return;
+    platform::Query remove(&DataModul->ZConnection);
+    remove.sql().add(QStringLiteral("delete from areas where id = :aid"));
+    remove.paramByName(QStringLiteral("aid")).setAsInteger(currentKey(q, "aid"));
+    remove.execSql();
+    RefreshAreaList();
+}

@@ -1,0 +1,402 @@
+#include "inspections/Anlagen.h"
+
+#include "inspections/Anlagen_resstrings.h"
+#include "inspections/InspectionsUi.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_language.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Interaction.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace anlagen;
+
+int AnlageEditID = -1;
+int AnlageEditMode = 0;
+int AnlageResultID = -1;
+bool AnlageMatrixChanged = false;
+TAnlagenForm* AnlagenForm = nullptr;
+
+std::vector<const platform::ResourceString*> anlagen_ResourceStrings()
+{
+    return {ANLAGEN_STRINGS(KARVEX_RS_POINTER)};
+}
+
+namespace {
+
+using inspectionsui::named;
+
+int characters(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
+}  // namespace
+
+TAnlagenForm::TAnlagenForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AnlagenForm"));
+    AnlagenForm = this;
+    auto* column = new QVBoxLayout(this);
+
+    GroupBox_Description = named(new QGroupBox(this), "GroupBox_Description");
+    auto* description = new QGridLayout(GroupBox_Description);
+    Label_Bezeichnung = named(new QLabel(GroupBox_Description), "Label_Bezeichnung");
+    Edit_Anlagen_Bezeichnung = named(new QLineEdit(GroupBox_Description), "Edit_Anlagen_Bezeichnung");
+    Label_System = named(new QLabel(GroupBox_Description), "Label_System");
+    Edit_Anlagen_asystem = named(new QLineEdit(GroupBox_Description), "Edit_Anlagen_asystem");
+    Label_HU = named(new QLabel(GroupBox_Description), "Label_HU");
+    ComboBox_HUMonth = named(new QComboBox(GroupBox_Description), "ComboBox_HUMonth");
+    ComboBox_HUYear = named(new QComboBox(GroupBox_Description), "ComboBox_HUYear");
+    Edit_Anlagen_Prefix = named(new QLineEdit(GroupBox_Description), "Edit_Anlagen_Prefix");
+    Edit_Anlagen_Prefix->hide();
+    description->addWidget(Label_Bezeichnung, 0, 0);
+    description->addWidget(Edit_Anlagen_Bezeichnung, 0, 1, 1, 2);
+    description->addWidget(Label_System, 1, 0);
+    description->addWidget(Edit_Anlagen_asystem, 1, 1, 1, 2);
+    description->addWidget(Label_HU, 2, 0);
+    description->addWidget(ComboBox_HUMonth, 2, 1);
+    description->addWidget(ComboBox_HUYear, 2, 2);
+    column->addWidget(GroupBox_Description);
+
+    GroupBox_Matrix = named(new QGroupBox(this), "GroupBox_Matrix");
+    auto* matrix = new QGridLayout(GroupBox_Matrix);
+    QValidator* digitsOnly = inspectionsui::digitsOnly(this);
+    auto number = [&](const char* name) {
+        auto* edit = named(new QLineEdit(GroupBox_Matrix), name);
+        edit->setValidator(digitsOnly);
+        edit->setAlignment(Qt::AlignRight);
+        return edit;
+    };
+    auto caption = [&](int row, int col) {
+        auto* label = new QLabel(GroupBox_Matrix);
+        matrix->addWidget(label, row, col);
+        m_captionLabels.append(label);
+        return label;
+    };
+    caption(0, 1);  // von
+    caption(0, 2);  // bis
+    caption(0, 3);  // Abstand
+    Label_Row = named(new QLabel(GroupBox_Matrix), "Label_Row");
+    Label_Bays = named(new QLabel(GroupBox_Matrix), "Label_Bays");
+    Edit_Anlagen_FirstRow = number("Edit_Anlagen_FirstRow");
+    Edit_Anlagen_LastRow = number("Edit_Anlagen_LastRow");
+    Edit_Anlagen_GapRow = number("Edit_Anlagen_GapRow");
+    Edit_Anlagen_FirstBay = number("Edit_Anlagen_FirstBay");
+    Edit_Anlagen_LastBay = number("Edit_Anlagen_LastBay");
+    Edit_Anlagen_GapBay = number("Edit_Anlagen_GapBay");
+    Edit_Anlagen_IncBay = number("Edit_Anlagen_IncBay");
+    Edit_Anlagen_Bins = number("Edit_Anlagen_Bins");
+    Edit_Anlagen_HLevel = number("Edit_Anlagen_HLevel");
+    matrix->addWidget(Label_Row, 1, 0);
+    matrix->addWidget(Edit_Anlagen_FirstRow, 1, 1);
+    matrix->addWidget(Edit_Anlagen_LastRow, 1, 2);
+    matrix->addWidget(Edit_Anlagen_GapRow, 1, 3);
+    matrix->addWidget(Label_Bays, 2, 0);
+    matrix->addWidget(Edit_Anlagen_FirstBay, 2, 1);
+    matrix->addWidget(Edit_Anlagen_LastBay, 2, 2);
+    matrix->addWidget(Edit_Anlagen_GapBay, 2, 3);
+    caption(3, 0);  // Erhöhen
+    matrix->addWidget(Edit_Anlagen_IncBay, 3, 1);
+    caption(4, 0);  // Fächer
+    matrix->addWidget(Edit_Anlagen_Bins, 4, 1);
+    caption(5, 0);  // Level
+    matrix->addWidget(Edit_Anlagen_HLevel, 5, 1);
+    column->addWidget(GroupBox_Matrix);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    BitBtn1 = named(new QPushButton(this), "BitBtn1");
+    BitBtn1->setDefault(true);
+    BitBtn2 = named(new QPushButton(this), "BitBtn2");
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    column->addLayout(buttons);
+
+    SetHelpKeyword(this, QStringLiteral("html/Anlagenbearbeiten.html"));
+    for (QLineEdit* edit : {Edit_Anlagen_FirstRow, Edit_Anlagen_LastRow, Edit_Anlagen_GapRow})
+        connect(edit, &QLineEdit::textChanged, this, [] { AnlageMatrixChanged = true; });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    setCaptions();
+}
+
+TAnlagenForm::~TAnlagenForm()
+{
+    if (AnlagenForm == this)
+        AnlagenForm = nullptr;
+}
+
+void TAnlagenForm::setCaptions()
+{
+    setWindowTitle(rsfanlagen.text() + u' ' + (AnlageEditMode == 1 ? rsfmodusedit.text() : rsfmodusadd.text()));
+    BitBtn1->setText(rsok);
+    BitBtn2->setText(rsabort);
+    GroupBox_Description->setTitle(rsgroupdescription);
+    GroupBox_Matrix->setTitle(rsgroupmatrix);
+    Label_Bezeichnung->setText(rsbezeichnung);
+    Label_System->setText(rssystem);
+    Label_HU->setText(rsdue);
+    Label_Row->setText(rsrow);
+    Label_Bays->setText(rsbays);
+    const platform::ResourceString* captions[] = {&rsfrom, &rsto, &rsgap, &rsincbay, &rsbins, &rslevel};
+    for (int i = 0; i < m_captionLabels.size(); ++i)
+        m_captionLabels[i]->setText(captions[i]->text());
+}
+
+void TAnlagenForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TAnlagenForm::done(int result)
+{
+    AnlageEditID = -1;
+    QDialog::done(result);
+}
+
+void TAnlagenForm::FormShow()
+{
+    AnlageMatrixChanged = false;
+    setCaptions();
+    loadInstallation();
+    Edit_Anlagen_Bezeichnung->setFocus();
+}
+
+void TAnlagenForm::loadInstallation()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("select a.id, a.bezeichnung, a.asystem, a.prefix, a.firstrow, a.lastrow, a.gaprow,")
+            << QStringLiteral("a.firstbay, a.lastbay, a.gapbay, a.incbay, a.bins, a.highlevel, a.hu_date, a.hu_lastdate,")
+            << QStringLiteral("DATE_FORMAT(a.hu_date, '%m.%Y') as hu_date_view,")
+            << QStringLiteral("DATE_FORMAT(a.hu_lastdate, '%m.%Y') as hu_lastdate_view,")
+            << QStringLiteral("(select count(*) from kontrollanlagen ka join kontrollen k on (k.id = ka.kontroll_id)")
+            << QStringLiteral(" where ka.anlage_id = a.id and k.typ = 0 and k.status = 2) as count_int_audits,")
+            << QStringLiteral("(select count(*) from kontrollanlagen ka join kontrollen k on (k.id = ka.kontroll_id)")
+            << QStringLiteral(" where ka.anlage_id = a.id and k.typ = 1 and k.status = 2) as count_ext_audits")
+            << QStringLiteral("from anlagen a")
+            << QStringLiteral("where a.id = :aid");
+    q.paramByName(QStringLiteral("aid")).setAsInteger(AnlageEditID);
+    q.open();
+
+    const QDateTime due = q.fieldByName(QStringLiteral("hu_date")).asDateTime();
+    ComboBox_HUMonth->clear();
+    ComboBox_HUMonth->addItem(QString());
+    for (int month = 1; month <= 12; ++month)
+        ComboBox_HUMonth->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    ComboBox_HUYear->clear();
+    ComboBox_HUYear->addItem(QString());
+    for (int year : anlagenmatrix::dueYears(QDate::currentDate().year(), due.isValid() ? due.date().year() : 0))
+        ComboBox_HUYear->addItem(QString::number(year));
+    ComboBox_HUMonth->setCurrentIndex(due.isValid() ? due.date().month() : 0);
+    ComboBox_HUYear->setCurrentIndex(due.isValid() ? ComboBox_HUYear->findText(due.toString(QStringLiteral("yyyy"))) : 0);
+    const bool closedExternal = q.fieldByName(QStringLiteral("count_ext_audits")).asInteger() > 0;
+    ComboBox_HUMonth->setEnabled(!closedExternal);
+    ComboBox_HUYear->setEnabled(!closedExternal);
+
+    auto text = [&q](const char* name) {
+        const platform::Field& f = q.fieldByName(QLatin1String(name));
+        return f.isNull() ? QString() : f.asString();
+    };
+    Edit_Anlagen_Bezeichnung->setText(text("bezeichnung"));
+    Edit_Anlagen_asystem->setText(text("asystem"));
+    m_storedPrefix = q.fieldByName(QStringLiteral("prefix")).asVariant();
+    Edit_Anlagen_Prefix->setText(text("prefix"));
+    Edit_Anlagen_FirstRow->setText(text("firstrow"));
+    Edit_Anlagen_LastRow->setText(text("lastrow"));
+    Edit_Anlagen_GapRow->setText(text("gaprow"));
+    Edit_Anlagen_FirstBay->setText(text("firstbay"));
+    Edit_Anlagen_LastBay->setText(text("lastbay"));
+    Edit_Anlagen_GapBay->setText(text("gapbay"));
+    Edit_Anlagen_IncBay->setText(text("incbay"));
+    Edit_Anlagen_Bins->setText(text("bins"));
+    Edit_Anlagen_HLevel->setText(text("highlevel"));
+}
+
+void TAnlagenForm::refuse(const QString& message, QWidget* field)
+{
+    platform::interaction().showMessage(message);
+    field->setFocus();
+}
+
+bool TAnlagenForm::check()
+{
+    using anlagenmatrix::MatrixCheck;
+    if (Edit_Anlagen_Bezeichnung->text().isEmpty()) {
+        refuse(rsnameempty, Edit_Anlagen_Bezeichnung);
+        return false;
+    }
+    if (characters(Edit_Anlagen_Bezeichnung->text()) > MaxTextLength) {
+        refuse(rsnametoolong.text().arg(MaxTextLength), Edit_Anlagen_Bezeichnung);
+        return false;
+    }
+    if (characters(Edit_Anlagen_asystem->text()) > MaxTextLength) {
+        refuse(rssystemtoolong.text().arg(MaxTextLength), Edit_Anlagen_asystem);
+        return false;
+    }
+    const anlagenmatrix::MatrixTexts texts{
+        Edit_Anlagen_FirstRow->text(), Edit_Anlagen_LastRow->text(), Edit_Anlagen_GapRow->text(),
+        Edit_Anlagen_FirstBay->text(), Edit_Anlagen_LastBay->text(), Edit_Anlagen_GapBay->text(),
+        Edit_Anlagen_IncBay->text(),   Edit_Anlagen_HLevel->text(),  Edit_Anlagen_Bins->text()};
+    switch (anlagenmatrix::checkMatrix(texts, m_matrix)) {
+    case MatrixCheck::Ok:
+        break;
+    case MatrixCheck::RowsInput:
+        refuse(rscheckrows, Edit_Anlagen_FirstRow);
+        return false;
+    case MatrixCheck::RowStep:
+        refuse(rsrowstep, Edit_Anlagen_GapRow);
+        return false;
+    case MatrixCheck::TooManyRows:
+        refuse(rstoomanyrows.text().arg(anlagenmatrix::MaxRows), Edit_Anlagen_LastRow);
+        return false;
+    case MatrixCheck::BaysInput:
+        refuse(rscheckbays, Edit_Anlagen_FirstBay);
+        return false;
+    case MatrixCheck::BayStep:
+        refuse(rsbaystep, Edit_Anlagen_IncBay);
+        return false;
+    case MatrixCheck::LevelsEmpty:
+        refuse(rslevelempty, Edit_Anlagen_HLevel);
+        return false;
+    case MatrixCheck::LevelsInput:
+        refuse(rslevelinput.text().arg(anlagenmatrix::MaxLevels), Edit_Anlagen_HLevel);
+        return false;
+    case MatrixCheck::BinsEmpty:
+        refuse(rsbinsempty, Edit_Anlagen_Bins);
+        return false;
+    case MatrixCheck::BinsInput:
+        refuse(rsbinsinput, Edit_Anlagen_Bins);
+        return false;
+    case MatrixCheck::TooManyBins:
+        refuse(rstoomanybins, Edit_Anlagen_Bins);
+        return false;
+    }
+
+    platform::Query same(&DataModul->ZConnection);
+    same.sql() << QStringLiteral("select a.id from anlagen a")
+               << QStringLiteral("where a.locid = :locid and a.bezeichnung = :bezeichnung");
+    same.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    same.paramByName(QStringLiteral("bezeichnung")).setAsString(Edit_Anlagen_Bezeichnung->text());
+    same.open();
+    for (same.first(); !same.eof(); same.next()) {
+        if (AnlageEditMode != 1 || same.fieldByName(QStringLiteral("id")).asInteger() != AnlageEditID) {
+            refuse(rsrecordexists, Edit_Anlagen_Bezeichnung);
+            return false;
+        }
+    }
+    return true;
+}
+
+QVariant TAnlagenForm::dueDateValue() const
+{
+    const int month = ComboBox_HUMonth->currentIndex();
+    const int year = ComboBox_HUYear->currentText().toInt();
+    if (month <= 0 || ComboBox_HUYear->currentIndex() <= 0)
+        return {};
+    return anlagenmatrix::dueDate(month, year);
+}
+
+// The fields insert and update store alike.
+void TAnlagenForm::bindFields(platform::Query& q) const
+{
+    q.paramByName(QStringLiteral("bezeichnung")).setAsString(Edit_Anlagen_Bezeichnung->text());
+    q.paramByName(QStringLiteral("asystem")).setAsString(Edit_Anlagen_asystem->text());
+    const anlagenmatrix::Matrix& m = m_matrix;
+    q.paramByName(QStringLiteral("firstrow")).setAsInteger(m.firstrow);
+    q.paramByName(QStringLiteral("lastrow")).setAsInteger(m.lastrow);
+    q.paramByName(QStringLiteral("gaprow")).setAsInteger(m.gaprow);
+    q.paramByName(QStringLiteral("firstbay")).setAsInteger(m.firstbay);
+    q.paramByName(QStringLiteral("lastbay")).setAsInteger(m.lastbay);
+    q.paramByName(QStringLiteral("gapbay")).setAsInteger(m.gapbay);
+    q.paramByName(QStringLiteral("incbay")).setAsInteger(m.incbay);
+    q.paramByName(QStringLiteral("bins")).setAsInteger(m.bins);
+    q.paramByName(QStringLiteral("highlevel")).setAsInteger(m.highlevel);
+    q.paramByName(QStringLiteral("hu_date")).setValue(dueDateValue());
+}
+
+void TAnlagenForm::insertInstallation()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("insert into anlagen (locid, bezeichnung, asystem, prefix, firstrow, lastrow, gaprow,")
+            << QStringLiteral("firstbay, lastbay, gapbay, incbay, bins, highlevel, hu_date)")
+            << QStringLiteral("values (:locid, :bezeichnung, :asystem, NULL, :firstrow, :lastrow, :gaprow,")
+            << QStringLiteral(":firstbay, :lastbay, :gapbay, :incbay, :bins, :highlevel, :hu_date)");
+    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    bindFields(q);
+    q.execSql();
+
+    platform::Query lastId(&DataModul->ZConnection, QStringLiteral("SELECT LAST_INSERT_ID()"));
+    lastId.open();
+    AnlageResultID = lastId.field(0).asInteger();
+}
+
+void TAnlagenForm::updateInstallation()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("update anlagen set")
+            << QStringLiteral("bezeichnung = :bezeichnung, asystem = :asystem, prefix = :prefix,")
+            << QStringLiteral("firstrow = :firstrow, lastrow = :lastrow, gaprow = :gaprow,")
+            << QStringLiteral("firstbay = :firstbay, lastbay = :lastbay, gapbay = :gapbay, incbay = :incbay,")
+            << QStringLiteral("bins = :bins, highlevel = :highlevel, hu_date = :hu_date")
+            << QStringLiteral("where id = :aid");
+    bindFields(q);
+    // An untouched NULL prefix stays NULL.
+    const QString prefix = Edit_Anlagen_Prefix->text();
+    q.paramByName(QStringLiteral("prefix")).setValue(prefix.isEmpty() ? m_storedPrefix : QVariant(prefix));
+    q.paramByName(QStringLiteral("aid")).setAsInteger(AnlageEditID);
+    q.execSql();
+}
+
+void TAnlagenForm::BitBtn1Click()
+{
+    if (!check())
+        return;
+    const bool create = AnlageEditMode != 1;
+    if (create)
+        insertInstallation();
+    else
+        updateInstallation();
+    if (AnlageMatrixChanged) {
+        inspectionsui::BusyCursor busy;
+        GenerateAnlagenRows(create ? AnlageResultID : AnlageEditID, m_matrix);
+    }
+    done(ResultStored);
+}
+
+void GenerateAnlagenRows(int anlageId, const anlagenmatrix::Matrix& matrix)
+{
+    platform::Query rows(&DataModul->ZConnection);
+    rows.sql() << QStringLiteral("select ar.id, ar.rowname from anlagenrows ar")
+               << QStringLiteral("where ar.anlagen_id = :aid")
+               << QStringLiteral("order by ar.rowname");
+    rows.paramByName(QStringLiteral("aid")).setAsInteger(anlageId);
+    rows.open();
+    QSet<int> existing;
+    for (rows.first(); !rows.eof(); rows.next())
+        existing.insert(rows.fieldByName(QStringLiteral("rowname")).asInteger());
+
+    const qint64 binCount = matrix.rowBins();
+    platform::Query insert(&DataModul->ZConnection);
+    insert.sql() << QStringLiteral("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount)")
+                 << QStringLiteral("values (:aid, :rowname, :rowfirstbay, :rowlastbay, :rowbincount)");
+    for (int rowname : anlagenmatrix::missingRows(existing, matrix.firstrow, matrix.lastrow, matrix.gaprow)) {
+        insert.paramByName(QStringLiteral("aid")).setAsInteger(anlageId);
+        insert.paramByName(QStringLiteral("rowname")).setAsInteger(rowname);
+        insert.paramByName(QStringLiteral("rowfirstbay")).setAsInteger(matrix.firstbay);
+        insert.paramByName(QStringLiteral("rowlastbay")).setAsInteger(matrix.lastbay);
+        insert.paramByName(QStringLiteral("rowbincount")).setAsInteger(binCount);
+        insert.execSql();
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/AnlagenMatrix.h"
+
+#include <QDialog>
+#include <QVariant>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Query;
+}
+
+// Installation to edit; -1 = new. Back to -1 whenever the dialog closes.
+extern int AnlageEditID;
+// 0 = create, 1 = edit.
+extern int AnlageEditMode;
+// The installation created by the last OK in create mode.
+extern int AnlageResultID;
+// A row field changed since the dialog was shown.
+extern bool AnlageMatrixChanged;
+
+// The installation dialog: name, system, due month and the matrix of rows, bays, levels and bins.
+// OK checks the fields, stores the installation and generates the rows it does not have yet.
+class TAnlagenForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultStored = 1;
+    static constexpr int ResultCancel = 2;
+    // Characters of the name and system columns.
+    static constexpr int MaxTextLength = 255;
+
+    explicit TAnlagenForm(QWidget* parent = nullptr);
+    ~TAnlagenForm() override;
+
+    QGroupBox* GroupBox_Description = nullptr;  // "System Beschreibung"
+    QLabel* Label_Bezeichnung = nullptr;
+    QLineEdit* Edit_Anlagen_Bezeichnung = nullptr;
+    QLabel* Label_System = nullptr;
+    QLineEdit* Edit_Anlagen_asystem = nullptr;
+    QLabel* Label_HU = nullptr;
+    QComboBox* ComboBox_HUMonth = nullptr;  // "", "01" .. "12"
+    QComboBox* ComboBox_HUYear = nullptr;   // "", then the years descending
+    QLineEdit* Edit_Anlagen_Prefix = nullptr;  // hidden; keeps the stored prefix
+
+    QGroupBox* GroupBox_Matrix = nullptr;  // "System Matrix"
+    QLabel* Label_Row = nullptr;
+    QLabel* Label_Bays = nullptr;
+    QLineEdit* Edit_Anlagen_FirstRow = nullptr;
+    QLineEdit* Edit_Anlagen_LastRow = nullptr;
+    QLineEdit* Edit_Anlagen_GapRow = nullptr;
+    QLineEdit* Edit_Anlagen_FirstBay = nullptr;
+    QLineEdit* Edit_Anlagen_LastBay = nullptr;
+    QLineEdit* Edit_Anlagen_GapBay = nullptr;  // step between bins
+    QLineEdit* Edit_Anlagen_IncBay = nullptr;  // step between bays
+    QLineEdit* Edit_Anlagen_Bins = nullptr;
+    QLineEdit* Edit_Anlagen_HLevel = nullptr;
+
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // "Abbruch"
+
+    void FormShow();
+    // Checks, stores and generates; closes with ResultStored or leaves the dialog open.
+    void BitBtn1Click();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QList<QLabel*> m_captionLabels;  // "von", "bis", "Abstand", ... of the matrix lines
+    QVariant m_storedPrefix;
+    anlagenmatrix::Matrix m_matrix;
+
+    void setCaptions();
+    void loadInstallation();
+    bool check();
+    void refuse(const QString& message, QWidget* field);
+    QVariant dueDateValue() const;
+    void bindFields(platform::Query& q) const;
+    void insertInstallation();
+    void updateInstallation();
+};
+
+extern TAnlagenForm* AnlagenForm;
+
+// Generates the rows of the installation that its row range names and it does not have yet;
+// existing rows are never changed or deleted.
+void GenerateAnlagenRows(int anlageId, const anlagenmatrix::Matrix& matrix);

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+namespace platform {
+class Connection;
+}
+
+// The codes of damage reports (inbox), orders (mandate) and report lists (statuslisten,
+// statuslistentry), their display texts, the risk colours and the shared list primitives.
+
+namespace RepairCodes {
+// inbox.status
+inline constexpr int ReportNew = -1;
+inline constexpr int ReportMovedBack = 0;
+// mandate.vlist
+inline constexpr int ListObservation = 0;
+inline constexpr int ListRepair = 1;
+// inbox.emptying, mandate.emptying
+inline constexpr int EmptyingNone = 0;
+inline constexpr int EmptyingNotNeeded = 1;
+inline constexpr int EmptyingNecessary = 2;
+inline constexpr int EmptyingDone = 3;
+// mandate.status
+inline constexpr int OrderNoClearing = -1;
+inline constexpr int OrderClearingOrdered = 0;
+inline constexpr int OrderClearingDone = 2;
+// statuslisten.typ
+inline constexpr int ListTypeClearingNeeded = 0;
+inline constexpr int ListTypeClearingDone = 1;
+}  // namespace RepairCodes
+
+// The computed text columns of the list queries: a SQL case over the code column (such as
+// "ib.risiko") that yields the current language's text, the empty text for a code without one,
+// named as the column ("... end as Risiko_SetText"). The texts enter the statement quoted by the
+// connection, so no translation can change what it does.
+QString Risiko_SetText(const QString& column);
+QString Emptying_SetText(const QString& column);
+QString Storno_SetText(const QString& column);
+QString List_SetText(const QString& column);
+QString CallTyp_SetText(const QString& column);
+// Status_SetText is one name for three code tables.
+enum class StatusCodes { Report, Order, StatusList };
+QString Status_SetText(StatusCodes codes, const QString& column);
+
+// A user's display name as a list query computes it from the users row of the alias: the login
+// when first and last name are both empty or missing, else first name, a blank and last name.
+QString UserDisplayNameSql(const QString& alias);
+
+// Texts of single codes, for pick lists and panels; empty for a code without text.
+QString RiskText(int risiko);
+QString EmptyingText(int emptying);
+// "Beräumung", a blank and the clearing option's text, as the pick lists show it.
+QString EmptyingChoiceText(int emptying);
+
+// The colours of a field that shows a risk group; an invalid background is the control's own.
+struct RiskColors {
+    QColor background;
+    QColor text;
+};
+RiskColors RiskGroupColors(int risiko);
+
+// The id of the site's open report list of the type, with the user recorded as its last changer;
+// created when there is none. Look-up and creation hold a lock of the server, so workstations
+// asking at once get the one list; of several open lists the lowest id is used.
+int GetOpenStatusList(int aTyp);
+int GetOpenStatusList(platform::Connection& connection, int locationId, int userId, int aTyp);
+
+// Puts the order on the list as an open entry and records the user as the list's last changer.
+void AddStatusListEntry(int StatusListID, int MandatID);
+
+// Deletes the order with its booked parts; its list entries stay.
+void DeleteMandate(int MandatID);

@@ -1,0 +1,86 @@
+#include "repairs/RepairsUi.h"
+
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_usersets.h"
+
+#include "platform/ui/ColorText.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+QColor configured(const QString& text)
+{
+    return platform::parseColorText(text).value_or(QColor());
+}
+
+class RowColorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const platform::GridColors colors = ConfiguredGridColors();
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const bool selected = o.state & QStyle::State_Selected;
+        const QColor back = selected ? colors.selection : (index.row() % 2 == 0 ? colors.row1 : colors.row2);
+        if (back.isValid())
+            painter->fillRect(o.rect, back);
+        else
+            painter->fillRect(o.rect, o.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        painter->setPen(selected ? QColor(Qt::white) : o.palette.color(QPalette::Text));
+        painter->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, o.text);
+    }
+};
+
+}  // namespace
+
+platform::GridColors ConfiguredGridColors()
+{
+    return {configured(AppConfig.RowColor1), configured(AppConfig.RowColor2), configured(AppConfig.SelectionColor)};
+}
+
+void ColorListRows(QListWidget* list)
+{
+    list->setItemDelegate(new RowColorDelegate(list));
+}
+
+int IndexOfCode(const QComboBox* box, int code)
+{
+    return box->findData(code);
+}
+
+int SelectedCode(const QComboBox* box)
+{
+    return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
+}
+
+QString FilterLiteral(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + doubled + u'\'';
+}
+
+namespace {
+
+bool userHasLayouts()
+{
+    return !AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0;
+}
+
+}  // namespace
+
+bool LoadUserGridLayout(platform::DBGrid* grid)
+{
+    return userHasLayouts() && LoadGridLayout(grid);
+}
+
+void SaveUserGridLayout(const platform::DBGrid* grid)
+{
+    if (userHasLayouts())
+        SaveGridLayout(grid);
+}

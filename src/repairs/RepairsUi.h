@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/ui/DBGrid.h"
+
+#include <QApplication>
+
+class QComboBox;
+class QListWidget;
+
+// What the windows of the repairs share on screen.
+
+// A control with its name (the Qt object name tests find it by).
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// The database-wait cursor while a statement runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The grid colours of the settings (keys Zeile1, Zeile2 and Auswahl of section Datengitter);
+// a colour text that cannot be read leaves the palette's colour.
+platform::GridColors ConfiguredGridColors();
+
+// Paints the entries of a list box by entry number (from 0: even entries take the first colour),
+// selected entries in the selection colour with white text.
+void ColorListRows(QListWidget* list);
+
+// The entry of a choice list whose attached code is `code`; -1 when none.
+int IndexOfCode(const QComboBox* box, int code);
+// The attached code of the selected entry; 0 when none is selected.
+int SelectedCode(const QComboBox* box);
+
+// A text as a quoted literal of the data set's filter language ('O''Brien').
+QString FilterLiteral(const QString& text);
+
+// The user's layout file of the grid, loaded when it exists (false when there is none, or no user
+// or users folder yet), and stored.
+bool LoadUserGridLayout(platform::DBGrid* grid);
+void SaveUserGridLayout(const platform::DBGrid* grid);

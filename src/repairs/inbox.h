@@ -1,0 +1,194 @@
+#pragma once
+
+#include "platform/db/Query.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace platform {
+class DBRichMemo;
+}
+
+// The opening protocol of the damage report dialog.
+extern int InboxEditID;    // report to edit; -1 for a new one
+extern int InboxResultID;  // report inserted by this run of the dialog; 0 when none
+extern int InboxOrderID;   // order created by verification; 0 otherwise
+
+// Positions compared bin by bin (the matrix rules that make them are core/AnlagenMatrix.h).
+namespace InboxPositions {
+// The bins of a position text ("A10 A11"): its blank-separated tokens.
+QStringList BinsOf(const QString& position);
+// Whether every bin of the position is a bin of the container, bin by bin ("A1" is not "A10").
+bool ContainsBins(const QString& container, const QString& position);
+}  // namespace InboxPositions
+
+// The damage report dialog: a new report or an existing one, its position over the rack's
+// matrix, the part, risk and clearing, ticket, description and picture; verification for users
+// who may verify.
+class TInBoxForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultSaved = 1;
+    static constexpr int ResultStorno = 2;
+    static constexpr int ResultCancel = 3;
+    static constexpr qint64 MaxPictureBytes = 20 * 1024 * 1024;
+    static constexpr int MaxPositionLength = 1024;  // the position column's size
+
+    explicit TInBoxForm(QWidget* parent = nullptr);
+    ~TInBoxForm() override;
+
+    // Position.
+    QComboBox* ComboBox_Anlage = nullptr;
+    QComboBox* ComboBox_Rows = nullptr;
+    QComboBox* ComboBox_Bays = nullptr;
+    QComboBox* ComboBox_Level = nullptr;
+    QListWidget* ListBox_Bins = nullptr;
+    QToolButton* SpeedButton3 = nullptr;  // "Auswahl übernehmen"
+    QToolButton* SpeedButton4 = nullptr;  // "Auswahl entfernen"
+    QToolButton* SpeedButton1 = nullptr;  // "zurück setzen"
+    QLabel* Label_PanelPosition = nullptr;
+    QLabel* Panel_Position = nullptr;
+    QLabel* Label_ListBox1 = nullptr;
+    QListWidget* ListBox1 = nullptr;      // additional bin groups
+    QLabel* Label_Position = nullptr;
+    QLabel* Label_BinCount = nullptr;
+    // Part.
+    QGroupBox* GroupBox_Bauteil = nullptr;
+    QLineEdit* Edit_Bauteil = nullptr;
+    QLineEdit* Edit_BauteilNotiz = nullptr;
+    QComboBox* ComboBox_BTGroup = nullptr;
+    QToolButton* ToolButton_AddPart = nullptr;
+    // Ticket.
+    QLabel* Label_Ticket = nullptr;
+    QLineEdit* Edit_Ticket = nullptr;
+    // Verification.
+    QGroupBox* GroupBox_Verify = nullptr;
+    QLabel* Label_Validet = nullptr;
+    QComboBox* ComboBox_Validet = nullptr;
+    QLabel* Label_Risiko = nullptr;
+    QComboBox* ComboBox_Risiko = nullptr;
+    QLabel* Label_Empty = nullptr;
+    QComboBox* ComboBox_Empty = nullptr;
+    QLabel* Panel_Risiko = nullptr;
+    QLabel* Label_Kontrolle = nullptr;
+    // Bottom pages: description and picture.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet_Info = nullptr;
+    QWidget* TabSheet_Bild = nullptr;
+    QGroupBox* GroupBox_Beschreibung = nullptr;
+    platform::DBRichMemo* RichMemo1 = nullptr;
+    QToolButton* ToolButton_Office = nullptr;
+    QToolButton* ToolButton_AddPicture = nullptr;
+    QToolButton* ToolButton_Storno = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Panel_ImagePfad = nullptr;
+    QLabel* StatusPanel0 = nullptr;  // creation
+    QLabel* StatusPanel1 = nullptr;  // last change
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // "Abbruch"
+
+    // The report as loaded when the dialog opened (no row for a new report).
+    platform::Query ZQuery_Report;
+
+    void FormShow();
+    void LoadInboxReport();
+    void ComboBox_AnlageChange();
+    void ComboBox_RowsChange();
+    void ComboBox_BaysChange();
+    void ListBox_BinsDblClick();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton1Click();
+    void ToolButton_AddPartClick();
+    void Edit_BauteilChange();
+    void ComboBox_RisikoChange();
+    void ToolButton_OfficeClick();
+    void ToolButton_AddPictureClick();
+    void Image1DblClick();
+    void Label_TicketClick();
+    void Edit_TicketChange();
+    void Edit_TicketExit();
+    void ToolButton_StornoClick();
+    void BitBtn1Click();
+
+    // The reported state the dialog keeps.
+    int PartId() const { return m_partId; }
+    int BinCount() const { return m_binCount; }
+    bool PictureShown() const { return m_pictureShown; }
+    const QString& PictureFile() const { return m_pictureFile; }
+    QString DescriptionFile() const;
+    // The ticket's address, or empty when there is no ticket address or no ticket.
+    QString TicketAddress() const;
+
+    // Storing and verifying.
+    int InsertInboxReport();
+    void UpdateInboxReport();
+    bool MandateExists();
+    void InsertMandate(int listCode);
+    void UpdateReportPicture(const QString& table, int recordId, const QByteArray& picture);
+    void DeleteInboxReport();
+    void SetInboxStatus();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildLayout();
+    void setCaptions();
+    void resetState();
+    void fillChoices();
+    void updateBinCountLabel();
+    void setPosition(const QString& position);
+    void selectByText(QComboBox* box, const QString& text);
+    void selectPart(int partId, bool selectGroup);
+    bool mayVerify() const;
+    bool seesVerification() const;
+    bool hasStoredReport() const;
+    void refuse(const QString& message, QWidget* focus);
+    bool verify();
+    bool reportStillStored();
+    bool checkPicture(const QString& path, QByteArray* bytes);
+    void readMatrix(int installationId);
+    QByteArray descriptionRtf() const;
+    void bindReportValues(platform::Query& q) const;
+    QString levelLetter() const;
+    QString binsText() const;
+    void showPicture(const QByteArray& bytes);
+    void clearPicture();
+    void deleteDescriptionFile();
+
+    int m_partId = -1;
+    int m_binCount = 0;
+    bool m_pictureShown = false;
+    QString m_pictureFile;
+    QByteArray m_pictureBytes;  // of the chosen file, read and checked when it was chosen
+    QString m_descriptionFile;
+    bool m_loading = false;
+    struct RowBays {
+        int firstBay = 0;
+        int lastBay = 0;
+    };
+    QList<RowBays> m_rows;  // per entry of the row list
+    int m_gapBay = 0;
+    int m_incBay = 0;
+    int m_bins = 0;
+    int m_highLevel = 0;
+};
+
+extern TInBoxForm* InBoxForm;
+
+// The dialog of the program, created on first use.
+TInBoxForm& InBoxDialog();

@@ -1,0 +1,742 @@
+#include "RepairsFixture.h"
+
+#include "repairs/RepairRecords.h"
+#include "repairs/TeileList.h"
+#include "repairs/inbox.h"
+#include "repairs/inbox_resstrings.h"
+
+#include "platform/files/Paths.h"
+#include "platform/text/RtfReader.h"
+#include "platform/ui/DBRichMemo.h"
+
+#include "support/ScriptedInteraction.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+using namespace InboxPositions;
+
+namespace {
+
+TEST(InboxPositionsTest, PositionsCompareBinByBin)
+{
+    struct Case {
+        const char* container;
+        const char* position;
+        bool contains;
+    };
+    const Case cases[] = {
+        {"A10", "A1", false},       {"A1 A10", "A1", true},  {"A10 A11", "A10 A11", true},
+        {"A10 A11 A12", "A11", true}, {"A10 A12", "A11 A12", false}, {"B10", "A10", false},
+        {"A10", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContainsBins(QLatin1String(c.container), QLatin1String(c.position)), c.contains)
+            << c.container << " / " << c.position;
+}
+
+class InboxTest : public RepairsFixture {
+protected:
+    void SetUp() override
+    {
+        RepairsFixture::SetUp();
+        AppConfig.AppName = QStringLiteral("Karvex-Tool");
+        platform::setSpecialFolder(platform::SpecialFolder::Pictures, programDir_ + QStringLiteral("pictures"));
+        hall = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung, gapbay, incbay, bins, highlevel"),
+                      QStringLiteral("1, 'Halle 1', 2, 10, 3, 4"));
+        row1 = insert(QStringLiteral("anlagenrows"), QStringLiteral("anlagen_id, rowname, rowfirstbay, rowlastbay"),
+                      QStringLiteral("%1, 1, 0, 30").arg(hall));
+        insert(QStringLiteral("anlagenrows"), QStringLiteral("anlagen_id, rowname, rowfirstbay, rowlastbay"),
+               QStringLiteral("%1, 2, 10, 10").arg(hall));
+        tall = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung, gapbay, incbay, bins, highlevel"),
+                      QStringLiteral("1, 'Hochregal', 1, 1, 2, 30"));
+        insert(QStringLiteral("anlagenrows"), QStringLiteral("anlagen_id, rowname, rowfirstbay, rowlastbay"),
+               QStringLiteral("%1, 7, 1, 2").arg(tall));
+        group = insert(QStringLiteral("teilegroups"), QStringLiteral("locid, bezeichnung"), QStringLiteral("1, 'Rahmen'"));
+        part = insert(QStringLiteral("teile"), QStringLiteral("locid, bezeichnung, kurztext, partgroup, public, expert"),
+                      QStringLiteral("1, 'Stütze', 'S 100', %1, 1, 0").arg(group));
+        dialog = std::make_unique<TInBoxForm>();
+        new TTeileListForm(dialog.get());
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        platform::setSpecialFolder(platform::SpecialFolder::Pictures, QString());
+        RepairsFixture::TearDown();
+    }
+
+    // Opens the dialog for the report id and runs the script in it; the dialog's result.
+    int run(int editId, const std::function<void(TInBoxForm&)>& script)
+    {
+        InboxEditID = editId;
+        int result = -1;
+        ui.expectDialog([&](QDialog& d) {
+            script(static_cast<TInBoxForm&>(d));
+            if (d.isVisible())
+                d.reject();
+            result = d.result();
+        }, "InBoxForm");
+        platform::interaction().execDialog(*dialog);
+        return result;
+    }
+    // Installation, row, bay (by its list position), level and the bins taken over.
+    static void choose(TInBoxForm& f, const QString& installation, int row, int bay, const QString& level, QList<int> bins)
+    {
+        f.ComboBox_Anlage->setCurrentIndex(f.ComboBox_Anlage->findText(installation));
+        f.ComboBox_Rows->setCurrentIndex(row);
+        f.ComboBox_Bays->setCurrentIndex(bay);
+        f.ComboBox_Level->setCurrentIndex(f.ComboBox_Level->findText(level));
+        f.ListBox_Bins->clearSelection();
+        for (int i = 0; i < f.ListBox_Bins->count(); ++i)
+            if (bins.contains(f.ListBox_Bins->item(i)->text().toInt())) {
+                f.ListBox_Bins->item(i)->setSelected(true);
+                f.ListBox_Bins->setCurrentItem(f.ListBox_Bins->item(i), QItemSelectionModel::Select);
+            }
+        f.SpeedButton3Click();
+    }
+    static void chooseGroup(TInBoxForm& f) { f.ComboBox_BTGroup->setCurrentIndex(1); }
+    // The picker answers with the part.
+    void pickPart(TInBoxForm& f)
+    {
+        ui.expectDialog([&](QDialog& d) {
+            auto& picker = static_cast<TTeileListForm&>(d);
+            picker.ZQuery.locate(QStringLiteral("tid"), part);
+            picker.BitBtn1->click();
+        }, "TeileListForm");
+        f.ToolButton_AddPart->click();
+    }
+    // A new report of the user at bins B10 B12 of "Halle 1", row 1, bay 10; its id.
+    int storeReport(const QString& more = {})
+    {
+        const int id = insert(QStringLiteral("inbox"),
+                              QStringLiteral("locid, anlage_id, row_id, bay_index, level, position, bincount, group_id, "
+                                             "bauteil_id, partbezeichnung, risiko, emptying, erstellt_date, erstellt_user"),
+                              QStringLiteral("1, %1, %2, 0, 'B', 'B10 B12', 2, %3, %4, 'Stütze', 2, 2, '2024-03-01 08:30', %5")
+                                  .arg(hall)
+                                  .arg(row1)
+                                  .arg(group)
+                                  .arg(part)
+                                  .arg(CurrentUser.Id));
+        if (!more.isEmpty())
+            db->exec(QStringLiteral("update inbox set %1 where id = %2").arg(more).arg(id));
+        return id;
+    }
+    QString jpeg(const QString& name, int size = 16)
+    {
+        QImage image(size, size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = programDir_ + name;
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    }
+    void loadPicture(TInBoxForm& f, const QString& path, const QString& refusal = {})
+    {
+        ui.expectOpenFile(path);
+        if (!refusal.isEmpty())
+            ui.expectMessage(refusal);
+        f.ToolButton_AddPicture->click();
+    }
+    void verifyAs(TInBoxForm& f, int choice, int risk, int emptying)
+    {
+        f.ComboBox_Validet->setCurrentIndex(choice);
+        f.ComboBox_Risiko->setCurrentIndex(risk);
+        f.ComboBox_Empty->setCurrentIndex(emptying);
+        f.BitBtn1->click();
+    }
+    QString row(const QString& sql) { return value(sql).toString(); }
+
+    ScriptedInteraction ui;
+    std::unique_ptr<TInBoxForm> dialog;
+    int hall = 0;
+    int row1 = 0;
+    int tall = 0;
+    int group = 0;
+    int part = 0;
+};
+
+TEST_F(InboxTest, PositionIsChosenOverTheMatrixAndCounted)
+{
+    run(-1, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Meldung eingeben"));
+        EXPECT_FALSE(f.GroupBox_Verify->isVisible());
+        EXPECT_FALSE(f.ToolButton_Storno->isEnabled());
+        f.ComboBox_Anlage->setCurrentIndex(f.ComboBox_Anlage->findText(QStringLiteral("Hochregal")));
+        EXPECT_EQ(f.ComboBox_Level->count(), 26);
+        f.ComboBox_Anlage->setCurrentIndex(f.ComboBox_Anlage->findText(QStringLiteral("Halle 1")));
+        EXPECT_EQ(f.ComboBox_Bays->count(), 3);
+        EXPECT_EQ(f.ComboBox_Bays->itemText(0), QStringLiteral("10"));
+        EXPECT_EQ(f.ComboBox_Bays->itemText(2), QStringLiteral("30"));
+        EXPECT_EQ(f.ListBox_Bins->count(), 3);
+        EXPECT_EQ(f.ListBox_Bins->item(1)->text(), QStringLiteral("12"));
+
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("B"), {10, 12});
+        EXPECT_EQ(f.Panel_Position->text(), QStringLiteral("B10 B12"));
+        EXPECT_EQ(f.Label_Position->text(), QStringLiteral("Halle 1 - 1 (B10 B12)"));
+        EXPECT_EQ(f.BinCount(), 2);
+        EXPECT_EQ(f.Label_BinCount->text(), QStringLiteral("Fächer: 2"));
+
+        // A further selection becomes an additional group; bins already in the position do not count twice.
+        f.ComboBox_Level->setCurrentIndex(f.ComboBox_Level->findText(QStringLiteral("C")));
+        for (int i = 0; i < 3; ++i)
+            f.ListBox_Bins->item(i)->setSelected(true);
+        f.ListBox_Bins->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+        f.SpeedButton3Click();
+        ASSERT_EQ(f.ListBox1->count(), 1);
+        EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("C10 C12 C14"));
+        EXPECT_EQ(f.BinCount(), 5);
+        f.SpeedButton3Click();  // the same group again adds nothing
+        EXPECT_EQ(f.ListBox1->count(), 1);
+        f.ListBox1->setCurrentRow(0);
+        f.SpeedButton4Click();
+        EXPECT_EQ(f.BinCount(), 2);
+        f.SpeedButton1Click();
+        EXPECT_EQ(f.BinCount(), 0);
+        EXPECT_TRUE(f.Panel_Position->text().isEmpty());
+        EXPECT_FALSE(f.Label_BinCount->isVisible());
+    });
+}
+
+TEST_F(InboxTest, KeysResetThePositionOpenThePickerAndClose)
+{
+    const int result = run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10, 12});
+        ASSERT_EQ(f.BinCount(), 2);
+        QKeyEvent cut(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier);
+        QApplication::sendEvent(f.Edit_Ticket, &cut);
+        EXPECT_EQ(f.BinCount(), 0);
+        EXPECT_TRUE(f.Panel_Position->text().isEmpty());
+        ui.expectDialog(TTeileListForm::ResultCancel, "TeileListForm");
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(f.Edit_Bauteil, &f2);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&f, &escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultCancel);
+}
+
+TEST_F(InboxTest, OkNamesTheMissingInputAndStaysOpen)
+{
+    run(-1, [&](TInBoxForm& f) {
+        ui.expectMessage(QStringLiteral("noch keine Fächer ausgewählt"));
+        f.BitBtn1->click();
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+        ui.expectMessage(QStringLiteral("Bitte wählen Sie eine Gruppe"));
+        f.BitBtn1->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(count(QStringLiteral("inbox")), 0);
+}
+
+TEST_F(InboxTest, ReporterStoresANewReportAsEntered)
+{
+    const int inspection = insert(QStringLiteral("kontrollen"), QStringLiteral("locid, status, osva"), QStringLiteral("1, 1, 1"));
+    CurrentUser.ActiveInspectionId = inspection;
+    CurrentUser.ActiveInspectionOsva = 1;
+    const int result = run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 1, QStringLiteral("B"), {20, 22});
+        f.ComboBox_Level->setCurrentIndex(f.ComboBox_Level->findText(QStringLiteral("D")));
+        f.ListBox_Bins->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+        f.SpeedButton3Click();
+        chooseGroup(f);
+        f.Edit_Bauteil->setText(QStringLiteral("Träger \"krumm\" 😀 '"));
+        f.Edit_Ticket->setText(QStringLiteral("  T-1 "));
+        f.RichMemo1->setPlainText(QStringLiteral("Stapler 'angefahren'"));
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultSaved);
+    ASSERT_GT(InboxResultID, 0);
+    EXPECT_EQ(row(QStringLiteral("select concat_ws('|', anlage_id, row_id, bay_index, level, position, replace(replace(bins, '\\r', 'CR'), '\\n', 'LF'), "
+                                 "bincount, bauteil_id, partbezeichnung, ticket, coalesce(risiko, 'NULL'), emptying, status, "
+                                 "del_flag, kontroll_id, erstellt_user, plaintext) from inbox where id = %1")
+                      .arg(InboxResultID)),
+              QStringLiteral("%1|%2|1|B|B20 B22|D24CRLF|3|-1|Träger \"krumm\" 😀 '|T-1|NULL|0|-1|0|%3|%4|Stapler 'angefahren'")
+                  .arg(hall)
+                  .arg(row1)
+                  .arg(inspection)
+                  .arg(CurrentUser.Id));
+    EXPECT_TRUE(platform::isRtf(db->scalar(QStringLiteral("select beschreibung from inbox")).toByteArray()));
+
+    // An inspection whose observations stay out (option 2) does not take the reports either.
+    CurrentUser.ActiveInspectionOsva = 2;
+    run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+        chooseGroup(f);
+        f.BitBtn1->click();
+    });
+    EXPECT_TRUE(value(QStringLiteral("select kontroll_id from inbox where id = %1").arg(InboxResultID)).isNull());
+    EXPECT_TRUE(value(QStringLiteral("select beschreibung from inbox where id = %1").arg(InboxResultID)).isNull());
+}
+
+TEST_F(InboxTest, EditorWhoSeesTheVerificationStillOnlySavesTheReport)
+{
+    CurrentUser.raudite = 1;
+    const int id = storeReport();
+    const int result = run(id, [&](TInBoxForm& f) {
+        EXPECT_TRUE(f.GroupBox_Verify->isVisible());
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Meldung bearbeiten"));
+        f.ComboBox_Validet->setCurrentIndex(1);
+        f.ComboBox_Risiko->setCurrentIndex(3);
+        f.ComboBox_Empty->setCurrentIndex(3);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultSaved);
+    EXPECT_EQ(count(QStringLiteral("mandate")), 0);
+    EXPECT_EQ(row(QStringLiteral("select concat_ws('|', risiko, emptying, status) from inbox where id = %1").arg(id)),
+              QStringLiteral("3|3|-1"));
+}
+
+TEST_F(InboxTest, PickedPartTurnsIntoFreeTextWhenTyped)
+{
+    run(-1, [&](TInBoxForm& f) {
+        pickPart(f);
+        EXPECT_EQ(f.Edit_Bauteil->text(), QStringLiteral("Stütze"));
+        EXPECT_EQ(f.Edit_BauteilNotiz->text(), QStringLiteral("S 100"));
+        EXPECT_EQ(f.ComboBox_BTGroup->currentText(), QStringLiteral("Rahmen"));
+        EXPECT_EQ(f.PartId(), part);
+        f.Edit_Bauteil->setFocus();
+        f.Edit_Bauteil->textEdited(QStringLiteral("Stütze x"));
+        EXPECT_EQ(f.PartId(), -1);
+        EXPECT_TRUE(f.Edit_BauteilNotiz->text().isEmpty());
+    });
+}
+
+TEST_F(InboxTest, RiskPresetsTheClearingOption)
+{
+    run(-1, [&](TInBoxForm& f) {
+        CurrentUser.rrepe = 1;
+        const int expected[] = {0, 1, 2, 2};
+        for (int risk : {1, 2, 3, 0}) {
+            f.ComboBox_Risiko->setCurrentIndex(risk);
+            EXPECT_EQ(f.ComboBox_Empty->currentIndex(), expected[risk]) << risk;
+            EXPECT_EQ(f.Panel_Risiko->palette().color(QPalette::WindowText), RiskGroupColors(risk).text);
+        }
+        EXPECT_EQ(f.ComboBox_Empty->itemText(2), QStringLiteral("Beräumung notwendig"));
+    });
+}
+
+TEST_F(InboxTest, EditingKeepsTheStoredPictureUntilItIsRemoved)
+{
+    const QByteArray stored = testsupport::readFile(jpeg(QStringLiteral("stored.jpg")));
+    const int id = storeReport(QStringLiteral("bins = 'C10\\r\\n', bincount = 3"));
+    {
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("update inbox set picture = :p where id = :id");
+        q.setParam(QStringLiteral("p"), stored);
+        q.setParam(QStringLiteral("id"), id);
+        q.execSql();
+    }
+    run(id, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Meldung bearbeiten"));
+        EXPECT_EQ(f.Panel_Position->text(), QStringLiteral("B10 B12"));
+        EXPECT_EQ(f.ListBox1->count(), 1);
+        EXPECT_EQ(f.BinCount(), 3);
+        EXPECT_EQ(f.ComboBox_Bays->currentText(), QStringLiteral("10"));
+        EXPECT_EQ(f.ComboBox_BTGroup->currentText(), QStringLiteral("Rahmen"));
+        EXPECT_TRUE(f.PictureShown());
+        EXPECT_TRUE(f.StatusPanel0->text().startsWith(QStringLiteral("erstellt: 01.03.2024 - 08:30   (Vor tester)")));
+        f.Edit_Ticket->setText(QStringLiteral("T-9"));
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(value(QStringLiteral("select picture from inbox where id = %1").arg(id)).toByteArray(), stored);
+    EXPECT_EQ(row(QStringLiteral("select concat_ws('|', ticket, laststatus_user, bins) from inbox where id = %1").arg(id)),
+              QStringLiteral("T-9|%1|C10\r\n").arg(CurrentUser.Id));
+
+    run(id, [&](TInBoxForm& f) {
+        f.Image1DblClick();
+        EXPECT_FALSE(f.PageControl1->isTabVisible(1));
+        f.BitBtn1->click();
+    });
+    EXPECT_TRUE(value(QStringLiteral("select picture from inbox where id = %1").arg(id)).isNull());
+}
+
+TEST_F(InboxTest, PictureMustBeAJpegUnderTwentyMegabytes)
+{
+    const QString text = programDir_ + QStringLiteral("notes.jpg");
+    testsupport::writeFile(text, "no picture at all");
+    const QString huge = programDir_ + QStringLiteral("huge.jpg");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(200LL * 1024 * 1024));
+    }
+    run(-1, [&](TInBoxForm& f) {
+        loadPicture(f, text, QStringLiteral("Die Datei ist kein lesbares JPEG-Bild, es wurde kein Bild übernommen"));
+        loadPicture(f, huge, QStringLiteral("Das Bild ist größer als 20 MB, es wurde kein Bild übernommen"));
+        EXPECT_FALSE(f.PictureShown());
+        EXPECT_FALSE(f.PageControl1->isTabVisible(1));
+        loadPicture(f, jpeg(QStringLiteral("ok.jpg")));
+        EXPECT_TRUE(f.PictureShown());
+        EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+        EXPECT_EQ(f.Panel_ImagePfad->text(), programDir_ + QStringLiteral("ok.jpg"));
+    });
+    const auto files = ui.calls();
+    const auto dialogCall = std::find_if(files.begin(), files.end(), [](const auto& c) {
+        return c.kind == ScriptedInteraction::CallKind::FileDialog;
+    });
+    ASSERT_NE(dialogCall, files.end());
+    EXPECT_EQ(dialogCall->file.filter, QStringLiteral("Bild Dateien (*.jpg) |*.jpg"));
+    EXPECT_EQ(dialogCall->file.startFolder, programDir_ + QStringLiteral("pictures/"));
+}
+
+TEST_F(InboxTest, TicketOpensOnlyAsOneSegmentOfAWebAddress)
+{
+    AppConfig.TicketUrl = QStringLiteral("https://tickets.example/t");
+    run(-1, [&](TInBoxForm& f) {
+        struct Case {
+            const char* typed;
+            const char* address;
+        };
+        const Case cases[] = {
+            {" 4711 ", "https://tickets.example/t/4711"},
+            {"a/b?c#d%e f", "https://tickets.example/t/a%2Fb%3Fc%23d%25e%20f"},
+            {"https://evil.example/x", "https://tickets.example/t/https%3A%2F%2Fevil.example%2Fx"},
+            {"", ""},
+        };
+        for (const Case& c : cases) {
+            f.Edit_Ticket->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(f.TicketAddress(), QString::fromUtf8(c.address)) << c.typed;
+        }
+        // Leaving the field strips the address only from the front.
+        f.Edit_Ticket->setText(QStringLiteral("https://tickets.example/t 12"));
+        f.Edit_TicketExit();
+        EXPECT_EQ(f.Edit_Ticket->text(), QStringLiteral("12"));
+        f.Edit_Ticket->setText(QStringLiteral("12 https://tickets.example/t"));
+        f.Edit_TicketExit();
+        EXPECT_EQ(f.Edit_Ticket->text(), QStringLiteral("12 https://tickets.example/t"));
+        f.Edit_Ticket->setText(QStringLiteral("99"));
+        f.Label_TicketClick();
+    });
+    EXPECT_EQ(ui.openedDocuments(), QStringList{"https://tickets.example/t/99"});
+    AppConfig.TicketUrl = QStringLiteral("file:///etc");
+    run(-1, [&](TInBoxForm& f) {
+        f.Edit_Ticket->setText(QStringLiteral("passwd"));
+        EXPECT_TRUE(f.TicketAddress().isEmpty());
+    });
+}
+
+TEST_F(InboxTest, DescriptionGoesToAPrivateFileThatIsDeletedOnClose)
+{
+    const int id = storeReport();
+    QString file;
+    run(id, [&](TInBoxForm& f) {
+        f.RichMemo1->setPlainText(QStringLiteral("Riss im Rahmen"));
+        f.ToolButton_Office->click();
+        file = f.DescriptionFile();
+        EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Meldung - (%1) - Beschreibung.rtf").arg(id));
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions(),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                      | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        EXPECT_TRUE(platform::rtfToPlainText(testsupport::readFile(file)).contains(QStringLiteral("Riss im Rahmen")));
+    });
+    EXPECT_EQ(ui.openedDocuments(), QStringList{file});
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(InboxTest, CancellingAsksAndCanBeUndone)
+{
+    const int id = storeReport();
+    int result = run(id, [&](TInBoxForm& f) {
+        f.Edit_Ticket->setText(QStringLiteral("kept"));
+        ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::No);
+        f.ToolButton_Storno->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Edit_Ticket->text(), QStringLiteral("kept"));
+        ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::Yes);
+        f.ToolButton_Storno->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultStorno);
+    EXPECT_EQ(ui.messages().back().defaultButton, Answer::No);
+    EXPECT_EQ(row(QStringLiteral("select concat_ws('|', del_flag, coalesce(ticket, '')) from inbox where id = %1").arg(id)),
+              QStringLiteral("1|"));
+    result = run(id, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("Storniert"));
+        ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
+        f.ToolButton_Storno->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultStorno);
+    EXPECT_EQ(value(QStringLiteral("select del_flag from inbox where id = %1").arg(id)).toInt(), 0);
+}
+
+TEST_F(InboxTest, ReportDeletedElsewhereIsNotStoredAgain)
+{
+    const int id = storeReport();
+    const int result = run(id, [&](TInBoxForm& f) {
+        db->exec(QStringLiteral("delete from inbox where id = %1").arg(id));
+        ui.expectMessage(QStringLiteral("Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert"));
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultCancel);
+    EXPECT_EQ(count(QStringLiteral("inbox")), 0);
+    EXPECT_EQ(count(QStringLiteral("mandate")), 0);
+}
+
+class InboxVerifyTest : public InboxTest {
+protected:
+    void SetUp() override
+    {
+        InboxTest::SetUp();
+        CurrentUser.rinbox = 1;
+        CurrentUser.LoggedIn = true;
+    }
+    QString order(int id)
+    {
+        return row(QStringLiteral("select concat_ws('|', vlist, status, emptying, risiko, position, bauteil_id, "
+                                  "coalesce(kontroll_id, 'NULL'), erstellt_user) from mandate where id = %1")
+                       .arg(id));
+    }
+    // The entries of the order: list type and state of each.
+    QString entries(int orderId)
+    {
+        return row(QStringLiteral("select coalesce(group_concat(concat(sl.typ, '/', sl.status, '/', sle.status)), '') "
+                                  "from statuslistentry sle join statuslisten sl on sl.id = sle.statuslist_id "
+                                  "where sle.mandat_id = %1")
+                       .arg(orderId));
+    }
+};
+
+TEST_F(InboxVerifyTest, EachChoiceLeavesItsRows)
+{
+    struct Case {
+        int choice;
+        int emptying;
+        const char* order;   // vlist|status
+        const char* entries;
+    };
+    const Case cases[] = {
+        {1, 1, "1|-1", ""}, {1, 2, "1|0", "0/0/0"}, {1, 3, "1|2", "1/0/0"},
+        {2, 2, "0|-1", ""}, {2, 3, "0|-1", ""},
+    };
+    for (const Case& c : cases) {
+        const int id = storeReport();
+        const int result = run(id, [&](TInBoxForm& f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Meldung bearbeiten und verifizieren"));
+            EXPECT_EQ(f.ComboBox_Validet->count(), 5);
+            verifyAs(f, c.choice, 3, c.emptying);
+        });
+        EXPECT_EQ(result, TInBoxForm::ResultSaved);
+        ASSERT_GT(InboxOrderID, 0);
+        EXPECT_EQ(order(InboxOrderID), QStringLiteral("%1|%2|3|B10 B12|%3|NULL|%4").arg(QLatin1String(c.order)).arg(c.emptying).arg(part).arg(CurrentUser.Id))
+            << c.choice << "/" << c.emptying;
+        EXPECT_EQ(entries(InboxOrderID), QLatin1String(c.entries)) << c.choice << "/" << c.emptying;
+        EXPECT_EQ(count(QStringLiteral("inbox")), 0);
+        db->exec("delete from mandate");
+    }
+    EXPECT_EQ(count(QStringLiteral("statuslisten where status = 0")), 2);  // one open list per type
+}
+
+TEST_F(InboxVerifyTest, ChecksComeInOrder)
+{
+    const int id = storeReport(QStringLiteral("bauteil_id = -1, risiko = NULL, emptying = 0"));
+    run(id, [&](TInBoxForm& f) {
+        ui.expectMessage(QStringLiteral("Bitte wählen Sie die passende Option aus"));
+        f.BitBtn1->click();
+        f.ComboBox_Validet->setCurrentIndex(1);
+        ui.expectMessage(QStringLiteral("Bitte ein Bauteil auswählen"));
+        ui.expectDialog(TTeileListForm::ResultCancel, "TeileListForm");
+        f.BitBtn1->click();
+        pickPart(f);
+        ui.expectMessage(QStringLiteral("Bitte wählen Sie die Risikogruppe"));
+        f.BitBtn1->click();
+        f.ComboBox_Risiko->setCurrentIndex(2);
+        f.ComboBox_Empty->setCurrentIndex(0);
+        ui.expectMessage(QStringLiteral("Bitte die Option zur Beräumung auswählen"));
+        f.BitBtn1->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(count(QStringLiteral("mandate")), 0);
+    EXPECT_EQ(count(QStringLiteral("inbox")), 1);
+}
+
+TEST_F(InboxVerifyTest, OpenOrderAtTheSameBinsBlocksBinByBin)
+{
+    struct Case {
+        const char* orderPosition;
+        int orderStatus;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"B10 B12 B14", 2, true}, {"B10 B12", -1, true}, {"B1 B12", 0, false},
+        {"B100 B120", 1, false},  {"B10 B12", 3, false},
+    };
+    for (const Case& c : cases) {
+        db->exec("delete from mandate");
+        insert(QStringLiteral("mandate"), QStringLiteral("locid, anlage_id, row_id, level, position, bauteil_id, status"),
+               QStringLiteral("1, %1, %2, 'B', '%3', %4, %5").arg(hall).arg(row1).arg(QLatin1String(c.orderPosition)).arg(part).arg(c.orderStatus));
+        const int id = storeReport();
+        run(id, [&](TInBoxForm& f) {
+            if (c.blocks)
+                ui.expectMessage(QStringLiteral("Auftrag bereits vorhanden"));
+            verifyAs(f, 2, 1, 1);
+        });
+        EXPECT_EQ(count(QStringLiteral("mandate")), c.blocks ? 1 : 2) << c.orderPosition;
+        EXPECT_EQ(count(QStringLiteral("inbox")), c.blocks ? 1 : 0) << c.orderPosition;
+        db->exec("delete from inbox");
+    }
+    const auto errors = ui.messages();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().kind, platform::MessageKind::Error);
+}
+
+TEST_F(InboxVerifyTest, InspectionOfTheOrderFollowsTheVerifier)
+{
+    const int own = insert(QStringLiteral("kontrollen"), QStringLiteral("locid, status"), QStringLiteral("1, 2"));
+    const int active = insert(QStringLiteral("kontrollen"), QStringLiteral("locid, status, osva"), QStringLiteral("1, 1, 2"));
+    struct Case {
+        int activeInspection;
+        int choice;
+        QString kontroll;
+    };
+    const Case cases[] = {
+        {active, 2, QStringLiteral("NULL")},
+        {active, 1, QString::number(active)},
+        {-1, 2, QString::number(own)},
+    };
+    for (const Case& c : cases) {
+        CurrentUser.ActiveInspectionId = c.activeInspection;
+        CurrentUser.ActiveInspectionOsva = 2;
+        const int id = storeReport(QStringLiteral("kontroll_id = %1").arg(own));
+        run(id, [&](TInBoxForm& f) { verifyAs(f, c.choice, 1, 1); });
+        EXPECT_EQ(row(QStringLiteral("select coalesce(kontroll_id, 'NULL') from mandate where id = %1").arg(InboxOrderID)), c.kontroll)
+            << c.choice;
+        db->exec("delete from mandate");
+    }
+}
+
+TEST_F(InboxVerifyTest, ReportEnteredAndVerifiedAtOnceBelongsToTheVerifier)
+{
+    const QString other = jpeg(QStringLiteral("new.jpg"));
+    run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {14});
+        pickPart(f);
+        loadPicture(f, other);
+        verifyAs(f, 1, 2, 3);
+    });
+    EXPECT_EQ(order(InboxOrderID), QStringLiteral("1|2|3|2|A14|%1|NULL|%2").arg(part).arg(CurrentUser.Id));
+    EXPECT_EQ(value(QStringLiteral("select picture from mandate")).toByteArray(), testsupport::readFile(other));
+    EXPECT_EQ(count(QStringLiteral("inbox")), 0);
+}
+
+TEST_F(InboxVerifyTest, OrderKeepsTheReportsOwnPicture)
+{
+    const QByteArray stored = testsupport::readFile(jpeg(QStringLiteral("stored.jpg")));
+    const int id = storeReport();
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("update inbox set picture = :p where id = :id");
+    q.setParam(QStringLiteral("p"), stored);
+    q.setParam(QStringLiteral("id"), id);
+    q.execSql();
+    const QString other = jpeg(QStringLiteral("other.jpg"), 32);
+    run(id, [&](TInBoxForm& f) {
+        loadPicture(f, other);
+        verifyAs(f, 2, 1, 1);
+    });
+    EXPECT_EQ(value(QStringLiteral("select picture from mandate")).toByteArray(), stored);
+    EXPECT_EQ(value(QStringLiteral("select erstellt_date from mandate")).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
+}
+
+TEST_F(InboxVerifyTest, MarkingForLaterAndDeleting)
+{
+    run(-1, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.ComboBox_Validet->count(), 4);  // no deletion of a new report
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+        chooseGroup(f);
+        f.ComboBox_Validet->setCurrentIndex(3);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(value(QStringLiteral("select status from inbox where id = %1").arg(InboxResultID)).toInt(), -1);
+
+    const int id = storeReport();
+    run(id, [&](TInBoxForm& f) {
+        f.ComboBox_Validet->setCurrentIndex(3);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(row(QStringLiteral("select concat_ws('|', status, laststatus_user) from inbox where id = %1").arg(id)),
+              QStringLiteral("0|%1").arg(CurrentUser.Id));
+    run(id, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.ComboBox_Validet->currentIndex(), 3);
+        EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("pausiert"));
+        f.ComboBox_Validet->setCurrentIndex(4);
+        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::No);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(count(QStringLiteral("inbox")), 2);
+    const int result = run(id, [&](TInBoxForm& f) {
+        f.ComboBox_Validet->setCurrentIndex(4);
+        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultSaved);
+    EXPECT_EQ(count(QStringLiteral("inbox")), 1);
+}
+
+TEST_F(InboxVerifyTest, VerifyingTheLastReportStartsTheIdsAgain)
+{
+    storeReport();
+    const int last = storeReport();
+    db->exec(QStringLiteral("delete from inbox where id <> %1").arg(last));
+    run(last, [&](TInBoxForm& f) { verifyAs(f, 1, 1, 1); });
+    EXPECT_EQ(count(QStringLiteral("inbox")), 0);
+    EXPECT_EQ(storeReport(), 1);
+}
+
+TEST_F(InboxVerifyTest, CounterThatCannotBeResetIsOnlyANote)
+{
+    const int id = storeReport();
+    db->exec(QStringLiteral("drop user if exists 'karvex_noalter'@'%'"));
+    db->exec(QStringLiteral("create user 'karvex_noalter'@'%' identified by 'pw'"));
+    db->exec(QStringLiteral("grant select, insert, update, delete on %1.* to 'karvex_noalter'@'%'").arg(db->name()));
+    DataModul->ZConnection.setUser(QStringLiteral("karvex_noalter"));
+    DataModul->ZConnection.setPassword(QStringLiteral("pw"));
+    DataModul->ZConnection.connect();
+    const int result = run(id, [&](TInBoxForm& f) {
+        ui.expectMessageContaining(QStringLiteral("Der Zähler der Meldungen konnte nicht zurückgesetzt werden"));
+        verifyAs(f, 1, 1, 1);
+    });
+    EXPECT_EQ(result, TInBoxForm::ResultSaved);
+    EXPECT_EQ(count(QStringLiteral("mandate")), 1);
+    EXPECT_EQ(count(QStringLiteral("inbox")), 0);
+    db->exec(QStringLiteral("drop user 'karvex_noalter'@'%'"));
+}
+
+TEST_F(InboxTest, BrokenDescriptionAndHugePositionAreRefusedCleanly)
+{
+    const int id = storeReport(QStringLiteral("beschreibung = '{\\\\rtf1 {{{ kaputt', plaintext = 'kaputt'"));
+    const int wide = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung, gapbay, incbay, bins, highlevel"),
+                            QStringLiteral("1, 'Breit', 1, 1, 500, 1"));
+    insert(QStringLiteral("anlagenrows"), QStringLiteral("anlagen_id, rowname, rowfirstbay, rowlastbay"), QStringLiteral("%1, 1, 1000, 1000").arg(wide));
+    run(id, [&](TInBoxForm& f) {
+        EXPECT_EQ(f.Panel_Position->text(), QStringLiteral("B10 B12"));
+        f.SpeedButton1Click();
+        f.ComboBox_Anlage->setCurrentIndex(f.ComboBox_Anlage->findText(QStringLiteral("Breit")));
+        f.ListBox_Bins->selectAll();
+        f.SpeedButton3Click();
+        EXPECT_EQ(f.BinCount(), 500);
+        ui.expectMessage(QStringLiteral("Die Position ist zu lang, bitte die Fächer auf mehrere Gruppen verteilen"));
+        f.BitBtn1->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(value(QStringLiteral("select position from inbox where id = %1").arg(id)).toString(), QStringLiteral("B10 B12"));
+}
+
+TEST_F(InboxTest, EveryTextHasItsEnglishEntry)
+{
+    testsupport::expectEnglishTexts(inbox_ResourceStrings());
+}
+
+}  // namespace
