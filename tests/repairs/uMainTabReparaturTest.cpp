@@ -7,6 +7,9 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
+#include "platform/ui/DBGrid.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
@@ -139,6 +142,52 @@ TEST_F(uMainTabReparaturTest, ChoicesComeBackAfterLeavingAndShowing)
     EXPECT_EQ(tab->ComboBox_SortOrder->currentIndex(), 4);
     EXPECT_TRUE(tab->CheckBox_SortOrderOption->isChecked());
     EXPECT_EQ(tab->CheckBox_SortOrderOption->text(), QStringLiteral("\u25BC"));
+}
+
+TEST(uMainTabReparaturColorsTest, OrderTextColourFollowsStatusClearingAndRepaired)
+{
+    const QColor blue(0, 0, 255), brown(128, 64, 0), green(0, 128, 0), red(255, 0, 0), none;
+    const QColor grey = QApplication::palette().color(QPalette::Dark);
+    struct Case {
+        int status, emptying, repdone;
+        QColor expected;
+    };
+    for (const Case& c : {Case{0, 0, 0, blue}, Case{0, 2, 0, brown}, Case{1, 2, 0, blue}, Case{1, 1, 0, none},
+                          Case{2, 3, 0, green}, Case{2, 1, 0, brown}, Case{3, 0, 0, red}, Case{-1, 1, 0, green},
+                          Case{-1, 2, 0, none}, Case{4, 0, 0, none}, Case{3, 0, 1, grey}})
+        EXPECT_EQ(MandateTextColor(c.status, c.emptying, c.repdone), c.expected)
+            << c.status << ' ' << c.emptying << ' ' << c.repdone;
+}
+
+TEST_F(uMainTabReparaturTest, GridsShowColoursPicturesAndTheirColumns)
+{
+    const int blocked = order(1, 3);
+    db->exec(QStringLiteral("update mandate set risiko = 3 where id = %1").arg(blocked));
+    const int list = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"), QStringLiteral("%1, 0, 1").arg(site));
+    insert(QStringLiteral("statuslistentry"), QStringLiteral("statuslist_id, mandat_id"), QStringLiteral("%1, %2").arg(list).arg(blocked));
+    tab->ShowMandateTab();
+    ASSERT_EQ(listed(), QList<int>{blocked});
+    platform::DBGrid& orders = *tab->DBGrid_Mandate;
+    const int risk = orders.columnIndexOfField(QStringLiteral("risiko"));
+    const int entry = orders.columnIndexOfField(QStringLiteral("mid"));
+    ASSERT_GE(risk, 0);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(orders.cellPaint(orders.model()->index(0, entry), false).textColor, QColor(255, 0, 0));
+    const platform::CellPaint riskCell = orders.cellPaint(orders.model()->index(0, risk), false);
+    EXPECT_FALSE(riskCell.picture.isNull());
+    EXPECT_TRUE(riskCell.text.isEmpty());
+
+    platform::DBGrid& lists = *tab->DBGrid_MandatListen;
+    QStringList titles;
+    for (const platform::DBGrid::Column& c : lists.columns())
+        titles << c.title;
+    EXPECT_EQ(titles, (QStringList{"Liste", "Eintrag", "Listentyp", "Status", "erstellt"}));
+    ASSERT_EQ(lists.model()->rowCount(), 1);
+    EXPECT_EQ(lists.cellPaint(lists.model()->index(0, 0), false).textColor, QApplication::palette().color(QPalette::Dark));
+    titles.clear();
+    for (const platform::DBGrid::Column& c : tab->DBGrid_MandatParts->columns())
+        titles << c.title;
+    EXPECT_EQ(titles, (QStringList{"Menge", "Bauteil", "Gruppe"}));
 }
 
 TEST(uMainTabReparaturTextsTest, EveryTextHasAnEnglishEntry)
