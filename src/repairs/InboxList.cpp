@@ -5,6 +5,8 @@
 #include "repairs/RepairsUi.h"
 #include "repairs/inbox.h"
 
+#include "documents/DruckenDialog.h"
+
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -420,9 +422,9 @@ void TInboxList::ToolButton_Add_InboxClick()
 
 void TInboxList::ToolButton_InboxPrintClick()
 {
-    // The print dialog of report kind 1000 belongs to the printing; without it the command ends here.
     if (currentReportId() <= 0)
         return;
+    documents::ShowPrintDialog(ReportKinds::Inbox, currentReportId(), inbox().filter(), {DBGrid_Inbox});
 }
 
 void TInboxList::DBGrid_InboxPrepareCanvas(platform::CellPaint& cell) const

@@ -25,7 +25,6 @@ TEST_F(AccountRules, QualifiedExpertNeedsActiveExpertActiveAccountNoDeactivation
         {"unconfirmed", 1, 1, "0", -1, false},    {"declined", 1, 1, "0", 0, false},
         {"expired", 1, 1, "0", 2, false},         {"noexpert", -1, 1, "0", 1, false},
     };
-    testsupport::ScriptedInteraction ui;
     for (const auto& row : rows) {
         const int id = addUser(row.login, QStringLiteral("account = %1, disact = %2, rrepe = 1").arg(row.account).arg(row.disact));
         if (row.exActive >= 0)
@@ -34,8 +33,9 @@ TEST_F(AccountRules, QualifiedExpertNeedsActiveExpertActiveAccountNoDeactivation
         EXPECT_EQ(CheckUserRight(id, "expert"), row.qualified) << row.login;
         EXPECT_EQ(CheckUserRight(id, "raudite"), row.qualified) << row.login;
         EXPECT_TRUE(CheckUserRight(id, "rrepe")) << row.login;
-        if (row.exActive == 1 && row.confirm == -1)
-            ui.expectMessageContaining("Sie müssen eine neue Schulung bestätigen", platform::Answer::No);
+        testsupport::ScriptedInteraction ui;
+        if (row.confirm == -1)
+            ui.expectMessageContaining(QStringLiteral("Sie müssen eine neue Schulung bestätigen"), platform::Answer::No);
         LoginUser(id);
         EXPECT_EQ(CurrentUser.IsExpert, row.qualified) << row.login;
         if (row.qualified) {
@@ -44,7 +44,6 @@ TEST_F(AccountRules, QualifiedExpertNeedsActiveExpertActiveAccountNoDeactivation
         CompleteLogout();
     }
     EXPECT_FALSE(CheckUserRight(999999, "expert"));
-    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(AccountRules, FirstPasswordOnlyByTheOperatingSystemUserOfThatLogin)

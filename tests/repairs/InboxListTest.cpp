@@ -4,11 +4,17 @@
 #include "repairs/InboxList_resstrings.h"
 #include "repairs/inbox.h"
 
+#include "documents/DruckenDialog.h"
+
 #include "platform/ui/DBGrid.h"
 
 #include "support/TestFiles.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
 #include <QFrame>
 #include <QApplication>
 #include <QMouseEvent>
@@ -229,6 +235,58 @@ TEST_F(InboxListTest, AddingNeedsALoginOnlyWhenTheOptionSaysSo)
     EXPECT_EQ(data->ZQuery_Inbox.fieldByName(QStringLiteral("ibid")).asInteger(), InboxResultID);
     EXPECT_TRUE(list->Panel47->isVisibleTo(form.get()));
     EXPECT_EQ(details.recordCount(), 1);
+}
+
+TEST_F(InboxListTest, PrintOpensThePrintDialogForTheReportAndTheListKeepsItsFilterAndRow)
+{
+    addUser("anna", "pw", "rinbox = 1");
+    ScriptedInteraction ui;
+    startProgram(ui);
+    login(ui, "anna", "pw");
+    const int first = report(CurrentUser.Id, hallA, QStringLiteral("A1"));
+    const int second = report(CurrentUser.Id, hallA, QStringLiteral("A2"));
+    report(CurrentUser.Id, hallB, QStringLiteral("B1"));
+    db->exec(QStringLiteral("update inbox set plaintext = 'Stütze gerissen' where id = %1").arg(second));
+    list->ShowInboxList();
+    list->ComboBox_InBoxAnlagenFilter->setCurrentIndex(1);
+    const QString filter = data->ZQuery_Inbox.filter();
+    data->ZQuery_Inbox.locate(QStringLiteral("ibid"), second);
+
+    // The starter template of a single report, as the build puts it into the template folder.
+    const QString folder = AppConfig.ConfigDir + QStringLiteral(".formulare/");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/templates/Eingang Report.lrf"), folder + "Eingang Report.lrf"));
+    db->exec(QStringLiteral("insert into templates (locid, hgroup, ugroup, template, public, std) values (%1, 1000, 1010, 'Eingang Report', 1, 1)")
+                 .arg(site));
+    TDruckenDialogForm printDialog;
+    const QString pdf = AppConfig.ConfigDir + QStringLiteral("meldung.pdf");
+    ui.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TDruckenDialogForm&>(d);
+        EXPECT_EQ(DruckenReportKind, 1000);
+        EXPECT_EQ(DruckenRecordID, second);
+        EXPECT_EQ(DruckenListFilter, filter);
+        EXPECT_EQ(f.ComboBox_GroupName->currentText(), QStringLiteral("Eingang Liste"));
+        EXPECT_EQ(data->ZQuery_Inbox.recordCount(), 2);
+        f.ComboBox_GroupName->setCurrentIndex(0);
+        EXPECT_EQ(data->ZQuery_Inbox.recordCount(), 1);
+        ui.expectSaveFile(pdf);
+        f.BitBtn_PDF->click();
+    }, "DruckenDialogForm");
+    list->ToolButton_InboxPrint->click();
+    EXPECT_EQ(data->ZQuery_Inbox.filter(), filter);
+    EXPECT_EQ(listed(), (QList<int>{first, second}));
+    data->ZQuery_Inbox.locate(QStringLiteral("ibid"), second);
+    EXPECT_TRUE(form->DBGrid_Inbox->updatesEnabled());
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Schadensmeldung Nr. %1").arg(second))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Stütze gerissen")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("A-Halle")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("A2")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("B-Halle")));
 }
 
 TEST_F(InboxListTest, EveryTextHasItsEnglishEntry)

@@ -1,0 +1,616 @@
+#include "documents/FormularManager.h"
+
+#include "documents/DruckenDialog.h"
+#include "documents/FormularManager_resstrings.h"
+#include "documents/TemplateFiles.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+
+#include "platform/files/Files.h"
+#include "platform/files/Paths.h"
+#include "platform/files/Zip.h"
+#include "platform/ui/Interaction.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace documents;
+
+TFormularManagerForm* FormularManagerForm = nullptr;
+
+std::vector<const platform::ResourceString*> formularmanager_ResourceStrings()
+{
+    return {FORMULARMANAGER_STRINGS(KARVEX_RS_POINTER)};
+}
+
+namespace {
+
+struct KindCaption {
+    int kind;
+    const platform::ResourceString* caption;
+};
+
+const KindCaption KindCaptions[] = {
+    {ReportKinds::Inbox, &rsinbox},         {ReportKinds::Kontrollen, &rskontrollen},
+    {ReportKinds::Mandate, &rsreparaturen}, {ReportKinds::StatusListen, &rsmeldungen},
+    {ReportKinds::Emptying, &rsemptying},
+};
+
+// A statement run once, on the data module's connection.
+class Statement : public platform::Query {
+public:
+    explicit Statement(const QStringList& lines) : platform::Query(&DataModul->ZConnection)
+    {
+        for (const QString& line : lines)
+            sql() << line;
+    }
+};
+
+// The site's rows of the sub-kind.
+class TemplateQuery : public Statement {
+public:
+    TemplateQuery(int hgroup, int ugroup)
+        : Statement({QStringLiteral("select"), QStringLiteral("t.id as tid, t.hgroup, t.ugroup, t.template, t.public, t.std"),
+                                   QStringLiteral("from templates t"), QStringLiteral("where"), QStringLiteral("locid = :locid"),
+                                   QStringLiteral("and hgroup = :hgroup and ugroup = :ugroup"),
+                                   QStringLiteral("order by hgroup, ugroup, template")})
+    {
+        setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        setParam(QStringLiteral("hgroup"), hgroup);
+        setParam(QStringLiteral("ugroup"), ugroup);
+        open();
+    }
+};
+
+// Whether any site binds the name: the folder is shared, so a file is unused only when no
+// site's row names it.
+bool boundBySomeSite(const QString& name)
+{
+    Statement q({QStringLiteral("select template from templates"), QStringLiteral("where template = :TemplateName")});
+    q.setParam(QStringLiteral("TemplateName"), name);
+    q.open();
+    return !q.isEmpty();
+}
+
+QString archiveFolder()
+{
+    return platform::configFolder() + QStringLiteral(".backup/");
+}
+
+}  // namespace
+
+TFormularManagerForm::TFormularManagerForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormularManagerForm"));
+    FormularManagerForm = this;
+    auto named = [](auto* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    auto* toolBar = named(new QToolBar(this), "ToolBar1");
+    auto button = [&](const char* name, QStyle::StandardPixmap icon) {
+        auto* b = named(new QToolButton(toolBar), name);
+        b->setIcon(style()->standardIcon(icon));
+        toolBar->addWidget(b);
+        return b;
+    };
+    ToolButton_Expand = button("ToolButton_Expand", QStyle::SP_ArrowDown);
+    ToolButton_Collapse = button("ToolButton_Collapse", QStyle::SP_ArrowUp);
+    toolBar->addSeparator();
+    ToolButton_AddTemplate = button("ToolButton_AddTemplate", QStyle::SP_FileDialogNewFolder);
+    ToolButton_EditTemplate = button("ToolButton_EditTemplate", QStyle::SP_FileDialogDetailedView);
+    ToolButton_DelTemplate = button("ToolButton_DelTemplate", QStyle::SP_TrashIcon);
+    ToolButton_SetStar = button("ToolButton_SetStar", QStyle::SP_DialogApplyButton);
+    ToolButton_SetPublic = button("ToolButton_SetPublic", QStyle::SP_DriveNetIcon);
+    toolBar->addSeparator();
+    ToolButton_Zip = button("ToolButton_Zip", QStyle::SP_DialogSaveButton);
+
+    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    TreeView1 = named(new QTreeWidget(GroupBox1), "TreeView1");
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setMinimumSize(320, 360);
+    (new QVBoxLayout(GroupBox1))->addWidget(TreeView1);
+    GroupBox2 = named(new QGroupBox(this), "GroupBox2");
+    ListBox = named(new QListWidget(GroupBox2), "ListBox");
+    ListBox->setSortingEnabled(true);
+    (new QVBoxLayout(GroupBox2))->addWidget(ListBox);
+    BitBtn_Close = named(new QPushButton(this), "BitBtn_Close");
+
+    auto* lists = new QHBoxLayout();
+    lists->addWidget(GroupBox1, 3);
+    lists->addWidget(GroupBox2, 2);
+    auto* bottom = new QHBoxLayout();
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addLayout(lists, 1);
+    layout->addLayout(bottom);
+
+    auto guarded = [this](void (TFormularManagerForm::*handler)()) {
+        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, guarded(&TFormularManagerForm::TreeView1SelectionChanged));
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, guarded(&TFormularManagerForm::TreeView1DblClick));
+    connect(ListBox, &QListWidget::itemDoubleClicked, this, guarded(&TFormularManagerForm::ListBoxDblClick));
+    connect(ToolButton_Expand, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_ExpandClick));
+    connect(ToolButton_Collapse, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_CollapseClick));
+    connect(ToolButton_AddTemplate, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_AddTemplateClick));
+    connect(ToolButton_EditTemplate, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_EditTemplateClick));
+    connect(ToolButton_DelTemplate, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_DelTemplateClick));
+    connect(ToolButton_SetStar, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_SetStarClick));
+    connect(ToolButton_SetPublic, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_SetPublicClick));
+    connect(ToolButton_Zip, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_ZipClick));
+    connect(BitBtn_Close, &QPushButton::clicked, this, &QDialog::accept);
+    setCaptions();
+}
+
+TFormularManagerForm::~TFormularManagerForm()
+{
+    if (FormularManagerForm == this)
+        FormularManagerForm = nullptr;
+}
+
+void TFormularManagerForm::setCaptions()
+{
+    setWindowTitle(rsffrmmanager);
+    BitBtn_Close->setText(rsclose);
+    GroupBox1->setTitle(rsboundtemplates);
+    GroupBox2->setTitle(rsunusedtemplates);
+    ToolButton_Expand->setToolTip(rsexpand);
+    ToolButton_Collapse->setToolTip(rscollapse);
+    ToolButton_AddTemplate->setToolTip(rsaddtemplate);
+    ToolButton_EditTemplate->setToolTip(rsrenametemplate);
+    ToolButton_DelTemplate->setToolTip(rsdeltemplate);
+    ToolButton_SetStar->setToolTip(rssetstandard);
+    ToolButton_SetPublic->setToolTip(rspublication);
+    ToolButton_Zip->setToolTip(rsarchiveunused);
+}
+
+void TFormularManagerForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TFormularManagerForm::hideEvent(QHideEvent* event)
+{
+    FormClose();
+    QDialog::hideEvent(event);
+}
+
+void TFormularManagerForm::FormClose()
+{
+    TreeView1->clear();
+}
+
+void TFormularManagerForm::FormShow()
+{
+    setCaptions();
+    for (QToolButton* b : {ToolButton_AddTemplate, ToolButton_EditTemplate, ToolButton_DelTemplate, ToolButton_SetStar,
+                           ToolButton_SetPublic})
+        b->setEnabled(false);
+    const QString folder = TemplateFolder();
+    platform::forceDirectories(folder);
+    HidePath(folder);
+    FillUnusedList();
+    BuildTree();
+    updateArchiveButton();
+}
+
+void TFormularManagerForm::FillUnusedList()
+{
+    ListBox->clear();
+    QStringList files;
+    ListFiles(TemplateFolder(), QStringLiteral("*") + QLatin1String(TemplateExtension), files);
+    for (const QString& file : files)
+        ListBox->addItem(file.chopped(int(qstrlen(TemplateExtension))));
+}
+
+void TFormularManagerForm::removeUnused(const QString& name)
+{
+    for (QListWidgetItem* item : ListBox->findItems(name, Qt::MatchExactly))
+        delete item;
+}
+
+QStringList TFormularManagerForm::UnusedNames() const
+{
+    QStringList names;
+    for (int i = 0; i < ListBox->count(); ++i)
+        names << ListBox->item(i)->text();
+    return names;
+}
+
+void TFormularManagerForm::updateArchiveButton()
+{
+    ToolButton_Zip->setEnabled(ListBox->count() > 0);
+}
+
+const rNodeData* TFormularManagerForm::NodeData(const QTreeWidgetItem* node)
+{
+    if (!node)
+        return nullptr;
+    const QVariant& v = node->data(0, Qt::UserRole);
+    return v.canConvert<rNodeData>() ? static_cast<const rNodeData*>(v.constData()) : nullptr;
+}
+
+bool TFormularManagerForm::IsTemplateNode(const QTreeWidgetItem* node)
+{
+    const rNodeData* d = NodeData(node);
+    return d && d->Tid > 0 && !d->Template.isEmpty();
+}
+
+void TFormularManagerForm::setNodeData(QTreeWidgetItem* node, const rNodeData& data)
+{
+    node->setData(0, Qt::UserRole, QVariant::fromValue(data));
+    drawNode(node);
+}
+
+QTreeWidgetItem* TFormularManagerForm::addNode(QTreeWidgetItem* parent, const QString& text, const rNodeData& data)
+{
+    auto* node = new QTreeWidgetItem(parent, QStringList{text});
+    rNodeData d = data;
+    d.Index = m_nextIndex++;
+    setNodeData(node, d);
+    return node;
+}
+
+// Template nodes: grey when not public, red when the file is missing (red wins), bold when the
+// default. Every other node keeps the default look.
+void TFormularManagerForm::drawNode(QTreeWidgetItem* node) const
+{
+    QFont font = TreeView1->font();
+    QBrush colour;
+    if (IsTemplateNode(node)) {
+        const rNodeData* d = NodeData(node);
+        font.setBold(d->Std == 1);
+        if (!TemplateFileExists(TemplateFolder(), d->Template))
+            colour = QBrush(Qt::red);
+        else if (d->Public != 1)
+            colour = TreeView1->palette().brush(QPalette::Dark);
+    }
+    node->setFont(0, font);
+    node->setForeground(0, colour);
+}
+
+void TFormularManagerForm::BuildTree()
+{
+    TreeView1->clear();
+    m_nextIndex = 0;
+    QList<KindCaption> kinds(std::begin(KindCaptions), std::end(KindCaptions));
+    std::sort(kinds.begin(), kinds.end(),
+              [](const KindCaption& a, const KindCaption& b) { return a.caption->text().localeAwareCompare(b.caption->text()) < 0; });
+    auto* root = new QTreeWidgetItem(TreeView1, QStringList{rsalleformulare.text()});
+    m_nextIndex = 1;
+    QStringList captions;
+    for (const KindCaption& k : kinds) {
+        const QString caption = k.caption->text();
+        if (captions.contains(caption))
+            continue;
+        captions << caption;
+        QTreeWidgetItem* kindNode = addNode(root, caption, {0, -1, k.kind, -1, {}, -1, -1});
+        const std::pair<const platform::ResourceString*, int> subKinds[] = {{&rsreports, ReportKinds::SingleRecord},
+                                                                            {&rslisten, ReportKinds::List}};
+        for (const auto& [subCaption, offset] : subKinds) {
+            const int ugroup = k.kind + offset;
+            QTreeWidgetItem* subNode = addNode(kindNode, subCaption->text(), {0, -1, k.kind, ugroup, {}, -1, -1});
+            TemplateQuery q(k.kind, ugroup);
+            for (q.first(); !q.eof(); q.next()) {
+                const QString name = q.fieldByName(QStringLiteral("template")).asString();
+                addNode(subNode, name,
+                        {0, q.fieldByName(QStringLiteral("tid")).asInteger(), k.kind, ugroup, name,
+                         q.fieldByName(QStringLiteral("public")).asInteger(), q.fieldByName(QStringLiteral("std")).asInteger()});
+                removeUnused(name);
+            }
+        }
+    }
+    // Files other sites bind are in use as well.
+    Statement all({QStringLiteral("select distinct template from templates")});
+    all.open();
+    for (all.first(); !all.eof(); all.next())
+        removeUnused(all.fieldByName(QStringLiteral("template")).asString());
+    root->setExpanded(true);
+}
+
+QTreeWidgetItem* TFormularManagerForm::SubKindNode(int ugroup) const
+{
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        const rNodeData* d = NodeData(*it);
+        if (d && d->Tid < 0 && d->UGroup == ugroup)
+            return *it;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TFormularManagerForm::TemplateNode(int tid) const
+{
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        const rNodeData* d = NodeData(*it);
+        if (d && d->Tid == tid)
+            return *it;
+    }
+    return nullptr;
+}
+
+void TFormularManagerForm::TreeView1SelectionChanged()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    const rNodeData* d = NodeData(node);
+    ToolButton_AddTemplate->setEnabled(d && d->HGroup > 0 && d->UGroup > 0);
+    const bool isTemplate = IsTemplateNode(node);
+    ToolButton_DelTemplate->setEnabled(isTemplate);
+    ToolButton_EditTemplate->setEnabled(isTemplate && TemplateFileExists(TemplateFolder(), d->Template));
+    ToolButton_SetStar->setEnabled(isTemplate && d->Std != 1);
+    ToolButton_SetPublic->setEnabled(isTemplate);
+    if (isTemplate)
+        ToolButton_SetPublic->setToolTip(d->Public == 1 ? rssetnotpublic.text() : rssetpublic.text());
+    else
+        ToolButton_SetPublic->setToolTip(rspublication);
+    updateArchiveButton();
+}
+
+void TFormularManagerForm::ToolButton_ExpandClick()
+{
+    if (QTreeWidgetItem* node = TreeView1->currentItem())
+        TreeView1->expandRecursively(TreeView1->indexFromItem(node));
+}
+
+void TFormularManagerForm::ToolButton_CollapseClick()
+{
+    std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* node) {
+        for (int i = 0; i < node->childCount(); ++i)
+            collapse(node->child(i));
+        node->setExpanded(false);
+    };
+    if (QTreeWidgetItem* node = TreeView1->currentItem())
+        collapse(node);
+}
+
+int TFormularManagerForm::templateRowCount(int hgroup, int ugroup)
+{
+    return TemplateQuery(hgroup, ugroup).recordCount();
+}
+
+bool TFormularManagerForm::subKindHasName(int hgroup, int ugroup, const QString& name)
+{
+    TemplateQuery q(hgroup, ugroup);
+    return q.locate(QStringLiteral("template"), name);
+}
+
+void TFormularManagerForm::bind(const QString& name)
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (IsTemplateNode(node))
+        node = node->parent();
+    const rNodeData d = *NodeData(node);
+    const int rows = templateRowCount(d.HGroup, d.UGroup);
+    Statement insert({QStringLiteral("insert into templates"), QStringLiteral("(locid, hgroup, ugroup, template, public, std)"),
+                      QStringLiteral("values"), QStringLiteral("(:locid, :hgroup, :ugroup, :template, :public, :std)")});
+    const int isStd = rows == 0 ? 1 : 0;
+    insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    insert.setParam(QStringLiteral("hgroup"), d.HGroup);
+    insert.setParam(QStringLiteral("ugroup"), d.UGroup);
+    insert.setParam(QStringLiteral("template"), name);
+    insert.setParam(QStringLiteral("public"), 0);
+    insert.setParam(QStringLiteral("std"), isStd);
+    insert.execSql();
+    const int id = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    QTreeWidgetItem* added = addNode(node, name, {0, id, d.HGroup, d.UGroup, name, 0, isStd});
+    node->setExpanded(true);
+    TreeView1->setCurrentItem(added);
+    removeUnused(name);
+    updateArchiveButton();
+}
+
+void TFormularManagerForm::ToolButton_AddTemplateClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    const rNodeData* d = NodeData(node);
+    if (!d || d->HGroup <= 0 || d->UGroup <= 0)
+        return;
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::Open;
+    request.defaultExtension = QStringLiteral("lrf");
+    request.filter = rstemplatefiles.text() + QStringLiteral(" (*.lrf) |*.lrf");
+    request.startFolder = TemplateFolder();
+    const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
+    if (!chosen.accepted || chosen.path.isEmpty())
+        return;
+    const QString name = QFileInfo(chosen.path).completeBaseName();
+    if (!IsPlainTemplateName(name)) {
+        platform::interaction().error(rsinvalidtemplatename);
+        return;
+    }
+    const QString target = TemplateFilePath(TemplateFolder(), name);
+    if (!QFileInfo::exists(target) && !platform::copyFile(chosen.path, target, true)) {
+        platform::interaction().error(rsfilenotcopied.text().arg(chosen.path));
+        return;
+    }
+    if (subKindHasName(d->HGroup, d->UGroup, name)) {
+        platform::interaction().error(name + QStringLiteral("\n\r") + rstemplateinuse.text());
+        return;
+    }
+    bind(name);
+}
+
+void TFormularManagerForm::ListBoxDblClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    const rNodeData* d = NodeData(node);
+    QListWidgetItem* entry = ListBox->currentItem();
+    if (!d || d->UGroup <= 0 || !entry)
+        return;
+    const QString name = entry->text();
+    if (!IsPlainTemplateName(name)) {
+        platform::interaction().error(rsinvalidtemplatename);
+        return;
+    }
+    bind(name);
+}
+
+void TFormularManagerForm::ToolButton_EditTemplateClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!IsTemplateNode(node))
+        return;
+    rNodeData d = *NodeData(node);
+    const platform::InputResult input = platform::interaction().inputText(rsenternewfilename, rsyourinput, node->text(0));
+    if (!input.accepted)
+        return;
+    QString name = input.text;
+    if (const qsizetype cut = name.indexOf(QLatin1String(TemplateExtension)); cut >= 0)
+        name.truncate(cut);
+    if (!IsPlainTemplateName(name)) {
+        platform::interaction().error(rsinvalidtemplatename);
+        return;
+    }
+    const QString folder = TemplateFolder();
+    if (QFileInfo::exists(TemplateFilePath(folder, name))) {
+        platform::interaction().error(rsfileexists);
+        return;
+    }
+    if (!platform::moveFile(TemplateFilePath(folder, d.Template), TemplateFilePath(folder, name))) {
+        platform::interaction().error(rsrenamefailed);
+        return;
+    }
+    Statement update({QStringLiteral("update templates set"), QStringLiteral("template = :template"),
+                      QStringLiteral("where id = :tid")});
+    update.setParam(QStringLiteral("template"), name);
+    update.setParam(QStringLiteral("tid"), d.Tid);
+    update.execSql();
+    d.Template = name;
+    node->setText(0, name);
+    setNodeData(node, d);
+    // Other rows that named the old file now miss it.
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        drawNode(*it);
+    TreeView1SelectionChanged();
+}
+
+void TFormularManagerForm::ToolButton_DelTemplateClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!IsTemplateNode(node))
+        return;
+    const rNodeData d = *NodeData(node);
+    Statement remove({QStringLiteral("delete from templates"), QStringLiteral("where"), QStringLiteral("id = :tid")});
+    remove.setParam(QStringLiteral("tid"), d.Tid);
+    remove.execSql();
+    QTreeWidgetItem* parent = node->parent();
+    delete node;
+    TreeView1->setCurrentItem(parent);
+    if (ListBox->findItems(d.Template, Qt::MatchExactly).isEmpty() && !boundBySomeSite(d.Template))
+        ListBox->addItem(d.Template);
+    updateArchiveButton();
+}
+
+void TFormularManagerForm::ToolButton_SetStarClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!IsTemplateNode(node))
+        return;
+    const rNodeData d = *NodeData(node);
+    Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
+                     QStringLiteral("where locid = :locid and ugroup = :ugroup")});
+    clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    clear.setParam(QStringLiteral("ugroup"), d.UGroup);
+    clear.execSql();
+    Statement set({QStringLiteral("update templates set"), QStringLiteral("std = 1"), QStringLiteral("where id = :tid")});
+    set.setParam(QStringLiteral("tid"), d.Tid);
+    set.execSql();
+    QTreeWidgetItem* parent = node->parent();
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* sibling = parent->child(i);
+        rNodeData s = *NodeData(sibling);
+        s.Std = sibling == node ? 1 : 0;
+        setNodeData(sibling, s);
+    }
+    TreeView1SelectionChanged();
+}
+
+void TFormularManagerForm::ToolButton_SetPublicClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!IsTemplateNode(node))
+        return;
+    rNodeData d = *NodeData(node);
+    const int value = d.Public == 0 ? 1 : 0;
+    Statement update({QStringLiteral("update templates set"), QStringLiteral("public = :public"),
+                      QStringLiteral("where id = :tid")});
+    update.setParam(QStringLiteral("public"), value);
+    update.setParam(QStringLiteral("tid"), d.Tid);
+    update.execSql();
+    d.Public = value;
+    setNodeData(node, d);
+    TreeView1SelectionChanged();
+}
+
+void TFormularManagerForm::TreeView1DblClick()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!IsTemplateNode(node) || node->childCount() > 0 || !DruckenDialogForm)
+        return;
+    const QString folder = TemplateFolder();
+    const QString path = TemplateFilePath(folder, NodeData(node)->Template);
+    if (!TemplateFileExists(folder, NodeData(node)->Template))
+        return;
+    platform::report::ReportEngine& engine = DruckenDialogForm->frReport;
+    if (!engine.loadFromFile(path))
+        return;
+    engine.setDesignerFolder(folder);
+    engine.design(this);
+}
+
+void TFormularManagerForm::ToolButton_ZipClick()
+{
+    const QString folder = TemplateFolder();
+    const QStringList unused = UnusedNames();
+    QList<platform::zip::Source> sources;
+    for (const QString& file : platform::listFiles(folder, QStringLiteral("*") + QLatin1String(TemplateExtension))) {
+        const QString name = file.chopped(int(qstrlen(TemplateExtension)));
+        if (unused.contains(name))
+            sources.append({folder + file, file});
+    }
+    if (sources.isEmpty())
+        return;
+    platform::forceDirectories(archiveFolder());
+    const QString archive = archiveFolder() + QStringLiteral("NotUsed_Templates_")
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss")) + QStringLiteral(".zip");
+    QString error;
+    if (!platform::zip::writeFiles(archive, sources, &error)) {
+        platform::interaction().error(error);
+        return;
+    }
+    QStringList kept;
+    for (const platform::zip::Source& source : sources)
+        if (!platform::deleteFile(source.filePath))
+            kept << source.entryName;
+    ListBox->clear();
+    updateArchiveButton();
+    if (!kept.isEmpty())
+        platform::interaction().error(rsfilesnotdeleted.text().arg(kept.join(QStringLiteral(", "))));
+}
+
+namespace documents {
+
+void ShowFormularManager()
+{
+    if (CurrentUser.rfrmdsgn != 1 || !FormularManagerForm)
+        return;
+    platform::interaction().execDialog(*FormularManagerForm);
+}
+
+}  // namespace documents

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// One update run at a time: an exclusive lock on ".updrift.lock" in the tool
+// folder, held while the object lives. The system drops it when the process
+// ends, however it ends.
+class UpdateLock {
+public:
+    explicit UpdateLock(const QString& toolFolder);
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+
+    // False when another run holds the lock (or the file cannot be opened).
+    bool acquired() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace platform

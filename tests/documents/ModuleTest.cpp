@@ -1,0 +1,34 @@
+#include "DocumentsFixture.h"
+
+#include "documents/FormularManager.h"
+#include "documents/Module.h"
+
+#include "core/Karvex_MainPrg.h"
+
+#include <QAction>
+
+using testsupport::ScriptedInteraction;
+
+class ModuleTest : public DocumentsFixture {};
+
+TEST_F(ModuleTest, FormDesignerMenuOpensTheManagerOnlyWithTheDesignerRight)
+{
+    dialog.reset();
+    ScriptedInteraction startup;  // a question while the window is made fails the test instead of waiting
+    TKarvex_MainForm form;
+    documents::registerModule(form);
+    ASSERT_TRUE(FormularManagerForm);
+    ASSERT_TRUE(DruckenDialogForm);
+
+    CurrentUser.rfrmdsgn = 0;
+    ScriptedInteraction refused;
+    refused.expectMessage("Sie haben keine Berechtigung für diese Funktion");
+    form.Mnu_FormDesigner->trigger();
+    EXPECT_EQ(refused.calls().size(), 1u);
+
+    CurrentUser.rfrmdsgn = 1;
+    ScriptedInteraction allowed;
+    allowed.expectDialog(QDialog::Accepted, "FormularManagerForm");
+    form.Mnu_FormDesigner->trigger();
+    EXPECT_EQ(allowed.pendingExpectations(), 0u);
+}

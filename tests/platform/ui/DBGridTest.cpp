@@ -1,0 +1,329 @@
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DBGrid.h"
+
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::CellPaint;
+using platform::DBGrid;
+using platform::FieldType;
+using platform::GridColors;
+using platform::MemDataset;
+
+namespace {
+
+const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+
+class DBGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data.addField(QStringLiteral("id"), FieldType::Integer);
+        data.addField(QStringLiteral("name"), FieldType::String, 20);
+        data.addField(QStringLiteral("risiko"), FieldType::Integer);
+        data.open();
+        const char* names[] = {"Halle 1", "Halle 2", "Lager Nord", "Lager Süd", "Hof"};
+        for (int i = 0; i < 5; ++i)
+            data.appendRecord({i + 1, QString::fromUtf8(names[i]), i % 4});
+        data.first();
+        grid.setGridId(1000);
+        grid.setColors({red, green, blue});
+        grid.setDataSet(&data);
+        grid.resize(400, 300);
+        grid.show();
+    }
+
+    // The colour well inside the cell, clear of its text.
+    QColor pixel(int row, int column)
+    {
+        const QImage image = grid.viewport()->grab().toImage();
+        const int x = grid.columnViewportPosition(column) + grid.columnWidth(column) - 3;
+        const int y = grid.rowViewportPosition(row) + grid.rowHeight(row) / 2;
+        return image.pixelColor(x, y);
+    }
+
+    void click(int row, int column, bool twice = false)
+    {
+        const QPoint at(grid.columnViewportPosition(column) + 5, grid.rowViewportPosition(row) + 3);
+        const QPointF global = grid.viewport()->mapToGlobal(QPointF(at));
+        QWidget* target = grid.viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+        if (twice) {
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dbl);
+            QApplication::sendEvent(target, &release);
+        }
+    }
+
+    void key(int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &press);
+    }
+
+    MemDataset data;
+    DBGrid grid;
+};
+
+}  // namespace
+
+TEST_F(DBGridTest, RowsTakeTheirColourByRecordNumber)
+{
+    grid.setRowSelect(true);
+    data.moveTo(3);
+    EXPECT_EQ(pixel(0, 1), red);
+    EXPECT_EQ(pixel(1, 1), green);
+    EXPECT_EQ(pixel(2, 0), blue);  // the current row, all of it
+    EXPECT_EQ(pixel(2, 2), blue);
+    EXPECT_EQ(pixel(3, 1), green);
+    EXPECT_EQ(pixel(4, 1), red);
+    EXPECT_EQ(grid.cellPaint(grid.model()->index(2, 1), true).textColor, QColor(Qt::white));
+    EXPECT_EQ(grid.cellPaint(grid.model()->index(1, 1), false).textColor, QColor(Qt::black));
+
+    // Record numbers count the rows shown, not the stored ones.
+    data.setFilter(QStringLiteral("id <> 2"));
+    data.setFiltered(true);
+    data.moveTo(4);
+    EXPECT_EQ(pixel(0, 1), red);    // id 1
+    EXPECT_EQ(pixel(1, 1), green);  // id 3, record 2
+    EXPECT_EQ(pixel(2, 1), red);    // id 4, record 3
+}
+
+TEST_F(DBGridTest, OnlyTheFocusedCellIsSelectedWithoutRowSelect)
+{
+    data.moveTo(2);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 0));
+    EXPECT_EQ(pixel(1, 0), blue);
+    EXPECT_EQ(pixel(1, 1), green);
+    grid.setRowSelect(true);  // switched later: the current record becomes a selected row
+    EXPECT_EQ(pixel(1, 1), blue);
+    EXPECT_EQ(pixel(1, 2), blue);
+    grid.setRowSelect(false);
+    EXPECT_EQ(pixel(1, 0), blue);
+    EXPECT_EQ(pixel(1, 2), green);
+}
+
+TEST_F(DBGridTest, SharedColoursAreTheSettingsDefaults)
+{
+    const GridColors shared = DBGrid::defaultColors();
+    EXPECT_EQ(shared.row1, QColor(255, 255, 255));
+    EXPECT_EQ(shared.row2, QColor(255, 255, 215));
+    EXPECT_EQ(shared.selection, QColor(0, 128, 192));
+    DBGrid plain;
+    plain.setDataSet(&data);
+    DBGrid::setDefaultColors({green, red, blue});
+    EXPECT_EQ(plain.cellPaint(plain.model()->index(0, 0), false).background, green);
+    EXPECT_EQ(plain.cellPaint(plain.model()->index(1, 0), false).background, red);
+    EXPECT_EQ(grid.cellPaint(grid.model()->index(0, 0), false).background, red);  // its own colours win
+    DBGrid::setDefaultColors(shared);
+}
+
+TEST_F(DBGridTest, SelectionAndCursorFollowEachOther)
+{
+    int scrolled = 0;
+    data.setAfterScroll([&](platform::DataSet&) { ++scrolled; });
+
+    data.moveTo(4);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(grid.currentRecNo(), 4);
+
+    scrolled = 0;
+    click(1, 1);
+    EXPECT_EQ(data.recNo(), 2);
+    EXPECT_EQ(scrolled, 1);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(data.recNo(), 3);
+    EXPECT_EQ(data.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("Lager Nord"));
+    key(Qt::Key_Right);  // another cell of the same record: the cursor stays
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    EXPECT_EQ(scrolled, 2);
+    grid.setCurrentIndex(grid.model()->index(4, 0));
+    EXPECT_EQ(data.recNo(), 5);
+    EXPECT_EQ(scrolled, 3);
+
+    // Reopening keeps the two in step: the first record is current again.
+    data.close();
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    data.open();
+    data.first();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST_F(DBGridTest, DoubleClickEnterAndTitleClicks)
+{
+    int doubles = 0, enters = 0;
+    QStringList titles;
+    QObject::connect(&grid, &DBGrid::dblClick, [&] { ++doubles; });
+    QObject::connect(&grid, &DBGrid::enterPressed, [&] { ++enters; });
+    QObject::connect(&grid, &DBGrid::titleClicked, [&](int, const QString& field) { titles << field; });
+
+    click(2, 0, true);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(data.recNo(), 3);  // the record under the mouse is current when the handler runs
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter);
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(data.recNo(), 3);
+
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(2) + 5, header->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, header->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, header->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QApplication::sendEvent(header->viewport(), &release);
+    EXPECT_EQ(titles, QStringList{QStringLiteral("risiko")});
+    EXPECT_EQ(data.recNo(), 3);  // no sorting of its own
+}
+
+TEST_F(DBGridTest, ColumnsBindFieldsByName)
+{
+    EXPECT_EQ(grid.columnCount(), 3);  // every field without columns of its own
+    EXPECT_EQ(grid.columnIndexOfField(QStringLiteral("risiko")), 2);
+
+    grid.setColumns({{QStringLiteral("name"), QStringLiteral("Bezeichnung"), 150, true},
+                     {QStringLiteral("id"), QStringLiteral("ID"), 40, false},
+                     {QStringLiteral("gibtsnicht"), QStringLiteral("Leer"), 60, true}});
+    EXPECT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bezeichnung"));
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), QStringLiteral("Halle 1"));
+    EXPECT_EQ(grid.model()->index(0, 2).data().toString(), QString());  // unknown field: empty
+    EXPECT_EQ(grid.columnWidth(0), 150);
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    // Every column has a width of its own, and the title row still shows.
+    EXPECT_GE(grid.horizontalHeader()->sizeHint().height(), grid.fontMetrics().height());
+    EXPECT_EQ(grid.columnIndexOfField(QStringLiteral("id")), 1);
+    EXPECT_EQ(grid.columnIndexOfField(QStringLiteral("ID")), -1);  // exact names only
+
+    // Geometry survives a reopen of the data set.
+    data.close();
+    data.open();
+    EXPECT_EQ(grid.columnWidth(0), 150);
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    EXPECT_EQ(grid.gridColumn(1).width, 40);
+
+    // A column dragged to another place is adopted in its new order.
+    grid.horizontalHeader()->moveSection(0, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnIndexOfField(QStringLiteral("name")), 2);
+    EXPECT_EQ(grid.columns()[2].title, QStringLiteral("Bezeichnung"));
+    EXPECT_EQ(grid.model()->index(0, 2).data().toString(), QStringLiteral("Halle 1"));
+}
+
+TEST_F(DBGridTest, LayoutFileRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("7_de_dbg1000.inc"));
+    const QList<DBGrid::Column> layout = {
+        {QStringLiteral("risiko"), QStringLiteral("Risiko\tGruppe \\ neu"), 55, true},
+        {QStringLiteral("name"), QStringLiteral("Bezeichnung"), 180, true},
+        {QStringLiteral("id"), QStringLiteral("ID"), 45, false},
+    };
+    grid.setColumns(layout);
+    grid.horizontalHeader()->resizeSection(1, 200);  // the user's width counts
+    ASSERT_TRUE(grid.saveLayout(path));
+
+    DBGrid other;
+    other.setGridId(1000);
+    other.setDataSet(&data);
+    ASSERT_TRUE(other.loadLayout(path));
+    QList<DBGrid::Column> expected = layout;
+    expected[1].width = 200;
+    EXPECT_EQ(other.columns(), expected);
+    EXPECT_EQ(other.model()->index(0, 0).data().toString(), QStringLiteral("0"));
+    EXPECT_TRUE(other.isColumnHidden(2));
+
+    // Saving again replaces the file.
+    other.setColumnTitle(0, QStringLiteral("R"));
+    ASSERT_TRUE(other.saveLayout(path));
+    ASSERT_TRUE(grid.loadLayout(path));
+    EXPECT_EQ(grid.columns()[0].title, QStringLiteral("R"));
+}
+
+TEST_F(DBGridTest, ForeignOrBrokenLayoutFilesChangeNothing)
+{
+    QTemporaryDir dir;
+    const QList<DBGrid::Column> before = {{QStringLiteral("name"), QStringLiteral("Name"), 120, true}};
+    grid.setColumns(before);
+
+    const QString good = QStringLiteral("KarvexGridLayout 1\ngrid 1000\ncolumn id\t50\t1\tID\n");
+    struct Case { const char* what; QByteArray content; };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11)},
+        {"other format", QByteArray("[Columns]\nCount=1\nItem0=id\n")},
+        {"newer version", QByteArray("KarvexGridLayout 2\ngrid 1000\ncolumn id\t50\t1\tID\n")},
+        {"other grid", QByteArray("KarvexGridLayout 1\ngrid 1100\ncolumn id\t50\t1\tID\n")},
+        {"no columns", QByteArray("KarvexGridLayout 1\ngrid 1000\n")},
+        {"short line", QByteArray("KarvexGridLayout 1\ngrid 1000\ncolumn id\t50\t1\tID\ncolumn name\t80\n")},
+        {"bad width", QByteArray("KarvexGridLayout 1\ngrid 1000\ncolumn id\t-5\t1\tID\n")},
+        {"bad flag", QByteArray("KarvexGridLayout 1\ngrid 1000\ncolumn id\t50\tja\tID\n")},
+        {"bad escape", QByteArray("KarvexGridLayout 1\ngrid 1000\ncolumn id\t50\t1\tI\\xD\n")},
+        {"unknown line", QByteArray("KarvexGridLayout 1\ngrid 1000\ncolumn id\t50\t1\tID\nwidth 9\n")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        testsupport::writeFile(path, c.content);
+        EXPECT_FALSE(grid.loadLayout(path)) << c.what;
+        EXPECT_EQ(grid.columns(), before) << c.what;
+    }
+    EXPECT_FALSE(grid.loadLayout(dir.filePath(QStringLiteral("missing.inc"))));
+    EXPECT_EQ(grid.columns(), before);
+
+    // The same content with a proper head is taken.
+    const QString goodFile = dir.filePath(QStringLiteral("good.inc"));
+    testsupport::writeFile(goodFile, good.toUtf8());
+    EXPECT_TRUE(grid.loadLayout(goodFile));
+    EXPECT_EQ(grid.columns(), (QList<DBGrid::Column>{{QStringLiteral("id"), QStringLiteral("ID"), 50, true}}));
+
+    EXPECT_FALSE(grid.saveLayout(dir.filePath(QStringLiteral("no/such/folder/x.inc"))));
+}
+
+TEST_F(DBGridTest, PaintHookChangesCellsAndDrawsPictures)
+{
+    std::vector<std::pair<int, QString>> seen;
+    QPixmap picture(6, 6);
+    picture.fill(QColor(255, 128, 0));
+    grid.setPaintHook([&](CellPaint& cell) {
+        seen.emplace_back(cell.recNo, cell.fieldName);
+        if (cell.value(QStringLiteral("risiko")).toInt() == 3 && !cell.selected) {
+            cell.background = QColor(0, 0, 0);
+            cell.textColor = Qt::white;
+        }
+        if (cell.fieldName == QLatin1String("risiko") && cell.value().toInt() == 1)
+            cell.picture = picture;
+        if (cell.fieldName == QLatin1String("id") && cell.recNo == 5 && cell.painter) {
+            cell.painter->fillRect(cell.rect, QColor(10, 20, 30));
+            cell.handled = true;
+        }
+    });
+    (void)pixel(0, 0);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(4, QStringLiteral("name"))), seen.end());
+
+    data.moveTo(5);
+    EXPECT_EQ(pixel(3, 1), QColor(0, 0, 0));         // risiko 3 in record 4
+    EXPECT_EQ(pixel(2, 1), red);                     // risiko 2 in record 3: the row colour
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect risk = grid.visualRect(grid.model()->index(1, 2));
+    EXPECT_EQ(image.pixelColor(risk.center()), QColor(255, 128, 0));  // the picture, centred
+    EXPECT_EQ(image.pixelColor(risk.right() - 1, risk.center().y()), green);
+    EXPECT_EQ(pixel(4, 0), QColor(10, 20, 30));      // painted by the hook alone
+    // The cell description that callers read carries the hook's colours too.
+    EXPECT_EQ(grid.cellPaint(grid.model()->index(3, 1), false).background, QColor(0, 0, 0));
+}

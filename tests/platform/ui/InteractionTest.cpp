@@ -1,0 +1,436 @@
+#include "platform/ui/QtInteraction.h"
+#include "support/ScriptedInteraction.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageRanges>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+using platform::Answer;
+using platform::MessageButtons;
+using platform::MessageKind;
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+// A small dialog with one line and OK/Cancel, as the program's dialogs are built.
+class NameDialog : public QDialog {
+    Q_OBJECT
+public:
+    NameDialog()
+    {
+        setObjectName(QStringLiteral("NameForm"));
+        auto* layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("Edit_Name"));
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        layout->addWidget(edit);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+            if (edit->text().isEmpty())
+                platform::interaction().error(QStringLiteral("Bitte einen Namen eingeben"));
+            else
+                accept();
+        });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    void showEvent(QShowEvent*) override { setWindowTitle(QStringLiteral("Name bearbeiten")); }
+    void pressOk() { buttons->button(QDialogButtonBox::Ok)->click(); }
+
+    QLineEdit* edit;
+    QDialogButtonBox* buttons;
+};
+
+}  // namespace
+
+TEST(ScriptedInteraction, AnswersTellYesNoAndClosedApart)
+{
+    struct Case { Answer answer; bool confirmed; };
+    for (const Case c : {Case{Answer::Yes, true}, Case{Answer::No, false}, Case{Answer::Closed, false}}) {
+        ScriptedInteraction script;
+        script.expectMessage(QStringLiteral("Wirklich löschen?"), c.answer);
+        EXPECT_EQ(platform::interaction().confirm(QStringLiteral("Wirklich löschen?")), c.confirmed);
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.messages()[0].kind, MessageKind::Confirmation);
+        EXPECT_EQ(script.messages()[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(script.messages()[0].defaultButton, Answer::No);
+    }
+    ScriptedInteraction script;
+    script.expectMessage(QStringLiteral("Speichern?"), Answer::Cancel);
+    EXPECT_EQ(platform::interaction().message(
+                  {MessageKind::Confirmation, {}, QStringLiteral("Speichern?"), MessageButtons::YesNoCancel, Answer::Yes}),
+              Answer::Cancel);
+}
+
+TEST(ScriptedInteraction, KeepsTextsExactlyAndMatchesParts)
+{
+    ScriptedInteraction script;
+    const QString text = QStringLiteral("Es sind noch Aufgaben zu erledigen\n\rMöchten Sie das Programm beenden?");
+    script.expectMessage(text, Answer::Yes).expectMessageContaining(QStringLiteral("nicht geladen"));
+    EXPECT_TRUE(platform::interaction().confirm(text));
+    platform::interaction().error(QStringLiteral("/opt/inc/libmysql.so nicht geladen"));
+    EXPECT_EQ(script.messages()[0].text, text);
+    EXPECT_EQ(script.lastMessage(), QStringLiteral("/opt/inc/libmysql.so nicht geladen"));
+    EXPECT_EQ(script.messages()[1].kind, MessageKind::Error);
+    script.expectMessage(QStringLiteral("Standort existiert bereits"));
+    platform::interaction().showMessage(QStringLiteral("Standort existiert bereits"));
+    EXPECT_EQ(script.messages()[2].kind, MessageKind::Plain);
+    EXPECT_EQ(script.messages()[2].buttons, MessageButtons::Ok);
+
+    // A text that differs only in its line break is a different text.
+    script.expectMessage(QStringLiteral("a\nb"));
+    EXPECT_NONFATAL_FAILURE(platform::interaction().information(QStringLiteral("a\n\rb")), "unexpected message");
+    platform::interaction().information(QStringLiteral("a\nb"));  // the refused expectation was still first
+    EXPECT_EQ(script.pendingExpectations(), 0u);
+
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedInteraction unused;
+            unused.expectMessage(QStringLiteral("nie gezeigt"));
+        },
+        "expected prompt never came: message \"nie gezeigt\"");
+}
+
+TEST(ScriptedInteraction, InputBoxesRecordTitlePromptAndMask)
+{
+    ScriptedInteraction script;
+    script.expectInput(QStringLiteral("Bitte geben Sie das Super Admin Passwort ein"), QStringLiteral("geheim"))
+        .expectInputCancel(QStringLiteral("Bitte geben Sie das Super Admin Passwort ein"))
+        .expectInput(QStringLiteral("Neue Gruppe anlegen"), QStringLiteral("Regale"));
+    auto& ui = platform::interaction();
+    EXPECT_EQ(ui.inputPassword(QStringLiteral("Bitte geben Sie das Super Admin Passwort ein"), QStringLiteral("Eingabe Passwort")),
+              QStringLiteral("geheim"));
+    EXPECT_EQ(ui.inputPassword(QStringLiteral("Bitte geben Sie das Super Admin Passwort ein"), QStringLiteral("Eingabe Passwort")),
+              QString());
+    const auto group = ui.inputText(QStringLiteral("Neue Gruppe anlegen"), QStringLiteral("Bezeichnung der Gruppe:"), QStringLiteral("x"));
+    EXPECT_TRUE(group.accepted);
+    EXPECT_EQ(group.text, QStringLiteral("Regale"));
+
+    const auto inputs = script.inputs();
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_TRUE(inputs[0].masked);
+    EXPECT_EQ(inputs[0].prompt, QStringLiteral("Eingabe Passwort"));
+    EXPECT_FALSE(inputs[2].masked);
+    EXPECT_EQ(inputs[2].defaultText, QStringLiteral("x"));
+}
+
+TEST(ScriptedInteraction, UnexpectedPromptsFailAndAreAnsweredCancelled)
+{
+    ScriptedInteraction script;
+    Answer answer = Answer::Ok;
+    EXPECT_NONFATAL_FAILURE(answer = platform::interaction().message({MessageKind::Confirmation, {}, QStringLiteral("Frage"),
+                                                                      MessageButtons::YesNo, Answer::No}),
+                            "no prompt expected");
+    EXPECT_EQ(answer, Answer::Closed);
+
+    script.expectInput(QStringLiteral("Titel"), QStringLiteral("text"));
+    EXPECT_NONFATAL_FAILURE(answer = platform::interaction().message({MessageKind::Information, {}, QStringLiteral("Hinweis"),
+                                                                      MessageButtons::Ok, Answer::Ok}),
+                            "expected input box \"Titel\"");
+    EXPECT_EQ(answer, Answer::Closed);
+    platform::InputResult result{true, QStringLiteral("x")};
+    EXPECT_NONFATAL_FAILURE(result = platform::interaction().inputText(QStringLiteral("Anderer Titel"), {}), "unexpected input box");
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(script.pendingExpectations(), 1u);
+    platform::interaction().inputText(QStringLiteral("Titel"), {});
+    EXPECT_EQ(script.calls().size(), 4u);  // the refused prompts are recorded too
+}
+
+TEST(ScriptedInteraction, DialogScriptFillsControlsAndPressesButtons)
+{
+    ScriptedInteraction script;
+    NameDialog dialog;
+    script.expectDialog([](QDialog& d) {
+                  auto& form = static_cast<NameDialog&>(d);
+                  EXPECT_TRUE(form.isVisible());
+                  form.pressOk();  // empty name: refused, dialog stays open
+                  EXPECT_TRUE(form.isVisible());
+                  form.findChild<QLineEdit*>(QStringLiteral("Edit_Name"))->setText(QStringLiteral("Halle 3"));
+                  form.pressOk();
+              }, QStringLiteral("NameForm"))
+        .expectMessage(QStringLiteral("Bitte einen Namen eingeben"))
+        .expectDialog(QDialog::Rejected, QStringLiteral("NameDialog"));  // class name matches too
+
+    EXPECT_EQ(platform::interaction().execDialog(dialog), QDialog::Accepted);
+    EXPECT_EQ(dialog.edit->text(), QStringLiteral("Halle 3"));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(platform::interaction().execDialog(dialog), QDialog::Rejected);
+
+    ASSERT_EQ(script.calls().size(), 3u);
+    EXPECT_EQ(script.calls()[0].kind, ScriptedInteraction::CallKind::Dialog);
+    EXPECT_EQ(script.calls()[0].dialogName, QStringLiteral("NameForm"));
+    EXPECT_EQ(script.calls()[0].dialogTitle, QStringLiteral("Name bearbeiten"));
+    EXPECT_EQ(script.calls()[1].kind, ScriptedInteraction::CallKind::Message);
+
+    script.expectDialog(1, QStringLiteral("OtherForm"));
+    int result = 7;
+    EXPECT_NONFATAL_FAILURE(result = platform::interaction().execDialog(dialog), "expected dialog \"OtherForm\"");
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    NameDialog other;
+    other.setObjectName(QStringLiteral("OtherForm"));
+    EXPECT_EQ(platform::interaction().execDialog(other), 1);
+}
+
+namespace {
+platform::FileDialogRequest fileRequest(platform::FileDialogKind kind)
+{
+    platform::FileDialogRequest request;
+    request.kind = kind;
+    return request;
+}
+}  // namespace
+
+TEST(ScriptedInteraction, FileAndPrintDialogs)
+{
+    ScriptedInteraction script;
+    script.expectSaveFile(QStringLiteral("/tmp/export/query_1"), 2)
+        .expectOpenFile(QStringLiteral("/tmp/bild.jpg"))
+        .expectFileCancel()
+        .expectPrint({true, QStringLiteral("Laser"), QStringLiteral("1-2"), 2});
+    auto& ui = platform::interaction();
+    platform::FileDialogRequest save{platform::FileDialogKind::Save, QStringLiteral("Export"), QStringLiteral("/tmp/export"),
+                                     QStringLiteral("SQL|*.sql|Text|*.txt"), 1, QStringLiteral(".sql"), QStringLiteral("query_1")};
+    const auto saved = ui.fileDialog(save);
+    EXPECT_TRUE(saved.accepted);
+    EXPECT_EQ(saved.path, QStringLiteral("/tmp/export/query_1.sql"));
+    EXPECT_EQ(saved.filterIndex, 2);
+    EXPECT_EQ(ui.fileDialog({}).path, QStringLiteral("/tmp/bild.jpg"));
+    EXPECT_FALSE(ui.fileDialog(fileRequest(platform::FileDialogKind::SelectFolder)).accepted);
+    const auto printed = ui.printDialog({});
+    EXPECT_EQ(printed.pages, QStringLiteral("1-2"));
+    EXPECT_EQ(ui.currentPrinterName(), QStringLiteral("Laser"));
+    EXPECT_EQ(script.calls()[0].file.filter, QStringLiteral("SQL|*.sql|Text|*.txt"));
+    EXPECT_EQ(script.calls()[0].file.proposedName, QStringLiteral("query_1"));
+
+    // A save expectation does not answer an open dialog.
+    script.expectSaveFile(QStringLiteral("/tmp/x.pdf"));
+    EXPECT_NONFATAL_FAILURE(ui.fileDialog(fileRequest(platform::FileDialogKind::Open)), "unexpected file dialog (open)");
+    ui.fileDialog(fileRequest(platform::FileDialogKind::Save));
+}
+
+TEST(ScriptedInteraction, ProcessesDocumentsRestartAndEnd)
+{
+    ScriptedInteraction script;
+    script.onProcess([](const platform::ProcessRequest& r) {
+        platform::ProcessResult result;
+        result.started = true;
+        result.exitCode = r.wait ? 5 : -1;
+        return result;
+    });
+    auto& ui = platform::interaction();
+    EXPECT_EQ(ui.startProcess({QStringLiteral("inc/Updrift"), {QStringLiteral("config.cfg"), QStringLiteral("update")}, {}, true}).exitCode, 5);
+    EXPECT_TRUE(ui.openDocument(QStringLiteral("https://example.org/help/de/html/index.html")));
+    EXPECT_FALSE(ui.endRequested());
+    EXPECT_TRUE(ui.restartProgram());
+    EXPECT_TRUE(script.restarted());
+    EXPECT_TRUE(script.ended());
+    EXPECT_EQ(script.endCode(), 0);
+    ui.requestEnd(3);  // the first request's code stays
+    EXPECT_EQ(ui.endCode(), 0);
+
+    ASSERT_EQ(script.startedProcesses().size(), 1u);
+    EXPECT_EQ(script.startedProcesses()[0].arguments, (QStringList{QStringLiteral("config.cfg"), QStringLiteral("update")}));
+    EXPECT_TRUE(script.startedProcesses()[0].wait);
+    EXPECT_EQ(script.openedDocuments(), QStringList{QStringLiteral("https://example.org/help/de/html/index.html")});
+
+    // Once the end is requested no prompt waits for a person: recorded, answered as closed, no expectation needed.
+    EXPECT_FALSE(ui.confirm(QStringLiteral("Möchten Sie das Programm beenden?")));
+    EXPECT_EQ(script.lastMessage(), QStringLiteral("Möchten Sie das Programm beenden?"));
+}
+
+TEST(ScriptedInteraction, InstallsItselfAndRestoresThePrevious)
+{
+    platform::Interaction* before = &platform::interaction();
+    {
+        ScriptedInteraction outer;
+        EXPECT_EQ(&platform::interaction(), &outer);
+        {
+            ScriptedInteraction inner;
+            EXPECT_EQ(&platform::interaction(), &inner);
+        }
+        EXPECT_EQ(&platform::interaction(), &outer);
+    }
+    EXPECT_EQ(&platform::interaction(), before);
+}
+
+// The real implementation with real Qt dialogs, answered by a timer that presses their buttons.
+namespace {
+template <typename Widget, typename Action>
+void whenShown(Action action)
+{
+    QTimer::singleShot(0, [action] {
+        auto* widget = qobject_cast<Widget*>(QApplication::activeModalWidget());
+        if (!widget) {
+            ADD_FAILURE() << "no modal widget shown";
+            if (auto* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        action(widget);
+    });
+}
+}  // namespace
+
+TEST(QtInteraction, MessageBoxShowsTextAndTellsButtonsApart)
+{
+    platform::QtInteraction ui;
+    const QString text = QStringLiteral("Es sind noch Aufgaben zu erledigen\n\rWollen sie sich wirklich abmelden <b>jetzt</b>?");
+    struct Case { QMessageBox::StandardButton pressed; Answer answer; };
+    for (const Case c : {Case{QMessageBox::Yes, Answer::Yes}, Case{QMessageBox::No, Answer::No}, Case{QMessageBox::Cancel, Answer::Cancel}}) {
+        QString shownText;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        whenShown<QMessageBox>([&, c](QMessageBox* box) {
+            shownText = box->text();
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Abmelden"));
+            if (box->defaultButton())
+                defaultButton = box->standardButton(box->defaultButton());
+            box->button(c.pressed)->click();
+        });
+        EXPECT_EQ(ui.message({MessageKind::Confirmation, QStringLiteral("Abmelden"), text, MessageButtons::YesNoCancel, Answer::No}),
+                  c.answer);
+        EXPECT_EQ(shownText, text);
+        EXPECT_EQ(defaultButton, QMessageBox::No);
+    }
+}
+
+TEST(QtInteraction, MaskedInputBox)
+{
+    platform::QtInteraction ui;
+    whenShown<QInputDialog>([](QInputDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Bitte bestätigen Sie mit Ihrem Passwort"));
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("Passwort:"));
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        dialog->setTextValue(QStringLiteral("s3cret"));
+        dialog->accept();
+    });
+    EXPECT_EQ(ui.inputPassword(QStringLiteral("Bitte bestätigen Sie mit Ihrem Passwort"), QStringLiteral("Passwort:")),
+              QStringLiteral("s3cret"));
+
+    whenShown<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+    const auto cancelled = ui.inputText(QStringLiteral("Gruppe bearbeiten"), QStringLiteral("Name:"), QStringLiteral("alt"));
+    EXPECT_FALSE(cancelled.accepted);
+    EXPECT_TRUE(cancelled.text.isEmpty());
+}
+
+TEST(QtInteraction, EndRequestLeavesTheLoopAndSilencesPrompts)
+{
+    platform::QtInteraction ui;
+    NameDialog dialog;
+    // The end request arrives while a modal dialog runs inside the main loop: both loops return.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { ui.requestEnd(4); });
+        EXPECT_EQ(ui.execDialog(dialog), QDialog::Rejected);
+    });
+    EXPECT_EQ(QApplication::exec(), 4);
+    EXPECT_TRUE(ui.endRequested());
+    EXPECT_EQ(ui.endCode(), 4);
+
+    // A box after the end would block: it must return at once without showing anything.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a prompt was shown after the end request";
+        if (auto* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(2000);
+    EXPECT_EQ(ui.message({MessageKind::Confirmation, {}, QStringLiteral("Beenden?"), MessageButtons::YesNo, Answer::No}), Answer::Closed);
+    EXPECT_FALSE(ui.input({QStringLiteral("t"), QStringLiteral("p"), {}, true}).accepted);
+    EXPECT_EQ(ui.execDialog(dialog), QDialog::Rejected);
+}
+
+TEST(QtInteraction, WaitedProcessGivesItsExitCode)
+{
+    platform::QtInteraction ui;
+    const auto done = ui.startProcess({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 7")}, {}, true});
+    EXPECT_TRUE(done.started);
+    EXPECT_EQ(done.exitCode, 7);
+    const auto missing = ui.startProcess({QStringLiteral("/nonexistent/program"), {}, {}, true});
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+TEST(FileFilter, OldPipeFormToQt)
+{
+    struct Case { const char* pipes; const char* qt; };
+    for (const Case c : {Case{"PDF Dateien|*.pdf", "PDF Dateien (*.pdf)"},
+                         Case{"SQL|*.sql|Text|*.txt", "SQL (*.sql);;Text (*.txt)"},
+                         Case{"Bilder|*.jpg;*.jpeg|Alle Dateien|*.*", "Bilder (*.jpg *.jpeg);;Alle Dateien (*.*)"},
+                         Case{"", ""}}) {
+        EXPECT_EQ(platform::qtFileFilter(QString::fromUtf8(c.pipes)), QString::fromUtf8(c.qt)) << c.pipes;
+    }
+    EXPECT_EQ(platform::qtFileFilterAt(QStringLiteral("SQL (*.sql);;Text (*.txt)"), 2), QStringLiteral("Text (*.txt)"));
+    EXPECT_EQ(platform::qtFileFilterAt(QStringLiteral("SQL (*.sql)"), 2), QString());
+    EXPECT_EQ(platform::withDefaultExtension(QStringLiteral("/a/b.c/report"), QStringLiteral(".pdf")), QStringLiteral("/a/b.c/report.pdf"));
+    EXPECT_EQ(platform::withDefaultExtension(QStringLiteral("/a/report.txt"), QStringLiteral("pdf")), QStringLiteral("/a/report.txt"));
+}
+
+
+TEST(QtInteraction, SaveDialogTakesFilterIndexAndDefaultExtension)
+{
+    QTemporaryDir dir;
+    platform::QtInteraction ui;
+    platform::FileDialogRequest request{platform::FileDialogKind::Save, QStringLiteral("Export"), dir.path(),
+                                        QStringLiteral("SQL|*.sql|Text|*.txt"), 2, QStringLiteral(".sql"), QStringLiteral("query_1")};
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("SQL (*.sql)"), QStringLiteral("Text (*.txt)")}));
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Text (*.txt)"));
+        static_cast<QDialog*>(dialog)->accept();  // as the dialog's save button does
+    });
+    const auto result = ui.fileDialog(request);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.path, QDir(dir.path()).filePath(QStringLiteral("query_1.sql")));
+    EXPECT_EQ(result.filterIndex, 2);
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    request.kind = platform::FileDialogKind::Open;
+    EXPECT_FALSE(ui.fileDialog(request).accepted);
+}
+
+
+TEST(QtInteraction, PrintDialogHandsBackPrinterPagesAndCopies)
+{
+    platform::QtInteraction ui;
+    whenShown<QPrintDialog>([](QPrintDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Daten drucken"));
+        QPrinter* printer = dialog->printer();
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setPageRanges(QPageRanges::fromString(QStringLiteral("1-2,4")));
+        printer->setCopyCount(3);
+        dialog->done(QDialog::Accepted);
+    });
+    platform::PrintRequest request;
+    request.title = QStringLiteral("Daten drucken");
+    request.maxPage = 5;
+    const auto choice = ui.printDialog(request);
+    EXPECT_TRUE(choice.accepted);
+    EXPECT_EQ(choice.pages, QStringLiteral("1-2,4"));
+    EXPECT_EQ(choice.copies, 3);
+    EXPECT_EQ(ui.currentPrinterName(), choice.printerName);
+
+    whenShown<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(ui.printDialog(request).accepted);
+}
+
+#include "InteractionTest.moc"
