@@ -1,7 +1,12 @@
-// Opens, filters, sorts and searches 100,000 damage-report rows in a Query, and times the
-// mariadb command-line client fetching the same rows in the same run for comparison.
+// The damage-report list in a Query against its references, in one run, on 100,000 and on
+// 1,000,000 rows: the mariadb command-line client and the bare client library (the floor) fetch
+// the same statement; Query opens it, reads every cell as a grid would, filters and sorts it.
+// A contains-pattern on the texts with umlauts runs beside the same on their ASCII spelling.
 //
-//   dataset_bench [rows]      (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
+//   dataset_bench [benchmark options]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD;
+//                                        KARVEX_BENCH_ROWS="100000,1000000" sets the sizes)
+#include "platform/db/ClientApi.h"
+#include "platform/db/ClientLibrary.h"
 #include "platform/db/Query.h"
 
 #include <QCoreApplication>
@@ -13,14 +18,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
+#include <map>
+#include <memory>
 
 using platform::Connection;
 using platform::DbError;
-using platform::LocateOption;
 using platform::Query;
 
 namespace {
@@ -47,19 +53,6 @@ struct Server {
     }
 };
 
-// Best of n runs, in milliseconds.
-double bestOf(int n, const std::function<void()>& run)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 const char* const words[] = {"Stütze", "verbogen", "Traverse", "abgerissen", "Anfahrschaden", "Riss", "Schweißnaht",
                              "Sicherungsstift", "fehlt", "Bodenanker", "locker", "Palette", "eingedrückt", "Rahmen",
                              "abc", "Lagerplatz", "gesperrt", "prüfen", "Austausch", "dringend", "Regal", "Fach"};
@@ -79,7 +72,7 @@ void fill(Connection& c, int rows)
     QStringList parts;
     for (int p = 0; p < 300; ++p)
         parts.append(QStringLiteral("Bauteil %1 %2").arg(p, 3, 10, QChar('0')).arg(sentence(rng, 1, 2)));
-    const int batch = 1000;
+    const int batch = 2000;
     for (int start = 0; start < rows; start += batch) {
         QString sql = QStringLiteral(
             "insert into inbox (locid, anlage_id, row_id, bay_index, level, position, bins, bincount, group_id, bauteil_id,"
@@ -123,32 +116,51 @@ void fill(Connection& c, int rows)
     }
 }
 
+// The list as the damage-report tab reads it, and the texts once more in ASCII spelling.
 const char* const listSql =
     "select i.id as ibid, i.locid, i.anlage_id, i.row_id, i.bay_index, i.level, i.position, i.bins, i.bincount,"
     " i.group_id, i.bauteil_id, i.partbezeichnung, i.ticket, i.risiko, i.emptying, i.plaintext, i.kontroll_id,"
     " i.erstellt_date, i.erstellt_user, i.laststatus_date, i.laststatus_user, i.status, i.del_flag,"
-    " case i.risiko when 1 then 'Grün' when 2 then 'Orange' when 3 then 'Rot' else '' end as Risiko_SetText"
+    " case i.risiko when 1 then 'Grün' when 2 then 'Orange' when 3 then 'Rot' else '' end as Risiko_SetText,"
+    " replace(replace(i.plaintext, 'ü', 'ue'), 'ß', 'ss') as plaintext_ascii"
     " from inbox i where i.locid = :locid";
 
-} // namespace
+const char* const filters[] = {
+    "risiko = 3 and plaintext LIKE '*abc*'",
+    "risiko = 2 or kontroll_id > 250 and level <> 'B'",
+    "plaintext LIKE '*sicherungsstift*'",
+    "plaintext_ascii LIKE '*sicherungsstift*'",
+    "plaintext LIKE '*schweißnaht*'",
+    "plaintext_ascii LIKE '*schweissnaht*'",
+    "plaintext LIKE '*STÜTZE*'",
+    "plaintext_ascii LIKE '*STUETZE*'",
+    "partbezeichnung LIKE '*bauteil 1?? riss*'",
+    "erstellt_date >= '01.06.2024' and laststatus_date is null",
+    "ticket LIKE '*1234*' or position LIKE 'b1*'",
+};
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // texts sort as the program's
-    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    const Server server;
-    const QString database = QStringLiteral("karvex_bench_%1").arg(QCoreApplication::applicationPid());
+const char* const sorts[] = {"risiko DESC, erstellt_date", "ibid DESC", "partbezeichnung", "position", "plaintext"};
 
-    try {
+// One filled database, opened once as a Query.
+struct Dataset {
+    Server server;
+    int rows = 0;
+    QString database;
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<Query> list;
+    QString clientSql;
+
+    void create(int count)
+    {
+        rows = count;
+        database = QStringLiteral("karvex_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(count);
         Connection admin;
         server.configure(admin, QString());
         admin.connect();
         admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
-
-        Connection c;
-        server.configure(c, database);
-        c.connect();
+        connection = std::make_unique<Connection>();
+        server.configure(*connection, database);
+        connection->connect();
         QFile schema(QStringLiteral(KARVEX_SCHEMA_FILE));
         if (!schema.open(QIODevice::ReadOnly))
             throw DbError("cannot read " + schema.fileName());
@@ -159,102 +171,254 @@ int main(int argc, char** argv)
                 return l.trimmed().isEmpty() || l.trimmed().startsWith("--");
             });
             if (!onlyComments)
-                c.exec(statement);
+                connection->exec(statement);
         }
+        QElapsedTimer timer;
+        timer.start();
+        fill(*connection, count);
+        std::fprintf(stderr, "filled %d inbox rows in %.0f ms\n", count, double(timer.elapsed()));
+        list = std::make_unique<Query>(connection.get(), QString::fromUtf8(listSql));
+        list->setParam("locid", 1);
+        list->open();
+        clientSql = QString::fromUtf8(listSql).replace(":locid", "1");
+    }
 
-        QElapsedTimer fillTimer;
-        fillTimer.start();
-        fill(c, rows);
-        std::printf("filled %d inbox rows in %.0f ms\n", rows, double(fillTimer.elapsed()));
-
-        // The client gets the same statement with the parameter in place.
-        QString sql = QString::fromUtf8(listSql);
-        sql.replace(":locid", "1");
-        QStringList args = {"--no-defaults", "-u" + server.user, "-h" + server.host, "-P" + QString::number(server.port)};
-        if (!server.password.isEmpty())
-            args.append("-p" + server.password);
-        args << database << "-e" << sql;
-        auto runClient = [&] {
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.start("mariadb", args);
-            if (!p.waitForFinished(120000) || p.exitCode() != 0)
-                throw DbError("mariadb client failed: " + QString::fromLocal8Bit(p.readAllStandardError()));
-        };
-        runClient(); // warm the server's buffer pool
-        const double client = bestOf(3, runClient);
-
-        Query q(&c);
-        q.setSql(QString::fromUtf8(listSql));
-        q.setParam("locid", 1);
-        const double open = bestOf(3, [&] {
-            q.close();
-            q.open();
-        });
-        const double connectOpen = bestOf(3, [&] {
-            Connection fresh;
-            server.configure(fresh, database);
-            fresh.connect();
-            Query f(&fresh, QString::fromUtf8(listSql));
-            f.setParam("locid", 1);
-            f.open();
-        });
-        std::printf("records: %d, fields: %d\n", q.recordCount(), q.fieldCount());
-        std::printf("mariadb client (process, connect, fetch, print to /dev/null): %8.1f ms\n", client);
-        std::printf("Query connect + open:                                      %8.1f ms  ratio %.2f\n", connectOpen, connectOpen / client);
-        std::printf("Query open on an open connection:                          %8.1f ms  ratio %.2f\n", open, open / client);
-
-        const char* filter = "risiko = 3 and plaintext LIKE '*abc*'";
-        q.setFilter(QString::fromUtf8(filter));
-        const double filterMs = bestOf(3, [&] {
-            q.setFiltered(false);
-            q.setFiltered(true);
-        });
-        std::printf("filter \"%s\": %d rows, %.1f ms (switching on, best of 3)\n", filter, q.recordCount(), filterMs);
-        const double compileMs = bestOf(3, [&] { q.setFilter(QString::fromUtf8("risiko = 2 or kontroll_id > 250 and level <> 'B'")); });
-        std::printf("filter \"risiko = 2 or kontroll_id > 250 and level <> 'B'\": %d rows, %.1f ms (set while on)\n",
-                    q.recordCount(), compileMs);
-        q.setFiltered(false);
-
-        for (const char* spec : {"risiko DESC, erstellt_date", "ibid DESC", "partbezeichnung", "position", "plaintext"}) {
-            const double ms = bestOf(3, [&] {
-                q.setSortedFields(QString());
-                q.setSortedFields(QString::fromUtf8(spec));
-            });
-            std::printf("sort \"%s\": %.1f ms\n", spec, ms);
-        }
-        q.setSortedFields(QString());
-
-        q.last();
-        const qint64 lastId = q.fieldByName("ibid").asInt64();
-        q.first();
-        const double locateId = bestOf(3, [&] {
-            q.first();
-            if (!q.locate("ibid", lastId))
-                throw DbError("locate failed");
-        });
-        std::printf("locate ibid (last row): %.2f ms\n", locateId);
-        const double locateText = bestOf(3, [&] {
-            q.first();
-            q.locate("partbezeichnung", "bauteil 299", LocateOption::CaseInsensitive | LocateOption::PartialKey);
-        });
-        std::printf("locate partbezeichnung partial, ignoring case: %.2f ms\n", locateText);
-        const double refresh = bestOf(3, [&] { q.refresh(); });
-        std::printf("refresh (re-read, find the key again): %.1f ms\n", refresh);
-
-        q.close();
-        c.disconnect();
-        admin.exec(QStringLiteral("DROP DATABASE `%1`").arg(database));
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        Connection cleanup;
-        server.configure(cleanup, QString());
+    void drop()
+    {
+        list.reset();
+        connection.reset();
+        Connection admin;
+        server.configure(admin, QString());
         try {
-            cleanup.connect();
-            cleanup.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+            admin.connect();
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
         } catch (const DbError&) {
         }
-        return 1;
     }
-    return 0;
+};
+
+std::map<int, Dataset> datasets;
+
+void runClient(benchmark::State& state, Dataset& d)
+{
+    QStringList args = {"--no-defaults", "-u" + d.server.user, "-h" + d.server.host, "-P" + QString::number(d.server.port)};
+    if (!d.server.password.isEmpty())
+        args.append("-p" + d.server.password);
+    args << d.database << "-e" << d.clientSql;
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start("mariadb", args);
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("mariadb client failed");
+            return;
+        }
+    }
+}
+
+// The floor: the client library's own fetch of every row, nothing kept.
+void runClientLibrary(benchmark::State& state, Dataset& d)
+{
+    const auto library = platform::ClientLibrary::acquire(QString());
+    const platform::ClientApi* api = library->api();
+    MYSQL* mysql = api->mysql_init(nullptr);
+    api->mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray host = d.server.host.toUtf8(), user = d.server.user.toUtf8(), password = d.server.password.toUtf8(),
+                     database = d.database.toUtf8(), sql = d.clientSql.toUtf8();
+    if (!api->mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(), database.constData(),
+                                 unsigned(d.server.port), nullptr, 0)) {
+        state.SkipWithError(api->mysql_error(mysql));
+        api->mysql_close(mysql);
+        return;
+    }
+    for (auto _ : state) {
+        api->mysql_real_query(mysql, sql.constData(), static_cast<unsigned long>(sql.size()));
+        MYSQL_RES* result = api->mysql_use_result(mysql);
+        size_t bytes = 0;
+        while (MYSQL_ROW row = api->mysql_fetch_row(result)) {
+            const unsigned long* lengths = api->mysql_fetch_lengths(result);
+            bytes += lengths[0] + size_t(row[0] != nullptr);
+        }
+        api->mysql_free_result(result);
+        benchmark::DoNotOptimize(bytes);
+    }
+    api->mysql_close(mysql);
+}
+
+void runOpen(benchmark::State& state, Dataset& d)
+{
+    for (auto _ : state) {
+        d.list->close();
+        d.list->open();
+    }
+    state.counters["records"] = d.list->recordCount();
+}
+
+// Every cell as a grid asks for it: its display text.
+size_t readCells(const Query& q, const std::vector<int>& fields)
+{
+    size_t chars = 0;
+    for (int r = 0; r < q.recordCount(); ++r)
+        for (const int f : fields)
+            chars += size_t(q.displayTextAt(r, f).size());
+    return chars;
+}
+
+std::vector<int> allFields(const Query& q)
+{
+    std::vector<int> fields(size_t(q.fieldCount()));
+    for (int f = 0; f < q.fieldCount(); ++f)
+        fields[size_t(f)] = f;
+    return fields;
+}
+
+void runOpenAndRead(benchmark::State& state, Dataset& d)
+{
+    for (auto _ : state) {
+        d.list->close();
+        d.list->open();
+        benchmark::DoNotOptimize(readCells(*d.list, allFields(*d.list)));
+    }
+}
+
+void runRead(benchmark::State& state, Dataset& d, const QStringList& names)
+{
+    std::vector<int> fields = allFields(*d.list);
+    if (!names.isEmpty()) {
+        fields.clear();
+        for (const QString& name : names)
+            fields.push_back(d.list->fieldIndex(name));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readCells(*d.list, fields));
+}
+
+void runFilter(benchmark::State& state, Dataset& d, const QString& filter)
+{
+    Query& q = *d.list;
+    q.setFiltered(false);
+    q.setFilter(filter);
+    for (auto _ : state) {
+        q.setFiltered(false);
+        q.setFiltered(true);
+    }
+    state.counters["records"] = q.recordCount();
+    q.setFiltered(false);
+    q.setFilter(QString());
+}
+
+void runSort(benchmark::State& state, Dataset& d, const QString& spec)
+{
+    Query& q = *d.list;
+    for (auto _ : state) {
+        q.setSortedFields(QString());
+        q.setSortedFields(spec);
+    }
+    q.setSortedFields(QString());
+}
+
+// Keeps the time of each run for the summary at the end: the real time where the server works
+// too, this process's CPU time for the work in memory (the machine may be busy with others).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times; // milliseconds
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name] = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
+                                                                                     : run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double time(const std::string& name) const
+    {
+        const auto it = times.find(name);
+        return it == times.end() ? -1 : it->second;
+    }
+};
+
+std::string nameOf(const char* what, int rows, const QString& detail = QString())
+{
+    QString name = QStringLiteral("%1/%2").arg(QString::fromLatin1(what)).arg(rows);
+    if (!detail.isEmpty())
+        name += QLatin1Char('/') + detail;
+    return name.toStdString();
+}
+
+enum class Clock { Real, Cpu };
+
+template <typename Fn>
+void add(const std::string& name, Clock clock, Fn fn)
+{
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    if (clock == Clock::Real)
+        b->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // texts sort as the program's
+    benchmark::Initialize(&argc, argv);
+    QList<int> sizes;
+    for (const QString& s : env("KARVEX_BENCH_ROWS", "100000,1000000").split(',', Qt::SkipEmptyParts))
+        sizes.append(std::max(1, s.trimmed().toInt()));
+
+    RatioReporter reporter;
+    int rc = 0;
+    try {
+        for (const int rows : sizes) {
+            Dataset& d = datasets[rows];
+            d.create(rows);
+            add(nameOf("client", rows), Clock::Real, [&d](benchmark::State& s) { runClient(s, d); });
+            add(nameOf("floor", rows), Clock::Real, [&d](benchmark::State& s) { runClientLibrary(s, d); });
+            add(nameOf("open", rows), Clock::Real, [&d](benchmark::State& s) { runOpen(s, d); });
+            add(nameOf("open+read", rows), Clock::Real, [&d](benchmark::State& s) { runOpenAndRead(s, d); });
+            add(nameOf("read", rows), Clock::Cpu, [&d](benchmark::State& s) { runRead(s, d, {}); });
+            add(nameOf("read", rows, "datetimes"), Clock::Cpu, [&d](benchmark::State& s) { runRead(s, d, {"erstellt_date", "laststatus_date"}); });
+            add(nameOf("read", rows, "integers"), Clock::Cpu, [&d](benchmark::State& s) { runRead(s, d, {"ibid", "bauteil_id"}); });
+            for (const char* f : filters) {
+                const QString filter = QString::fromUtf8(f);
+                add(nameOf("filter", rows, filter), Clock::Cpu, [&d, filter](benchmark::State& s) { runFilter(s, d, filter); });
+            }
+            for (const char* spec : sorts) {
+                const QString sort = QString::fromUtf8(spec);
+                add(nameOf("sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runSort(s, d, sort); });
+            }
+        }
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+
+        for (const int rows : sizes) {
+            const double floor = reporter.time(nameOf("floor", rows));
+            const double open = reporter.time(nameOf("open", rows));
+            std::printf("\n%d rows (ms, real time with the server, CPU time in memory; goal: each filter and sort\n"
+                        "<= 30 at 100,000 rows, every cell <= 2 x open)\n", rows);
+            std::printf("  mariadb client %.1f, client library alone (floor) %.1f\n", reporter.time(nameOf("client", rows)), floor);
+            std::printf("  Query open %.1f (%.2f x floor), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
+                        open, open / floor, reporter.time(nameOf("open+read", rows)), reporter.time(nameOf("read", rows)),
+                        reporter.time(nameOf("read", rows)) / open);
+            std::printf("  two date-time columns %.1f, two integer columns %.1f\n",
+                        reporter.time(nameOf("read", rows, "datetimes")), reporter.time(nameOf("read", rows, "integers")));
+            for (size_t i = 0; i < std::size(filters); ++i) {
+                const QString filter = QString::fromUtf8(filters[i]);
+                std::printf("  filter %-55s %8.1f", qPrintable(filter), reporter.time(nameOf("filter", rows, filter)));
+                if (filter.startsWith("plaintext LIKE") && i + 1 < std::size(filters)) {
+                    const double ascii = reporter.time(nameOf("filter", rows, QString::fromUtf8(filters[i + 1])));
+                    std::printf("   (%.2f x the same on ASCII texts)", reporter.time(nameOf("filter", rows, filter)) / ascii);
+                }
+                std::printf("\n");
+            }
+            for (const char* spec : sorts)
+                std::printf("  sort %-57s %8.1f\n", spec, reporter.time(nameOf("sort", rows, QString::fromUtf8(spec))));
+        }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
+        rc = 1;
+    }
+    for (auto& [rows, d] : datasets)
+        d.drop();
+    benchmark::Shutdown();
+    return rc;
 }

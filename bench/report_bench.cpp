@@ -1,90 +1,265 @@
-// Report engine against drawing the same texts straight onto a PDF.
+// Report engine on the real database against drawing the same texts straight onto a PDF.
 //
-//   report_bench [benchmark options]
+//   report_bench [benchmark options]      (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
 //
-// For 1,000 and 10,000 master rows with two text columns each: the engine's
-// prepare and PDF export, and a reference that writes the same texts with
-// QPdfWriter at fixed positions, without any layout. Prints the ratio of the
-// two per row count (the goal is at most 2); with --benchmark_repetitions the
-// ratio of the medians.
+// Orders with 3 parts each, for 1,000, 10,000 and 50,000 orders, as a list with "Seite X von Y"
+// in the page footer:
+//   BM_EngineMasterLink  prepare and PDF export, the parts query linked to the orders query
+//                        through the data layer's master link
+//   BM_EngineAfterScroll the same with the parts query opened again for each order by the
+//                        orders' after-scroll, as the data module's lists do
+//   BM_EngineMemory      the same rows from memory: the engine's own share
+//   BM_DirectPdf         the same texts written with QPdfWriter at fixed places, no layout
+// At the end: engine / direct per order count (goal at most 1.5 at 1,000 orders) and the time
+// per order of each kind against its time at 1,000 orders (linear: about 1).
+// BM_EngineMasterLink and BM_EngineAfterScroll at 50,000 orders run only with --full.
+// BM_WrapUnbroken wraps 10,000 and 100,000 characters without a blank into a 5 mm column.
 
+#include "platform/db/Query.h"
+#include "platform/report/ReportDataSetSource.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportText.h"
 
 #include "report_bench_orders.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace platform::report;
+using platform::Connection;
+using platform::DbError;
+using platform::Query;
 
 namespace {
 
-constexpr double RowHeight = 6.0;  // mm
-constexpr double Left = 15.0;
+constexpr int MaxOrders = 50000;
+constexpr int PartsPerOrder = 3;
+constexpr double Left = 15.0;  // mm
 constexpr double Top = 15.0;
-constexpr double Bottom = 282.0;
+constexpr double PageHeight = 297.0;
+constexpr double Bottom = 15.0;
+constexpr double OrderHeight = 6.0;
+constexpr double PartHeight = 5.0;
+constexpr double FooterHeight = 6.0;
 
-QString firstColumn(int row)
+QString env(const char* name, const QString& fallback)
 {
-    return QStringLiteral("Regal %1, Ebene %2").arg(row).arg(row % 7 + 1);
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
 }
 
-QString secondColumn(int row)
+struct Server {
+    QString host = env("KARVEX_TEST_DB_HOST", "127.0.0.1");
+    QString port = env("KARVEX_TEST_DB_PORT", "33306");
+    QString user = env("KARVEX_TEST_DB_USER", "root");
+    QString password = qEnvironmentVariable("KARVEX_TEST_DB_PASSWORD");
+    QString database = QStringLiteral("karvex_bench_report_%1").arg(QCoreApplication::applicationPid());
+
+    std::unique_ptr<Connection> connect(const QString& db) const
+    {
+        auto c = std::make_unique<Connection>();
+        c->setHostName(host);
+        c->setPort(port.toInt());
+        c->setUser(user);
+        c->setPassword(password);
+        c->setDatabase(db);
+        c->connect();
+        return c;
+    }
+
+    // The schema through the command-line client, which reads the script as it stands.
+    void loadSchema() const
+    {
+        QStringList args = {"--no-defaults", "-u" + user, "-h" + host, "-P" + port, database};
+        if (!password.isEmpty())
+            args.insert(1, "-p" + password);
+        QProcess client;
+        client.setStandardInputFile(QStringLiteral(KARVEX_SCHEMA_FILE));
+        client.start(QStringLiteral("mariadb"), args);
+        if (!client.waitForFinished(120000) || client.exitCode() != 0)
+            throw DbError("schema: " + QString::fromLocal8Bit(client.readAllStandardError()));
+    }
+};
+
+struct Data {
+    Server server;
+    std::unique_ptr<Connection> connection;
+};
+
+Data* data = nullptr;
+
+void fill(Connection& c)
 {
-    return QStringLiteral("Stütze verbogen, Prüfung Nr. %1").arg(row * 13);
+    c.exec("insert into teile (id, bezeichnung) values (1, 'Stütze'), (2, 'Traverse'), (3, 'Sicherungsbolzen')");
+    const int batch = 2000;
+    for (int start = 1; start <= MaxOrders; start += batch) {
+        QString orders = "insert into mandate (id, partbezeichnung, erstellt_date) values ";
+        QString parts = "insert into mandatparts (mandat_id, part_id, menge) values ";
+        for (int id = start; id < start + batch && id <= MaxOrders; ++id) {
+            if (id > start) {
+                orders += ',';
+                parts += ',';
+            }
+            orders += QStringLiteral("(%1, 'Stütze verbogen in Regal %2', '2024-%3-%4 08:00:00')")
+                          .arg(id)
+                          .arg(id % 97)
+                          .arg(id % 12 + 1)
+                          .arg(id % 28 + 1);
+            for (int p = 0; p < PartsPerOrder; ++p)
+                parts += QStringLiteral("%1(%2, %3, %4)").arg(p ? "," : "").arg(id).arg(p + 1).arg((id + p) % 9 + 1);
+        }
+        c.exec(orders);
+        c.exec(parts);
+    }
 }
 
-MemoryDataSource rows(int count)
+std::unique_ptr<Query> ordersQuery(int count)
 {
-    MemoryDataSource source(QStringLiteral("Liste"), {QStringLiteral("Ort"), QStringLiteral("Befund")});
-    for (int i = 1; i <= count; ++i)
-        source.appendRow({firstColumn(i), secondColumn(i)});
-    return source;
+    auto q = std::make_unique<Query>(data->connection.get());
+    q->setName("ZQuery_Mandate");
+    q->sql().add("select id, partbezeichnung, erstellt_date from mandate where id <= :n order by id");
+    q->setParam("n", count);
+    return q;
 }
+
+const char* const PartsSelect = "select mp.mandat_id, t.bezeichnung, mp.menge from mandatparts mp "
+                                "join teile t on t.id = mp.part_id";
 
 ReportTemplate listTemplate()
 {
     ReportTemplate t;
-    t.page.margins = QMarginsF(Left, Top, 15, 297 - Bottom);
-    Band& data = t.addBand(BandKind::MasterData);
-    data.height = RowHeight;
-    for (auto [name, x, w] : {std::tuple{"Ort", 0.0, 70.0}, std::tuple{"Befund", 70.0, 110.0}}) {
+    t.page.margins = QMarginsF(Left, Top, 15, Bottom);
+    auto add = [&](BandKind kind, double height, const QString& content, double x) {
+        Band& b = t.addBand(kind);
+        b.height = height;
         ReportObject o;
-        o.name = QString::fromLatin1(name);
-        o.text = QStringLiteral("[%1]").arg(o.name);
-        o.rect = QRectF(x, 0, w, RowHeight);
-        data.objects.append(o);
-    }
+        o.name = bandKindKey(kind);
+        o.text = content;
+        o.rect = QRectF(x, 0, 180 - x, height);
+        b.objects.append(o);
+    };
+    add(BandKind::MasterData, OrderHeight, "[id]: [partbezeichnung] vom [erstellt_date:dd.mm.yyyy]", 0);
+    add(BandKind::Detail1Data, PartHeight, "[bezeichnung] x [menge]", 10);
+    add(BandKind::PageFooter, FooterHeight, "Seite [#Page] von [#Pages]", 0);
     return t;
 }
 
-void BM_EnginePrepareAndPdf(benchmark::State& state)
+void runEngine(benchmark::State& state, platform::DataSet& orders, platform::DataSet& parts)
 {
-    MemoryDataSource source = rows(int(state.range(0)));
     const ReportTemplate t = listTemplate();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("engine.pdf"));
+    DataSetSource master(orders);
+    DataSetSource detail(parts);
     int pages = 0;
     for (auto _ : state) {
         PreparedReport prepared;
-        PrepareOptions options;
-        if (!prepareReport(t, {&source}, {}, options, prepared)) {
-            state.SkipWithError("prepare failed");
+        QString error;
+        if (!prepareReport(t, {&master, {&detail}}, {}, PrepareOptions{}, prepared, &error)
+            || !exportPdf(prepared, path, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
             return;
         }
+        pages = prepared.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_EngineMasterLink(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    auto orders = ordersQuery(count);
+    Query parts(data->connection.get());
+    parts.setName("ZQuery_MandatePartList");
+    parts.sql().add(PartsSelect);
+    parts.sql().add("where mp.mandat_id <= :n order by mp.mandat_id, mp.id");
+    parts.setParam("n", count);
+    orders->open();
+    parts.open();
+    parts.setMasterLink(orders.get(), "id", "mandat_id");
+    runEngine(state, *orders, parts);
+}
+
+void BM_EngineAfterScroll(benchmark::State& state)
+{
+    auto orders = ordersQuery(int(state.range(0)));
+    Query parts(data->connection.get());
+    parts.setName("ZQuery_MandatePartList");
+    parts.sql().add(PartsSelect);
+    parts.sql().add("where mp.mandat_id = :mid order by mp.id");
+    orders->setAfterScroll([&parts](platform::DataSet& master) {
+        parts.close();
+        parts.setParam("mid", master.fieldByName("id").asInteger());
+        parts.open();
+    });
+    orders->open();
+    runEngine(state, *orders, parts);
+}
+
+// The texts the report shows, read once from the database.
+struct Texts {
+    QStringList orders;
+    QList<QStringList> parts;
+};
+
+Texts readTexts(int count)
+{
+    Texts texts;
+    auto orders = ordersQuery(count);
+    orders->open();
+    for (; !orders->eof(); orders->next())
+        texts.orders.append(QStringLiteral("%1: %2 vom %3")
+                                .arg(orders->fieldByName("id").asString(), orders->fieldByName("partbezeichnung").asString(),
+                                     orders->fieldByName("erstellt_date").asDate().toString("dd.MM.yyyy")));
+    Query parts(data->connection.get());
+    parts.sql().add(PartsSelect);
+    parts.sql().add("where mp.mandat_id <= :n order by mp.mandat_id, mp.id");
+    parts.setParam("n", count);
+    texts.parts.resize(texts.orders.size());
+    for (parts.open(); !parts.eof(); parts.next())
+        texts.parts[parts.fieldByName("mandat_id").asInteger() - 1].append(
+            parts.fieldByName("bezeichnung").asString() + " x " + parts.fieldByName("menge").asString());
+    return texts;
+}
+
+void BM_EngineMemory(benchmark::State& state)
+{
+    const Texts texts = readTexts(int(state.range(0)));
+    MemoryDataSource orders("ZQuery_Mandate", {"id", "partbezeichnung", "erstellt_date"});
+    for (int i = 0; i < texts.orders.size(); ++i)
+        orders.appendRow({i + 1, QStringLiteral("Stütze verbogen in Regal %1").arg((i + 1) % 97),
+                          QDate(2024, (i + 1) % 12 + 1, (i + 1) % 28 + 1)});
+    MemoryDataSource parts("ZQuery_MandatePartList", {"bezeichnung", "menge"});
+    const char* names[] = {"Stütze", "Traverse", "Sicherungsbolzen"};
+    orders.afterScroll = [&](MemoryDataSource& m) {
+        const int id = m.value("id")->toInt();
+        parts = MemoryDataSource("ZQuery_MandatePartList", {"bezeichnung", "menge"});
+        for (int p = 0; p < PartsPerOrder; ++p)
+            parts.appendRow({QString::fromUtf8(names[p]), (id + p) % 9 + 1});
+    };
+    const ReportTemplate t = listTemplate();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memory.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        PreparedReport prepared;
         QString error;
-        if (!exportPdf(prepared, path, &error)) {
-            state.SkipWithError("export failed");
+        if (!prepareReport(t, {&orders, {&parts}}, {}, PrepareOptions{}, prepared, &error)
+            || !exportPdf(prepared, path, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
             return;
         }
         pages = prepared.pageCount();
@@ -94,12 +269,26 @@ void BM_EnginePrepareAndPdf(benchmark::State& state)
 
 void BM_DirectPdf(benchmark::State& state)
 {
-    const int count = int(state.range(0));
+    const Texts texts = readTexts(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("direct.pdf"));
     TextStyle style;
     const QFont font = reportFont(style);
-    int pages = 0;
+    const double limit = PageHeight - Bottom - FooterHeight;
+    // The page count first, as the footer shows it.
+    int pageCount = 1;
+    {
+        double y = Top;
+        for (const QStringList& parts : texts.parts)
+            for (int band = 0; band <= parts.size(); ++band) {
+                const double h = band == 0 ? OrderHeight : PartHeight;
+                if (y + h > limit) {
+                    ++pageCount;
+                    y = Top;
+                }
+                y += h;
+            }
+    }
     for (auto _ : state) {
         QPdfWriter writer(path);
         writer.setResolution(int(ReferenceDpi));
@@ -109,26 +298,47 @@ void BM_DirectPdf(benchmark::State& state)
         painter.setFont(font);
         const double px = writer.resolution() / MmPerInch;
         const double ascent = QFontMetricsF(font).ascent();
+        int page = 1;
+        auto draw = [&](double x, double y, const QString& text) {
+            painter.drawText(QPointF((Left + x + TextPadding) * px, (y + TextPadding) * px + ascent), text);
+        };
+        auto footer = [&] { draw(0, limit, QStringLiteral("Seite %1 von %2").arg(page).arg(pageCount)); };
         double y = Top;
-        pages = 1;
-        for (int row = 1; row <= count; ++row) {
-            if (y + RowHeight > Bottom) {
-                writer.newPage();
-                y = Top;
-                ++pages;
+        for (int i = 0; i < texts.orders.size(); ++i) {
+            for (int band = 0; band <= texts.parts[i].size(); ++band) {
+                const double h = band == 0 ? OrderHeight : PartHeight;
+                if (y + h > limit) {
+                    footer();
+                    writer.newPage();
+                    ++page;
+                    y = Top;
+                }
+                if (band == 0)
+                    draw(0, y, texts.orders[i]);
+                else
+                    draw(10, y, texts.parts[i][band - 1]);
+                y += h;
             }
-            painter.drawText(QPointF((Left + TextPadding) * px, (y + TextPadding) * px + ascent), firstColumn(row));
-            painter.drawText(QPointF((Left + 70 + TextPadding) * px, (y + TextPadding) * px + ascent),
-                             secondColumn(row));
-            y += RowHeight;
         }
+        footer();
         painter.end();
     }
-    state.counters["pages"] = pages;
+    state.counters["pages"] = pageCount;
 }
 
-BENCHMARK(BM_EnginePrepareAndPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// A text without blanks wrapped into a 5 mm column.
+void BM_WrapUnbroken(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; i < state.range(0); ++i)
+        text += QChar(u'a' + i % 26);
+    TextStyle style;
+    style.wordWrap = true;
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = layoutLines(text, style, 5 - 2 * TextPadding).size();
+    state.counters["lines"] = double(lines);
+}
 
 // Keeps the real time of each run to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -150,6 +360,12 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+    double time(const std::string& name, int orders) const
+    {
+        const auto it = times.find(name + "/" + std::to_string(orders));
+        return it == times.end() ? 0 : it->second;
+    }
 };
 
 }  // namespace
@@ -158,17 +374,66 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool full = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--full") == 0) {
+            full = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     QGuiApplication app(argc, argv);
+    Data bench;
+    data = &bench;
+    try {
+        bench.server.connect(QString())->exec(
+            QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(bench.server.database));
+        bench.server.loadSchema();
+        bench.connection = bench.server.connect(bench.server.database);
+        fill(*bench.connection);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+
+    const std::vector<int> counts = {1000, 10000, MaxOrders};
+    for (int n : counts) {
+        const bool big = n == MaxOrders && !full;
+        if (!big) {
+            benchmark::RegisterBenchmark("BM_EngineMasterLink", BM_EngineMasterLink)->Arg(n)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_EngineAfterScroll", BM_EngineAfterScroll)->Arg(n)->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("BM_EngineMemory", BM_EngineMemory)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_DirectPdf", BM_DirectPdf)->Arg(n)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_WrapUnbroken", BM_WrapUnbroken)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* rowsArg : {"1000", "10000"}) {
-        const auto engine = reporter.times.find(std::string("BM_EnginePrepareAndPdf/") + rowsArg);
-        const auto direct = reporter.times.find(std::string("BM_DirectPdf/") + rowsArg);
-        if (engine != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
-            std::printf("%s rows: engine / direct = %.2f (goal <= 2)\n", rowsArg, engine->second / direct->second);
+    for (int n : counts) {
+        const double direct = reporter.time("BM_DirectPdf", n);
+        for (const char* kind : {"BM_EngineMasterLink", "BM_EngineAfterScroll", "BM_EngineMemory"}) {
+            const double engine = reporter.time(kind, n);
+            const double base = reporter.time(kind, counts.front());
+            if (engine <= 0 || direct <= 0)
+                continue;
+            std::printf("%6d orders: %-21s / direct = %5.2f%s   time per order against 1,000 orders = %5.2f\n", n,
+                        kind, engine / direct, n == counts.front() ? " (goal <= 1.5)" : "",
+                        base > 0 ? engine / base * counts.front() / n : 0.0);
+        }
     }
     orderlist::printRatio(reporter.times);
+    const double wrap10k = reporter.time("BM_WrapUnbroken", 10000);
+    const double wrap100k = reporter.time("BM_WrapUnbroken", 100000);
+    if (wrap10k > 0 && wrap100k > 0)
+        std::printf("wrapping 100,000 characters against 10,000: %.1f times the time (linear: 10)\n", wrap100k / wrap10k);
     benchmark::Shutdown();
+    try {
+        bench.connection.reset();
+        bench.server.connect(QString())->exec(QStringLiteral("DROP DATABASE `%1`").arg(bench.server.database));
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+    }
     return 0;
 }

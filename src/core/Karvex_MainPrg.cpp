@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSplitter>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -61,6 +62,19 @@ std::vector<const platform::ResourceString*> karvex_mainresstrings_ResourceStrin
 namespace {
 
 using platform::named;
+
+void loadPicture(QLabel* image, const QString& path, bool hideWhenMissing)
+{
+    QPixmap picture;
+    if (platform::fileExists(path) && picture.load(path)) {
+        image->setPixmap(picture);
+        image->show();
+    } else {
+        image->clear();
+        if (hideWhenMissing)
+            image->hide();
+    }
+}
 
 QFrame* panel(QWidget* parent, const char* name)
 {
@@ -648,9 +662,25 @@ void TKarvex_MainForm::FormCreate()
 
 void TKarvex_MainForm::FormShow()
 {
+    // Only the info board is shown, with or without a connection; the side bar starts collapsed.
+    Login_BitBtn->setToolTip(rsloginlogouthint);
+    Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
+    SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
+    for (int i = 1; i < MainPageControl->count(); ++i)
+        MainPageControl->setTabVisible(i, false);
+
     RunGuarded([] { StartMainSystem(); });
-    if (!platform::interaction().endRequested())
-        RunGuarded([] { hooks().started.run(); });
+    if (platform::interaction().endRequested())
+        return;
+    if (DataModul->connected()) {
+        setWindowTitle(rsmaincaption.text() + AppConfig.AppVersion + QStringLiteral(" - [") + AppConfig.Standort
+                       + u']');
+        const QString inc = platform::programFolder() + QStringLiteral("inc/");
+        loadPicture(Image_UserLogo, inc + QStringLiteral("mainlogo.png"), false);
+        loadPicture(Image_AppAward, inc + QStringLiteral("award.jpg"), true);
+        ApplyServiceMenus();
+    }
+    RunGuarded([] { hooks().started.run(); });
 }
 
 bool TKarvex_MainForm::FormCloseQuery()
@@ -666,8 +696,8 @@ bool TKarvex_MainForm::FormCloseQuery()
     } else if (!seam.confirm(rsuc_exitapplication, platform::Answer::Yes)) {
         return false;
     }
-    // A failing step is shown; the program ends all the same.
-    RunGuarded([this] {
+    // A failing step is shown and the program keeps running, connected; the user may close again.
+    return RunGuarded([this] {
         if (!DataModul->connected())
             return;
         hooks().closeSaveSettings.run();
@@ -676,12 +706,8 @@ bool TKarvex_MainForm::FormCloseQuery()
             if (PageShown(page))
                 PageExit(page);
         hooks().closeReportPending.run();
+        DataModul->ZConnection.disconnect();
     });
-    RunGuarded([] {
-        if (DataModul->connected())
-            DataModul->ZConnection.disconnect();
-    });
-    return true;
 }
 
 bool TKarvex_MainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -4,7 +4,6 @@
 #include "core/Housekeeping.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_location.h"
 #include "core/karvex_mainsys_resstrings.h"
@@ -19,12 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QToolButton>
 
 using platform::interaction;
 
@@ -88,19 +81,6 @@ void setupUsersFolder()
     platform::forceDirectories(users);
     HidePath(users);
     AppConfig.UsersDir = users + u'/';
-}
-
-void loadPicture(QLabel* image, const QString& path, bool hideWhenMissing)
-{
-    QPixmap picture;
-    if (platform::fileExists(path) && picture.load(path)) {
-        image->setPixmap(picture);
-        image->show();
-    } else {
-        image->clear();
-        if (hideWhenMissing)
-            image->hide();
-    }
 }
 
 }  // namespace
@@ -189,28 +169,12 @@ void StartMainSystem()
     AppConfig.AppName = ProgramNameFromFile(StartParameters.value(0, QCoreApplication::applicationFilePath()));
     setupUsersFolder();
     ReadProgramVersion();
-
-    TKarvex_MainForm* form = Karvex_MainForm;
-    form->Login_BitBtn->setToolTip(rsloginlogouthint);
-    form->Panel_XPMove->setFixedWidth(TKarvex_MainForm::SideBarCollapsedWidth);
-    form->SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
-    for (int i = 1; i < form->MainPageControl->count(); ++i)
-        form->MainPageControl->setTabVisible(i, false);
-
     if (!DataModul->connected())
         return;
     AppConfig.DBVersion = GreatestVersionOf(QStringLiteral("select appv.DBVersion from appversion appv where DBVersion LIKE '%.%' "));
     SetupLanguage();
     SetupHelp();
     SetupLocation();
-    form->setWindowTitle(rsmaincaption.text() + AppConfig.AppVersion + QStringLiteral(" - [") + AppConfig.Standort
-                         + u']');
-    const QString inc = platform::programFolder() + QStringLiteral("inc/");
-    loadPicture(form->Image_UserLogo, inc + QStringLiteral("mainlogo.png"), false);
-    loadPicture(form->Image_AppAward, inc + QStringLiteral("award.jpg"), true);
     RunStartupHousekeeping();
     AutoLoginWindowsUser();
-    if (interaction().endRequested())
-        return;
-    form->ApplyServiceMenus();
 }

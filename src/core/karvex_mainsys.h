@@ -111,6 +111,8 @@ extern QStringList StartParameters;
 
 // Start-up.
 void LoadConfigAndConnect();
+// The start of the main system once the window is shown: users folder, version, and with a
+// connection the language, help, site, housekeeping and the automatic login. No widget.
 void StartMainSystem();
 void ReadProgramVersion();
 void ApplyDeveloperParameter();

@@ -1,7 +1,10 @@
 #include "repairs/Module.h"
 
 #include "repairs/InboxList.h"
+#include "repairs/ReparaturClosed.h"
+#include "repairs/TeileBestand.h"
 #include "repairs/TeileList.h"
+#include "repairs/uMainTabReparatur.h"
 #include "repairs/inbox.h"
 
 #include "core/Hooks.h"
@@ -29,7 +32,10 @@ void registerModule(TKarvex_MainForm& mainForm)
 {
     new TInBoxForm(&mainForm);
     new TTeileListForm(&mainForm);
+    new TReparaturClosedForm(&mainForm);
+    new TTeileBestandForm(&mainForm);
     auto* list = new TInboxList(mainForm);
+    auto* orders = new uMainTabReparatur(mainForm);
 
     // The ways of adding a report: the side bar's button, the menu item (also F7) and the repairs
     // page's button.
@@ -44,6 +50,10 @@ void registerModule(TKarvex_MainForm& mainForm)
     h.loginShown.add(showInboxList);
     h.loggedOut.add(showInboxList);
     h.siteChanged.add([](int) { showInboxList(); });
+    PageHooks& page = h.page(MainPage::Reparaturen);
+    page.show.add([orders] { orders->ShowMandateTab(); });
+    page.leave.add([orders] { orders->LeaveMandateTab(); });
+    page.refresh.add([orders] { orders->RefreshMandates(); });
 }
 
 }  // namespace repairs

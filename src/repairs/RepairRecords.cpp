@@ -46,6 +46,11 @@ QString Risiko_SetText(const QString& column)
     return caseOf(column, {{1, rsgreen}, {2, rsorange}, {3, rsred}}, "Risiko_SetText");
 }
 
+QString Kontroll_Typ(const QString& column)
+{
+    return caseOf(column, {{0, rsinternalinspection}, {1, rsexternalinspection}}, "Kontroll_Typ");
+}
+
 QString Emptying_SetText(const QString& column)
 {
     return caseOf(column, {{1, rsdonotempty}, {2, rsemptyingnecessary}, {3, rsemptyingsucess}}, "Emptying_SetText");

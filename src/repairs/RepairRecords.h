@@ -25,10 +25,16 @@ inline constexpr int EmptyingDone = 3;
 // mandate.status
 inline constexpr int OrderNoClearing = -1;
 inline constexpr int OrderClearingOrdered = 0;
+inline constexpr int OrderWaitingForClearing = 1;
 inline constexpr int OrderClearingDone = 2;
+inline constexpr int OrderBlocked = 3;
+inline constexpr int OrderRepaired = 4;
+inline constexpr int OrderReleased = 5;
 // statuslisten.typ
 inline constexpr int ListTypeClearingNeeded = 0;
 inline constexpr int ListTypeClearingDone = 1;
+inline constexpr int ListTypeClearingAgain = 2;
+inline constexpr int ListTypeRepaired = 4;
 }  // namespace RepairCodes
 
 // The computed text columns of the list queries: a SQL case over the code column (such as
@@ -41,6 +47,8 @@ QString Storno_SetText(const QString& column);
 QString List_SetText(const QString& column);
 QString CallTyp_SetText(const QString& column);
 // Status_SetText is one name for three code tables.
+// The inspection type ("case k.typ ... as Kontroll_Typ").
+QString Kontroll_Typ(const QString& column);
 enum class StatusCodes { Report, Order, StatusList };
 QString Status_SetText(StatusCodes codes, const QString& column);
 

@@ -26,6 +26,8 @@
     X(rsunhand, "frei gegeben") \
     X(rsaktiv, "offen") \
     X(rsclosed, "gemeldet") \
+    X(rsinternalinspection, "Interne Kontrolle") \
+    X(rsexternalinspection, "Externe Kontrolle") \
     X(rsstatuslistbusy, "Die offene Meldeliste ist an einem anderen Arbeitsplatz in Bearbeitung, bitte noch einmal versuchen") \
 
 #define KARVEX_REPAIRRECORDS_DECLARE(name, text) \

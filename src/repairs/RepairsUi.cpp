@@ -1,14 +1,19 @@
 #include "repairs/RepairsUi.h"
 
+#include "repairs/RepairRecords.h"
+
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/ui/ColorText.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QUrl>
 
 namespace {
 
@@ -63,6 +68,50 @@ QString FilterLiteral(const QString& text)
     QString doubled = text;
     doubled.replace(u'\'', QStringLiteral("''"));
     return u'\'' + doubled + u'\'';
+}
+
+QLabel* plainLabel(QWidget* parent, const char* name)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
+{
+    auto* button = named(new QToolButton(parent), name);
+    button->setIcon(parent->style()->standardIcon(icon));
+    return button;
+}
+
+void SetRiskPanelColors(QLabel* panel, int risiko)
+{
+    const RiskColors colors = RiskGroupColors(risiko);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colors.background.isValid() ? colors.background : QApplication::palette().color(QPalette::Window));
+    palette.setColor(QPalette::WindowText, colors.text);
+    panel->setAutoFillBackground(colors.background.isValid());
+    panel->setPalette(palette);
+}
+
+QString TicketAddress(const QString& ticket)
+{
+    const QString trimmed = ticket.trimmed();
+    if (AppConfig.TicketUrl.isEmpty() || trimmed.isEmpty())
+        return {};
+    const QUrl base(AppConfig.TicketUrl);
+    if (!base.isValid() || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")))
+        return {};
+    return AppConfig.TicketUrl + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(trimmed));
+}
+
+QString StripTicketAddress(const QString& typed)
+{
+    const QString address = AppConfig.TicketUrl;
+    const QString trimmed = typed.trimmed();
+    if (address.isEmpty() || !trimmed.startsWith(address))
+        return trimmed;
+    return trimmed.mid(address.size()).trimmed();
 }
 
 namespace {

@@ -3,9 +3,12 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QApplication>
+#include <QStyle>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
+class QToolButton;
 
 // What the windows of the repairs share on screen.
 
@@ -16,6 +19,13 @@ W* named(W* widget, const char* name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// A label with its name that shows stored text as plain text.
+QLabel* plainLabel(QWidget* parent, const char* name);
+// A tool button with its name and a standard icon.
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon);
+// A panel on the colours of a risk group (the control's own background for none).
+void SetRiskPanelColors(QLabel* panel, int risiko);
 
 // The database-wait cursor while a statement runs.
 class WaitCursor {
@@ -41,6 +51,12 @@ int SelectedCode(const QComboBox* box);
 
 // A text as a quoted literal of the data set's filter language ('O''Brien').
 QString FilterLiteral(const QString& text);
+
+// The address a ticket opens (the ticket address setting, "/" and the ticket as an encoded path
+// segment); empty without a ticket, without the setting or when it is no http/https address.
+QString TicketAddress(const QString& ticket);
+// A typed ticket with a pasted ticket address in front reduced to the ticket, trimmed.
+QString StripTicketAddress(const QString& typed);
 
 // The user's layout file of the grid, loaded when it exists (false when there is none, or no user
 // or users folder yet), and stored.

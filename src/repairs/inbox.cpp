@@ -73,29 +73,6 @@ using namespace InboxPositions;
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const char* name)
-{
-    auto* label = named(new QLabel(parent), name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
-{
-    auto* button = named(new QToolButton(parent), name);
-    button->setIcon(parent->style()->standardIcon(icon));
-    return button;
-}
-
-void setPanelColors(QLabel* panel, const RiskColors& colors)
-{
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colors.background.isValid() ? colors.background : QApplication::palette().color(QPalette::Window));
-    palette.setColor(QPalette::WindowText, colors.text);
-    panel->setAutoFillBackground(colors.background.isValid());
-    panel->setPalette(palette);
-}
-
 const QColor LinkBlue(0, 0, 255);
 
 QVariant nullIfZero(int value)
@@ -366,7 +343,7 @@ void TInBoxForm::resetState()
                           Panel_Risiko, Panel_ImagePfad})
         label->clear();
     Image1->clear();
-    setPanelColors(Panel_Risiko, RiskGroupColors(0));
+    SetRiskPanelColors(Panel_Risiko, 0);
     Label_Ticket->setStyleSheet(QString());
     Label_Ticket->setCursor(Qt::ArrowCursor);
     PageControl1->setTabVisible(1, false);
@@ -473,7 +450,7 @@ void TInBoxForm::LoadInboxReport()
         ListBox1->addItem(group);
     m_binCount = number("bincount");
 
-    setPanelColors(Panel_Risiko, RiskGroupColors(risk));
+    SetRiskPanelColors(Panel_Risiko, risk);
     if (number("status") == RepairCodes::ReportMovedBack) {
         Panel_Risiko->setText(rspaused);
         ComboBox_Validet->setCurrentIndex(3);
@@ -712,7 +689,7 @@ void TInBoxForm::Edit_BauteilChange()
 void TInBoxForm::ComboBox_RisikoChange()
 {
     const int risk = SelectedCode(ComboBox_Risiko);
-    setPanelColors(Panel_Risiko, RiskGroupColors(risk));
+    SetRiskPanelColors(Panel_Risiko, risk);
     ComboBox_Empty->setCurrentIndex(risk == 0 ? 0 : risk == 1 ? RepairCodes::EmptyingNotNeeded : RepairCodes::EmptyingNecessary);
 }
 
@@ -815,13 +792,7 @@ void TInBoxForm::Image1DblClick()
 
 QString TInBoxForm::TicketAddress() const
 {
-    const QString ticket = Edit_Ticket->text().trimmed();
-    if (AppConfig.TicketUrl.isEmpty() || ticket.isEmpty())
-        return {};
-    const QUrl base(AppConfig.TicketUrl);
-    if (!base.isValid() || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")))
-        return {};
-    return AppConfig.TicketUrl + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(ticket));
+    return ::TicketAddress(Edit_Ticket->text());
 }
 
 void TInBoxForm::Label_TicketClick()

@@ -33,6 +33,9 @@ TEST_F(AccountRules, QualifiedExpertNeedsActiveExpertActiveAccountNoDeactivation
         EXPECT_EQ(CheckUserRight(id, "expert"), row.qualified) << row.login;
         EXPECT_EQ(CheckUserRight(id, "raudite"), row.qualified) << row.login;
         EXPECT_TRUE(CheckUserRight(id, "rrepe")) << row.login;
+        testsupport::ScriptedInteraction ui;
+        if (row.confirm == -1)
+            ui.expectMessageContaining(QStringLiteral("Sie müssen eine neue Schulung bestätigen"), platform::Answer::No);
         LoginUser(id);
         EXPECT_EQ(CurrentUser.IsExpert, row.qualified) << row.login;
         if (row.qualified) {

@@ -12,6 +12,7 @@
 #include "platform/ui/Interaction.h"
 
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -100,17 +101,8 @@ protected:
     QString incDir() const { return programDir_ + QStringLiteral("inc/"); }
     QString configPath() const { return incDir() + QStringLiteral("config.cfg"); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void writeFile(const QString& path, const QByteArray& data)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
+    static QByteArray readFile(const QString& path) { return testsupport::readFile(path); }
+    static void writeFile(const QString& path, const QByteArray& data) { testsupport::writeFile(path, data); }
     // The lines of a server-settings file, each "name=value" encrypted with pass phrase 2.
     static QByteArray moduleConfig(const QList<QPair<QString, QString>>& entries)
     {

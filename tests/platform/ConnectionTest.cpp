@@ -97,37 +97,70 @@ TEST(ConnectionTest, ExplicitSystemLibraryPathWorks)
     EXPECT_EQ(c.scalar("select 1 + 1").toInt(), 2);
 }
 
-TEST(ConnectionTest, LostConnectionIsReportedNotRepaired)
+// The text of the DbError the statement throws; empty when it runs.
+QString statementError(Connection& c, const QString& sql)
+{
+    try {
+        c.exec(sql);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+TEST(ConnectionTest, LostSessionIsNoticedAndTheNextStatementReconnects)
 {
     TestDatabase db("LostConnection", false);
+    db.exec("create table t (i int) engine=InnoDB");
     auto victim = db.newConnection();
+    // The session state the program sets after connecting.
+    victim->exec("SET SESSION sql_mode=(SELECT REPLACE(@@sql_mode,\"ONLY_FULL_GROUP_BY\",\"\"))");
+    victim->exec("SET lc_time_names = 'de_DE'");
+    victim->exec("SET NAMES \"utf8\"");
+    const QString sqlMode = victim->scalar("select @@session.sql_mode").toString();
+    ASSERT_FALSE(sqlMode.contains("ONLY_FULL_GROUP_BY"));
+    victim->exec("insert into t values (1)");
+    Query list(victim.get(), "select i from t");
+    list.open();
     const unsigned long id = victim->connectionId();
-    ASSERT_GT(id, 0u);
-    Query open(victim.get(), "select 1 as x");
-    open.open();
 
     db.exec(QString("KILL %1").arg(id));
-    try {
-        victim->exec("select 1");
-        FAIL() << "a killed session must not run statements";
-    } catch (const DbError& e) {
-        EXPECT_FALSE(e.message().isEmpty());
-        EXPECT_NE(e.errorNumber(), 0);
-    }
+    EXPECT_FALSE(statementError(*victim, "insert into t values (2)").isEmpty());
     EXPECT_FALSE(victim->connected());
-    // The rows read before stay readable; new statements fail with a clear text.
-    EXPECT_EQ(open.fieldByName("x").asInteger(), 1);
-    try {
-        Query q(victim.get(), "select 2");
-        q.open();
-        FAIL();
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), "Keine Verbindung zur Datenbank");
-    }
-    // An explicit connect starts a new session.
-    victim->connect();
+    EXPECT_EQ(db.scalar("select count(*) from t").toInt(), 1); // the failed insert was not sent again
+    EXPECT_EQ(list.recordCount(), 1);
+
+    EXPECT_EQ(victim->scalar("select count(*) from t").toInt(), 1);
+    EXPECT_TRUE(victim->connected());
     EXPECT_NE(victim->connectionId(), id);
-    EXPECT_EQ(victim->scalar("select 3").toInt(), 3);
+    EXPECT_EQ(victim->scalar("select @@session.sql_mode").toString(), sqlMode);
+    EXPECT_EQ(victim->scalar("select @@lc_time_names").toString(), "de_DE");
+    EXPECT_EQ(victim->scalar("select @@character_set_client").toString(), "utf8mb3");
+    EXPECT_EQ(victim->scalar("select date_format('2024-03-01', '%M')").toString(), QString::fromUtf8("März"));
+    EXPECT_EQ(list.recordCount(), 1);
+    EXPECT_EQ(list.fieldByName("i").asInteger(), 1);
+    // An explicit connect starts from the server's defaults.
+    victim->connect();
+    EXPECT_EQ(victim->scalar("select @@lc_time_names").toString(), "en_US");
+}
+
+TEST(ConnectionTest, FailedReconnectLeavesTheConnectionClosedWithAClearText)
+{
+    TestDatabase db("LostForGood", false);
+    auto victim = db.newConnection();
+    Query list(victim.get(), "select 7 as x");
+    list.open();
+    db.exec(QString("KILL %1").arg(victim->connectionId()));
+    const QString database = db.name();
+    db.drop();
+    EXPECT_FALSE(statementError(*victim, "select 1").isEmpty());
+    const QString failed = statementError(*victim, "select 2");
+    EXPECT_TRUE(failed.startsWith(QString::fromUtf8("Die Verbindung zur Datenbank war unterbrochen und konnte nicht wiederhergestellt werden: ")))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(database)) << failed.toStdString(); // the server's text
+    EXPECT_FALSE(victim->connected());
+    EXPECT_EQ(statementError(*victim, "select 3"), "Keine Verbindung zur Datenbank"); // no second attempt
+    EXPECT_EQ(list.fieldByName("x").asInteger(), 7);
 }
 
 TEST(ConnectionTest, SwitchingDatabaseNeedsReconnect)

@@ -111,6 +111,16 @@ TEST(DataSetTest, SortIsStableAndTyped)
     ds.setFilter("n >= 10");
     ds.setFiltered(true);
     EXPECT_EQ(ids(ds), QList<int>({6, 1, 4}));
+
+    // An empty table and a column of NULLs sort too.
+    MemDataset nulls;
+    makeTable(nulls);
+    nulls.setSortedFields("name DESC, datum");
+    EXPECT_TRUE(nulls.isEmpty());
+    nulls.appendRecord({2, null});
+    nulls.appendRecord({1, null});
+    nulls.setSortedFields("name, datum desc");
+    EXPECT_EQ(ids(nulls), QList<int>({2, 1}));
 }
 
 TEST(DataSetTest, LocateSearchesTheFilteredRows)

@@ -1,12 +1,17 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/TextCollation.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using platform::FieldType;
 using platform::FilterError;
+using platform::FilterExpression;
 using platform::FilterOption;
 using platform::MemDataset;
+using platform::SearchText;
 
 namespace {
 
@@ -208,7 +213,7 @@ TEST(FilterExpressionTest, LikeFoldsCaseLikeUnicodeAlsoOnTheFastPath)
 TEST(FilterExpressionTest, LikeMatcher)
 {
     auto like = [](const char* text, const char* pattern) {
-        return platform::likeMatch(text, QString::fromUtf8(pattern).toCaseFolded().toStdU32String());
+        return platform::likeMatch(text, platform::compileLikePattern(QString::fromUtf8(pattern)));
     };
     EXPECT_TRUE(like("", ""));
     EXPECT_TRUE(like("", "*"));
@@ -224,6 +229,120 @@ TEST(FilterExpressionTest, LikeMatcher)
     EXPECT_FALSE(like("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*b"));
     EXPECT_TRUE(like("\xF0\x9F\x98\x80!", "?!")); // one emoji is one character
     EXPECT_FALSE(like("\xC3", "?x"));             // a cut UTF-8 sequence does not crash
+}
+
+TEST(FilterExpressionTest, LongChainsWorkAndDeepNestingIsRefusedWithItsPlace)
+{
+    MemDataset ds;
+    fill(ds);
+    ds.setFiltered(true);
+    QStringList equal, differ;
+    for (int i = 0; i < 50000; ++i) {
+        equal << QStringLiteral("id = %1").arg(i == 25000 ? 4 : 1000 + i);
+        differ << QStringLiteral("id <> %1").arg(i == 25000 ? 3 : 1000 + i);
+    }
+    ds.setFilter(equal.join(" or "));
+    EXPECT_EQ(visibleIds(ds), QList<int>({4}));
+    ds.setFilter(differ.join(" and "));
+    EXPECT_EQ(visibleIds(ds), QList<int>({1, 2, 4, 5}));
+
+    auto nested = [](int levels, const char* open, const char* close) {
+        return QString(open).repeated(levels) + "id = 2" + QString(close).repeated(levels);
+    };
+    ds.setFilter(nested(FilterExpression::MaxDepth, "(", ")"));
+    EXPECT_EQ(visibleIds(ds), QList<int>({2}));
+    ds.setFilter(nested(FilterExpression::MaxDepth, "not ", "") + " or id = 1"); // an even number of "not"
+    EXPECT_EQ(visibleIds(ds), QList<int>({1, 2}));
+    const struct {
+        QString filter;
+        int position;
+    } tooDeep[] = {
+        {nested(FilterExpression::MaxDepth + 1, "(", ")"), FilterExpression::MaxDepth},
+        {nested(50000, "(", ")"), FilterExpression::MaxDepth},
+        {nested(50000, "not ", ""), 4 * FilterExpression::MaxDepth},
+        {"id = 1 and " + nested(50000, "(not ", ")"), 11 + 5 * FilterExpression::MaxDepth / 2},
+    };
+    for (const auto& c : tooDeep) {
+        SCOPED_TRACE(c.filter.left(40).toStdString());
+        try {
+            ds.setFilter(c.filter);
+            ADD_FAILURE() << "accepted";
+        } catch (const FilterError& e) {
+            EXPECT_EQ(e.position(), c.position);
+        }
+        EXPECT_EQ(visibleIds(ds), QList<int>({1, 2})); // the old filter stays
+    }
+}
+
+TEST(FilterExpressionTest, TypedSearchTextsEnterThroughTheHelper)
+{
+    MemDataset ds;
+    ds.addField("id", FieldType::Integer);
+    ds.addField("name", FieldType::String, 40);
+    ds.open();
+    const char* names[] = {"50% *Rabatt*", "a?b", "axb", "C:\\temp\\*.pdf", "O'Brien", "Über"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        ds.appendRecord({i + 1, QString::fromUtf8(names[i])});
+    ds.setFiltered(true);
+    const struct {
+        const char* typed;
+        SearchText kind;
+        QList<int> ids;
+    } cases[] = {
+        {"*", SearchText::Literal, {1, 4}},     {"*", SearchText::Wildcards, {1, 2, 3, 4, 5, 6}},
+        {"a?b", SearchText::Literal, {2}},      {"a?b", SearchText::Wildcards, {2, 3}},
+        {"?", SearchText::Literal, {2}},        {"\\", SearchText::Literal, {4}},
+        {"\\*", SearchText::Literal, {4}},     {"\\*", SearchText::Wildcards, {4}},
+        {"temp\\*pdf", SearchText::Wildcards, {4}}, {"temp\\*pdf", SearchText::Literal, {}},
+        {"O'B", SearchText::Literal, {5}},
+        {"'", SearchText::Wildcards, {5}},      {"\\temp\\*.", SearchText::Literal, {4}},
+        {"*rabatt*", SearchText::Literal, {1}}, {"üb", SearchText::Literal, {6}},
+        {"x' or '1' = '1", SearchText::Literal, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ds.setFilter("name LIKE " + platform::filterContains(QString::fromUtf8(c.typed), c.kind));
+        EXPECT_EQ(visibleIds(ds), c.ids);
+    }
+    ds.setFilter("name = " + platform::filterQuoted("O'Brien"));
+    EXPECT_EQ(visibleIds(ds), QList<int>({5}));
+    EXPECT_EQ(platform::filterContains("a*b'c\\", SearchText::Literal), "'*a\\*b''c\\\\*'");
+}
+
+// The matcher against a plain reference: every character folded, '*' tried at every length.
+bool referenceLike(const std::u32string& text, size_t t, const std::u32string& pattern, size_t p)
+{
+    if (p == pattern.size())
+        return t == text.size();
+    if (pattern[p] == platform::LikeAnyRun)
+        return referenceLike(text, t, pattern, p + 1) || (t < text.size() && referenceLike(text, t + 1, pattern, p));
+    return t < text.size() && (pattern[p] == platform::LikeAnyOne || pattern[p] == text[t])
+        && referenceLike(text, t + 1, pattern, p + 1);
+}
+
+TEST(FilterExpressionTest, LikeMatcherAgreesWithAPlainReference)
+{
+    // Texts with bad bytes too (they read as U+FFFD), long enough for the search 16 bytes at a time.
+    const QList<QByteArray> alphabet = {"a", "A", "b", "k", "K", "\u212A", "s", "\u017F", "ü", "Ü", "ß", "😀", " ",
+                                        "\x80", "\xC3", "\xE2\x84"};
+    const QStringList wild = {"*", "?", "\\*", "\\?", "\\", "\uFFFD"};
+    std::mt19937 rng(4711);
+    auto pick = [&](const auto& from) { return from[int(rng() % from.size())]; };
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text;
+        for (int i = int(rng() % 40); i > 0; --i)
+            text += rng() % 4 ? pick(alphabet) : QByteArray("x");
+        QString pattern;
+        for (int i = int(rng() % 6); i > 0; --i)
+            pattern += rng() % 3 == 0 ? pick(wild) : QString::fromUtf8(pick(alphabet.mid(0, 13)));
+        const std::string_view view(text.constData(), size_t(text.size()));
+        std::u32string folded;
+        for (size_t i = 0; i < view.size();)
+            folded.push_back(QChar::toCaseFolded(platform::decodeUtf8(view, i)));
+        const std::u32string compiled = platform::compileLikePattern(pattern);
+        ASSERT_EQ(platform::likeMatch(view, compiled), referenceLike(folded, 0, compiled, 0))
+            << "text \"" << text.toStdString() << "\" pattern \"" << pattern.toStdString() << "\"";
+    }
 }
 
 } // namespace

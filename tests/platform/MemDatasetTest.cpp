@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using platform::DataSetError;
 using platform::FieldType;
 using platform::MemDataset;
@@ -77,4 +80,44 @@ TEST(MemDatasetTest, TypedFields)
     EXPECT_EQ(ds.fieldByName("data").asBytes(), QByteArray("\0\1\2", 3));
     EXPECT_THROW(ds.fieldByName("n").setValue("zwölf"), DataSetError);
     EXPECT_EQ(ds.fieldByName("n").asInteger(), 42);
+}
+
+TEST(MemDatasetTest, NumberFieldsRefuseWhatTheyCannotHold)
+{
+    MemDataset ds;
+    ds.addField("i", FieldType::Integer);
+    ds.addField("big", FieldType::LargeInt);
+    ds.addField("f", FieldType::Float);
+    ds.open();
+    ds.appendRecord({7, 7, 7.5});
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* field;
+        QVariant value;
+    } refused[] = {
+        {"i", QVariant(qint64(2147483648))},  {"i", QVariant(qint64(-2147483649))}, {"i", QVariant(1e10)},
+        {"i", QVariant("99999999999")},       {"i", QVariant(std::nan(""))},        {"big", QVariant(1e19)},
+        {"big", QVariant(quint64(1) << 63)},  {"big", QVariant(-inf)},              {"big", QVariant("1e300")},
+        {"big", QVariant("92233720368547758070")}, {"f", QVariant(inf)},           {"f", QVariant(std::nan(""))},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.toString().toStdString());
+        try {
+            ds.fieldByName(c.field).setValue(c.value);
+            ADD_FAILURE() << "stored as " << ds.fieldByName(c.field).asString().toStdString();
+        } catch (const DataSetError& e) {
+            EXPECT_TRUE(e.message().contains(c.field)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ds.fieldByName(c.field).asString(), c.field == std::string("f") ? "7.5" : "7"); // the old value stays
+    }
+
+    ds.fieldByName("i").setValue(qint64(2147483647));
+    EXPECT_EQ(ds.fieldByName("i").asInteger(), 2147483647);
+    ds.fieldByName("i").setValue(-2147483648.0);
+    EXPECT_EQ(ds.fieldByName("i").asInteger(), -2147483647 - 1);
+    ds.fieldByName("big").setValue(quint64(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(ds.fieldByName("big").asInt64(), std::numeric_limits<qint64>::max());
+    ds.fieldByName("f").setValue(-0.0);
+    EXPECT_TRUE(std::signbit(ds.fieldByName("f").asDouble()));
+    EXPECT_TRUE(std::signbit(ds.fieldByName("f").asVariant().toDouble()));
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using platform::DataSetError;
 using platform::DbError;
 using platform::FieldType;
@@ -108,9 +111,10 @@ TEST_F(QueryTest, BigBinaryBlobsKeepEveryByte)
 TEST_F(QueryTest, NullsOfEveryKind)
 {
     Query ins(&db->connection(), "insert into t (i, b, d, dec_, txt, memo, bin, dt, da, ti) values (:i, :b, :d, :c, :t, :m, :bin, :dt, :da, :ti)");
-    // Unset parameters, null variants, invalid date-times and NaN all go as NULL.
+    // Null variants, cleared parameters and invalid dates and times all go as NULL.
     ins.setParam("i", QVariant());
-    ins.setParam("d", std::nan(""));
+    for (const char* name : {"b", "d", "c", "t", "m", "bin"})
+        ins.paramByName(name).clear();
     ins.setParam("dt", QDateTime());
     ins.setParam("da", QDate());
     ins.setParam("ti", QTime());
@@ -127,6 +131,104 @@ TEST_F(QueryTest, NullsOfEveryKind)
         EXPECT_FALSE(q.field(f).asDateTime().isValid());
         EXPECT_TRUE(q.field(f).asBytes().isEmpty());
     }
+}
+
+TEST_F(QueryTest, ParameterNeverSetIsRefusedBeforeAnythingIsSent)
+{
+    Query upd(&db->connection(), "update victim set id = :newid where id = :id");
+    upd.setName("ZQuery_tmp");
+    upd.setParam("id", 1);
+    try {
+        upd.execSql();
+        FAIL() << "sent with a parameter never set";
+    } catch (const DataSetError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("ZQuery_tmp: Dem Parameter \"newid\" wurde kein Wert zugewiesen"));
+    }
+    EXPECT_EQ(db->scalar("select count(*) from victim where id = 1").toInt(), 1);
+    EXPECT_EQ(db->scalar("select count(*) from victim where id is null").toInt(), 0);
+
+    // A value kept over a new text counts; one of a name the old text did not have does not.
+    upd.setParam("newid", 1);
+    upd.setSql("select :id as a, :other as b");
+    EXPECT_THROW(upd.open(), DataSetError);
+    upd.setParam("other", 2);
+    upd.open();
+    EXPECT_EQ(upd.fieldByName("a").asInteger(), 1);
+}
+
+TEST_F(QueryTest, NumbersAtTheEdgesAreExactOrRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::nan(""), inf, -inf}) {
+        SCOPED_TRACE(bad);
+        Query ins(&db->connection(), "insert into t (d) values (:d)");
+        ins.setParam("d", bad);
+        try {
+            ins.execSql();
+            FAIL() << "sent";
+        } catch (const DataSetError& e) {
+            EXPECT_TRUE(e.message().contains("\"d\"")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 0);
+
+    Query u(&db->connection(), "select cast(18446744073709551615 as unsigned) as top, cast(9223372036854775808 as unsigned) as mid,"
+                               " cast(-9223372036854775808 as signed) as low, '-0' as negzero");
+    u.open();
+    EXPECT_EQ(u.fieldByName("top").asVariant(), QVariant(Q_UINT64_C(18446744073709551615)));
+    EXPECT_EQ(u.fieldByName("top").asString(), "18446744073709551615");
+    EXPECT_EQ(u.fieldByName("mid").asVariant().toULongLong(), Q_UINT64_C(9223372036854775808));
+    EXPECT_GT(u.fieldByName("top").asInt64(), 0); // at most the largest signed value, never negative
+    EXPECT_EQ(u.fieldByName("low").asVariant(), QVariant(qlonglong(std::numeric_limits<qint64>::min())));
+    EXPECT_TRUE(std::signbit(u.fieldByName("negzero").asDouble()));
+}
+
+TEST_F(QueryTest, StatementOverThePacketLimitIsRefusedBeforeSending)
+{
+    const qint64 limit = db->scalar("select @@max_allowed_packet").toLongLong();
+    ASSERT_GT(limit, 0);
+    // Zero bytes double when escaped: the blob fits the limit, the statement does not.
+    const QByteArray blob(limit / 2 + 64, '\0');
+    Query ins(&db->connection(), "insert into t (bin) values (:bin)");
+    ins.setName("ZQuery_tmp");
+    ins.paramByName("bin").setAsBlob(blob);
+    try {
+        ins.execSql();
+        FAIL() << "sent";
+    } catch (const DataSetError& e) {
+        EXPECT_TRUE(e.message().startsWith("ZQuery_tmp: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("max_allowed_packet = " + QString::number(limit))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::number(ins.expandedSql().toUtf8().size()) + " Bytes"));
+    }
+    EXPECT_TRUE(db->connection().connected()); // the session is still the same
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 0);
+    ins.paramByName("bin").setAsBlob(QByteArray(limit / 4, '\0'));
+    ins.execSql();
+    EXPECT_EQ(db->scalar("select length(bin) from t").toLongLong(), limit / 4);
+}
+
+TEST_F(QueryTest, DateTextsAgreeWithTheDateValues)
+{
+    db->exec("set session sql_mode = 'ALLOW_INVALID_DATES'");
+    for (const char* value : {"2024-05-06 07:08:09", "0999-01-02 00:00:00", "2024-12-31 23:59:59", "2024-02-30 10:00:00",
+                              "2024-02-29 00:00:00", "0000-00-00 00:00:00", "2024-00-10 12:00:00"})
+        db->exec(QString("insert into t (dt, da) values ('%1', '%2')").arg(value).arg(QString(value).left(10)));
+    db->exec("SET SESSION sql_mode=(SELECT REPLACE(@@global.sql_mode,\"ONLY_FULL_GROUP_BY\",\"\"))");
+    Query q(&db->connection(), "select dt, da, cast(dt as char) as raw from t order by id");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 7);
+    QStringList shown;
+    for (q.first(); !q.eof(); q.next()) {
+        SCOPED_TRACE(q.fieldByName("raw").asString().toStdString());
+        const QDateTime dt = q.fieldByName("dt").asDateTime();
+        const QDate da = q.fieldByName("da").asDate();
+        EXPECT_EQ(q.fieldByName("dt").displayText(), dt.isValid() ? dt.toString("dd.MM.yyyy hh:mm") : QString());
+        EXPECT_EQ(q.fieldByName("dt").asString(), dt.isValid() ? dt.toString("dd.MM.yyyy hh:mm:ss") : QString());
+        EXPECT_EQ(q.fieldByName("da").displayText(), da.isValid() ? da.toString("dd.MM.yyyy") : QString());
+        EXPECT_EQ(q.fieldByName("da").asString(), q.fieldByName("da").displayText());
+        shown << q.fieldByName("dt").displayText();
+    }
+    EXPECT_EQ(shown, QStringList({"06.05.2024 07:08", "02.01.0999 00:00", "31.12.2024 23:59", "", "29.02.2024 00:00", "", ""}));
 }
 
 TEST_F(QueryTest, ZeroDatesReadAsNull)

@@ -68,23 +68,41 @@ TEST(TextCollationTest, IsAConsistentOrder)
     }
 }
 
-TEST(TextCollationTest, SortAgreesWithTheFullCompareBeyondThePrefix)
+TEST(TextCollationTest, DataSetSortAgreesWithTheCompare)
 {
-    // Texts that differ only after the first letters the sort looks at first.
-    const QString stem = QStringLiteral("Regal ").repeated(platform::TextCollation::PrefixLength / 6 + 1);
+    // Many texts that agree on long stretches, differ in case and accents only, repeat, or are NULL.
+    const QStringList pieces = {"Regal ", "regal ", "Régal ", "Straße ", "Strasse ", "a", "A", "ä", "ß", "ss", "e\u0301",
+                                "é", "Z", "", "😀", "Lagerplatz gesperrt ", " "};
+    QRandomGenerator rng(11);
     platform::MemDataset ds;
-    ds.addField("t", platform::FieldType::String, 200);
+    ds.addField("id", platform::FieldType::Integer);
+    ds.addField("t", platform::FieldType::Memo);
     ds.open();
-    const QStringList texts = {"Lagerplatz gesperrt Zone B", "Lagerplatz gesperrt Zone a", "lagerplatz gesperrt zone a",
-                               "Lagerplatz gesperrt Zone Ä", "Lagerplatz gesperrt", "Lagerplatz gesperrt Zone ab"};
-    for (const QString& t : texts)
-        ds.appendRecord({stem + t});
+    std::vector<std::pair<int, QByteArray>> expected;
+    for (int id = 0; id < 3000; ++id) {
+        if (rng.bounded(40) == 0) {
+            ds.appendRecord({id, QVariant()});
+            continue;
+        }
+        QString t;
+        for (int k = int(rng.bounded(0, 9)); k > 0; --k)
+            t += pieces[int(rng.bounded(pieces.size()))];
+        ds.appendRecord({id, t});
+        expected.emplace_back(id, t.toUtf8());
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return TextCollation::compare(std::string_view(a.second.constData(), size_t(a.second.size())),
+                                      std::string_view(b.second.constData(), size_t(b.second.size()))) < 0;
+    });
     ds.setSortedFields("t");
-    QStringList sorted;
+    QList<int> sorted;
     for (ds.first(); !ds.eof(); ds.next())
-        sorted.append(ds.field(0).asString().mid(stem.size()));
-    EXPECT_EQ(sorted, QStringList({"Lagerplatz gesperrt", "Lagerplatz gesperrt Zone a", "lagerplatz gesperrt zone a",
-                                   "Lagerplatz gesperrt Zone Ä", "Lagerplatz gesperrt Zone ab", "Lagerplatz gesperrt Zone B"}));
+        if (!ds.fieldByName("t").isNull())
+            sorted.append(ds.fieldByName("id").asInteger());
+    QList<int> want;
+    for (const auto& e : expected)
+        want.append(e.first);
+    EXPECT_EQ(sorted, want);
 }
 
 } // namespace

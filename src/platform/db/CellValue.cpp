@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace platform::cell {
 
@@ -104,7 +105,31 @@ qint64 toInt64(std::string_view text, bool* ok)
     const double d = toDouble(text, &isDouble);
     if (ok)
         *ok = isDouble;
-    return isDouble ? qint64(std::llround(d)) : 0;
+    if (!isDouble)
+        return 0;
+    // Beyond 64 bits (an unsigned BIGINT, a large decimal) the nearest end, never a wrapped value.
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (d >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (d < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::llround(d));
+}
+
+QByteArray numberText(double v)
+{
+    if (v == 0 && std::signbit(v))
+        return QByteArrayLiteral("-0");
+    return QByteArray::number(v, 'g', 17);
+}
+
+std::optional<quint64> toUInt64(std::string_view text)
+{
+    quint64 v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return v;
 }
 
 double toDouble(std::string_view text, bool* ok)
@@ -192,35 +217,70 @@ std::optional<qint64> temporalKeyOfLiteral(const QString& text, FieldType type)
     return std::nullopt;
 }
 
-Cell fromVariant(const QVariant& value, FieldType type, int size)
+namespace {
+
+// An integer value given in code, exactly; nullopt when it is none or beyond 64 bits.
+std::optional<qint64> exactInteger(const QVariant& value)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    auto ofDouble = [&](double d) -> std::optional<qint64> {
+        if (!std::isfinite(d) || d >= limit || d < -limit)
+            return std::nullopt;
+        return qint64(std::llround(d));
+    };
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ofDouble(value.toDouble());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt: {
+        const quint64 u = value.toULongLong();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
+    case QMetaType::QString: {
+        const QByteArray t = value.toString().trimmed().toUtf8();
+        const std::string_view text(t.constData(), size_t(t.size()));
+        qint64 v = 0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc() && ptr == text.data() + text.size() && !text.empty())
+            return v;
+        bool ok = false;
+        const double d = toDouble(text, &ok);
+        return ok ? ofDouble(d) : std::nullopt;
+    }
+    default: {
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        return ok ? std::optional<qint64>(v) : std::nullopt;
+    }
+    }
+}
+
+} // namespace
+
+Cell fromVariant(const QVariant& value, FieldType type, int size, const QString& fieldName)
 {
     if (!value.isValid() || value.isNull())
         return Cell{};
-    auto fail = [&] { throw DataSetError(dbtexts::rsdbbadparam.text().arg(value.toString())); };
+    auto fail = [&] { throw DataSetError(dbtexts::rsdbvaluenotfit.text().arg(value.toString(), fieldName)); };
     switch (type) {
     case FieldType::Integer:
     case FieldType::LargeInt: {
-        bool ok = false;
-        qint64 v = 0;
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            v = qint64(std::llround(value.toDouble()));
-            ok = true;
-        } else if (value.typeId() == QMetaType::QString) {
-            const QByteArray t = value.toString().trimmed().toUtf8();
-            v = toInt64(std::string_view(t.constData(), size_t(t.size())), &ok);
-        } else {
-            v = value.toLongLong(&ok);
-        }
-        if (!ok)
+        const std::optional<qint64> v = exactInteger(value);
+        const bool narrow = type == FieldType::Integer;
+        if (!v || (narrow && (*v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())))
             fail();
-        return Cell{false, QByteArray::number(v)};
+        return Cell{false, QByteArray::number(*v)};
     }
     case FieldType::Float: {
         bool ok = false;
         const double v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             fail();
-        return Cell{false, QByteArray::number(v, 'g', 17)};
+        return Cell{false, numberText(v)};
     }
     case FieldType::Date: {
         QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
@@ -268,17 +328,46 @@ Cell fromVariant(const QVariant& value, FieldType type, int size)
     return Cell{};
 }
 
+namespace {
+
+// "dd.MM.yyyy", with timeChars 5 or 8 also " hh:mm" or " hh:mm:ss", moved straight from the
+// server's "YYYY-MM-DD hh:mm:ss" (a list reads thousands of them); empty for zero and invalid
+// dates, as the date-time reads give.
+QString germanDateText(std::string_view text, int timeChars)
+{
+    DateParts d;
+    if (!parseDate(text, &d) || isZeroDate(d) || !QDate::isValid(d.year, d.month, d.day))
+        return {};
+    char16_t out[19];
+    int length = 0;
+    for (const size_t from : {8, 9, 4, 5, 6, 4, 0, 1, 2, 3}) // digits were checked; 4 is a "-"
+        out[length++] = from == 4 ? u'.' : char16_t(text[from]);
+    if (timeChars > 0) {
+        TimeParts t;
+        if (text.size() > 10) {
+            if ((text[10] != ' ' && text[10] != 'T') || !parseTime(text.substr(11), &t) || t.negative
+                || !QTime::isValid(t.hour, t.minute, t.second, t.micro / 1000))
+                return {};
+        }
+        const int clock[3] = {t.hour, t.minute, t.second};
+        for (int k = 0; k < (timeChars > 5 ? 3 : 2); ++k) {
+            out[length++] = k == 0 ? u' ' : u':';
+            out[length++] = char16_t(u'0' + clock[k] / 10);
+            out[length++] = char16_t(u'0' + clock[k] % 10);
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out), length);
+}
+
+} // namespace
+
 QString toText(std::string_view text, FieldType type)
 {
     switch (type) {
-    case FieldType::Date: {
-        const QDate d = toDate(text);
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = toDateTime(text);
-        return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
-    }
+    case FieldType::Date:
+        return germanDateText(text, 0);
+    case FieldType::DateTime:
+        return germanDateText(text, 8);
     default:
         return utf8(text);
     }
@@ -288,11 +377,9 @@ QString toDisplayText(std::string_view text, FieldType type)
 {
     switch (type) {
     case FieldType::Date:
-        return toText(text, type);
-    case FieldType::DateTime: {
-        const QDateTime dt = toDateTime(text);
-        return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : QString();
-    }
+        return germanDateText(text, 0);
+    case FieldType::DateTime:
+        return germanDateText(text, 5);
     case FieldType::Time: {
         const QTime t = toTime(text);
         return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : utf8(text);
@@ -313,8 +400,14 @@ QVariant toVariant(std::string_view text, FieldType type)
             return QVariant(int(v));
         return QVariant(qlonglong(v));
     }
-    case FieldType::LargeInt:
-        return QVariant(qlonglong(toInt64(text)));
+    case FieldType::LargeInt: {
+        bool ok = false;
+        const qint64 v = toInt64(text, &ok);
+        if (ok && v == std::numeric_limits<qint64>::max())
+            if (const auto u = toUInt64(text); u && *u > quint64(v))
+                return QVariant(qulonglong(*u)); // an unsigned BIGINT above the signed range
+        return QVariant(qlonglong(v));
+    }
     case FieldType::Float:
         return QVariant(toDouble(text));
     case FieldType::Date: {

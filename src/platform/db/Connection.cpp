@@ -21,10 +21,27 @@ FilterError::FilterError(const QString& message, int position) : DataSetError(me
 
 bool isLostConnectionError(int errorNumber)
 {
+    // 1153: the server refused a packet over max_allowed_packet and closed the session;
     // 1927: the server's "Connection was killed"; 4031: the server closed an idle session.
-    return errorNumber == CR_SERVER_GONE_ERROR || errorNumber == CR_SERVER_LOST || errorNumber == 1927
-        || errorNumber == 4031;
+    return errorNumber == CR_SERVER_GONE_ERROR || errorNumber == CR_SERVER_LOST || errorNumber == 1153
+        || errorNumber == 1927 || errorNumber == 4031;
 }
+
+namespace {
+
+// The session variables a reconnect restores.
+const char* const keptSessionVariables[] = {"sql_mode", "lc_time_names", "character_set_client",
+                                            "character_set_connection", "character_set_results",
+                                            "collation_connection", "time_zone"};
+
+bool isSetStatement(const QByteArray& sql)
+{
+    const QByteArray head = sql.trimmed().left(4);
+    return head.size() == 4 && head.left(3).toLower() == "set" && (head[3] == ' ' || head[3] == '\t' || head[3] == '\n'
+                                                                   || head[3] == '\r' || head[3] == '@');
+}
+
+} // namespace
 
 Connection::Session::~Session()
 {
@@ -70,6 +87,30 @@ void Connection::Session::drainResults() const
     }
 }
 
+QStringList Connection::Session::firstRow(const QByteArray& sql, std::vector<bool>* nulls) const
+{
+    query(sql);
+    MYSQL_RES* result = api->mysql_store_result(mysql);
+    if (!result) {
+        if (api->mysql_field_count(mysql) != 0)
+            throwError();
+        return {};
+    }
+    const unsigned int columns = api->mysql_num_fields(result);
+    MYSQL_ROW row = api->mysql_fetch_row(result);
+    const unsigned long* lengths = row ? api->mysql_fetch_lengths(result) : nullptr;
+    QStringList values;
+    for (unsigned int i = 0; i < columns; ++i) {
+        const bool null = !row || !row[i];
+        values.append(null ? QString() : QString::fromUtf8(row[i], qsizetype(lengths[i])));
+        if (nulls)
+            nulls->push_back(null);
+    }
+    api->mysql_free_result(result);
+    drainResults();
+    return values;
+}
+
 void Connection::Session::appendEscaped(QByteArray& out, const char* data, qsizetype size) const
 {
     const qsizetype start = out.size();
@@ -92,6 +133,12 @@ Connection::~Connection()
 void Connection::connect()
 {
     disconnect();
+    openSession();
+}
+
+void Connection::openSession()
+{
+    session_.reset();
     QString error;
     auto library = ClientLibrary::acquire(libraryLocation_, &error);
     if (!library)
@@ -131,6 +178,13 @@ void Connection::connect()
     }
     session->alive = true;
     session_ = std::move(session);
+    try {
+        session_->maxPacket = session_->firstRow("select @@max_allowed_packet").value(0).toULongLong();
+    } catch (const DbError&) {
+        session_.reset();
+        reconnectPending_ = false;
+        throw;
+    }
 }
 
 void Connection::disconnect()
@@ -138,6 +192,56 @@ void Connection::disconnect()
     for (DataSet* dataSet : std::vector<DataSet*>(dataSets_))
         dataSet->close();
     session_.reset();
+    reconnectPending_ = false;
+    sessionState_ = {};
+}
+
+Connection::Session* Connection::sessionForStatement()
+{
+    if (connected())
+        return session_.get();
+    if (!reconnectPending_)
+        throw DbError(dbtexts::rsdbnotconnected.text(), CR_SERVER_GONE_ERROR);
+    reconnectPending_ = false; // one attempt
+    try {
+        openSession();
+        restoreSessionState();
+    } catch (const DbError& e) {
+        session_.reset();
+        reconnectPending_ = false;
+        throw DbError(dbtexts::rsdbreconnectfailed.text().arg(e.message()), e.errorNumber(), e.sqlState());
+    }
+    return session_.get();
+}
+
+void Connection::restoreSessionState()
+{
+    if (sessionState_.names.isEmpty())
+        return;
+    QString sql = QStringLiteral("SET SESSION ");
+    for (qsizetype i = 0; i < sessionState_.names.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += sessionState_.names[i] + QStringLiteral(" = ")
+             + (sessionState_.nulls[size_t(i)] ? QStringLiteral("NULL") : quote(sessionState_.values[i]));
+    }
+    session_->query(sql.toUtf8());
+    session_->drainResults();
+}
+
+void Connection::statementDone(const QByteArray& sql)
+{
+    if (!connected() || !isSetStatement(sql))
+        return;
+    SessionState state;
+    QString select = QStringLiteral("select ");
+    for (const char* name : keptSessionVariables) {
+        state.names.append(QString::fromLatin1(name));
+        select += (state.names.size() > 1 ? QStringLiteral(", @@session.") : QStringLiteral("@@session.")) + QString::fromLatin1(name);
+    }
+    state.values = session_->firstRow(select.toUtf8(), &state.nulls);
+    if (state.values.size() == state.names.size())
+        sessionState_ = std::move(state);
 }
 
 bool Connection::connected() const
@@ -147,8 +251,10 @@ bool Connection::connected() const
 
 void Connection::noteError(int errorNumber)
 {
-    if (session_ && isLostConnectionError(errorNumber))
+    if (session_ && session_->alive && isLostConnectionError(errorNumber)) {
         session_->alive = false;
+        reconnectPending_ = true;
+    }
 }
 
 quint64 Connection::exec(const QString& sql)

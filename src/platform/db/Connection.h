@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -19,10 +20,16 @@ class DataSet;
 // Character set utf8mb4; autocommit is on, so every statement commits on its own.
 // Errors are thrown as DbError (see DbError.h) carrying the server's error text and
 // number: connect() on a failed connect or a client library that cannot be loaded,
-// exec() and the queries on a failed statement. A lost connection is not restored:
-// the statement that found it throws the library's text ("Lost connection ...",
-// "Server has gone away"), connected() turns false, and later statements throw until
-// connect() is called again.
+// exec() and the queries on a failed statement.
+//
+// A lost session (the server went away, the session was killed, or the server refused an
+// oversized packet and dropped it): the statement that found it throws the library's text and
+// is never sent again; connected() is false from then on. The next statement reconnects once
+// with the same settings and the session state the program set (sql_mode, lc_time_names, the
+// character set of SET NAMES, time_zone: read back after each SET statement) before it runs;
+// data sets opened on the connection keep their rows. When that reconnect fails the statement
+// throws rsdbreconnectfailed with the server's text, and the connection stays closed until
+// connect() is called.
 //
 // Statements run one at a time (no multi-statement texts); a trailing ";" is allowed.
 class Connection {
@@ -81,6 +88,11 @@ public:
     // Internal to the data layer.
     struct Session;
     Session* session() const { return session_.get(); }
+    // The session for the next statement: the live one, else the one reconnect after a loss.
+    // Throws DbError when there is none.
+    Session* sessionForStatement();
+    // After a statement ran: a SET statement may have changed the session state to keep.
+    void statementDone(const QByteArray& sql);
     void registerDataSet(DataSet* dataSet);
     void unregisterDataSet(DataSet* dataSet);
     // Marks the session dead after a lost-connection error.
@@ -88,6 +100,15 @@ public:
     void setAffectedRows(quint64 n) { affectedRows_ = n; }
 
 private:
+    // The state a reconnect restores, as read from the session after the program set it.
+    struct SessionState {
+        QStringList names;
+        QStringList values;
+        std::vector<bool> nulls;
+    };
+    void openSession();
+    void restoreSessionState();
+
     QString protocol_ = QStringLiteral("mysql-5");
     QString host_;
     int port_ = 0;
@@ -99,6 +120,8 @@ private:
     quint64 affectedRows_ = 0;
     std::unique_ptr<Session> session_;
     std::vector<DataSet*> dataSets_;
+    bool reconnectPending_ = false;
+    SessionState sessionState_;
 };
 
 // A SQL string literal for text, without a session: single quotes, with quote, backslash,

@@ -6,8 +6,10 @@
 #include "platform/db/Connection.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +19,7 @@ struct Connection::Session {
     const ClientApi* api = nullptr;
     MYSQL* mysql = nullptr;
     bool alive = false;
+    quint64 maxPacket = 0; // the server's max_allowed_packet (0: not known)
 
     ~Session();
     // Throws the session's current error (server text and number).
@@ -27,6 +30,8 @@ struct Connection::Session {
     void drainResults() const;
     // Appends text escaped for a string literal (without the quotes).
     void appendEscaped(QByteArray& out, const char* data, qsizetype size) const;
+    // The first row of a statement's result, each value as text (empty when NULL, see nulls).
+    QStringList firstRow(const QByteArray& sql, std::vector<bool>* nulls = nullptr) const;
 };
 
 // Errors the client reports when the session is gone.

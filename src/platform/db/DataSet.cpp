@@ -16,7 +16,6 @@
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <unordered_map>
 
 namespace platform {
 
@@ -555,86 +554,86 @@ uint32_t rankBy(const RowStore& rows, int field, std::vector<uint32_t>& rank, Re
     return next + 1;
 }
 
-uint32_t rankTexts(const RowStore& rows, int field, bool binary, std::vector<uint32_t>& rank)
+uint32_t rankBytes(const RowStore& rows, int field, std::vector<uint32_t>& rank)
 {
-    // Rank the distinct values once by the locale's collation, then give every row its value's rank.
+    return rankBy<std::string_view>(rows, field, rank, [](std::string_view v) { return std::optional<std::string_view>(v); });
+}
+
+// Texts in dictionary order (TextCollation): sorted four base letters at a time, each group of
+// texts that agree so far sorted again by their next four letters (every text is read once, only
+// as far as it takes), and texts with the same letters by their accents.
+uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
+{
+    struct Item {
+        uint64_t key;
+        int row;
+    };
     const int n = rows.rowCount();
-    std::unordered_map<std::string_view, int> ids;
-    std::vector<std::string_view> distinct;
-    std::vector<int> idOfRow(size_t(n), -1);
+    std::vector<BaseLetterReader> readers(static_cast<size_t>(n));
+    std::vector<Item> items;
+    items.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         if (rows.isNull(r, field))
             continue;
-        auto [it, inserted] = ids.try_emplace(rows.cell(r, field), int(distinct.size()));
-        if (inserted)
-            distinct.push_back(it->first);
-        idOfRow[size_t(r)] = it->second;
+        readers[size_t(r)] = BaseLetterReader(rows.cell(r, field));
+        items.push_back({readers[size_t(r)].nextFour(), r});
     }
-    std::vector<int> byOrder(distinct.size());
-    std::iota(byOrder.begin(), byOrder.end(), 0);
-    std::vector<uint32_t> rankOfId(distinct.size());
-    auto assign = [&](auto equal) {
-        uint32_t next = 0;
-        for (size_t i = 0; i < byOrder.size(); ++i) {
-            if (i == 0 || !equal(byOrder[i - 1], byOrder[i]))
-                ++next;
-            rankOfId[size_t(byOrder[i])] = next;
-        }
-        return next;
+    std::vector<bool> startsRank(items.size(), false); // differs from the item before it
+    auto text = [&](const Item& i) { return rows.cell(i.row, field); };
+    auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    // Same letters: the accents decide (texts equal byte for byte need no reading).
+    auto byAccents = [&](const Item& a, const Item& b) {
+        const std::string_view x = text(a), y = text(b);
+        return x != y && TextCollation::compareAccents(x, y) < 0;
     };
-    uint32_t used = 0;
-    if (binary) {
-        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
-        used = assign([&](int a, int b) { return distinct[size_t(a)] == distinct[size_t(b)]; });
-    } else {
-        // Sort by the first letters; texts that share them by all their letters (kept once
-        // made), then by accents.
-        // Four letters to a number, the first in the high bits: numbers compare as the letters do.
-        static_assert(TextCollation::PrefixLength % 4 == 0);
-        using Prefix = std::array<uint64_t, TextCollation::PrefixLength / 4>;
-        std::vector<Prefix> prefixes(distinct.size());
-        std::array<char16_t, TextCollation::PrefixLength> letters16;
-        for (size_t i = 0; i < distinct.size(); ++i) {
-            TextCollation::prefix(distinct[i], letters16.data());
-            for (size_t w = 0; w < prefixes[i].size(); ++w) {
-                uint64_t packed = 0;
-                for (size_t k = 0; k < 4; ++k)
-                    packed = (packed << 16) | letters16[w * 4 + k];
-                prefixes[i][w] = packed;
+    std::vector<std::pair<size_t, size_t>> pending; // groups [first, last) that agree so far
+    auto split = [&](size_t first, size_t last) {
+        // A group that still agrees (a column of few distinct texts) needs no sort.
+        const uint64_t firstKey = items[first].key;
+        if (std::any_of(items.begin() + ptrdiff_t(first), items.begin() + ptrdiff_t(last),
+                        [&](const Item& i) { return i.key != firstKey; }))
+            std::sort(items.begin() + ptrdiff_t(first), items.begin() + ptrdiff_t(last), byKey);
+        for (size_t i = first; i < last;) {
+            size_t j = i + 1;
+            while (j < last && items[j].key == items[i].key)
+                ++j;
+            startsRank[i] = true;
+            if (j - i > 1) {
+                if (items[i].key & 0xFFFF) {
+                    pending.emplace_back(i, j);
+                } else if (std::any_of(items.begin() + ptrdiff_t(i) + 1, items.begin() + ptrdiff_t(j),
+                                       [&](const Item& k) { return text(k) != text(items[i]); })) {
+                    std::sort(items.begin() + ptrdiff_t(i), items.begin() + ptrdiff_t(j), byAccents);
+                    for (size_t k = i + 1; k < j; ++k)
+                        startsRank[k] = byAccents(items[k - 1], items[k]);
+                }
             }
+            i = j;
         }
-        std::vector<std::u16string> letters(distinct.size());
-        std::vector<bool> haveLetters(distinct.size(), false);
-        auto lettersOf = [&](int id) -> const std::u16string& {
-            if (!haveLetters[size_t(id)]) {
-                letters[size_t(id)] = TextCollation::baseLetters(distinct[size_t(id)]);
-                haveLetters[size_t(id)] = true;
-            }
-            return letters[size_t(id)];
-        };
-        auto compareIds = [&](int a, int b) {
-            const Prefix& pa = prefixes[size_t(a)];
-            const Prefix& pb = prefixes[size_t(b)];
-            if (pa != pb)
-                return pa < pb ? -1 : 1;
-            if (const int c = lettersOf(a).compare(lettersOf(b)))
-                return c;
-            return TextCollation::compareAccents(distinct[size_t(a)], distinct[size_t(b)]);
-        };
-        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return compareIds(a, b) < 0; });
-        used = assign([&](int a, int b) { return compareIds(a, b) == 0; });
+    };
+    if (!items.empty())
+        split(0, items.size());
+    while (!pending.empty()) {
+        const auto [first, last] = pending.back();
+        pending.pop_back();
+        // The texts of a group lie all over memory: ask for the next ones' letters ahead.
+        constexpr size_t ahead = 8;
+        for (size_t i = first; i < last; ++i) {
+            if (i + 2 * ahead < last)
+                __builtin_prefetch(&readers[size_t(items[i + 2 * ahead].row)]);
+            if (i + ahead < last)
+                __builtin_prefetch(readers[size_t(items[i + ahead].row)].position());
+            items[i].key = readers[size_t(items[i].row)].nextFour();
+        }
+        split(first, last);
     }
-    for (int r = 0; r < n; ++r)
-        rank[size_t(r)] = idOfRow[size_t(r)] < 0 ? 0 : rankOfId[size_t(idOfRow[size_t(r)])];
-    return used + 1;
-}
-
-int bitsFor(uint32_t count)
-{
-    int bits = 0;
-    while (bits < 32 && (uint64_t(1) << bits) < count)
-        ++bits;
-    return std::max(bits, 1);
+    uint32_t next = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (startsRank[i])
+            ++next;
+        rank[size_t(items[i].row)] = next;
+    }
+    return next + 1;
 }
 
 } // namespace
@@ -659,7 +658,7 @@ void DataSet::applySort()
         } else if (isTemporalType(type)) {
             count = rankBy<qint64>(rows, sk.field, rank, [type](std::string_view v) { return cell::temporalKey(v, type); });
         } else {
-            count = rankTexts(rows, sk.field, type == FieldType::Blob, rank);
+            count = type == FieldType::Blob ? rankBytes(rows, sk.field, rank) : rankTexts(rows, sk.field, rank);
         }
         if (!sk.ascending)
             for (uint32_t& r : rank)
@@ -667,32 +666,21 @@ void DataSet::applySort()
         ranks.push_back(std::move(rank));
         counts.push_back(count);
     }
-    int bits = 0;
-    for (uint32_t c : counts)
-        bits += bitsFor(c);
     order_.resize(size_t(n));
-    if (bits <= 32) {
-        // All keys and the row number in one integer: one plain sort, stable by the row number.
-        std::vector<uint64_t> keys(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) {
-            uint64_t k = 0;
-            for (size_t c = 0; c < ranks.size(); ++c)
-                k = (k << bitsFor(counts[c])) | ranks[c][size_t(r)];
-            keys[size_t(r)] = (k << 32) | uint32_t(r);
-        }
-        std::sort(keys.begin(), keys.end());
-        for (int i = 0; i < n; ++i)
-            order_[size_t(i)] = int(keys[size_t(i)] & 0xffffffffu);
-        return;
-    }
+    // Ranks are dense: a stable counting sort per key, the last key first, orders the rows in
+    // linear time (equal rows keep the order they came in).
     std::iota(order_.begin(), order_.end(), 0);
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        for (const auto& rank : ranks) {
-            if (rank[size_t(a)] != rank[size_t(b)])
-                return rank[size_t(a)] < rank[size_t(b)];
-        }
-        return false;
-    });
+    std::vector<int> sorted(order_.size());
+    for (size_t k = ranks.size(); k-- > 0;) {
+        const std::vector<uint32_t>& rank = ranks[k];
+        std::vector<uint32_t> start(size_t(counts[k]) + 1, 0);
+        for (const int row : order_)
+            ++start[rank[size_t(row)] + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const int row : order_)
+            sorted[start[rank[size_t(row)]]++] = row;
+        order_.swap(sorted);
+    }
 }
 
 void DataSet::setCurrentVisible(int index, bool fire)

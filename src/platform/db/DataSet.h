@@ -67,7 +67,7 @@ public:
     // "dd.MM.yyyy", times "hh:mm:ss", date-times "dd.MM.yyyy hh:mm:ss"; blobs as UTF-8.
     QString asString() const;
     int asInteger() const;     // 0 for NULL or non-numbers
-    qint64 asInt64() const;
+    qint64 asInt64() const;    // beyond its range the nearest end (an unsigned BIGINT above it: the largest)
     double asDouble() const;
     bool asBoolean() const;    // numbers: not 0; texts: "1", "true", "T", "Y"
     QDateTime asDateTime() const; // invalid for NULL and zero dates; dates at 00:00
@@ -75,7 +75,8 @@ public:
     QTime asTime() const;
     QByteArray asBytes() const;   // the stored bytes exactly (texts as UTF-8)
     QVariant asVariant() const;   // typed (int, qlonglong, double, QString, QByteArray, QDate,
-                                  // QTime, QDateTime); QVariant() for NULL
+                                  // QTime, QDateTime; qulonglong for an unsigned BIGINT above
+                                  // the signed range); QVariant() for NULL
     QString displayText() const;  // as a list shows it: dates "dd.MM.yyyy", date-times
                                   // "dd.MM.yyyy hh:mm", blobs "(BLOB)", NULL ""
 

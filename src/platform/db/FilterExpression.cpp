@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -177,120 +182,199 @@ int compareFolded(std::string_view a, const QString& foldedB)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-char32_t foldAscii(char32_t c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-// Decodes one code point at text[i]; advances i. Bad bytes read as U+FFFD.
+// Case folding as LIKE compares: ASCII by a table, the rest by Unicode's simple folding.
+struct AsciiFold {
+    unsigned char to[128];
+    AsciiFold()
+    {
+        for (int c = 0; c < 128; ++c)
+            to[c] = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    }
+};
+const AsciiFold asciiFold;
 
 char32_t foldedAt(std::string_view text, size_t& i)
 {
-    const char32_t cp = decodeUtf8(text, i);
-    if (cp < 0x80)
-        return foldAscii(cp);
-    return QChar::toCaseFolded(cp);
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+        ++i;
+        return asciiFold.to[b];
+    }
+    return QChar::toCaseFolded(decodeUtf8(text, i));
 }
 
-// LIKE patterns that are an ASCII text with '*' at one or both ends (the usual "*text*" of a
-// search) are matched on the bytes, without decoding.
-struct FastLike {
-    enum Kind { None, Exact, Prefix, Suffix, Contains } kind = None;
-    QByteArray literal;      // lower case
-    bool unicodeFold = false; // 'k' or 's': U+212A and U+017F fold to them
+unsigned char leadByte(char32_t cp)
+{
+    return cp < 0x80 ? cp : cp < 0x800 ? 0xC0 | (cp >> 6) : cp < 0x10000 ? 0xE0 | (cp >> 12) : 0xF0 | (cp >> 18);
+}
 
-    static FastLike of(const std::u32string& pattern)
-    {
-        FastLike f;
-        const bool lead = !pattern.empty() && pattern.front() == U'*';
-        const bool trail = pattern.size() > (lead ? 1u : 0u) && pattern.back() == U'*';
-        const size_t begin = lead ? 1 : 0;
-        const size_t end = pattern.size() - (trail ? 1 : 0);
-        for (size_t i = begin; i < end; ++i) {
-            const char32_t c = pattern[i];
-            if (c >= 0x80 || c == U'*' || c == U'?')
-                return FastLike{};
-            f.literal.append(char(c));
-            if (c == U'k' || c == U's')
-                f.unicodeFold = true;
+// The characters that fold to another one (U+212A KELVIN SIGN to "k", "Ü" to "ü", ...), by the
+// character they fold to.
+const std::unordered_multimap<char32_t, char32_t>& foldSources()
+{
+    static const std::unordered_multimap<char32_t, char32_t> sources = [] {
+        std::unordered_multimap<char32_t, char32_t> m;
+        for (char32_t cp = 0; cp < 0x20000; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000)
+                continue;
+            const char32_t f = QChar::toCaseFolded(cp);
+            if (f != cp)
+                m.emplace(f, cp);
         }
-        f.kind = lead && trail ? Contains : lead ? Suffix : trail ? Prefix : Exact;
-        return f;
-    }
-
-    static unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
-    bool equalAt(std::string_view text, size_t at) const
-    {
-        for (qsizetype i = 0; i < literal.size(); ++i)
-            if (lower(static_cast<unsigned char>(text[at + size_t(i)])) != static_cast<unsigned char>(literal[i]))
-                return false;
-        return true;
-    }
-
-    // true: matches; false: does not, unless maybeUnicode says to ask the full matcher.
-    bool match(std::string_view text, bool* maybeUnicode) const
-    {
-        const size_t n = text.size();
-        const size_t m = size_t(literal.size());
-        *maybeUnicode = false;
-        bool hit = false;
-        switch (kind) {
-        case Exact: hit = n == m && equalAt(text, 0); break;
-        case Prefix: hit = n >= m && equalAt(text, 0); break;
-        case Suffix: hit = n >= m && equalAt(text, n - m); break;
-        case Contains:
-            if (m == 0) {
-                hit = true;
-                break;
-            }
-            for (size_t i = 0; i + m <= n && !hit; ++i)
-                hit = lower(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(literal[0]) && equalAt(text, i);
-            break;
-        case None: break;
-        }
-        if (!hit && unicodeFold)
-            *maybeUnicode = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        return hit;
-    }
-};
+        return m;
+    }();
+    return sources;
+}
 
 } // namespace
 
-bool likeMatch(std::string_view text, const std::u32string& pattern)
+std::u32string compileLikePattern(const QString& pattern)
 {
-    size_t t = 0;     // byte position in text
-    size_t p = 0;     // position in pattern
-    size_t starP = std::u32string::npos;
-    size_t starT = 0;
-    const size_t n = text.size();
-    const size_t m = pattern.size();
-    while (t < n) {
-        if (p < m && pattern[p] == U'*') {
-            starP = p++;
-            starT = t;
+    std::u32string out;
+    const std::u32string chars = pattern.toStdU32String();
+    for (size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        if (c == U'\\' && i + 1 < chars.size() && (chars[i + 1] == U'*' || chars[i + 1] == U'?' || chars[i + 1] == U'\\')) {
+            out.push_back(QChar::toCaseFolded(chars[++i]));
             continue;
         }
-        if (p < m) {
-            size_t next = t;
-            const char32_t c = foldedAt(text, next);
-            if (pattern[p] == U'?' || pattern[p] == c) {
-                t = next;
-                ++p;
-                continue;
+        out.push_back(c == U'*' ? LikeAnyRun : c == U'?' ? LikeAnyOne : QChar::toCaseFolded(c));
+    }
+    return out;
+}
+
+LikeMatcher::LikeMatcher(const std::u32string& pattern)
+{
+    size_t i = 0;
+    const size_t m = pattern.size();
+    anyRunAtStart_ = m > 0 && pattern[0] == LikeAnyRun;
+    while (i < m) {
+        if (pattern[i] == LikeAnyRun) {
+            ++i;
+            continue;
+        }
+        Segment seg;
+        while (i < m && pattern[i] != LikeAnyRun)
+            seg.chars.push_back(pattern[i++]);
+        seg.startByte.fill(false);
+        const char32_t first = seg.chars[0];
+        if (first == LikeAnyOne || first == 0xFFFD) {
+            // Any character; a bad byte reads as U+FFFD wherever it stands.
+            for (int b = 0; b < 256; ++b)
+                seg.startByte[size_t(b)] = first == LikeAnyOne || b >= 0x80;
+        } else {
+            seg.startByte[leadByte(first)] = true;
+            const auto [from, to] = foldSources().equal_range(first);
+            for (auto it = from; it != to; ++it)
+                seg.startByte[leadByte(it->second)] = true;
+            // A few possible first bytes, none of them inside a character: searched 16 at a time.
+            for (int b = 0; b < 256 && seg.startCount >= 0; ++b) {
+                if (!seg.startByte[size_t(b)])
+                    continue;
+                if (seg.startCount == int(seg.starts.size()) || (b >= 0x80 && b < 0xC0))
+                    seg.startCount = -1;
+                else
+                    seg.starts[size_t(seg.startCount++)] = char(b);
             }
         }
-        if (starP == std::u32string::npos)
-            return false;
-        p = starP + 1;
-        size_t next = starT;
-        decodeUtf8(text, next);
-        starT = next;
-        t = starT;
+        segments_.push_back(std::move(seg));
     }
-    while (p < m && pattern[p] == U'*')
-        ++p;
-    return p == m;
+    anyRunAtEnd_ = m > 0 && pattern[m - 1] == LikeAnyRun;
+}
+
+// Where the segment matches at pos: the end of the match, or npos.
+size_t LikeMatcher::matchAt(std::string_view text, size_t pos, const Segment& seg)
+{
+    const size_t n = text.size();
+    for (const char32_t pc : seg.chars) {
+        if (pos >= n)
+            return std::string_view::npos;
+        const char32_t c = foldedAt(text, pos);
+        if (pc != c && pc != LikeAnyOne)
+            return std::string_view::npos;
+    }
+    return pos;
+}
+
+// The first place at or after from where the segment matches (*start), and the end of it; npos
+// when there is none. With mustEnd only a match that ends the text counts.
+size_t LikeMatcher::find(std::string_view text, size_t from, const Segment& seg, bool mustEnd)
+{
+    const size_t n = text.size();
+#if defined(__SSE2__)
+    if (seg.startCount > 0) {
+        // Every byte that can start the segment starts a character too, so each hit is a place to try.
+        __m128i starts[4];
+        for (int k = 0; k < seg.startCount; ++k)
+            starts[k] = _mm_set1_epi8(seg.starts[size_t(k)]);
+        size_t i = from;
+        auto tryAt = [&](size_t at) {
+            const size_t end = matchAt(text, at, seg);
+            return end != std::string_view::npos && (!mustEnd || end == n) ? end : std::string_view::npos;
+        };
+        for (; i + 16 <= n; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            __m128i hit = _mm_cmpeq_epi8(block, starts[0]);
+            for (int k = 1; k < seg.startCount; ++k)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, starts[k]));
+            for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
+                if (const size_t end = tryAt(i + size_t(__builtin_ctz(mask))); end != std::string_view::npos)
+                    return end;
+        }
+        for (; i < n; ++i)
+            if (seg.startByte[static_cast<unsigned char>(text[i])])
+                if (const size_t end = tryAt(i); end != std::string_view::npos)
+                    return end;
+        return std::string_view::npos;
+    }
+#endif
+    for (size_t i = from; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (seg.startByte[b]) {
+            const size_t end = matchAt(text, i, seg);
+            if (end != std::string_view::npos && (!mustEnd || end == n))
+                return end;
+        }
+        if (b < 0x80)
+            ++i;
+        else
+            decodeUtf8(text, i);
+    }
+    return std::string_view::npos;
+}
+
+bool LikeMatcher::matches(std::string_view text) const
+{
+    const size_t n = text.size();
+    if (segments_.empty())
+        return anyRunAtStart_ || n == 0;
+    size_t pos = 0;
+    size_t first = 0;
+    size_t last = segments_.size(); // one past the segments found anywhere
+    if (!anyRunAtStart_) {
+        pos = matchAt(text, 0, segments_[0]);
+        if (pos == std::string_view::npos)
+            return false;
+        if (segments_.size() == 1)
+            return anyRunAtEnd_ || pos == n;
+        first = 1;
+    }
+    if (!anyRunAtEnd_)
+        --last;
+    // Between stars the leftmost match of each segment leaves the most room for the rest.
+    for (size_t k = first; k < last; ++k) {
+        pos = find(text, pos, segments_[k], false);
+        if (pos == std::string_view::npos)
+            return false;
+    }
+    if (anyRunAtEnd_)
+        return true;
+    return find(text, pos, segments_.back(), true) != std::string_view::npos;
+}
+
+bool likeMatch(std::string_view text, const std::u32string& pattern)
+{
+    return LikeMatcher(pattern).matches(text);
 }
 
 struct FilterExpression::Node {
@@ -306,8 +390,7 @@ struct FilterExpression::Node {
     double keyDouble = 0;
     QByteArray keyText;
     QString keyFolded;
-    std::u32string pattern;
-    FastLike fastLike;
+    LikeMatcher like;
 
     bool eval(const RowStore& rows, int row) const;
     bool compare(const RowStore& rows, int row) const;
@@ -355,40 +438,55 @@ private:
         fail(text_, t.pos, dbtexts::rsdbfiltertoken.text().arg(shown));
     }
 
-    std::unique_ptr<Node> combine(Node::Kind kind, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
+    // "a and b and c" is one node with three children: long chains cost no depth.
+    template <typename Next>
+    std::unique_ptr<Node> parseChain(Node::Kind kind, const char* keyword, Next next)
     {
+        auto first = next();
+        if (!isKeyword(peek(), keyword))
+            return first;
         auto node = std::make_unique<Node>();
         node->kind = kind;
-        node->children.push_back(std::move(a));
-        node->children.push_back(std::move(b));
+        node->children.push_back(std::move(first));
+        while (acceptKeyword(keyword))
+            node->children.push_back(next());
         return node;
     }
 
     std::unique_ptr<Node> parseOr()
     {
-        auto left = parseAnd();
-        while (acceptKeyword("or"))
-            left = combine(Node::Or, std::move(left), parseAnd());
-        return left;
+        return parseChain(Node::Or, "or", [this] { return parseAnd(); });
     }
 
     std::unique_ptr<Node> parseAnd()
     {
-        auto left = parseNot();
-        while (acceptKeyword("and"))
-            left = combine(Node::And, std::move(left), parseNot());
-        return left;
+        return parseChain(Node::And, "and", [this] { return parseNot(); });
     }
+
+    // Each "not" and "(" is one level deeper; beyond MaxDepth the filter is refused.
+    struct Level {
+        explicit Level(Parser& parser) : parser_(parser)
+        {
+            if (++parser_.depth_ > FilterExpression::MaxDepth)
+                fail(parser_.text_, parser_.peek().pos,
+                     dbtexts::rsdbfilterdepth.text().arg(FilterExpression::MaxDepth));
+        }
+        ~Level() { --parser_.depth_; }
+        Parser& parser_;
+    };
 
     std::unique_ptr<Node> parseNot()
     {
-        if (acceptKeyword("not")) {
+        if (isKeyword(peek(), "not")) {
+            const Level level(*this);
+            take();
             auto node = std::make_unique<Node>();
             node->kind = Node::Not;
             node->children.push_back(parseNot());
             return node;
         }
         if (peek().kind == Tok::LParen) {
+            const Level level(*this);
             const Token open = take();
             auto inner = parseOr();
             if (peek().kind != Tok::RParen) {
@@ -511,6 +609,7 @@ private:
     const QString& text_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 void collectFields(const FilterExpression::Node& node, QStringList* out)
@@ -564,8 +663,7 @@ void bindNode(FilterExpression::Node& node, const std::vector<FieldDef>& fields,
     if (node.kind == Node::Like) {
         if (node.lhs.kind != Operand::Field || (node.rhs.kind != Operand::Text && node.rhs.kind != Operand::Number))
             fail(text, node.lhs.kind != Operand::Field ? node.lhs.pos : node.rhs.pos, dbtexts::rsdbfilterliterals.text());
-        node.pattern = node.rhs.text.toCaseFolded().toStdU32String();
-        node.fastLike = FastLike::of(node.pattern);
+        node.like = LikeMatcher(compileLikePattern(node.rhs.text));
         return;
     }
     if (node.kind != Node::Compare)
@@ -694,9 +792,9 @@ bool FilterExpression::Node::eval(const RowStore& rows, int row) const
 {
     switch (kind) {
     case And:
-        return children[0]->eval(rows, row) && children[1]->eval(rows, row);
+        return std::all_of(children.begin(), children.end(), [&](const auto& c) { return c->eval(rows, row); });
     case Or:
-        return children[0]->eval(rows, row) || children[1]->eval(rows, row);
+        return std::any_of(children.begin(), children.end(), [&](const auto& c) { return c->eval(rows, row); });
     case Not:
         return !children[0]->eval(rows, row);
     case IsNull:
@@ -706,15 +804,7 @@ bool FilterExpression::Node::eval(const RowStore& rows, int row) const
     case Like: {
         if (rows.isNull(row, lhs.field))
             return false;
-        const std::string_view text = rows.cell(row, lhs.field);
-        if (fastLike.kind != FastLike::None) {
-            bool maybeUnicode = false;
-            if (fastLike.match(text, &maybeUnicode))
-                return !negate;
-            if (!maybeUnicode)
-                return negate;
-        }
-        return likeMatch(text, pattern) != negate;
+        return like.matches(rows.cell(row, lhs.field)) != negate;
     }
     case Compare:
         return compare(rows, row);
@@ -743,6 +833,27 @@ void FilterExpression::bind(const std::vector<FieldDef>& fields, FilterOptions o
 bool FilterExpression::matches(const RowStore& rows, int row) const
 {
     return root_->eval(rows, row);
+}
+
+QString filterQuoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+QString filterContains(const QString& text, SearchText kind)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 8);
+    pattern.append(QLatin1Char('*'));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || (kind == SearchText::Literal && (c == QLatin1Char('*') || c == QLatin1Char('?'))))
+            pattern.append(QLatin1Char('\\'));
+        pattern.append(c);
+    }
+    pattern.append(QLatin1Char('*'));
+    return filterQuoted(pattern);
 }
 
 QStringList FilterExpression::fieldNames() const

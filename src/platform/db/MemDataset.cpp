@@ -81,7 +81,7 @@ void MemDataset::appendRecord(const QVariantList& values)
     requireActive();
     std::vector<Cell> cells(defs_.size());
     for (size_t i = 0; i < defs_.size() && i < size_t(values.size()); ++i)
-        cells[i] = cell::fromVariant(values[qsizetype(i)], defs_[i].type, defs_[i].size);
+        cells[i] = cell::fromVariant(values[qsizetype(i)], defs_[i].type, defs_[i].size, defs_[i].name);
     rows()->appendRow(cells);
     rowAppended();
 }
@@ -116,7 +116,7 @@ void MemDataset::setCellValue(int row, int field, const QVariant& value)
 {
     requireActive();
     std::vector<Cell> cells = rows()->rowCells(row);
-    cells[size_t(field)] = cell::fromVariant(value, defs_[size_t(field)].type, defs_[size_t(field)].size);
+    cells[size_t(field)] = cell::fromVariant(value, defs_[size_t(field)].type, defs_[size_t(field)].size, defs_[size_t(field)].name);
     rows()->replaceRow(row, cells);
     notify(DataSetEvent::RowChanged);
 }

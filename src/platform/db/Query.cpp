@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/CellValue.h"
 #include "platform/db/ConnectionSession.h"
 #include "platform/db/DbTexts.h"
 #include "platform/db/RowStore.h"
@@ -257,7 +258,7 @@ void Query::parse() const
                     index = int(params_.size());
                     params_.emplace_back(name);
                     for (const Param& p : old)
-                        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+                        if (p.isAssigned() && p.name().compare(name, Qt::CaseInsensitive) == 0)
                             params_.back().setValue(p.value());
                 }
                 pieces_.push_back(s.mid(pieceStart, i - pieceStart));
@@ -318,9 +319,17 @@ QStringList Query::paramNames() const
     return names;
 }
 
-QByteArray Query::buildStatement() const
+void Query::checkParams() const
 {
     parse();
+    for (const Param& p : params_)
+        if (!p.isAssigned())
+            throw DataSetError(dbtexts::rsdbparamnotset.text().arg(name(), p.name()));
+}
+
+QByteArray Query::buildStatement() const
+{
+    checkParams();
     const Connection::Session* session = connection_ && connection_->connected() ? connection_->session() : nullptr;
     qsizetype total = 0;
     for (const QByteArray& piece : pieces_)
@@ -359,7 +368,9 @@ QByteArray Query::buildStatement() const
         case QMetaType::Double:
         case QMetaType::Float: {
             const double d = v.toDouble();
-            out.append(std::isfinite(d) ? QByteArray::number(d, 'g', 17) : QByteArray("NULL"));
+            if (!std::isfinite(d))
+                throw DataSetError(dbtexts::rsdbnotfinite.text().arg(p.name(), QString::number(d)));
+            out.append(cell::numberText(d));
             break;
         }
         case QMetaType::QByteArray:
@@ -413,13 +424,18 @@ void Query::run(bool wantRows)
 {
     if (!connection_)
         throw DbError(dbtexts::rsdbnoconnection.text().arg(name()));
-    if (!connection_->connected())
-        throw DbError(dbtexts::rsdbnotconnected.text(), 2006);
-    const Connection::Session* session = connection_->session();
+    checkParams(); // before a lost session is reconnected for it
+    const Connection::Session* session = connection_->sessionForStatement();
     const ClientApi* api = session->api;
     MYSQL* mysql = session->mysql;
 
-    session->query(buildStatement());
+    const QByteArray sql = buildStatement();
+    // The server drops the session rather than take a packet (command byte and text) of its limit.
+    if (session->maxPacket > 0 && quint64(sql.size()) + 1 >= session->maxPacket)
+        throw DataSetError(dbtexts::rsdbtoolarge.text().arg(name(), QString::number(sql.size()),
+                                                            QString::number(session->maxPacket),
+                                                            QString::number(session->maxPacket - 2)));
+    session->query(sql);
     ResultPtr result(api->mysql_use_result(mysql), ResultDeleter{api});
     if (!result) {
         if (api->mysql_field_count(mysql) != 0)
@@ -427,6 +443,7 @@ void Query::run(bool wantRows)
         rowsAffected_ = quint64(api->mysql_affected_rows(mysql));
         connection_->setAffectedRows(rowsAffected_);
         session->drainResults();
+        connection_->statementDone(sql);
         if (wantRows)
             throw DataSetError(dbtexts::rsdbnoresultset.text().arg(name()));
         return;

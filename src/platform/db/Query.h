@@ -13,27 +13,30 @@ namespace platform {
 
 class Query;
 
-// A named parameter of a statement (":locid"). Unset parameters are NULL.
+// A named parameter of a statement (":locid"). A parameter that was never given a value is
+// an error when the statement runs; NULL is a value given by clear() or an invalid QVariant.
 class Param {
 public:
     explicit Param(const QString& name) : name_(name) {}
     const QString& name() const { return name_; }
     const QVariant& value() const { return value_; }
-    void setValue(const QVariant& value) { value_ = value; }
-    void setAsString(const QString& v) { value_ = v; }
-    void setAsInteger(qint64 v) { value_ = v; }
-    void setAsFloat(double v) { value_ = v; }
-    void setAsBoolean(bool v) { value_ = v; }
-    void setAsDateTime(const QDateTime& v) { value_ = v; }
-    void setAsDate(const QDate& v) { value_ = v; }
-    void setAsTime(const QTime& v) { value_ = v; }
-    void setAsBlob(const QByteArray& v) { value_ = v; } // sent as bytes
-    void clear() { value_ = QVariant(); }
+    void setValue(const QVariant& value) { value_ = value; assigned_ = true; }
+    void setAsString(const QString& v) { setValue(v); }
+    void setAsInteger(qint64 v) { setValue(v); }
+    void setAsFloat(double v) { setValue(v); }
+    void setAsBoolean(bool v) { setValue(v); }
+    void setAsDateTime(const QDateTime& v) { setValue(v); }
+    void setAsDate(const QDate& v) { setValue(v); }
+    void setAsTime(const QTime& v) { setValue(v); }
+    void setAsBlob(const QByteArray& v) { setValue(v); } // sent as bytes
+    void clear() { setValue(QVariant()); }               // NULL
     bool isNull() const { return value_.isNull(); }
+    bool isAssigned() const { return assigned_; }
 
 private:
     QString name_;
     QVariant value_;
+    bool assigned_ = false;
 };
 
 // The statement text of a query, set line by line: q.sql().clear(); q.sql().add("select ...");
@@ -62,8 +65,11 @@ private:
 // identifiers, comments, or in ":=" and "::" is not a parameter. Values are sent as
 // literals escaped by the client library (texts; QByteArray as binary strings), as numbers,
 // as 'yyyy-MM-dd hh:mm:ss' (QDateTime), 'yyyy-MM-dd' (QDate), 'hh:mm:ss' (QTime),
-// bool as 1/0, and NULL for a null or invalid value (also NaN); they never change what
-// the statement does.
+// bool as 1/0, and NULL for a null or invalid value; they never change what the statement
+// does. Before anything is sent, DataSetError refuses a parameter that was never set (naming
+// it), a NaN or an infinity, and a statement longer than the server's max_allowed_packet
+// (naming both sizes). The server keeps no sign of zero in its number columns (-0.0 reads
+// back as 0).
 //
 // Results come back typed: integers, floats, texts (UTF-8), blobs as exact bytes,
 // DATETIME/DATE/TIME as QDateTime/QDate/QTime with zero dates read as NULL.
@@ -106,6 +112,7 @@ private:
     friend class SqlLines;
     void textChanged();
     void parse() const;
+    void checkParams() const; // every parameter was given a value, else DataSetError
     QByteArray buildStatement() const;
     void run(bool wantRows);
 

@@ -83,6 +83,32 @@ const std::vector<Weights>& table()
 }
 
 
+// The weights of the character at pos on one level (first: base letters; second: accents), into
+// out; moves pos past it. 0 weights for a combining mark on the first level.
+int weightsAt(std::string_view text, size_t& pos, bool accents, char32_t* out)
+{
+    const unsigned char b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80 && b != 0) {
+        // ASCII: its own weight on both levels, letters in lower case.
+        ++pos;
+        out[0] = (b >= 'A' && b <= 'Z') ? char32_t(b + 32) : char32_t(b);
+        return 1;
+    }
+    const char32_t c = decodeUtf8(text, pos);
+    if (c >= TableSize) {
+        // Beyond the BMP only the second level tells characters apart (keys are 16 bits).
+        const char32_t f = QChar::toCaseFolded(c);
+        out[0] = accents || f <= 0xFFFF ? f : char32_t(0xFFFF);
+        return 1;
+    }
+    static const std::vector<Weights>& weights = table();
+    const Weights& w = weights[c];
+    const int n = accents ? w.accents : w.count;
+    for (int k = 0; k < n; ++k)
+        out[k] = accents ? w.accent[k] : w.base[k];
+    return n;
+}
+
 // Walks the weights of one level of a text.
 class Cursor {
 public:
@@ -91,44 +117,20 @@ public:
     // 0 at the end.
     char32_t next()
     {
-        for (;;) {
-            if (pendingCount_ > 0) {
-                --pendingCount_;
-                return pending_[pendingNext_++];
-            }
+        while (pendingNext_ >= pendingCount_) {
             if (pos_ >= text_.size())
                 return 0;
-            const unsigned char b = static_cast<unsigned char>(text_[pos_]);
-            if (b < 0x80 && b != 0) {
-                // ASCII: its own weight on both levels, letters in lower case.
-                ++pos_;
-                return (b >= 'A' && b <= 'Z') ? char32_t(b + 32) : char32_t(b);
-            }
-            const char32_t c = decodeUtf8(text_, pos_);
-            if (c >= TableSize) {
-                // Beyond the BMP only the second level tells characters apart (keys are 16 bits).
-                const char32_t f = QChar::toCaseFolded(c);
-                return accents_ || f <= 0xFFFF ? f : char32_t(0xFFFF);
-            }
-            const Weights& w = table_[c];
-            const quint8 n = accents_ ? w.accents : w.count;
-            if (n == 0)
-                continue;
-            const char32_t* weights = accents_ ? w.accent : w.base;
-            for (quint8 k = 1; k < n; ++k)
-                pending_[k - 1] = weights[k];
-            pendingCount_ = n - 1;
+            pendingCount_ = weightsAt(text_, pos_, accents_, pending_);
             pendingNext_ = 0;
-            return weights[0];
         }
+        return pending_[pendingNext_++];
     }
 
 private:
-    const std::vector<Weights>& table_ = table();
     std::string_view text_;
     bool accents_;
     size_t pos_ = 0;
-    char32_t pending_[2] = {0, 0};
+    char32_t pending_[3] = {0, 0, 0};
     int pendingCount_ = 0;
     int pendingNext_ = 0;
 };
@@ -170,17 +172,38 @@ std::u16string TextCollation::baseLetters(std::string_view text)
     return out;
 }
 
-void TextCollation::prefix(std::string_view text, char16_t* out)
+uint64_t BaseLetterReader::nextFour()
 {
-    Cursor c(text, false);
-    int i = 0;
-    for (; i < PrefixLength; ++i) {
-        out[i] = char16_t(c.next());
-        if (out[i] == 0)
-            break;
+    uint64_t packed = 0;
+    int k = 0;
+    if (hasPending_) {
+        packed = pending_;
+        hasPending_ = false;
+        k = 1;
     }
-    for (; i < PrefixLength; ++i)
-        out[i] = 0;
+    while (k < 4 && pos_ < size_) {
+        const unsigned char b = static_cast<unsigned char>(text_[pos_]);
+        if (b < 0x80 && b != 0) { // as weightsAt, without the call
+            packed = (packed << 16) | ((b >= 'A' && b <= 'Z') ? b + 32u : b);
+            ++pos_;
+            ++k;
+            continue;
+        }
+        char32_t w[3] = {0, 0, 0};
+        size_t pos = pos_;
+        const int n = weightsAt(std::string_view(text_, size_), pos, false, w);
+        pos_ = quint32(pos);
+        for (int i = 0; i < n; ++i) {
+            if (k == 4) {
+                pending_ = char16_t(w[i]);
+                hasPending_ = true;
+                break;
+            }
+            packed = (packed << 16) | w[i];
+            ++k;
+        }
+    }
+    return k == 0 ? 0 : packed << (16 * (4 - k));
 }
 
 char32_t decodeUtf8(std::string_view s, size_t& i)

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
@@ -20,15 +22,30 @@ class TextCollation {
 public:
     static int compare(std::string_view a, std::string_view b);
 
-    // The two levels apart, for sorting many texts: the base letters of a text, and the
-    // comparison of the second level alone.
+    // The two levels apart, for sorting many texts: the base letters of a text (see also
+    // BaseLetterReader), and the comparison of the second level alone.
     static std::u16string baseLetters(std::string_view text);
     static int compareAccents(std::string_view a, std::string_view b);
+};
 
-    // The first base letters of a text, padded with 0: texts whose prefixes differ compare as
-    // their prefixes do.
-    static constexpr int PrefixLength = 48;
-    static void prefix(std::string_view text, char16_t* out);
+// Reads the base letters of a text four at a time, for sorting many texts a few letters at a
+// time. The text must outlive the reader.
+class BaseLetterReader {
+public:
+    BaseLetterReader() = default;
+    explicit BaseLetterReader(std::string_view text) : text_(text.data()), size_(quint32(text.size())) {} // below 4 GiB
+    // The next four base letters, the first in the high 16 bits, 0 for each one past the end: the
+    // numbers compare as the letters do, and a text whose low 16 bits are 0 has ended.
+    uint64_t nextFour();
+    // Where the next letters will be read, to ask the cache for them ahead of time.
+    const char* position() const { return text_ + pos_; }
+
+private:
+    const char* text_ = nullptr;
+    quint32 size_ = 0;
+    quint32 pos_ = 0;
+    char16_t pending_ = 0; // the second base letter of a character ("ß": "s", "s")
+    bool hasPending_ = false;
 };
 
 // Reads the code point of UTF-8 text at i and moves i past it; a bad or cut sequence reads as

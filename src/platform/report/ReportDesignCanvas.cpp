@@ -2,13 +2,20 @@
 
 #include "ReportPainter.h"
 #include "ReportStrings.h"
+#include "ReportTemplateFile.h"
 #include "ReportText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace platform::report {
 
@@ -19,6 +26,7 @@ constexpr int StripGap = 2;
 constexpr int HandleSize = 6;
 constexpr double Grid = 0.5;  // mm
 constexpr double MinObjectSize = 1.0;
+constexpr char ObjectsMimeType[] = "application/x-karvex-report-objects";
 
 }  // namespace
 
@@ -87,15 +95,27 @@ void ReportDesignCanvas::relayout()
     }
     const int width = int(std::lround(m_report.pageSizeMm().width() * d));
     setFixedSize(width + 2, std::max(y, 100));
-    if (m_band && !m_report.band(*m_band))
-        select(std::nullopt);
+    select(m_selection);  // drops what is gone
     update();
+}
+
+double ReportDesignCanvas::printableWidth() const
+{
+    return std::max(0.0, m_report.pageSizeMm().width() - m_report.page.margins.left() - m_report.page.margins.right());
 }
 
 const ReportDesignCanvas::Strip* ReportDesignCanvas::strip(BandKind kind) const
 {
     for (const Strip& s : m_strips)
         if (s.kind == kind)
+            return &s;
+    return nullptr;
+}
+
+const ReportDesignCanvas::Strip* ReportDesignCanvas::stripAt(int y) const
+{
+    for (const Strip& s : m_strips)
+        if (y >= s.captionTop && y < s.areaTop + s.areaHeight + StripGap)
             return &s;
     return nullptr;
 }
@@ -131,22 +151,49 @@ QRect ReportDesignCanvas::objectArea(BandKind kind, int object) const
 ReportObject* ReportDesignCanvas::currentObject()
 {
     Band* b = currentBand();
-    return b && m_object >= 0 && m_object < b->objects.size() ? &b->objects[m_object] : nullptr;
+    const int current = selectedObject();
+    return b && current >= 0 && current < b->objects.size() ? &b->objects[current] : nullptr;
 }
 
 Band* ReportDesignCanvas::currentBand()
 {
-    return m_band ? m_report.band(*m_band) : nullptr;
+    return m_selection.band ? m_report.band(*m_selection.band) : nullptr;
 }
 
 void ReportDesignCanvas::select(std::optional<BandKind> band, int object)
 {
-    if (band == m_band && object == m_object)
+    DesignSelection selection{band, {}};
+    if (object >= 0)
+        selection.objects.append(object);
+    select(selection);
+}
+
+void ReportDesignCanvas::select(const DesignSelection& wanted)
+{
+    DesignSelection selection;
+    if (const Band* b = wanted.band ? m_report.band(*wanted.band) : nullptr) {
+        selection.band = wanted.band;
+        for (int index : wanted.objects)
+            if (index >= 0 && index < b->objects.size() && !selection.objects.contains(index))
+                selection.objects.append(index);
+    }
+    if (selection == m_selection)
         return;
-    m_band = band;
-    m_object = band ? object : -1;
+    m_selection = selection;
     update();
     Q_EMIT selectionChanged();
+}
+
+void ReportDesignCanvas::toggleSelected(BandKind band, int object)
+{
+    if (m_selection.band != band) {
+        select(band, object);
+        return;
+    }
+    DesignSelection selection = m_selection;
+    if (!selection.objects.removeAll(object))
+        selection.objects.append(object);
+    select(selection);
 }
 
 void ReportDesignCanvas::deleteSelected()
@@ -154,22 +201,81 @@ void ReportDesignCanvas::deleteSelected()
     Band* b = currentBand();
     if (!b)
         return;
-    if (m_object >= 0 && m_object < b->objects.size()) {
-        b->objects.removeAt(m_object);
-        m_object = -1;
+    if (!m_selection.objects.isEmpty()) {
+        QList<int> doomed = m_selection.objects;
+        std::sort(doomed.begin(), doomed.end(), std::greater<>());
+        for (int index : doomed)
+            b->objects.removeAt(index);
+        m_selection.objects.clear();
     } else {
         m_report.removeBand(b->kind);
-        m_band.reset();
-        m_object = -1;
+        m_selection = {};
     }
     relayout();
     Q_EMIT selectionChanged();
     Q_EMIT templateChanged();
+    Q_EMIT edited(QString());
+}
+
+void ReportDesignCanvas::copySelected()
+{
+    const Band* b = currentBand();
+    if (!b || m_selection.objects.isEmpty())
+        return;
+    ReportTemplate clip;
+    Band& copied = clip.addBand(b->kind);
+    QList<int> order = m_selection.objects;
+    std::sort(order.begin(), order.end());
+    for (int index : order)
+        copied.objects.append(b->objects[index]);
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(ObjectsMimeType), reportTemplateToXml(clip));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool ReportDesignCanvas::paste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ReportTemplate clip;
+    // What comes from the clipboard is read like a template file: checked, never half-believed.
+    if (!data || !data->hasFormat(QLatin1String(ObjectsMimeType))
+        || !reportTemplateFromXml(clip, data->data(QLatin1String(ObjectsMimeType)), QString(), nullptr)
+        || clip.bands().isEmpty())
+        return false;
+    const Band& source = clip.bands().first();
+    std::optional<BandKind> target = m_selection.band;
+    if (!target && m_report.band(source.kind))
+        target = source.kind;
+    if (!target && !m_report.bands().isEmpty())
+        target = m_report.bands().first().kind;
+    Band* b = target ? m_report.band(*target) : nullptr;
+    if (!b || source.objects.isEmpty())
+        return false;
+    DesignSelection pasted{target, {}};
+    for (ReportObject o : source.objects) {
+        if (b->objects.size() >= MaxObjectsPerBand)
+            break;
+        // A copy over its original moves a little aside.
+        const bool covers = std::any_of(b->objects.begin(), b->objects.end(),
+                                        [&o](const ReportObject& other) { return other.rect == o.rect; });
+        if (covers)
+            o.rect.translate(2, 2);
+        o.rect = keptInside(o.rect, *b, o.type == ObjectType::Line, false);
+        o.name = m_report.newObjectName(o.type);
+        b->objects.append(o);
+        pasted.objects.append(int(b->objects.size() - 1));
+    }
+    select(pasted);
+    update();
+    Q_EMIT templateChanged();
+    Q_EMIT edited(QString());
+    return true;
 }
 
 ReportDesignCanvas::Hit ReportDesignCanvas::hitTest(const QPoint& pos) const
 {
     Hit hit;
+    const int current = selectedObject();
     for (const Strip& s : m_strips) {
         if (pos.y() < s.captionTop || pos.y() > s.areaTop + s.areaHeight + StripGap / 2 + 1)
             continue;
@@ -178,15 +284,16 @@ ReportDesignCanvas::Hit ReportDesignCanvas::hitTest(const QPoint& pos) const
         if (std::abs(pos.y() - (s.areaTop + s.areaHeight)) <= 2)
             hit.bandEdge = true;
         const Band* b = m_report.band(s.kind);
-        // Topmost (last drawn) object first; the selected one wins for its handles.
+        // Topmost (last drawn) object first; the current one wins for its handles.
         for (qsizetype i = b->objects.size() - 1; i >= 0; --i) {
             const QRectF r = objectRectPx(s, b->objects[i]).adjusted(-3, -3, 3, 3);
             if (!r.contains(pos))
                 continue;
-            if (hit.object < 0 || (m_band == s.kind && i == m_object)) {
+            const bool isCurrent = m_selection.band == s.kind && i == current;
+            if (hit.object < 0 || isCurrent) {
                 hit.object = int(i);
                 hit.handle = 0;
-                if (m_band == s.kind && i == m_object) {
+                if (isCurrent) {
                     const QRectF o = objectRectPx(s, b->objects[i]);
                     if (std::abs(pos.x() - o.left()) <= HandleSize / 2 + 1)
                         hit.handle |= 1;
@@ -211,6 +318,31 @@ double ReportDesignCanvas::snap(double mm)
     return std::round(mm / Grid) * Grid;
 }
 
+QRectF ReportDesignCanvas::keptInside(QRectF rect, const Band& band, bool line, bool resizing) const
+{
+    const QRectF room(0, 0, printableWidth(), band.height);
+    if (!resizing) {
+        // Moved: shifted back inside as a whole, as far as it fits.
+        const QRectF n = rect.normalized();
+        double dx = 0;
+        double dy = 0;
+        if (n.right() > room.right())
+            dx = room.right() - n.right();
+        if (n.left() + dx < 0)
+            dx = -n.left();
+        if (n.bottom() > room.bottom())
+            dy = room.bottom() - n.bottom();
+        if (n.top() + dy < 0)
+            dy = -n.top();
+        rect.translate(dx, dy);
+    }
+    // What is still outside (a resized edge, an object larger than the room) ends at the edge.
+    auto clampX = [&](double x) { return std::clamp(x, 0.0, room.right()); };
+    auto clampY = [&](double y) { return std::clamp(y, 0.0, std::max(0.0, room.bottom())); };
+    QRectF kept(QPointF(clampX(rect.left()), clampY(rect.top())), QPointF(clampX(rect.right()), clampY(rect.bottom())));
+    return line ? kept : kept.normalized();
+}
+
 void ReportDesignCanvas::addObjectAt(BandKind kind, QPointF mm)
 {
     Band* b = m_report.band(kind);
@@ -219,10 +351,8 @@ void ReportDesignCanvas::addObjectAt(BandKind kind, QPointF mm)
     ReportObject o;
     o.type = *m_tool;
     o.name = m_report.newObjectName(o.type);
-    const double areaWidth = m_report.pageSizeMm().width() - m_report.page.margins.left()
-        - m_report.page.margins.right();
-    const double x = std::clamp(snap(mm.x()), 0.0, std::max(0.0, areaWidth - 5));
-    const double y = std::clamp(snap(mm.y()), 0.0, std::max(0.0, b->height - 1));
+    const double x = snap(mm.x());
+    const double y = snap(mm.y());
     switch (o.type) {
     case ObjectType::Text:
         o.text = o.name;
@@ -239,10 +369,12 @@ void ReportDesignCanvas::addObjectAt(BandKind kind, QPointF mm)
         o.rect = QRectF(x, y, 20, std::min(20.0, std::max(MinObjectSize, b->height - y)));
         break;
     }
+    o.rect = keptInside(o.rect, *b, o.type == ObjectType::Line, false);
     b->objects.append(o);
     setInsertTool(std::nullopt);
     select(kind, int(b->objects.size() - 1));
     Q_EMIT templateChanged();
+    Q_EMIT edited(QString());
 }
 
 void ReportDesignCanvas::mousePressEvent(QMouseEvent* event)
@@ -252,6 +384,7 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent* event)
         return;
     const Hit hit = hitTest(event->position().toPoint());
     m_dragged = false;
+    m_dropBand.reset();
     if (!hit.band) {
         select(std::nullopt);
         return;
@@ -267,13 +400,75 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent* event)
         m_dragStartHeight = currentBand()->height;
         return;
     }
-    select(*hit.band, hit.object);
-    if (ReportObject* o = currentObject()) {
+    if (hit.object >= 0 && (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        toggleSelected(*hit.band, hit.object);
+        return;
+    }
+    if (hit.object >= 0 && m_selection.band == hit.band && m_selection.objects.contains(hit.object)) {
+        // A click on one of several selected objects keeps them and makes it the current one.
+        DesignSelection selection = m_selection;
+        selection.objects.removeAll(hit.object);
+        selection.objects.append(hit.object);
+        select(selection);
+    } else {
+        select(*hit.band, hit.object);
+    }
+    if (currentObject()) {
         m_drag = hit.handle ? Drag::Resize : Drag::Move;
         m_dragHandle = hit.handle;
         m_dragStartMm = hit.mm;
-        m_dragStartRect = o->rect;
+        m_dragStartRects.clear();
+        for (int index : m_selection.objects)
+            m_dragStartRects.append(currentBand()->objects[index].rect);
     }
+}
+
+void ReportDesignCanvas::moveSelection(QPointF delta)
+{
+    Band* b = currentBand();
+    if (!b || m_dragStartRects.size() != m_selection.objects.size())
+        return;
+    // The current object lands on the grid; the others keep their distance to it.
+    const QRectF& lead = m_dragStartRects.last();
+    QPointF step = QPointF(snap(lead.x() + delta.x()), snap(lead.y() + delta.y())) - lead.topLeft();
+    QRectF group;
+    for (const QRectF& r : m_dragStartRects)
+        group = group.isNull() ? r.normalized() : group.united(r.normalized());
+    const QRectF keptGroup = keptInside(group.translated(step), *b, false, false);
+    step += keptGroup.topLeft() - group.translated(step).topLeft();
+    if (m_dropBand)
+        step.setY(delta.y());  // over another band: the objects follow the pointer there
+    for (qsizetype i = 0; i < m_selection.objects.size(); ++i)
+        b->objects[m_selection.objects[i]].rect = m_dragStartRects[i].translated(step);
+}
+
+void ReportDesignCanvas::dropIntoBand(BandKind targetKind, QPointF pointerMm)
+{
+    Band* source = currentBand();
+    Band* target = m_report.band(targetKind);
+    if (!source || !target || source == target)
+        return;
+    QList<int> order = m_selection.objects;
+    std::sort(order.begin(), order.end());
+    QList<ReportObject> moving;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (target->objects.size() + moving.size() >= MaxObjectsPerBand)
+            break;
+        ReportObject o = source->objects[order[i]];
+        const QRectF start = m_dragStartRects[m_selection.objects.indexOf(order[i])];
+        // The point where the object was taken stays under the pointer.
+        o.rect.moveTop(snap(pointerMm.y() - (m_dragStartMm.y() - start.top())));
+        o.rect = keptInside(o.rect, *target, o.type == ObjectType::Line, false);
+        moving.append(o);
+    }
+    for (qsizetype i = moving.size() - 1; i >= 0; --i)
+        source->objects.removeAt(order[i]);
+    DesignSelection moved{targetKind, {}};
+    for (const ReportObject& o : moving) {
+        target->objects.append(o);
+        moved.objects.append(int(target->objects.size() - 1));
+    }
+    select(moved);
 }
 
 void ReportDesignCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -297,7 +492,7 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent* event)
             setCursor(Qt::ArrowCursor);
         return;
     }
-    const Strip* s = m_band ? strip(*m_band) : nullptr;
+    const Strip* s = m_selection.band ? strip(*m_selection.band) : nullptr;
     Band* b = currentBand();
     if (!s || !b)
         return;
@@ -313,14 +508,24 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent* event)
     ReportObject* o = currentObject();
     if (!o)
         return;
-    QRectF r = m_dragStartRect;
+    const QList<QRectF> before = [&] {
+        QList<QRectF> rects;
+        for (int index : m_selection.objects)
+            rects.append(b->objects[index].rect);
+        return rects;
+    }();
     if (m_drag == Drag::Move) {
-        r.moveTo(snap(r.x() + delta.x()), snap(r.y() + delta.y()));
-        const QRectF n = r.normalized();
-        // Objects stay inside their band.
-        const double top = std::clamp(n.top(), 0.0, std::max(0.0, b->height - n.height()));
-        r.translate(0, top - n.top());
+        const Strip* under = stripAt(pos.y());
+        const std::optional<BandKind> drop =
+            under && under->kind != s->kind ? std::optional<BandKind>(under->kind) : std::nullopt;
+        if (drop != m_dropBand) {
+            m_dropBand = drop;
+            m_dragged = true;
+            update();
+        }
+        moveSelection(delta);
     } else {
+        QRectF r = m_dragStartRects.last();
         const bool line = o->type == ObjectType::Line;
         if (m_dragHandle & 1)
             r.setLeft(snap(r.left() + delta.x()));
@@ -334,9 +539,12 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent* event)
             r = QRectF(r.normalized().topLeft(),
                        QSizeF(std::max(MinObjectSize, r.normalized().width()),
                               std::max(MinObjectSize, r.normalized().height())));
+        o->rect = keptInside(r, *b, line, true);
     }
-    if (r != o->rect) {
-        o->rect = r;
+    QList<QRectF> after;
+    for (int index : m_selection.objects)
+        after.append(b->objects[index].rect);
+    if (after != before) {
         m_dragged = true;
         update();
         Q_EMIT templateChanged();
@@ -345,25 +553,44 @@ void ReportDesignCanvas::mouseMoveEvent(QMouseEvent* event)
 
 void ReportDesignCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    Q_UNUSED(event);
-    if (m_drag != Drag::None && m_dragged)
-        Q_EMIT selectionChanged();  // the property panel shows the new geometry
+    const Drag drag = m_drag;
     m_drag = Drag::None;
+    if (drag == Drag::Move && m_dropBand) {
+        const BandKind target = *m_dropBand;
+        m_dropBand.reset();
+        if (const Strip* s = strip(target))
+            dropIntoBand(target, toBandMm(*s, event->position().toPoint()));
+        update();
+    }
+    if (drag != Drag::None && m_dragged) {
+        Q_EMIT selectionChanged();  // the property panel shows the new geometry
+        Q_EMIT edited(QString());
+    }
 }
 
 void ReportDesignCanvas::nudge(double dx, double dy, bool resize)
 {
+    Band* b = currentBand();
     ReportObject* o = currentObject();
     if (!o)
         return;
-    if (resize)
+    if (resize) {
+        const bool line = o->type == ObjectType::Line;
         o->rect.setSize(QSizeF(std::max(MinObjectSize, o->rect.width() + dx),
-                               std::max(o->type == ObjectType::Line ? 0.0 : MinObjectSize, o->rect.height() + dy)));
-    else
-        o->rect.translate(dx, dy);
+                               std::max(line ? 0.0 : MinObjectSize, o->rect.height() + dy)));
+        o->rect = keptInside(o->rect, *b, line, true);
+    } else {
+        m_dragStartRects.clear();
+        for (int index : m_selection.objects)
+            m_dragStartRects.append(b->objects[index].rect);
+        const std::optional<BandKind> drop = std::exchange(m_dropBand, std::nullopt);
+        moveSelection(QPointF(dx, dy));
+        m_dropBand = drop;
+    }
     update();
     Q_EMIT templateChanged();
     Q_EMIT selectionChanged();
+    Q_EMIT edited(QStringLiteral("nudge"));
 }
 
 void ReportDesignCanvas::keyPressEvent(QKeyEvent* event)
@@ -406,7 +633,7 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
     const double pageWidth = m_report.pageSizeMm().width();
     for (const Strip& s : m_strips) {
         const Band* b = m_report.band(s.kind);
-        const bool selected = m_band == s.kind;
+        const bool selected = m_selection.band == s.kind;
         const QRect caption(0, s.captionTop, width(), CaptionHeight);
         p.fillRect(caption, selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid));
         p.setPen(selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText));
@@ -446,11 +673,20 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
             }
         }
         p.restore();
-        if (selected && m_object >= 0 && m_object < b->objects.size()) {
-            const QRectF r = objectRectPx(s, b->objects[m_object]);
-            p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        if (m_dropBand == s.kind) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
+            p.drawRect(area.adjusted(1, 1, -1, -1));
+        }
+        if (!selected)
+            continue;
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        for (int index : m_selection.objects)
+            if (index >= 0 && index < b->objects.size())
+                p.drawRect(objectRectPx(s, b->objects[index]));
+        if (const int current = selectedObject(); current >= 0 && current < b->objects.size()) {
+            const QRectF r = objectRectPx(s, b->objects[current]);
             p.setPen(Qt::NoPen);
             p.setBrush(palette().color(QPalette::Highlight));
             for (QPointF c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(),

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFileInfo>
+#include <QIcon>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -22,11 +23,54 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace platform::report {
 
 namespace {
+
+// One edit of the template: the template before and after it.
+class TemplateEdit : public QUndoCommand {
+public:
+    TemplateEdit(ReportDesigner& designer, ReportTemplate before, DesignSelection selectionBefore,
+                 ReportTemplate after, DesignSelection selectionAfter, QString merge)
+        : m_designer(designer),
+          m_before(std::move(before)),
+          m_selectionBefore(std::move(selectionBefore)),
+          m_after(std::move(after)),
+          m_selectionAfter(std::move(selectionAfter)),
+          m_merge(std::move(merge))
+    {
+    }
+
+    int id() const override { return m_merge.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = static_cast<const TemplateEdit*>(other);
+        if (next->m_merge != m_merge)
+            return false;
+        m_after = next->m_after;
+        m_selectionAfter = next->m_selectionAfter;
+        return true;
+    }
+    void undo() override { m_designer.restore(m_before, m_selectionBefore); }
+    void redo() override
+    {
+        // Pushed after the edit was made: the first redo has nothing to do.
+        if (std::exchange(m_done, true))
+            m_designer.restore(m_after, m_selectionAfter);
+    }
+
+private:
+    ReportDesigner& m_designer;
+    ReportTemplate m_before;
+    DesignSelection m_selectionBefore;
+    ReportTemplate m_after;
+    DesignSelection m_selectionAfter;
+    QString m_merge;
+    bool m_done = false;
+};
 
 constexpr int InsertRole = Qt::UserRole;      // the text an entry inserts
 constexpr int LevelRole = Qt::UserRole + 1;   // data level of a field entry, -1 otherwise
@@ -55,6 +99,8 @@ ReportDesigner::ReportDesigner(ReportEngine& engine, QWidget* parent)
 {
     setObjectName("ReportDesigner");
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    m_committed = m_template.detachedCopy();
+    m_undo = new QUndoStack(this);
     buildUi();
     rebuildFieldTree();
     showSelection();
@@ -87,6 +133,32 @@ void ReportDesigner::buildUi()
     bar->addSeparator();
     action("actionPreview", rsdsgpreview, QStyle::SP_FileDialogContentsView, [this] { preview(); });
     bar->addSeparator();
+    auto edit = [&](QAction* a, const char* name, const char* theme, QStyle::StandardPixmap icon,
+                    QKeySequence::StandardKey key) {
+        a->setObjectName(QLatin1String(name));
+        a->setIcon(QIcon::fromTheme(QLatin1String(theme), style()->standardIcon(icon)));
+        a->setShortcut(key);
+        bar->addAction(a);
+    };
+    edit(m_undo->createUndoAction(this, rsdsgundo.text()), "actionUndo", "edit-undo", QStyle::SP_ArrowBack,
+         QKeySequence::Undo);
+    edit(m_undo->createRedoAction(this, rsdsgredo.text()), "actionRedo", "edit-redo", QStyle::SP_ArrowForward,
+         QKeySequence::Redo);
+    edit(new QAction(rsdsgcopy.text(), this), "actionCopy", "edit-copy", QStyle::SP_FileDialogDetailedView,
+         QKeySequence::Copy);
+    edit(new QAction(rsdsgpaste.text(), this), "actionPaste", "edit-paste", QStyle::SP_FileDialogListView,
+         QKeySequence::Paste);
+    connect(findChild<QAction*>("actionCopy"), &QAction::triggered, this, [this] { m_canvas->copySelected(); });
+    connect(findChild<QAction*>("actionPaste"), &QAction::triggered, this, [this] { m_canvas->paste(); });
+    action("actionDelete", rsdsgdelete, QStyle::SP_TrashIcon, [this] { m_canvas->deleteSelected(); });
+    bar->addSeparator();
+    action("actionClose", rsdsgclose, QStyle::SP_DialogCloseButton, [this] { reject(); });
+
+    // What goes onto the page, and how large it is shown.
+    bar = new QToolBar(this);
+    bar->setObjectName("DesignerObjectBar");
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(bar);
 
     m_tools = new QActionGroup(this);
     m_tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -128,12 +200,9 @@ void ReportDesigner::buildUi()
     });
     m_addBandButton->setMenu(bandMenu);
     bar->addWidget(m_addBandButton);
-    action("actionDelete", rsdsgdelete, QStyle::SP_TrashIcon, [this] { m_canvas->deleteSelected(); });
     bar->addSeparator();
     action("actionZoomOut", rsdsgzoomout, QStyle::SP_ArrowDown, [this] { m_canvas->setZoom(m_canvas->zoom() / 1.25); });
     action("actionZoomIn", rsdsgzoomin, QStyle::SP_ArrowUp, [this] { m_canvas->setZoom(m_canvas->zoom() * 1.25); });
-    bar->addSeparator();
-    action("actionClose", rsdsgclose, QStyle::SP_DialogCloseButton, [this] { reject(); });
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     layout->addWidget(splitter, 1);
@@ -147,7 +216,10 @@ void ReportDesigner::buildUi()
 
     auto* side = new QSplitter(Qt::Vertical, splitter);
     auto* propertyScroll = new QScrollArea(side);
+    propertyScroll->setObjectName("PropertyScroll");
     propertyScroll->setWidgetResizable(true);
+    // The panel fits its width: nothing of a value hides right of the window.
+    propertyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_properties = new ReportPropertyPanel(m_template, propertyScroll);
     propertyScroll->setWidget(m_properties);
     side->addWidget(propertyScroll);
@@ -163,6 +235,8 @@ void ReportDesigner::buildUi()
     insert->setObjectName("insertFieldButton");
     fieldLayout->addWidget(insert);
     side->addWidget(fieldBox);
+    side->setStretchFactor(0, 2);
+    side->setStretchFactor(1, 1);
     splitter->addWidget(side);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
@@ -177,9 +251,20 @@ void ReportDesigner::buildUi()
                 a->setChecked(false);
     });
     connect(m_canvas, &ReportDesignCanvas::templateChanged, this, [this] { markModified(); });
-    connect(m_properties, &ReportPropertyPanel::changed, this, [this] {
+    connect(m_canvas, &ReportDesignCanvas::edited, this, [this](const QString& merge) { commit(merge); });
+    connect(m_properties, &ReportPropertyPanel::changed, this, [this](const QString& property) {
         markModified();
         m_canvas->update();
+        // Typing into one field of one object is one step.
+        const DesignSelection& selection = m_canvas->selection();
+        commit(QStringLiteral("%1/%2/%3")
+                   .arg(property)
+                   .arg(selection.band ? int(*selection.band) : -1)
+                   .arg(m_canvas->selectedObject()));
+    });
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        m_modified = !clean;
+        updateTitle();
     });
     connect(m_properties, &ReportPropertyPanel::geometryChanged, this, [this] { m_canvas->relayout(); });
 }
@@ -247,6 +332,26 @@ bool ReportDesigner::insertField(QTreeWidgetItem* item)
     return m_properties->insertIntoText(text);
 }
 
+void ReportDesigner::commit(const QString& merge)
+{
+    ReportTemplate after = m_template.detachedCopy();
+    const DesignSelection selection = m_canvas->selection();
+    m_undo->push(new TemplateEdit(*this, m_committed, m_committedSelection, after, selection, merge));
+    m_committed = std::move(after);
+    m_committedSelection = selection;
+}
+
+void ReportDesigner::restore(const ReportTemplate& state, const DesignSelection& selection)
+{
+    m_template = state.detachedCopy();
+    m_committed = state;
+    m_committedSelection = selection;
+    m_canvas->relayout();
+    m_canvas->select(selection);
+    showSelection();  // the panel must not keep references into the template replaced
+    m_canvas->update();
+}
+
 void ReportDesigner::showSelection()
 {
     m_properties->showTarget(m_canvas->currentBand(), m_canvas->currentObject());
@@ -273,6 +378,7 @@ void ReportDesigner::addBand(BandKind kind)
     m_canvas->select(kind, -1);
     showSelection();  // band storage moved: the panel must not keep old references
     markModified();
+    commit(QString());
 }
 
 bool ReportDesigner::confirmDiscard()
@@ -307,6 +413,9 @@ void ReportDesigner::openTemplate()
     }
     m_canvas->select(std::nullopt);
     m_template = std::move(loaded);
+    m_committed = m_template.detachedCopy();
+    m_committedSelection = {};
+    m_undo->clear();
     m_fileName = path;
     m_modified = false;
     m_canvas->relayout();
@@ -323,6 +432,7 @@ bool ReportDesigner::writeTo(const QString& path)
     }
     m_fileName = path;
     m_modified = false;
+    m_undo->setClean();
     m_engine.setTemplate(m_template, path);
     updateTitle();
     return true;
@@ -345,8 +455,10 @@ bool ReportDesigner::saveAs()
 void ReportDesigner::preview()
 {
     PreparedReport prepared;
-    if (!prepareReport(m_template, m_engine.bindings(), m_engine.variables(), m_engine.prepareOptions(), prepared)) {
-        interaction().information(rsdsgnotprepared.text());
+    QString reason;
+    if (!prepareReport(m_template, m_engine.bindings(), m_engine.variables(), m_engine.prepareOptions(), prepared,
+                       &reason)) {
+        interaction().information(rsdsgnotprepared.text() + u'\n' + reason);
         return;
     }
     ReportPreview window(prepared, this);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ReportDesignCanvas.h"
 #include "ReportModel.h"
 
 #include <QDialog>
 
 class QActionGroup;
+class QUndoStack;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QScrollArea;
@@ -12,7 +14,6 @@ class QToolButton;
 
 namespace platform::report {
 
-class ReportDesignCanvas;
 class ReportEngine;
 class ReportPropertyPanel;
 
@@ -20,8 +21,8 @@ class ReportPropertyPanel;
 // objects added, selected, moved and resized with the mouse, properties of
 // objects, bands and the page in a panel, the bound data sets' fields and the
 // report's variables offered for insertion into a text, a preview with the
-// current data, open and save. File dialogs start in the engine's designer
-// folder; saving hands the template back to the engine.
+// current data, open and save. Every edit can be undone and redone. File dialogs
+// start in the engine's designer folder; saving hands the template back to the engine.
 class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
     ReportDesignCanvas* canvas() const { return m_canvas; }
     ReportPropertyPanel* properties() const { return m_properties; }
     QTreeWidget* fieldTree() const { return m_fields; }
+    QUndoStack* undoStack() const { return m_undo; }
 
     void openTemplate();
     bool save();
@@ -45,7 +47,13 @@ public:
 
     void done(int result) override;  // asks whether to save changes
 
+    // The template and selection of an undo step, put back.
+    void restore(const ReportTemplate& state, const DesignSelection& selection);
+
 private:
+    // The edit just made becomes one undo step (merged with the one before when `merge` is
+    // not empty and the same).
+    void commit(const QString& merge);
     void buildUi();
     void rebuildFieldTree();
     void showSelection();
@@ -58,6 +66,9 @@ private:
     ReportTemplate m_template;
     QString m_fileName;
     bool m_modified = false;
+    ReportTemplate m_committed;  // the template as the last undo step left it
+    DesignSelection m_committedSelection;
+    QUndoStack* m_undo = nullptr;
 
     ReportDesignCanvas* m_canvas = nullptr;
     QScrollArea* m_canvasScroll = nullptr;

@@ -87,7 +87,7 @@ PrepareOptions ReportEngine::prepareOptions() const
 
 bool ReportEngine::prepare()
 {
-    return prepareReport(m_template, m_bindings, m_variables, prepareOptions(), m_prepared);
+    return prepareReport(m_template, m_bindings, m_variables, prepareOptions(), m_prepared, &m_prepareError);
 }
 
 void ReportEngine::showPreview(QWidget* parent)

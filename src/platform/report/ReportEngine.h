@@ -63,8 +63,9 @@ public:
     void setPrinterName(const QString& name) { m_printerName = name; }
     QString printerName() const;
 
-    // Success or failure, no message either way.
+    // Success or failure, no message either way; the reason of a failure stays for the caller.
     bool prepare();
+    const QString& prepareError() const { return m_prepareError; }
     // Title, the printer's paper and the like, as prepare() uses them.
     PrepareOptions prepareOptions() const;
     const PreparedReport& prepared() const { return m_prepared; }
@@ -91,6 +92,7 @@ private:
     QString m_printerName;
     QString m_designerFolder;
     PreparedReport m_prepared;
+    QString m_prepareError;
 };
 
 }  // namespace platform::report

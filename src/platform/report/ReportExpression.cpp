@@ -1,5 +1,7 @@
 #include "ReportExpression.h"
 
+#include "platform/text/Translation.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -27,7 +29,21 @@ std::optional<Builtin> builtinFromName(const QString& name)
     return std::nullopt;
 }
 
-// Scans the inside of one bracket: [ ws ] [#] name [ . name ] [ ws ] [ : format ].
+std::optional<Aggregate> aggregateFromName(const QString& name)
+{
+    static const struct {
+        const char* name;
+        Aggregate aggregate;
+    } names[] = {{"sum", Aggregate::Sum}, {"count", Aggregate::Count}, {"avg", Aggregate::Avg},
+                 {"min", Aggregate::Min}, {"max", Aggregate::Max}};
+    for (const auto& n : names)
+        if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return n.aggregate;
+    return std::nullopt;
+}
+
+// Scans the inside of one bracket: [ ws ] [#] name [ . name ] [ ws ] [ : format ], where the
+// names may stand in a total: total ( ws name [ . name ] ws ).
 // Returns nullopt for anything else.
 std::optional<ExpressionRef> scanReference(QStringView body)
 {
@@ -49,23 +65,46 @@ std::optional<ExpressionRef> scanReference(QStringView body)
     const bool hash = i < n && body[i] == u'#';
     if (hash)
         ++i;
+    const qsizetype nameStart = i;
     QString first = scanName();
     if (first.isEmpty())
         return std::nullopt;
-    if (hash) {
+    auto scanField = [&](ExpressionRef& into) {
+        QString name = scanName();
+        if (name.isEmpty())
+            return false;
+        if (i < n && body[i] == u'.') {
+            ++i;
+            into.qualifier = name;
+            name = scanName();
+            if (name.isEmpty())
+                return false;
+        }
+        into.name = name;
+        return true;
+    };
+    if (!hash && i < n && body[i] == u'(') {
+        const auto aggregate = aggregateFromName(first);
+        if (!aggregate)
+            return std::nullopt;
+        ++i;
+        skipSpaces();
+        if (!scanField(ref))
+            return std::nullopt;
+        skipSpaces();
+        if (i >= n || body[i] != u')')
+            return std::nullopt;
+        ++i;
+        ref.aggregate = *aggregate;
+    } else if (hash) {
         const auto builtin = builtinFromName(first);
         if (!builtin)
             return std::nullopt;
         ref.builtin = *builtin;
-    } else if (i < n && body[i] == u'.') {
-        ++i;
-        QString second = scanName();
-        if (second.isEmpty())
-            return std::nullopt;
-        ref.qualifier = first;
-        ref.name = second;
     } else {
-        ref.name = first;
+        i = nameStart;
+        if (!scanField(ref))
+            return std::nullopt;
     }
     skipSpaces();
     if (i < n && body[i] == u':') {
@@ -138,22 +177,51 @@ bool TextExpression::isConstant() const
     return true;
 }
 
+bool TextExpression::uses(Builtin builtin) const
+{
+    for (const ExpressionPart& p : m_parts)
+        if (p.ref && p.ref->builtin == builtin)
+            return true;
+    return false;
+}
+
+namespace {
+
+QString partText(const ExpressionPart& p, const ExpressionResolver& resolver, const QString& defaultFormat,
+                 const QLocale& locale)
+{
+    if (!p.ref)
+        return p.literal;
+    const std::optional<QVariant> value = resolver.resolve(*p.ref);
+    if (!value)
+        return p.ref->source;
+    return formatValue(*value, p.ref->format.isEmpty() ? defaultFormat : p.ref->format, locale);
+}
+
+}  // namespace
+
 QString TextExpression::evaluate(const ExpressionResolver& resolver, const QString& defaultFormat,
                                  const QLocale& locale) const
 {
     QString out;
-    for (const ExpressionPart& p : m_parts) {
-        if (!p.ref) {
-            out += p.literal;
-            continue;
-        }
-        const std::optional<QVariant> value = resolver.resolve(*p.ref);
-        if (!value)
-            out += p.ref->source;
-        else
-            out += formatValue(*value, p.ref->format.isEmpty() ? defaultFormat : p.ref->format, locale);
-    }
+    for (const ExpressionPart& p : m_parts)
+        out += partText(p, resolver, defaultFormat, locale);
     return out;
+}
+
+QStringList TextExpression::evaluateParts(const ExpressionResolver& resolver, const QString& defaultFormat,
+                                          const QLocale& locale) const
+{
+    QStringList out;
+    out.reserve(m_parts.size());
+    for (const ExpressionPart& p : m_parts)
+        out.append(partText(p, resolver, defaultFormat, locale));
+    return out;
+}
+
+QLocale reportLocale()
+{
+    return QLocale(Translation::languageCode());
 }
 
 std::optional<ExpressionRef> parseReference(const QString& text)
@@ -293,11 +361,12 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
                                                       : value.toDateTime();
         if (!format.isEmpty())
             return formatDateTime(dt.date(), dt.time(), format, locale);
-        if (type == QMetaType::QDate)
-            return locale.toString(dt.date(), QLocale::ShortFormat);
         if (type == QMetaType::QTime)
             return locale.toString(dt.time(), QLocale::ShortFormat);
-        return locale.toString(dt, QLocale::ShortFormat);
+        static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+        if (type == QMetaType::QDate)
+            return locale.toString(dt.date(), locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, "yyyy"));
+        return locale.toString(dt, locale.dateTimeFormat(QLocale::ShortFormat).replace(twoDigitYear, "yyyy"));
     }
     const bool numeric = type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
         || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float;

@@ -12,14 +12,19 @@
 //   [Band.Field]      a field of the data set bound to that band
 //   [#Page] [#Pages] [#Date] [#Time] [#Line] [#Title]   built-ins
 //   [Name:format]     with a display format ("dd.mm.yyyy", "#,##0.00")
+//   [SUM(Field)] [COUNT(Field)] [AVG(Field)] [MIN(Field)] [MAX(Field)]   totals of a field
+//                     (also "Band.Field") over the rows of a detail run in its header and
+//                     footer, of the page in the page header and footer, else of the report
 // "[[" stands for a literal "[". Anything in brackets that is not such a
 // reference stays visible text, as does a reference that resolves to nothing.
 namespace platform::report {
 
 enum class Builtin { None, Page, Pages, Date, Time, Line, Title };
+enum class Aggregate { None, Sum, Count, Avg, Min, Max };
 
 struct ExpressionRef {
     Builtin builtin = Builtin::None;
+    Aggregate aggregate = Aggregate::None;  // a total of the field name (with its qualifier)
     QString qualifier;  // band or data set name of [Band.Field], else empty
     QString name;       // variable or field name; empty for built-ins
     QString format;     // empty: the object's default format
@@ -45,8 +50,12 @@ public:
 
     const QList<ExpressionPart>& parts() const { return m_parts; }
     bool isConstant() const;
+    bool uses(Builtin builtin) const;
     QString evaluate(const ExpressionResolver& resolver, const QString& defaultFormat,
                      const QLocale& locale) const;
+    // The text of each part on its own, in order (literals as written).
+    QStringList evaluateParts(const ExpressionResolver& resolver, const QString& defaultFormat,
+                              const QLocale& locale) const;
 
 private:
     QList<ExpressionPart> m_parts;
@@ -56,11 +65,15 @@ private:
 // picture object's blob field.
 std::optional<ExpressionRef> parseReference(const QString& text);
 
+// The locale of the program's language ("de", "en"), whatever the system's is.
+QLocale reportLocale();
+
 // Value as text under a display format. Dates and times take d, dd, ddd, dddd,
 // m, mm, mmm, mmmm (minutes right after an hour), yy, yyyy, h, hh, n, nn, s,
 // ss, zzz and quoted literals; numbers take 0, #, "," (grouping) and "."
 // (decimal point), written with the locale's separators. A value that does
-// not fit the format is written plainly.
+// not fit the format is written plainly. Without a format dates are written in the locale's
+// short form with four-digit years.
 QString formatValue(const QVariant& value, const QString& format, const QLocale& locale);
 QString formatDateTime(const QDate& date, const QTime& time, const QString& format, const QLocale& locale);
 QString formatNumber(double value, const QString& format, const QLocale& locale);

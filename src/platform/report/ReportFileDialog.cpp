@@ -9,7 +9,8 @@ QString chooseReportFile(FileDialogKind kind, const QString& title, const QStrin
     request.kind = kind;
     request.title = title;
     request.startFolder = startFolder;
-    request.filter = filterText + QStringLiteral(" (*.%1)|*.%1").arg(extension);
+    // "Text|*.ext": the dialog adds the pattern to the text itself.
+    request.filter = filterText + QStringLiteral("|*.") + extension;
     request.defaultExtension = extension;
     if (kind == FileDialogKind::Save)
         request.proposedName = proposedName;

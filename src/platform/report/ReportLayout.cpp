@@ -1,9 +1,13 @@
 #include "ReportLayout.h"
 
-#include "ReportExpression.h"
+#include "ReportStrings.h"
 #include "ReportText.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cmath>
+#include <new>
 
 namespace platform::report {
 
@@ -32,10 +36,12 @@ QStringList ReportVariables::names() const
 namespace {
 
 constexpr double Eps = 1e-6;
+const QString CutMark = QStringLiteral("…");
 
 struct CompiledObject {
     const ReportObject* object = nullptr;
     TextExpression text;
+    bool usesPages = false;
     std::optional<ExpressionRef> imageRef;
 };
 
@@ -44,17 +50,31 @@ struct CompiledBand {
     QList<CompiledObject> objects;
 };
 
+// A text that shows [#Pages]: its parts as evaluated, the count put in when the pages are known.
+struct PagesText {
+    QStringList parts;
+    QList<int> countParts;
+    QStringList countFormats;
+    TextStyle style;
+    double width = 0;  // mm, padding excluded
+};
+
+struct PieceBox {
+    PlacedBox box;
+    int pagesText = -1;       // index into the layouter's texts with [#Pages], -1 for none
+    bool ownImage = false;    // a picture from a field, not shared with the template
+};
+
 // A band filled with one row's values; box rects are relative to the band's top.
 struct Piece {
     double height = 0;
     bool grown = false;  // taller than designed, so it may be split over pages
-    QList<PlacedBox> boxes;
+    QList<PieceBox> boxes;
 };
 
 struct Split {
     Piece head;
     Piece rest;
-    bool progress = false;  // something of substance stays on the current page
 };
 
 QRectF extent(const PlacedBox& box)
@@ -62,73 +82,217 @@ QRectF extent(const PlacedBox& box)
     return box.rect.normalized();
 }
 
-Split splitPiece(const Piece& piece, double cut)
+// Lines that do not fit the text box are cut; the last one shown ends with a mark.
+void cutToBox(PlacedBox& box)
+{
+    if (box.type != ObjectType::Text || box.lineHeight <= 0)
+        return;
+    const qsizetype fit = std::max<qsizetype>(
+        1, qsizetype((extent(box).height() - 2 * TextPadding + Eps) / box.lineHeight));
+    if (box.lines.size() <= fit)
+        return;
+    box.lines.resize(fit);
+    QString& last = box.lines.last();
+    const double room = extent(box).width() - 2 * TextPadding;
+    while (!last.isEmpty() && textWidthMm(last + CutMark, box.style) > room)
+        last.chop(1);
+    last += CutMark;
+}
+
+// Splits at `cut`; the piece is taken apart, so a tall text moves its lines on instead of
+// copying them for every page it runs over.
+Split splitPiece(Piece piece, double cut)
 {
     Split s;
     s.rest.grown = true;
     double restBottom = std::max(0.0, piece.height - cut);
-    for (const PlacedBox& box : piece.boxes) {
+    for (PieceBox& pieceBox : piece.boxes) {
+        PlacedBox& box = pieceBox.box;
         const QRectF r = extent(box);
         if (r.bottom() <= cut + Eps) {
-            s.head.boxes.append(box);
-            s.progress = true;
+            s.head.boxes.append(std::move(pieceBox));
             continue;
         }
-        PlacedBox moved = box;
         if (r.top() >= cut - Eps) {
-            moved.rect.translate(0, -cut);
+            box.rect.translate(0, -cut);
         } else if (box.type == ObjectType::Text) {
             const qsizetype n = box.lines.size();
             const qsizetype fit = box.lineHeight > 0
                 ? std::min<qsizetype>(n, qsizetype((cut - r.top() - TextPadding + Eps) / box.lineHeight))
                 : n;
             if (fit >= 1) {
-                PlacedBox head = box;
-                head.rect.setBottom(cut);
-                head.lines = box.lines.mid(0, fit);
-                head.style.vAlign = VAlign::Top;
-                s.head.boxes.append(head);
-                s.progress = true;
+                PieceBox head;
+                head.box = box;
+                head.box.lines = box.lines.mid(0, fit);
+                head.box.rect.setBottom(cut);
+                head.box.style.vAlign = VAlign::Top;
+                s.head.boxes.append(std::move(head));
                 if (fit == n)
                     continue;
-                moved.lines = box.lines.mid(fit);
-                moved.style.vAlign = VAlign::Top;
+                pieceBox.pagesText = -1;  // a text cut in two keeps the count it was laid out with
+                box.lines.remove(0, fit);
+                box.style.vAlign = VAlign::Top;
                 const double needed = double(n - fit) * box.lineHeight + 2 * TextPadding;
-                moved.rect = QRectF(r.left(), 0, r.width(), std::max(needed, r.bottom() - cut));
+                box.rect = QRectF(r.left(), 0, r.width(), std::max(needed, r.bottom() - cut));
             } else {
-                moved.rect.moveTop(0);
+                box.rect.moveTop(0);
             }
         } else if (box.type == ObjectType::Rect || (box.type == ObjectType::Line && r.width() < Eps)) {
             // Frames and vertical rules continue on the next page.
-            PlacedBox head = box;
-            head.rect = QRectF(r.left(), r.top(), r.width(), cut - r.top());
-            s.head.boxes.append(head);
-            moved.rect = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
+            PieceBox head = pieceBox;
+            head.box.rect = QRectF(r.left(), r.top(), r.width(), cut - r.top());
+            s.head.boxes.append(std::move(head));
+            box.rect = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
         } else {
-            moved.rect.translate(0, -r.top());
+            box.rect.translate(0, -r.top());
         }
-        s.rest.boxes.append(moved);
-        restBottom = std::max(restBottom, extent(moved).bottom());
+        restBottom = std::max(restBottom, extent(box).bottom());
+        s.rest.boxes.append(std::move(pieceBox));
     }
     s.head.height = cut;
     s.rest.height = restBottom;
     return s;
 }
 
+// Whether a split at `cut` leaves something of substance on the current page.
+bool splitMakesProgress(const Piece& piece, double cut)
+{
+    for (const PieceBox& pieceBox : piece.boxes) {
+        const PlacedBox& box = pieceBox.box;
+        const QRectF r = extent(box);
+        if (r.bottom() <= cut + Eps)
+            return true;
+        if (box.type == ObjectType::Text && r.top() < cut - Eps
+            && (box.lineHeight <= 0 || (cut - r.top() - TextPadding + Eps) / box.lineHeight >= 1))
+            return true;
+    }
+    return false;
+}
+
+// Cuts the piece at `height`: objects below it go, objects across it end there.
 void clipPiece(Piece& piece, double height)
 {
     height = std::max(0.0, height);
-    piece.boxes.removeIf([height](const PlacedBox& b) { return extent(b).top() >= height - Eps; });
-    for (PlacedBox& b : piece.boxes) {
+    piece.boxes.removeIf([height](const PieceBox& b) { return extent(b.box).top() >= height - Eps; });
+    for (PieceBox& pieceBox : piece.boxes) {
+        PlacedBox& b = pieceBox.box;
         if (extent(b).bottom() <= height)
             continue;
         if (b.type == ObjectType::Line)
             b.rect.setBottom(std::clamp(b.rect.bottom(), 0.0, height));
         else
             b.rect.setBottom(height);
+        cutToBox(b);
     }
     piece.height = std::min(piece.height, height);
 }
+
+qint64 estimatedBytes(const PieceBox& pieceBox)
+{
+    qint64 bytes = qint64(sizeof(PlacedBox));
+    for (const QString& line : pieceBox.box.lines)
+        bytes += 32 + 2 * qint64(line.size());
+    if (pieceBox.ownImage)
+        bytes += pieceBox.box.imageData.size();
+    return bytes;
+}
+
+// A total of one field over the rows of its scope. NULL is left out; numbers (also as text)
+// are summed; other values are counted and compared.
+struct Total {
+    enum class Scope { Report, Page, Detail };
+    Scope scope = Scope::Report;
+    int level = 0;        // the data set whose rows it takes
+    QString field;
+    qint64 count = 0;     // values that are not NULL
+    qint64 numbers = 0;   // ... of them numbers
+    long double sum = 0;
+    bool integral = true;
+    QVariant min;
+    QVariant max;
+
+    void reset()
+    {
+        count = numbers = 0;
+        sum = 0;
+        integral = true;
+        min = max = QVariant();
+    }
+
+    static bool isNumber(const QVariant& v, double* number)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            *number = v.toDouble();
+            return true;
+        case QMetaType::QString: {
+            bool ok = false;
+            *number = v.toString().trimmed().toDouble(&ok);
+            return ok;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static bool less(const QVariant& a, const QVariant& b)
+    {
+        double x = 0;
+        double y = 0;
+        if (isNumber(a, &x) && isNumber(b, &y))
+            return x < y;
+        const int type = a.typeId();
+        if ((type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime)
+            && b.typeId() == type)
+            return QVariant::compare(a, b) == QPartialOrdering::Less;
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+    }
+
+    void add(const QVariant& v)
+    {
+        if (!v.isValid() || v.isNull())
+            return;
+        ++count;
+        double number = 0;
+        if (isNumber(v, &number)) {
+            ++numbers;
+            sum += number;
+            const int type = v.typeId();
+            integral = integral && type != QMetaType::Double && type != QMetaType::Float
+                && (type != QMetaType::QString || number == std::trunc(number));
+        }
+        if (!min.isValid() || less(v, min))
+            min = v;
+        if (!max.isValid() || less(max, v))
+            max = v;
+    }
+
+    QVariant value(Aggregate aggregate) const
+    {
+        switch (aggregate) {
+        case Aggregate::Sum:
+            if (integral && std::fabs(sum) < 9e15L)
+                return QVariant(qlonglong(std::llround(double(sum))));
+            return QVariant(double(sum));
+        case Aggregate::Count:
+            return QVariant(qlonglong(count));
+        case Aggregate::Avg:
+            return numbers == 0 ? QVariant() : QVariant(double(sum / numbers));
+        case Aggregate::Min:
+            return min;
+        case Aggregate::Max:
+            return max;
+        case Aggregate::None:
+            break;
+        }
+        return {};
+    }
+};
 
 class Layouter : public ExpressionResolver {
 public:
@@ -144,9 +308,7 @@ public:
                 co.object = &object;
                 if (object.type == ObjectType::Text) {
                     co.text = TextExpression::parse(object.text);
-                    for (const ExpressionPart& part : co.text.parts())
-                        if (part.ref && part.ref->builtin == Builtin::Pages)
-                            m_usesTotalPages = true;
+                    co.usesPages = co.text.uses(Builtin::Pages);
                 } else if (object.type == ObjectType::Picture && !object.imageField.isEmpty()) {
                     co.imageRef = parseReference(object.imageField);
                 }
@@ -159,44 +321,67 @@ public:
         for (int level = 0; level <= 3; ++level)
             if (ReportDataSource* source = sourceOf(level); source && !source->name().isEmpty())
                 m_qualifiers.insert(source->name().toLower(), level);
+        // The compiled bands stay as they are from here on: their references are keys.
+        for (const CompiledBand& cb : m_bands) {
+            if (!cb.band)
+                continue;
+            for (const CompiledObject& co : cb.objects) {
+                for (const ExpressionPart& part : co.text.parts())
+                    if (part.ref)
+                        registerReference(cb.band->kind, *part.ref);
+                if (co.imageRef)
+                    registerReference(cb.band->kind, *co.imageRef);
+            }
+        }
     }
 
-    bool usesTotalPages() const { return m_usesTotalPages; }
+    const QString& error() const { return m_error; }
 
-    bool run(PreparedReport& out, int totalPages)
+    bool run(PreparedReport& out)
     {
         m_out = &out;
-        m_totalPages = totalPages;
-        m_failed = false;
-        m_repeating.clear();
-        m_line.fill(0);
         out = PreparedReport{};
         out.title = m_options.title;
         out.pageSize = m_report.pageSizeMm(m_options.printerPaper);
         const QMarginsF& m = m_report.page.margins;
         m_area = QRectF(QPointF(0, 0), out.pageSize).marginsRemoved(m);
-        if (m_area.width() <= 1.0 || m_area.height() <= 1.0 || m_report.bands().isEmpty())
-            return false;
+        if (m_report.bands().isEmpty())
+            return fail(rsrepnobands.text());
+        if (m_area.width() <= 1.0 || m_area.height() <= 1.0)
+            return fail(rsrepnoroom.text());
+        m_timer.start();
 
-        if (!startPage())
+        if (ReportDataSource* master = m_bindings.master)
+            master->first();  // the title and the first page header show the first row
+        if (startPage()) {
+            printBand(BandKind::ReportTitle);
+            if (!m_pageHeaderPrinted)
+                printPageHeaders();
+            runMaster();
+            printBand(BandKind::ReportSummary);
+            finishPage();
+        }
+        if (m_failed)
             return false;
-        printBand(BandKind::ReportTitle);
-        if (!m_pageHeaderPrinted)
-            printPageHeaders();
-        runMaster();
-        printBand(BandKind::ReportSummary);
-        finishPage();
-        return !m_failed;
+        putInPageCount();
+        return true;
     }
 
     std::optional<QVariant> resolve(const ExpressionRef& ref) const override
     {
+        if (ref.aggregate != Aggregate::None) {
+            const auto it = m_totalOf.constFind(&ref);
+            if (it == m_totalOf.constEnd())
+                return std::nullopt;
+            return m_totals[*it].value(ref.aggregate);
+        }
         const int ownLevel = std::max(0, bandDataLevel(m_current));
         switch (ref.builtin) {
         case Builtin::Page:
             return QVariant(int(m_out->pages.size()));
         case Builtin::Pages:
-            return QVariant(m_totalPages);
+            // Laid out with the count so far; the real one is put in at the end.
+            return QVariant(int(m_out->pages.size()));
         case Builtin::Date:
             return QVariant(m_options.now.date());
         case Builtin::Time:
@@ -210,18 +395,14 @@ public:
         }
         if (!ref.qualifier.isEmpty()) {
             const auto it = m_qualifiers.constFind(ref.qualifier.toLower());
-            if (it == m_qualifiers.constEnd())
-                return std::nullopt;
-            const ReportDataSource* source = sourceOf(*it);
-            return source ? source->value(ref.name) : std::nullopt;
+            return it == m_qualifiers.constEnd() ? std::nullopt : fieldValue(*it, ref.name);
         }
         if (auto v = m_variables.value(ref.name))
             return v;
-        if (const ReportDataSource* own = sourceOf(ownLevel))
-            if (auto v = own->value(ref.name))
-                return v;
-        if (ownLevel > 0 && m_bindings.master)
-            return m_bindings.master->value(ref.name);
+        if (auto v = fieldValue(ownLevel, ref.name))
+            return v;
+        if (ownLevel > 0)
+            return fieldValue(0, ref.name);
         return std::nullopt;
     }
 
@@ -233,6 +414,102 @@ private:
         if (level >= 1 && level <= 3)
             return m_bindings.details[level - 1];
         return nullptr;
+    }
+
+    static bool hasField(const ReportDataSource* source, const QString& name)
+    {
+        return source && source->fieldNames().contains(name, Qt::CaseInsensitive);
+    }
+
+    // Totals get their accumulator; fields read by bands that may print after their row is
+    // gone (headers, footers, the title and the summary) are kept from each row placed.
+    void registerReference(BandKind kind, const ExpressionRef& ref)
+    {
+        if (ref.builtin != Builtin::None)
+            return;
+        const int ownLevel = std::max(0, bandDataLevel(kind));
+        int level = ownLevel;
+        if (!ref.qualifier.isEmpty()) {
+            const auto it = m_qualifiers.constFind(ref.qualifier.toLower());
+            if (it == m_qualifiers.constEnd())
+                return;
+            level = *it;
+        } else if (ownLevel > 0 && !hasField(sourceOf(ownLevel), ref.name)) {
+            level = 0;
+        }
+        if (ref.aggregate != Aggregate::None) {
+            if (!hasField(sourceOf(level), ref.name))
+                return;
+            Total total;
+            total.scope = isHeaderBand(kind) || isFooterBand(kind) ? (ownLevel > 0 ? Total::Scope::Detail
+                                                                                    : Total::Scope::Report)
+                : kind == BandKind::PageHeader || kind == BandKind::PageFooter ? Total::Scope::Page
+                                                                               : Total::Scope::Report;
+            total.level = level;
+            total.field = ref.name;
+            const bool detailScope = total.scope == Total::Scope::Detail;
+            qsizetype index = 0;
+            while (index < m_totals.size()
+                   && !(m_totals[index].scope == total.scope && m_totals[index].level == level
+                        && (!detailScope || m_totalScopeLevel[index] == ownLevel)
+                        && m_totals[index].field.compare(ref.name, Qt::CaseInsensitive) == 0))
+                ++index;
+            if (index == m_totals.size()) {
+                m_totals.append(total);
+                m_totalScopeLevel.append(ownLevel);
+            }
+            m_totalOf.insert(&ref, int(index));
+            return;
+        }
+        if (isDataBand(kind))
+            return;
+        auto keep = [this](int level, const QString& name) {
+            if (!m_kept[level].contains(name, Qt::CaseInsensitive))
+                m_kept[level].append(name);
+        };
+        keep(level, ref.name);
+        if (ref.qualifier.isEmpty() && ownLevel > 0)
+            keep(0, ref.name);
+    }
+
+    // The field of the data set at `level`: from the row it stands on, or from the last row
+    // placed when it has run out of rows or a page footer is being filled.
+    std::optional<QVariant> fieldValue(int level, const QString& name) const
+    {
+        const ReportDataSource* source = sourceOf(level);
+        if (!source)
+            return std::nullopt;
+        if (m_keptValid[level] && (m_fillingPageFooter || source->eof())) {
+            const QStringList& names = m_kept[level];
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                    return m_keptValues[level][i];
+        }
+        return source->value(name);
+    }
+
+    // A row of the data set at `level` is placed: its kept fields and its totals.
+    void rowPlaced(int level)
+    {
+        m_rowPending[level] = false;
+        const ReportDataSource* source = sourceOf(level);
+        if (!source)
+            return;
+        QList<std::optional<QVariant>>& values = m_keptValues[level];
+        values.resize(m_kept[level].size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            values[i] = source->value(m_kept[level][i]);
+        m_keptValid[level] = true;
+        for (Total& total : m_totals)
+            if (total.level == level)
+                total.add(source->value(total.field).value_or(QVariant()));
+    }
+
+    void resetTotals(Total::Scope scope, int scopeLevel = 0)
+    {
+        for (qsizetype i = 0; i < m_totals.size(); ++i)
+            if (m_totals[i].scope == scope && (scope != Total::Scope::Detail || m_totalScopeLevel[i] == scopeLevel))
+                m_totals[i].reset();
     }
 
     const CompiledBand* compiled(BandKind kind) const
@@ -247,6 +524,48 @@ private:
         return cb ? cb->band->height : 0.0;
     }
 
+    bool fail(const QString& reason)
+    {
+        if (!m_failed) {
+            m_failed = true;
+            m_error = reason;
+        }
+        return false;
+    }
+
+    bool overTime()
+    {
+        if (!m_failed && m_timer.elapsed() > m_options.maxMilliseconds)
+            fail(rsreptooslow.text().arg(m_options.maxMilliseconds / 1000.0, 0, 'g', 3));
+        return m_failed;
+    }
+
+    PieceBox buildText(const CompiledObject& co, BandKind kind)
+    {
+        const ReportObject& o = *co.object;
+        PieceBox pieceBox;
+        if (!co.usesPages) {
+            pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0),
+                                     co.text.evaluate(*this, o.displayFormat, m_options.locale));
+            return pieceBox;
+        }
+        PagesText pages;
+        pages.parts = co.text.evaluateParts(*this, o.displayFormat, m_options.locale);
+        for (qsizetype i = 0; i < co.text.parts().size(); ++i) {
+            const std::optional<ExpressionRef>& ref = co.text.parts()[i].ref;
+            if (ref && ref->builtin == Builtin::Pages) {
+                pages.countParts.append(int(i));
+                pages.countFormats.append(ref->format.isEmpty() ? o.displayFormat : ref->format);
+            }
+        }
+        pages.style = o.style;
+        pages.width = o.rect.width() - 2 * TextPadding;
+        pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0), pages.parts.join(QString()));
+        pieceBox.pagesText = int(m_pagesTexts.size());
+        m_pagesTexts.append(std::move(pages));
+        return pieceBox;
+    }
+
     Piece build(const CompiledBand& cb)
     {
         m_current = cb.band->kind;
@@ -255,19 +574,24 @@ private:
         double bottom = 0;
         for (const CompiledObject& co : cb.objects) {
             const ReportObject& o = *co.object;
-            const QString text =
-                o.type == ObjectType::Text ? co.text.evaluate(*this, o.displayFormat, m_options.locale) : QString();
-            PlacedBox box = placedBox(o, band.kind, QPointF(m_area.left(), 0), text);
+            PieceBox pieceBox;
             if (o.type == ObjectType::Text) {
+                pieceBox = buildText(co, band.kind);
+                PlacedBox& box = pieceBox.box;
                 const double needed = double(box.lines.size()) * box.lineHeight + 2 * TextPadding;
                 if (o.canGrow && needed > box.rect.height())
                     box.rect.setHeight(needed);
-            } else if (o.type == ObjectType::Picture && co.imageRef) {
-                if (const auto v = resolve(*co.imageRef); v && !v->toByteArray().isEmpty())
-                    box.imageData = v->toByteArray();
+            } else {
+                pieceBox.box = placedBox(o, band.kind, QPointF(m_area.left(), 0));
+                if (co.imageRef) {
+                    if (const auto v = resolve(*co.imageRef); v && !v->toByteArray().isEmpty()) {
+                        pieceBox.box.imageData = v->toByteArray();
+                        pieceBox.ownImage = true;
+                    }
+                }
             }
-            bottom = std::max(bottom, extent(box).bottom());
-            piece.boxes.append(std::move(box));
+            bottom = std::max(bottom, extent(pieceBox.box).bottom());
+            piece.boxes.append(std::move(pieceBox));
         }
         piece.height = band.height;
         if (band.canGrow && bottom > band.height + Eps) {
@@ -276,25 +600,45 @@ private:
             // Objects that reach the band's bottom edge stretch with it, so the
             // framed cells of a table row stay one height.
             for (qsizetype i = 0; i < piece.boxes.size(); ++i) {
-                PlacedBox& box = piece.boxes[i];
+                PlacedBox& box = piece.boxes[i].box;
                 const QRectF designed = cb.objects[i].object->rect.normalized();
                 const bool stretches = box.type == ObjectType::Text || box.type == ObjectType::Rect
                     || (box.type == ObjectType::Line && designed.width() < Eps);
                 if (stretches && designed.bottom() >= band.height - Eps && box.rect.bottom() < bottom)
                     box.rect.setBottom(bottom);
             }
-        } else if (!band.canGrow) {
-            clipPiece(piece, band.height);
         }
+        for (qsizetype i = 0; i < piece.boxes.size(); ++i)
+            if (!cb.objects[i].object->canGrow)
+                cutToBox(piece.boxes[i].box);
+        if (!band.canGrow)
+            clipPiece(piece, band.height);
+        return piece;
+    }
+
+    Piece buildPageFooter(const CompiledBand& footer)
+    {
+        m_fillingPageFooter = true;
+        Piece piece = build(footer);
+        m_fillingPageFooter = false;
         return piece;
     }
 
     void place(const Piece& piece, BandKind kind)
     {
+        if (m_failed)
+            return;
+        const int level = bandDataLevel(kind);
+        if (isDataBand(kind) && m_rowPending[level])
+            rowPlaced(level);
+        const int pageIndex = int(m_out->pages.size()) - 1;
         PreparedPage& page = m_out->pages.last();
-        for (PlacedBox box : piece.boxes) {
-            box.rect.translate(0, m_y);
-            page.boxes.append(std::move(box));
+        for (const PieceBox& pieceBox : piece.boxes) {
+            m_bytes += estimatedBytes(pieceBox);
+            if (pieceBox.pagesText >= 0)
+                m_countBoxes.append({pageIndex, int(page.boxes.size()), pieceBox.pagesText});
+            page.boxes.append(pieceBox.box);
+            page.boxes.last().rect.translate(0, m_y);
         }
         m_y += piece.height;
         if (kind != BandKind::PageHeader && kind != BandKind::PageFooter && !m_placingRepeats) {
@@ -302,22 +646,23 @@ private:
             if (kind != BandKind::ReportTitle)
                 m_hasBody = true;
         }
+        if (m_bytes > m_options.maxBytes)
+            fail(rsreptoolarge.text().arg(m_options.maxBytes / (1024 * 1024)));
     }
 
     bool startPage()
     {
-        if (m_out->pages.size() >= m_options.maxPages) {
-            m_failed = true;
-            return false;
-        }
+        if (m_out->pages.size() >= m_options.maxPages)
+            return fail(rsreptoomanypages.text().arg(m_options.maxPages));
         m_out->pages.append(PreparedPage{});
         m_y = m_area.top();
         m_hasContent = false;
         m_hasBody = false;
         m_pageHeaderPrinted = false;
         m_footerHeight = 0;
+        resetTotals(Total::Scope::Page);
         if (const CompiledBand* footer = compiled(BandKind::PageFooter))
-            m_footerHeight = std::min(build(*footer).height, m_area.height());
+            m_footerHeight = std::min(buildPageFooter(*footer).height, m_area.height());
         m_limit = m_area.bottom() - m_footerHeight;
         return true;
     }
@@ -327,7 +672,7 @@ private:
         if (m_out->pages.isEmpty())
             return;
         if (const CompiledBand* footer = compiled(BandKind::PageFooter)) {
-            Piece piece = build(*footer);
+            Piece piece = buildPageFooter(*footer);
             clipPiece(piece, m_footerHeight);
             m_y = m_limit;
             place(piece, BandKind::PageFooter);
@@ -368,7 +713,7 @@ private:
     void printBand(BandKind kind, double keepWithNext = 0)
     {
         const CompiledBand* cb = compiled(kind);
-        if (!cb || m_failed)
+        if (!cb || m_failed || overTime())
             return;
         if (cb->band->startNewPage && m_hasBody)
             newPage();
@@ -376,8 +721,7 @@ private:
         while (!m_failed) {
             const double room = m_limit - m_y;
             if (!m_hasContent && room <= Eps) {
-                // The page's own bands leave nothing for the data.
-                m_failed = true;
+                fail(rsrepnoroom.text());
                 return;
             }
             const double needed = piece.height + (m_hasContent ? keepWithNext : 0);
@@ -391,8 +735,7 @@ private:
                 piece = build(*cb);
                 continue;
             }
-            Split split = splitPiece(piece, room);
-            if (!split.progress) {
+            if (!splitMakesProgress(piece, room)) {
                 if (mayMove) {
                     newPage();
                     piece = build(*cb);
@@ -403,12 +746,26 @@ private:
                 place(piece, kind);
                 return;
             }
+            Split split = splitPiece(std::move(piece), room);
             place(split.head, kind);
             newPage();
             piece = std::move(split.rest);
             if (piece.boxes.isEmpty())
                 return;
+            if (overTime())
+                return;
         }
+    }
+
+    // One row of the data set at `level`, counted when its band is placed (or at once
+    // when the template has no data band for it).
+    void printRow(int level, BandKind data)
+    {
+        ++m_line[level];
+        m_rowPending[level] = true;
+        printBand(data);
+        if (m_rowPending[level] && !m_failed)
+            rowPlaced(level);
     }
 
     void runDetail(int level)
@@ -424,13 +781,13 @@ private:
         if (source->eof())
             return;
         m_line[level] = 0;
+        resetTotals(Total::Scope::Detail, level);
         printBand(header, designHeight(data));
         const bool repeat = compiled(header) && compiled(header)->band->printOnEveryPage;
         if (repeat)
             m_repeating.append(header);
         while (!source->eof() && !m_failed) {
-            ++m_line[level];
-            printBand(data);
+            printRow(level, data);
             source->next();
         }
         if (repeat)
@@ -438,6 +795,7 @@ private:
         printBand(footer);
     }
 
+    // The master stands on its first row already.
     void runMaster()
     {
         m_line[0] = 0;
@@ -446,27 +804,43 @@ private:
         const bool repeat = header && header->band->printOnEveryPage;
         if (repeat)
             m_repeating.append(BandKind::MasterHeader);
-        auto printRow = [this] {
-            ++m_line[0];
-            printBand(BandKind::MasterData);
+        auto printMasterRow = [this] {
+            printRow(0, BandKind::MasterData);
             for (int level = 1; level <= 3; ++level)
                 runDetail(level);
         };
         if (ReportDataSource* master = m_bindings.master) {
-            master->savePosition();
-            master->first();
             while (!master->eof() && !m_failed) {
-                printRow();
+                printMasterRow();
                 master->next();
             }
-            master->restorePosition();
         } else {
-            printRow();
+            printMasterRow();
         }
         if (repeat)
             m_repeating.removeAll(BandKind::MasterHeader);
         printBand(BandKind::MasterFooter);
     }
+
+    // The page count into the texts that show it, laid out again in their boxes.
+    void putInPageCount()
+    {
+        for (const auto& [pageIndex, boxIndex, textIndex] : m_countBoxes) {
+            PagesText& text = m_pagesTexts[textIndex];
+            for (qsizetype i = 0; i < text.countParts.size(); ++i)
+                text.parts[text.countParts[i]] =
+                    formatValue(QVariant(m_out->pageCount()), text.countFormats[i], m_options.locale);
+            PlacedBox& box = m_out->pages[pageIndex].boxes[boxIndex];
+            box.lines = layoutLines(text.parts.join(QString()), text.style, text.width);
+            cutToBox(box);
+        }
+    }
+
+    struct CountBox {
+        int page;
+        int box;
+        int text;
+    };
 
     const ReportTemplate& m_report;
     const ReportBindings& m_bindings;
@@ -474,10 +848,20 @@ private:
     const PrepareOptions& m_options;
     std::array<CompiledBand, BandKindCount> m_bands{};
     QHash<QString, int> m_qualifiers;
-    bool m_usesTotalPages = false;
+
+    QList<Total> m_totals;
+    QList<int> m_totalScopeLevel;  // the detail level whose run a detail total spans
+    QHash<const ExpressionRef*, int> m_totalOf;
+    std::array<QStringList, 4> m_kept;  // fields kept from the last row placed, per level
+    std::array<QList<std::optional<QVariant>>, 4> m_keptValues;
+    std::array<bool, 4> m_keptValid{};
+    std::array<bool, 4> m_rowPending{};
+    bool m_fillingPageFooter = false;
+
+    QList<PagesText> m_pagesTexts;
+    QList<CountBox> m_countBoxes;
 
     PreparedReport* m_out = nullptr;
-    int m_totalPages = 0;
     QRectF m_area;
     double m_y = 0;
     double m_limit = 0;
@@ -487,6 +871,9 @@ private:
     bool m_pageHeaderPrinted = false;
     bool m_placingRepeats = false;
     bool m_failed = false;
+    QString m_error;
+    qint64 m_bytes = 0;
+    QElapsedTimer m_timer;
     QList<BandKind> m_repeating;
     BandKind m_current = BandKind::ReportTitle;
     std::array<int, 4> m_line{};
@@ -495,19 +882,27 @@ private:
 }  // namespace
 
 bool prepareReport(const ReportTemplate& report, const ReportBindings& bindings, const ReportVariables& variables,
-                   const PrepareOptions& options, PreparedReport& out)
+                   const PrepareOptions& options, PreparedReport& out, QString* error)
 {
-    Layouter layouter(report, bindings, variables, options);
     PreparedReport result;
-    bool ok = layouter.run(result, 0);
-    // [#Pages] changes the texts, which may change the breaks: place again with
-    // the count until it holds (two passes unless a count's width moves a break).
-    for (int pass = 0; ok && layouter.usesTotalPages() && pass < 3; ++pass) {
-        const int counted = result.pageCount();
-        ok = layouter.run(result, counted);
-        if (result.pageCount() == counted)
-            break;
+    QString reason;
+    bool ok = false;
+    // The master's cursor is back where it stood, whatever happens on the way.
+    if (bindings.master)
+        bindings.master->savePosition();
+    try {
+        Layouter layouter(report, bindings, variables, options);
+        ok = layouter.run(result);
+        reason = layouter.error();
+    } catch (const std::bad_alloc&) {
+        result = PreparedReport{};
+        reason = rsrepoutofmemory.text();
+        ok = false;
     }
+    if (bindings.master)
+        bindings.master->restorePosition();
+    if (error)
+        *error = ok ? QString() : reason;
     if (!ok) {
         out = PreparedReport{};
         return false;

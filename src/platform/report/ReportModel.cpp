@@ -212,4 +212,13 @@ QString ReportTemplate::newObjectName(ObjectType type) const
     return base + QString::number(highest + 1);
 }
 
+ReportTemplate ReportTemplate::detachedCopy() const
+{
+    ReportTemplate copy = *this;
+    copy.m_bands.detach();
+    for (Band& b : copy.m_bands)
+        b.objects.detach();
+    return copy;
+}
+
 }  // namespace platform::report

@@ -145,6 +145,10 @@ public:
     // Unique object name of the form "Text3" over all bands.
     QString newObjectName(ObjectType type) const;
 
+    // A copy that shares no list with this template, so references into this one (an editor's)
+    // keep writing here only.
+    ReportTemplate detachedCopy() const;
+
 private:
     QList<Band> m_bands;
 };

@@ -56,6 +56,8 @@ void drawFrame(QPainter& p, const PlacedBox& b, const QRectF& r)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+// Lines are drawn at their baselines, as measured for the layout; a line wider than its
+// box is cut at the box.
 void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
 {
     if (b.lines.isEmpty())
@@ -74,24 +76,32 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
         top += std::max(0.0, (inner.height() - textHeight) / 2);
     else if (b.style.vAlign == VAlign::Bottom)
         top += std::max(0.0, inner.height() - textHeight);
-    const int align = b.style.hAlign == HAlign::Center ? Qt::AlignHCenter
-        : b.style.hAlign == HAlign::Right             ? Qt::AlignRight
-                                                      : Qt::AlignLeft;
-    // Qt clips a line to its rectangle only when it does not fit; the last
-    // line may reach into the bottom padding.
-    const bool overflow = top + textHeight > r.bottom() + 0.5;
-    if (overflow) {
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-    }
+    const double ascent = ascentMm(b.style) * Px;
+    // The last line may reach into the bottom padding; beyond the box it is cut.
+    const bool tooTall = top + textHeight > r.bottom() + 0.5;
+    bool clipped = false;
     for (qsizetype i = 0; i < b.lines.size(); ++i) {
         const double y = top + double(i) * lineHeight;
         if (y > r.bottom())
             break;
-        const QRectF lineRect(inner.left(), y, inner.width(), lineHeight);
-        p.drawText(lineRect, align | Qt::AlignTop | Qt::TextSingleLine, b.lines[i]);
+        const QString& line = b.lines[i];
+        const bool left = b.style.hAlign == HAlign::Left;
+        const double width = left && (tooTall || fitsWidth(line, b.style, inner.width() / Px))
+            ? 0.0  // left aligned and inside the box: no need to know how wide
+            : textWidthMm(line, b.style) * Px;
+        if (!clipped && (tooTall || width > inner.width())) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            clipped = true;
+        }
+        double x = inner.left();
+        if (b.style.hAlign == HAlign::Center)
+            x += (inner.width() - width) / 2;
+        else if (b.style.hAlign == HAlign::Right)
+            x += inner.width() - width;
+        p.drawText(QPointF(x, y + ascent), line);
     }
-    if (overflow)
+    if (clipped)
         p.restore();
 }
 

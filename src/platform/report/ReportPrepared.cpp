@@ -4,7 +4,6 @@
 #include "ReportText.h"
 #include "ReportXml.h"
 
-#include <limits>
 
 namespace platform::report {
 
@@ -182,7 +181,7 @@ bool savePreparedReport(const PreparedReport& report, const QString& path, QStri
 bool loadPreparedReport(PreparedReport& report, const QString& path, QString* error)
 {
     const std::optional<QByteArray> bytes =
-        xml::readFile(path, std::numeric_limits<qint64>::max(), rsreppreparedbroken, error);
+        xml::readFile(path, MaxPreparedFileBytes, rsreppreparedbroken, error);
     return bytes && preparedReportFromXml(report, *bytes, path, error);
 }
 

@@ -51,7 +51,9 @@ struct PreparedReport {
 };
 
 // Prepared reports saved for later viewing: a small versioned XML file.
-// Loading refuses anything malformed with a message naming line and column.
+// Loading refuses anything malformed with a message naming line and column,
+// and a file larger than MaxPreparedFileBytes unread.
+inline constexpr qint64 MaxPreparedFileBytes = qint64(256) * 1024 * 1024;
 bool savePreparedReport(const PreparedReport& report, const QString& path, QString* error);
 bool loadPreparedReport(PreparedReport& report, const QString& path, QString* error);
 QByteArray preparedReportToXml(const PreparedReport& report);

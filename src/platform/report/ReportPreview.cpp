@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -29,6 +31,28 @@ namespace {
 constexpr int PaperMargin = 16;  // px of grey around the paper
 constexpr double MinZoom = 0.1;
 constexpr double MaxZoom = 8.0;
+
+// A printer, for desktops whose icon theme has none: no standard icon of the style shows one.
+QIcon printerIcon(const QColor& ink)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        p.setPen(QPen(ink, u));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 1.5 * u, 8 * u, 5 * u));     // paper going in
+        p.setBrush(ink);
+        p.drawRoundedRect(QRectF(1.5 * u, 6 * u, 13 * u, 6 * u), u, u);  // the printer
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 10 * u, 8 * u, 4.5 * u));    // the printed sheet
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 }  // namespace
 
@@ -112,8 +136,8 @@ void ReportPreview::buildUi()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    action("actionPrint", rsprevprint, QStyle::SP_DialogSaveButton, QKeySequence::Print, [this] { printReport(); })
-        ->setIcon(QIcon::fromTheme("document-print", style()->standardIcon(QStyle::SP_FileIcon)));
+    action("actionPrint", rsprevprint, QStyle::SP_FileIcon, QKeySequence::Print, [this] { printReport(); })
+        ->setIcon(QIcon::fromTheme("document-print", printerIcon(palette().color(QPalette::WindowText))));
     action("actionSavePdf", rsprevsavepdf, QStyle::SP_DriveFDIcon, QKeySequence(), [this] { saveAsPdf(); });
     action("actionOpen", rsprevopen, QStyle::SP_DialogOpenButton, QKeySequence::Open, [this] { openPrepared(); });
     action("actionSave", rsprevsave, QStyle::SP_DialogSaveButton, QKeySequence::Save, [this] { savePrepared(); });
@@ -186,6 +210,8 @@ void ReportPreview::buildUi()
     connect(focusFind, &QAction::triggered, this, [this] { m_findEdit->setFocus(); m_findEdit->selectAll(); });
     addAction(focusFind);
     bar->addSeparator();
+    action("actionHelp", rsprevhelp, QStyle::SP_DialogHelpButton, QKeySequence::HelpContents,
+           [this] { interaction().information(rsprevhelptext.text()); });
     action("actionClose", rsprevclose, QStyle::SP_DialogCloseButton, QKeySequence(), [this] { reject(); });
 
     m_scroll = new QScrollArea(this);

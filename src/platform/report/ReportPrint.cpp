@@ -85,9 +85,10 @@ bool printWithMessages(const PreparedReport& report, const QString& printerName,
 {
     if (report.isEmpty())
         return false;
+    // A list that is no page list, or names only pages past the end, prints nothing.
     const auto pages = parsePageList(pageList, report.pageCount());
-    if (!pages) {
-        interaction().error(rsreppagelistinvalid.text().arg(pageList));
+    if (!pages || pages->isEmpty()) {
+        interaction().error(rsreppagelistinvalid.text().arg(pageList, QString::number(report.pageCount())));
         return false;
     }
     std::unique_ptr<QPrinter> systemPrinter;

@@ -6,6 +6,7 @@
 #include "platform/ui/Interaction.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -17,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -39,13 +42,62 @@ QDoubleSpinBox* doubleBox(QWidget* parent, const char* name, double value, doubl
     return box;
 }
 
-// Colours as "#rrggbb" text: readable in tests and the same on every desktop.
-QLineEdit* colorEdit(QWidget* parent, const char* name, const QColor& color, bool allowNone,
-                     std::function<void(const QColor&)> apply)
+// A one-line value as long as it is: the field shows its start, the tool tip all of it.
+QLineEdit* valueEdit(QWidget* parent, const char* name, const QString& value)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new QLineEdit(value, parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setText(color.isValid() ? color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) : QString());
+    edit->setToolTip(value);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) { edit->setToolTip(text); });
+    return edit;
+}
+
+// The text editor grows with its text, up to 30 lines, so a long text is read whole.
+class GrowingTextEdit : public QPlainTextEdit {
+public:
+    GrowingTextEdit(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent)
+    {
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextEdit::fit);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        const int margin = int(document()->documentMargin());
+        const int width = std::max(1, viewport()->width() - 2 * margin);
+        const int textHeight =
+            fontMetrics().boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, toPlainText() + u'x').height();
+        const int lines = std::clamp(textHeight / std::max(1, fontMetrics().lineSpacing()) + 1, 3, 30);
+        setFixedHeight(lines * fontMetrics().lineSpacing() + 2 * margin + 2 * frameWidth());
+    }
+};
+
+QString colorText(const QColor& color)
+{
+    return color.isValid() ? color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) : QString();
+}
+
+// A colour as "#rrggbb" text (readable in tests and the same on every desktop) with a button
+// that chooses it in the colour dialog.
+QWidget* colorEdit(QWidget* parent, const char* name, const QColor& color, bool allowNone,
+                   std::function<void(const QColor&)> apply)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new QLineEdit(row);
+    edit->setObjectName(QLatin1String(name));
+    edit->setText(colorText(color));
     edit->setPlaceholderText(allowNone ? QStringLiteral("—") : QStringLiteral("#000000"));
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, allowNone, apply] {
         const QString text = edit->text().trimmed();
@@ -57,7 +109,22 @@ QLineEdit* colorEdit(QWidget* parent, const char* name, const QColor& color, boo
         if (c.isValid())
             apply(c);
     });
-    return edit;
+    auto* choose = new QToolButton(row);
+    choose->setObjectName(QLatin1String(name) + QStringLiteral("Choose"));
+    choose->setText(QStringLiteral("…"));
+    choose->setToolTip(rspropchoosecolor.text());
+    QObject::connect(choose, &QToolButton::clicked, edit, [edit, allowNone, apply] {
+        QColorDialog dialog(QColor::fromString(edit->text().trimmed()), edit->window());
+        dialog.setObjectName("ColorDialog");
+        dialog.setOption(QColorDialog::ShowAlphaChannel, allowNone);
+        if (interaction().execDialog(dialog) != QDialog::Accepted || !dialog.currentColor().isValid())
+            return;
+        edit->setText(colorText(dialog.currentColor()));
+        apply(dialog.currentColor());
+    });
+    layout->addWidget(edit, 1);
+    layout->addWidget(choose);
+    return row;
 }
 
 }  // namespace
@@ -69,6 +136,12 @@ ReportPropertyPanel::ReportPropertyPanel(ReportTemplate& report, QWidget* parent
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addStretch();
     showTarget(nullptr, nullptr);
+}
+
+void ReportPropertyPanel::announceChange()
+{
+    // The editor that sent the edit names the property.
+    Q_EMIT changed(sender() ? sender()->objectName() : QString());
 }
 
 void ReportPropertyPanel::clear()
@@ -87,6 +160,7 @@ void ReportPropertyPanel::clear()
     m_body = new QWidget(this);
     m_form = new QFormLayout(m_body);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_textEdit = nullptr;
     m_object = nullptr;
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_body);
@@ -101,6 +175,9 @@ void ReportPropertyPanel::showTarget(Band* band, ReportObject* object)
         buildBand(*band);
     else
         buildPage();
+    // Every editor at its full height; the panel scrolls instead of squeezing them.
+    m_body->setMinimumHeight(m_body->sizeHint().height());
+    updateGeometry();
 }
 
 bool ReportPropertyPanel::insertIntoText(const QString& text)
@@ -116,7 +193,7 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
 {
     m_object = &o;
     QWidget* w = m_body;
-    auto changed = [this] { Q_EMIT this->changed(); };
+    auto changed = [this] { announceChange(); };
     auto addDouble = [&](const QString& label, const char* name, double value, double min, double max,
                          std::function<void(double)> apply, int decimals = 1) {
         QDoubleSpinBox* box = doubleBox(w, name, value, min, max, decimals);
@@ -144,8 +221,7 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
                        }));
     };
 
-    auto* name = new QLineEdit(o.name, w);
-    name->setObjectName("propName");
+    auto* name = valueEdit(w, "propName", o.name);
     connect(name, &QLineEdit::editingFinished, this, [&o, name, changed] {
         o.name = name->text().trimmed().left(100);
         changed();
@@ -159,9 +235,8 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
     addDouble(rspropheight, "propH", o.rect.height(), minSize, limit, [&o](double v) { o.rect.setHeight(v); });
 
     if (o.type == ObjectType::Text) {
-        m_textEdit = new QPlainTextEdit(o.text, w);
+        m_textEdit = new GrowingTextEdit(o.text, w);
         m_textEdit->setObjectName("propText");
-        m_textEdit->setMinimumHeight(70);
         connect(m_textEdit, &QPlainTextEdit::textChanged, this, [this, &o, changed] {
             o.text = m_textEdit->toPlainText().left(MaxTextLength);
             changed();
@@ -169,6 +244,8 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
         m_form->addRow(rsproptext.text(), m_textEdit);
         auto* font = new QFontComboBox(w);
         font->setObjectName("propFont");
+        font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        font->setMinimumContentsLength(8);
         font->setCurrentFont(QFont(o.style.fontFamily));
         font->setEditText(o.style.fontFamily);
         connect(font, &QFontComboBox::currentFontChanged, this, [&o, changed](const QFont& f) {
@@ -201,8 +278,7 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
         m_form->addRow(rspropvalign.text(), valign);
         addCheck(rspropwrap, "propWrap", o.style.wordWrap, [&o](bool v) { o.style.wordWrap = v; });
         addCheck(rspropcangrow, "propCanGrow", o.canGrow, [&o](bool v) { o.canGrow = v; });
-        auto* format = new QLineEdit(o.displayFormat, w);
-        format->setObjectName("propFormat");
+        auto* format = valueEdit(w, "propFormat", o.displayFormat);
         format->setPlaceholderText(QStringLiteral("dd.mm.yyyy"));
         connect(format, &QLineEdit::editingFinished, this, [&o, format, changed] {
             o.displayFormat = format->text().left(100);
@@ -247,8 +323,7 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
     addColor(rspropfill, "propFill", o.fillColor, true, [&o](const QColor& c) { o.fillColor = c; });
 
     if (o.type == ObjectType::Picture) {
-        auto* field = new QLineEdit(o.imageField, w);
-        field->setObjectName("propImageField");
+        auto* field = valueEdit(w, "propImageField", o.imageField);
         field->setPlaceholderText(QStringLiteral("Band.Feld"));
         connect(field, &QLineEdit::editingFinished, this, [&o, field, changed] {
             o.imageField = field->text().trimmed().left(200);
@@ -280,7 +355,7 @@ void ReportPropertyPanel::loadImage(ReportObject& o)
     request.kind = FileDialogKind::Open;
     request.title = rspropimage.text();
     request.startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    request.filter = rspropimagefilter.text() + QStringLiteral(" (*.png *.jpg *.jpeg)|*.png;*.jpg;*.jpeg");
+    request.filter = rspropimagefilter.text() + QStringLiteral("|*.png;*.jpg;*.jpeg");
     const FileDialogResult result = interaction().fileDialog(request);
     if (!result.accepted || result.path.isEmpty())
         return;
@@ -293,7 +368,7 @@ void ReportPropertyPanel::loadImage(ReportObject& o)
         return;
     }
     o.imageData = bytes;
-    Q_EMIT changed();
+    announceChange();
 }
 
 void ReportPropertyPanel::buildBand(Band& b)
@@ -301,18 +376,17 @@ void ReportPropertyPanel::buildBand(Band& b)
     QWidget* w = m_body;
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(bandKindLabel(b.kind).toHtmlEscaped()), w);
     m_form->addRow(rspropband.text(), title);
-    auto* name = new QLineEdit(b.name, w);
-    name->setObjectName("propBandName");
+    auto* name = valueEdit(w, "propBandName", b.name);
     connect(name, &QLineEdit::editingFinished, this, [this, &b, name] {
         b.name = name->text().trimmed().left(100);
-        Q_EMIT changed();
+        announceChange();
         Q_EMIT geometryChanged();
     });
     m_form->addRow(rspropname.text(), name);
     QDoubleSpinBox* height = doubleBox(w, "propBandHeight", b.height, 1, MaxPageLength);
     connect(height, &QDoubleSpinBox::valueChanged, this, [this, &b](double v) {
         b.height = v;
-        Q_EMIT changed();
+        announceChange();
         Q_EMIT geometryChanged();
     });
     m_form->addRow(rspropheight.text(), height);
@@ -322,7 +396,7 @@ void ReportPropertyPanel::buildBand(Band& b)
         box->setChecked(flag);
         connect(box, &QCheckBox::toggled, this, [this, &flag](bool v) {
             flag = v;
-            Q_EMIT changed();
+            announceChange();
             Q_EMIT geometryChanged();
         });
         m_form->addRow(QString(), box);
@@ -339,7 +413,7 @@ void ReportPropertyPanel::buildPage()
     QWidget* w = m_body;
     PageSetup& p = m_report.page;
     auto changedGeometry = [this] {
-        Q_EMIT changed();
+        announceChange();
         Q_EMIT geometryChanged();
     };
     auto* paper = new QComboBox(w);

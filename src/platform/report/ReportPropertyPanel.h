@@ -11,7 +11,7 @@ namespace platform::report {
 
 // Edits the properties of the selected object, of the selected band, or of
 // the page when nothing is selected. Every edit is written to the template at
-// once and announced with changed().
+// once and announced with changed(), which names the property's editor.
 class ReportPropertyPanel : public QWidget {
     Q_OBJECT
 public:
@@ -25,10 +25,11 @@ public:
     bool insertIntoText(const QString& text);
 
 Q_SIGNALS:
-    void changed();
+    void changed(const QString& property);
     void geometryChanged();  // the canvas must lay out again (band height, page)
 
 private:
+    void announceChange();
     void clear();
     void buildObject(ReportObject& o);
     void buildBand(Band& b);

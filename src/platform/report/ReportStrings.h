@@ -23,8 +23,14 @@
     X(rsreptoolong, "der Inhalt ist zu lang") \
     X(rsrepbadimage, "das Bild ist kein gültiges Base64") \
     X(rsrepprinternotfound, "Der Drucker \"%1\" ist nicht verfügbar.") \
-    X(rsreppagelistinvalid, "Die Seitenangabe \"%1\" ist ungültig.") \
+    X(rsreppagelistinvalid, "Die Seitenangabe \"%1\" passt nicht zum Bericht mit %2 Seiten.") \
     X(rsrepprintfailed, "Der Bericht konnte nicht gedruckt werden.") \
+    X(rsrepnobands, "Die Vorlage enthält keine Bereiche.") \
+    X(rsrepnoroom, "Die Seite lässt zwischen Rändern und Seitenbereichen keinen Platz für die Daten.") \
+    X(rsreptoomanypages, "Der Bericht hätte mehr als %1 Seiten.") \
+    X(rsreptoolarge, "Der Bericht bräuchte mehr als %1 MB Speicher.") \
+    X(rsreptooslow, "Die Aufbereitung des Berichts dauert länger als %1 Sekunden.") \
+    X(rsrepoutofmemory, "Für die Aufbereitung des Berichts reicht der Speicher nicht.") \
     /* preview */ \
     X(rsprevtitle, "Vorschau") \
     X(rsprevfirst, "Erste Seite") \
@@ -44,6 +50,8 @@
     X(rsprevopen, "Bericht öffnen") \
     X(rsprevsave, "Bericht speichern") \
     X(rsprevclose, "Schließen") \
+    X(rsprevhelp, "Hilfe") \
+    X(rsprevhelptext, "Seiten: Bild auf und Bild ab, Strg+Pos1 und Strg+Ende. Größe: Strg+Plus und Strg+Minus oder das Feld der Größe. Suchen: Strg+F, weiter mit F3. Drucken: Strg+P. Vorbereiteten Bericht öffnen: Strg+O, speichern: Strg+S.") \
     X(rsprevpdffilter, "PDF-Dateien") \
     X(rsprevpreparedfilter, "Vorbereitete Berichte") \
     /* designer and its property panel */ \
@@ -52,6 +60,10 @@
     X(rsdsgsave, "Speichern") \
     X(rsdsgsaveas, "Speichern unter") \
     X(rsdsgpreview, "Vorschau") \
+    X(rsdsgundo, "Rückgängig") \
+    X(rsdsgredo, "Wiederholen") \
+    X(rsdsgcopy, "Kopieren") \
+    X(rsdsgpaste, "Einfügen") \
     X(rsdsgclose, "Schließen") \
     X(rsdsgaddtext, "Text") \
     X(rsdsgaddline, "Linie") \
@@ -106,6 +118,7 @@
     X(rspropframebottom, "unten") \
     X(rspropframewidth, "Rahmenbreite (mm)") \
     X(rspropframecolor, "Rahmenfarbe") \
+    X(rspropchoosecolor, "Farbe auswählen") \
     X(rsproplinewidth, "Linienbreite (mm)") \
     X(rsproplinecolor, "Linienfarbe") \
     X(rspropfill, "Füllfarbe") \

@@ -1,9 +1,11 @@
 #include "ReportText.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
+
+#include <memory>
+#include <vector>
 
 namespace platform::report {
 
@@ -23,15 +25,7 @@ QPaintDevice* referenceDevice()
     return &device;
 }
 
-QString styleKey(const TextStyle& s)
-{
-    return s.fontFamily + u'|' + QString::number(s.fontSize) + u'|' + QChar(s.bold ? u'b' : u'-')
-        + QChar(s.italic ? u'i' : u'-') + QChar(s.underline ? u'u' : u'-');
-}
-
-}  // namespace
-
-QFont reportFont(const TextStyle& style)
+QFont makeFont(const TextStyle& style)
 {
     QFont font(style.fontFamily);
     // Pixel size at the reference resolution: measuring and every device's
@@ -45,25 +39,137 @@ QFont reportFont(const TextStyle& style)
     return font;
 }
 
+bool sameFont(const TextStyle& a, const TextStyle& b)
+{
+    return a.fontSize == b.fontSize && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+        && a.fontFamily == b.fontFamily;
+}
+
+// A template uses a handful of fonts: the last ones stay measured.
+struct MeasuredFont {
+    TextStyle style;
+    QFont font;
+    QFontMetricsF metrics;
+    double lineHeightMm;
+    std::vector<double> latin1Advances;  // px, filled when first asked
+};
+
+MeasuredFont& measured(const TextStyle& style)
+{
+    static std::vector<std::unique_ptr<MeasuredFont>> cache;
+    for (const auto& entry : cache)
+        if (sameFont(entry->style, style))
+            return *entry;
+    if (cache.size() >= 32)
+        cache.erase(cache.begin());
+    QFont font = makeFont(style);
+    QFontMetricsF metrics(font, referenceDevice());
+    const double lineHeight = metrics.lineSpacing() / PxPerMm;
+    cache.push_back(std::make_unique<MeasuredFont>(MeasuredFont{style, font, metrics, lineHeight, {}}));
+    return *cache.back();
+}
+
+qsizetype trimmedEnd(const QString& text, qsizetype start, qsizetype end)
+{
+    while (end > start && text[end - 1].isSpace())
+        --end;
+    return end;
+}
+
+// Greedy lines of one paragraph, broken where Unicode allows a line break; a piece without such
+// a place that is wider than the line is broken between characters. Every piece is measured
+// once, so the time grows with the text's length.
+void wrapParagraph(const QString& paragraph, const QFontMetricsF& metrics, double widthPx, QStringList& lines)
+{
+    qsizetype lineStart = 0;
+    qsizetype lineEnd = 0;   // end of the pieces on the line, trailing blanks included
+    double lineWidth = 0;    // width up to lineEnd
+    auto finishLine = [&](qsizetype end) {
+        lines.append(paragraph.mid(lineStart, trimmedEnd(paragraph, lineStart, end) - lineStart));
+        lineStart = lineEnd = end;
+        lineWidth = 0;
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+    qsizetype pieceStart = 0;
+    while (pieceStart < paragraph.size()) {
+        qsizetype pieceEnd = finder.toNextBoundary();
+        if (pieceEnd <= pieceStart)
+            pieceEnd = paragraph.size();
+        const qsizetype visibleEnd = trimmedEnd(paragraph, pieceStart, pieceEnd);
+        const double visible = metrics.horizontalAdvance(paragraph.mid(pieceStart, visibleEnd - pieceStart));
+        if (lineEnd > lineStart && lineWidth + visible > widthPx)
+            finishLine(pieceStart);
+        if (visible <= widthPx || visibleEnd == pieceStart) {
+            lineWidth += visibleEnd == pieceEnd ? visible
+                                                : metrics.horizontalAdvance(paragraph.mid(pieceStart, pieceEnd - pieceStart));
+            lineEnd = pieceEnd;
+        } else {
+            // Too wide on its own: as many characters as fit on each line, at least one.
+            double width = 0;
+            qsizetype at = pieceStart;
+            while (at < visibleEnd) {
+                const qsizetype next = at + (paragraph[at].isHighSurrogate() && at + 1 < visibleEnd ? 2 : 1);
+                const double advance = metrics.horizontalAdvance(paragraph.mid(at, next - at));
+                if (at > lineStart && width + advance > widthPx) {
+                    lineEnd = at;
+                    finishLine(at);
+                    width = 0;
+                }
+                width += advance;
+                at = next;
+            }
+            lineEnd = pieceEnd;
+            lineWidth = width;
+        }
+        pieceStart = pieceEnd;
+    }
+    if (lineEnd > lineStart || lines.isEmpty())
+        finishLine(paragraph.size());
+}
+
+}  // namespace
+
+QFont reportFont(const TextStyle& style)
+{
+    return measured(style).font;
+}
+
 double lineHeightMm(const TextStyle& style)
 {
-    static QHash<QString, double> cache;
-    const QString key = styleKey(style);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    const QFontMetricsF metrics(reportFont(style), referenceDevice());
-    const double mm = metrics.lineSpacing() / PxPerMm;
-    if (cache.size() > 1000)  // templates use a handful of styles; stay small whatever comes
-        cache.clear();
-    cache.insert(key, mm);
-    return mm;
+    return measured(style).lineHeightMm;
+}
+
+double ascentMm(const TextStyle& style)
+{
+    return measured(style).metrics.ascent() / PxPerMm;
+}
+
+bool fitsWidth(const QString& text, const TextStyle& style, double widthMm)
+{
+    MeasuredFont& font = measured(style);
+    std::vector<double>& advances = font.latin1Advances;
+    if (advances.empty()) {
+        advances.resize(256);
+        for (int c = 0; c < 256; ++c)
+            advances[size_t(c)] = font.metrics.horizontalAdvance(QChar(c));
+    }
+    // Kerning and ligatures only narrow Latin text: the sum of the letters' advances is its
+    // widest. Only a line near the edge, or with other letters, is measured whole.
+    double sum = 0;
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return textWidthMm(text, style) <= widthMm;
+        sum += advances[c.unicode()];
+    }
+    const double limit = widthMm * PxPerMm;
+    if (sum <= limit * 0.995)
+        return true;
+    return textWidthMm(text, style) <= widthMm;
 }
 
 double textWidthMm(const QString& text, const TextStyle& style)
 {
-    const QFontMetricsF metrics(reportFont(style), referenceDevice());
-    return metrics.horizontalAdvance(text) / PxPerMm;
+    return measured(style).metrics.horizontalAdvance(text) / PxPerMm;
 }
 
 QStringList layoutLines(const QString& text, const TextStyle& style, double widthMm)
@@ -75,27 +181,16 @@ QStringList layoutLines(const QString& text, const TextStyle& style, double widt
     if (!style.wordWrap)
         return paragraphs;
 
-    const QFont font = reportFont(style);
+    const QFontMetricsF& metrics = measured(style).metrics;
     const double widthPx = std::max(widthMm, 0.1) * PxPerMm;
     QStringList lines;
     for (const QString& paragraph : paragraphs) {
-        if (paragraph.isEmpty()) {
+        if (paragraph.isEmpty())
             lines.append(QString());
-            continue;
-        }
-        QTextLayout layout(paragraph, font, referenceDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(widthPx);
-            QString part = paragraph.mid(line.textStart(), line.textLength());
-            while (part.endsWith(u' '))
-                part.chop(1);
-            lines.append(part);
-        }
-        layout.endLayout();
+        else if (metrics.horizontalAdvance(paragraph) <= widthPx)
+            lines.append(paragraph.left(trimmedEnd(paragraph, 0, paragraph.size())));
+        else
+            wrapParagraph(paragraph, metrics, widthPx, lines);
     }
     return lines;
 }

@@ -18,9 +18,13 @@ inline constexpr double ReferencePxPerMm = ReferenceDpi / MmPerInch;
 // The style's font sized in reference pixels.
 QFont reportFont(const TextStyle& style);
 double lineHeightMm(const TextStyle& style);
+double ascentMm(const TextStyle& style);
+// Whether the text fits into widthMm, measured whole only when it may not.
+bool fitsWidth(const QString& text, const TextStyle& style, double widthMm);
 double textWidthMm(const QString& text, const TextStyle& style);
 // Lines of `text` in a box of `widthMm` (padding excluded by the caller);
-// without word wrap only the text's own line breaks count.
+// without word wrap only the text's own line breaks count. Takes time in proportion to the
+// text's length, also for a long text without blanks in a narrow box.
 QStringList layoutLines(const QString& text, const TextStyle& style, double widthMm);
 
 }  // namespace platform::report

@@ -2,14 +2,22 @@
 
 #include "platform/text/ResourceString.h"
 
+#include <vector>
+
 // Texts the ui layer shows (English in lang/platform.en.po).
+#define PLATFORM_UI_STRINGS(X) \
+    X(rsinvalidcolortext, "\"%1\" ist kein gültiger Farbwert") \
+    X(rsnavfirst, "Erster Datensatz") \
+    X(rsnavprior, "Vorheriger Datensatz") \
+    X(rsnavnext, "Nächster Datensatz") \
+    X(rsnavlast, "Letzter Datensatz") \
+
 namespace platform {
 
-inline constexpr ResourceString rsinvalidcolortext{"platform_ui", "rsinvalidcolortext",
-                                                   "\"%1\" ist kein gültiger Farbwert"};
-inline constexpr ResourceString rsnavfirst{"platform_ui", "rsnavfirst", "Erster Datensatz"};
-inline constexpr ResourceString rsnavprior{"platform_ui", "rsnavprior", "Vorheriger Datensatz"};
-inline constexpr ResourceString rsnavnext{"platform_ui", "rsnavnext", "Nächster Datensatz"};
-inline constexpr ResourceString rsnavlast{"platform_ui", "rsnavlast", "Letzter Datensatz"};
+#define PLATFORM_UI_DECLARE(name, text) inline constexpr ResourceString name{"platform_ui", #name, text};
+PLATFORM_UI_STRINGS(PLATFORM_UI_DECLARE)
+#undef PLATFORM_UI_DECLARE
+
+std::vector<const ResourceString*> ui_ResourceStrings();
 
 }  // namespace platform

@@ -6,16 +6,22 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPropertyPanel.h"
 #include "platform/report/ReportTemplateFile.h"
+#include "platform/ui/QtInteraction.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUndoStack>
 #include <QTreeWidget>
 
 using namespace reporttest;
@@ -23,11 +29,39 @@ using testsupport::ScriptedInteraction;
 
 namespace {
 
-void mouse(QWidget* w, QEvent::Type type, QPointF pos)
+void mouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, modifiers);
     QApplication::sendEvent(w, &event);
+}
+
+void click(QWidget* w, QPointF pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    mouse(w, QEvent::MouseButtonPress, pos, modifiers);
+    mouse(w, QEvent::MouseButtonRelease, pos, modifiers);
+}
+
+void trigger(QWidget& window, const char* action)
+{
+    QAction* a = window.findChild<QAction*>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+}
+
+// The objects of a band as "name x,y wxh" for compact comparisons.
+QStringList layoutOf(const Band* band)
+{
+    QStringList out;
+    for (const ReportObject& o : band ? band->objects : QList<ReportObject>())
+        out.append(QStringLiteral("%1 %2,%3 %4x%5")
+                       .arg(o.name)
+                       .arg(o.rect.x())
+                       .arg(o.rect.y())
+                       .arg(o.rect.width())
+                       .arg(o.rect.height()));
+    return out;
 }
 
 void drag(QWidget* w, QPointF from, QPointF to)
@@ -239,7 +273,8 @@ TEST_F(ReportDesignerTest, OpensAndSavesInTheGivenFolderAndHandsTheTemplateBack)
     EXPECT_FALSE(designer.isModified());
     designer.findChild<QAction*>("actionSaveAs")->trigger();
     EXPECT_EQ(script.calls()[0].file.startFolder, dir.path());
-    EXPECT_EQ(script.calls()[0].file.filter, "Formular Dateien (*.lrf)|*.lrf");
+    EXPECT_EQ(platform::qtFileFilter(script.calls()[0].file.filter), "Formular Dateien (*.lrf)")
+        << "the pattern stands once in the dialog";
     EXPECT_EQ(script.calls()[1].file.startFolder, dir.path());
     EXPECT_EQ(designer.fileName(), saved + ".lrf");
     EXPECT_TRUE(QFile::exists(saved + ".lrf"));
@@ -314,5 +349,224 @@ TEST_F(ReportDesignerTest, AnEditorLeftOpenDoesNotWriteIntoAnotherObject)
     QApplication::processEvents();
     ASSERT_EQ(master.objects.size(), 1);
     EXPECT_EQ(master.objects[0].name, "Zweites");
+    designer.hide();
+}
+
+TEST_F(ReportDesignerTest, EveryEditIsUndoneAndRedoneStepByStep)
+{
+    ReportDesigner designer(engine);
+    ReportDesignCanvas* canvas = designer.canvas();
+    const double d = canvas->dotsPerMm();
+    ReportTemplate& t = designer.reportTemplate();
+    auto master = [&] { return layoutOf(t.band(BandKind::MasterData)); };
+    QList<QStringList> states{master()};
+    QStringList texts{t.band(BandKind::MasterData)->objects[0].text};
+
+    // Move, resize, a property, a text typed in two strokes, an added object, a deletion.
+    const QRect name = canvas->objectArea(BandKind::MasterData, 0);
+    drag(canvas, name.center(), name.center() + QPointF(10 * d, 2 * d));
+    states.append(master());
+    const QRect moved = canvas->objectArea(BandKind::MasterData, 0);
+    drag(canvas, QPointF(moved.right() + 0.5, moved.bottom() + 0.5), QPointF(moved.right() + 5 * d, moved.bottom() + 0.5));
+    states.append(master());
+    designer.properties()->findChild<QDoubleSpinBox*>("propY")->setValue(1);
+    states.append(master());
+    auto* text = designer.properties()->findChild<QPlainTextEdit*>("propText");
+    text->insertPlainText("Nr. ");
+    text->insertPlainText("[Nr] ");
+    texts.append(t.band(BandKind::MasterData)->objects[0].text);
+    trigger(designer, "actionAddRect");
+    click(canvas, QPointF(60 * d, canvas->bandArea(BandKind::MasterData).top() + 2 * d));
+    states.append(master());
+    trigger(designer, "actionDelete");
+    states.append(master());
+    ASSERT_EQ(states.size(), 6);
+    EXPECT_EQ(states[4].size(), 2);
+    EXPECT_EQ(states[5].size(), 1);
+    EXPECT_NE(states[1], states[0]);
+    EXPECT_NE(states[2], states[1]);
+    EXPECT_NE(states[3], states[2]);
+    EXPECT_EQ(texts[1], "Nr. [Nr] [Name]");
+    EXPECT_EQ(designer.undoStack()->count(), 6) << "the two strokes into one text are one step";
+
+    trigger(designer, "actionUndo");  // the deletion
+    EXPECT_EQ(master(), states[4]);
+    trigger(designer, "actionUndo");  // the addition
+    EXPECT_EQ(master(), states[3]);
+    trigger(designer, "actionUndo");  // the text
+    EXPECT_EQ(t.band(BandKind::MasterData)->objects[0].text, texts[0]);
+    EXPECT_EQ(designer.properties()->findChild<QPlainTextEdit*>("propText")->toPlainText(), texts[0])
+        << "the panel shows what is back";
+    for (int step = 2; step >= 0; --step) {
+        trigger(designer, "actionUndo");
+        EXPECT_EQ(master(), states[step]) << step;
+    }
+    EXPECT_FALSE(designer.findChild<QAction*>("actionUndo")->isEnabled());
+    EXPECT_FALSE(designer.isModified()) << "everything undone is the file as it was";
+    EXPECT_FALSE(designer.windowTitle().endsWith(" *"));
+
+    for (int step = 0; step < 6; ++step)
+        trigger(designer, "actionRedo");
+    EXPECT_EQ(master(), states[5]);
+    EXPECT_EQ(t.band(BandKind::MasterData)->objects[0].text, texts[1]);
+    EXPECT_TRUE(designer.isModified());
+
+    // An edit after an undo drops the steps undone; the property panel writes into the live template.
+    trigger(designer, "actionUndo");
+    canvas->select(BandKind::MasterData, 1);
+    designer.properties()->findChild<QDoubleSpinBox*>("propW")->setValue(12);
+    EXPECT_EQ(t.band(BandKind::MasterData)->objects[1].rect.width(), 12);
+    EXPECT_FALSE(designer.findChild<QAction*>("actionRedo")->isEnabled());
+    trigger(designer, "actionUndo");
+    EXPECT_EQ(master(), states[4]);
+}
+
+TEST_F(ReportDesignerTest, SeveralObjectsAreSelectedMovedCopiedAndPasted)
+{
+    Band& header = *engine.reportTemplate().band(BandKind::PageHeader);
+    header.objects.append(text("Datum", "[#Date]", {70, 0, 30, 6}));
+    ReportDesigner designer(engine);
+    ReportDesignCanvas* canvas = designer.canvas();
+    const double d = canvas->dotsPerMm();
+    ReportTemplate& t = designer.reportTemplate();
+
+    click(canvas, canvas->objectArea(BandKind::PageHeader, 0).center());
+    click(canvas, canvas->objectArea(BandKind::PageHeader, 1).center(), Qt::ControlModifier);
+    EXPECT_EQ(canvas->selection().objects, (QList<int>{0, 1}));
+    // Dragging one of them moves both.
+    const QRect second = canvas->objectArea(BandKind::PageHeader, 1);
+    drag(canvas, second.center(), second.center() + QPointF(5 * d, 2 * d));
+    EXPECT_EQ(layoutOf(t.band(BandKind::PageHeader)), (QStringList{"Kopf 5,2 60x6", "Datum 75,2 30x6"}));
+    // Ctrl+click takes one out again.
+    click(canvas, canvas->objectArea(BandKind::PageHeader, 0).center(), Qt::ControlModifier);
+    EXPECT_EQ(canvas->selection().objects, (QList<int>{1}));
+    click(canvas, canvas->objectArea(BandKind::PageHeader, 0).center(), Qt::ControlModifier);
+
+    trigger(designer, "actionCopy");
+    canvas->select(BandKind::Detail1Data);
+    trigger(designer, "actionPaste");
+    const Band& detail = *t.band(BandKind::Detail1Data);
+    ASSERT_EQ(detail.objects.size(), 3);
+    EXPECT_EQ(layoutOf(&detail).mid(1), (QStringList{"Text1 5,2 60x6", "Text2 75,2 30x6"}))
+        << "new names, the places they had";
+    EXPECT_EQ(detail.objects[1].text, "[Unbekannt] Seite [#Page]");
+    EXPECT_EQ(canvas->selection().objects, (QList<int>{1, 2}));
+    // Pasted again over the copies, they move aside as far as the 8 mm band lets them.
+    trigger(designer, "actionPaste");
+    EXPECT_EQ(layoutOf(&detail).mid(3), (QStringList{"Text3 7,2 60x6", "Text4 77,2 30x6"}));
+    EXPECT_EQ(t.band(BandKind::PageHeader)->objects.size(), 2) << "the originals stay";
+
+    trigger(designer, "actionUndo");
+    EXPECT_EQ(t.band(BandKind::Detail1Data)->objects.size(), 3);
+}
+
+TEST_F(ReportDesignerTest, ObjectDroppedOnAnotherBandMovesIntoIt)
+{
+    ReportDesigner designer(engine);
+    ReportDesignCanvas* canvas = designer.canvas();
+    const double d = canvas->dotsPerMm();
+    ReportTemplate& t = designer.reportTemplate();
+    const QRect name = canvas->objectArea(BandKind::MasterData, 0);  // 10,5 in the master band
+    const QRect detail = canvas->bandArea(BandKind::Detail1Data);
+    // Taken 1 mm below its top, dropped 2 mm into the detail band, 4 mm further right.
+    const QPointF from(name.left() + 2 * d, name.top() + 1 * d);
+    drag(canvas, from, QPointF(from.x() + 4 * d, detail.top() + 2 * d));
+    EXPECT_TRUE(t.band(BandKind::MasterData)->objects.isEmpty());
+    ASSERT_EQ(t.band(BandKind::Detail1Data)->objects.size(), 2);
+    const ReportObject& moved = t.band(BandKind::Detail1Data)->objects[1];
+    EXPECT_EQ(moved.name, "Name");
+    EXPECT_NEAR(moved.rect.x(), 14, 0.6);
+    EXPECT_NEAR(moved.rect.y(), 1, 0.6);
+    EXPECT_EQ(canvas->selectedBand(), BandKind::Detail1Data);
+    EXPECT_EQ(canvas->selectedObject(), 1);
+
+    // Dropped low in the 8 mm band it stays inside it.
+    const QRect again = canvas->objectArea(BandKind::Detail1Data, 1);
+    drag(canvas, again.center(), QPointF(again.center().x(), canvas->bandArea(BandKind::PageHeader).top() + 9 * d));
+    ASSERT_EQ(t.band(BandKind::PageHeader)->objects.size(), 2);
+    EXPECT_DOUBLE_EQ(t.band(BandKind::PageHeader)->objects[1].rect.bottom(), 10.0);
+
+    trigger(designer, "actionUndo");
+    trigger(designer, "actionUndo");
+    EXPECT_EQ(layoutOf(t.band(BandKind::MasterData)), QStringList{"Name 10,5 40x6"});
+}
+
+TEST_F(ReportDesignerTest, ObjectsStayInsideThePage)
+{
+    ReportDesigner designer(engine);
+    ReportDesignCanvas* canvas = designer.canvas();
+    const double d = canvas->dotsPerMm();
+    ReportTemplate& t = designer.reportTemplate();
+    const ReportObject& o = t.band(BandKind::MasterData)->objects[0];
+    EXPECT_DOUBLE_EQ(canvas->printableWidth(), 190.0);
+
+    const QRect name = canvas->objectArea(BandKind::MasterData, 0);
+    drag(canvas, name.center(), name.center() + QPointF(300 * d, 0));
+    EXPECT_DOUBLE_EQ(o.rect.right(), 190.0) << "moved right up to the right margin";
+    EXPECT_DOUBLE_EQ(o.rect.width(), 40.0);
+    const QRect right = canvas->objectArea(BandKind::MasterData, 0);
+    drag(canvas, right.center(), right.center() - QPointF(300 * d, 0));
+    EXPECT_DOUBLE_EQ(o.rect.left(), 0.0);
+    // Resized past the margin it ends there.
+    const QRect left = canvas->objectArea(BandKind::MasterData, 0);
+    drag(canvas, QPointF(left.right() + 0.5, left.center().y()), QPointF(left.right() + 400 * d, left.center().y()));
+    EXPECT_DOUBLE_EQ(o.rect.left(), 0.0);
+    EXPECT_DOUBLE_EQ(o.rect.right(), 190.0);
+    // A new object near the edge is put inside, and so is one pasted there.
+    trigger(designer, "actionAddText");
+    click(canvas, QPointF(199 * d, canvas->bandArea(BandKind::MasterData).top() + 19 * d));
+    const ReportObject& added = t.band(BandKind::MasterData)->objects[1];
+    EXPECT_LE(added.rect.right(), 190.0);
+    EXPECT_LE(added.rect.bottom(), 20.0);
+}
+
+TEST_F(ReportDesignerTest, ColoursAreChosenInTheColourDialog)
+{
+    ReportDesigner designer(engine);
+    designer.canvas()->select(BandKind::MasterData, 0);
+    ReportPropertyPanel* panel = designer.properties();
+    const ReportObject& o = designer.reportTemplate().band(BandKind::MasterData)->objects[0];
+    script.expectDialog(
+        [](QDialog& dialog) {
+            static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x33, 0x66, 0x99));
+            dialog.accept();
+        },
+        "ColorDialog");
+    panel->findChild<QToolButton*>("propColorChoose")->click();
+    EXPECT_EQ(o.style.color, QColor(0x33, 0x66, 0x99));
+    EXPECT_EQ(panel->findChild<QLineEdit*>("propColor")->text(), "#336699");
+    EXPECT_TRUE(designer.isModified());
+
+    script.expectDialog(QDialog::Rejected, "ColorDialog");
+    panel->findChild<QToolButton*>("propFillChoose")->click();
+    EXPECT_FALSE(o.fillColor.isValid()) << "cancelled: no fill as before";
+    trigger(designer, "actionUndo");
+    EXPECT_EQ(designer.reportTemplate().band(BandKind::MasterData)->objects[0].style.color, QColor(Qt::black));
+}
+
+TEST_F(ReportDesignerTest, PropertyPanelShowsALongValueWhole)
+{
+    const QString longText = QStringLiteral(
+        "[Name] wurde am [#Date] an der Anlage geprüft; die Stütze ist verbogen, die Traverse sitzt lose, "
+        "der Sicherungsbolzen fehlt und die Fußplatte ist gerissen. Bitte vor der nächsten Einlagerung "
+        "beheben und die Reparatur im Protokoll vermerken.");
+    engine.reportTemplate().band(BandKind::MasterData)->objects[0].text = longText;
+    ReportDesigner designer(engine);
+    designer.resize(1300, 850);
+    designer.show();
+    designer.canvas()->select(BandKind::MasterData, 0);
+    QApplication::processEvents();
+    auto* scroll = designer.findChild<QScrollArea*>("PropertyScroll");
+    auto* edit = designer.properties()->findChild<QPlainTextEdit*>("propText");
+    ASSERT_NE(edit, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->toPlainText(), longText);
+    EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0) << "every line of the text in view";
+    EXPECT_LE(designer.properties()->width(), scroll->viewport()->width()) << "nothing right of the view";
+    for (const char* field : {"propName", "propFormat", "propColor"}) {
+        QWidget* w = designer.properties()->findChild<QWidget*>(field);
+        ASSERT_NE(w, nullptr) << field;
+        EXPECT_LE(w->mapTo(scroll->viewport(), QPoint(w->width(), 0)).x(), scroll->viewport()->width()) << field;
+    }
     designer.hide();
 }

@@ -71,6 +71,14 @@ protected:
                          .arg(i + 1));
         for (int i = 0; i < 3; ++i)
             db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (3, %1, 1)").arg(i + 1));
+        // Orders 101-140 for the totals: 0 to 3 parts each, some amounts NULL.
+        for (int id = 101; id <= 140; ++id) {
+            db->exec(QStringLiteral("insert into mandate (id, partbezeichnung) values (%1, 'Summen')").arg(id));
+            for (int j = 0; j < id % 4; ++j)
+                db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (%1, 1, %2)")
+                             .arg(id)
+                             .arg(id % 5 == 0 && j == 0 ? QStringLiteral("NULL") : QString::number((id * 7 + j) % 9)));
+        }
     }
     static void TearDownTestSuite() { db.reset(); }
 
@@ -78,7 +86,7 @@ protected:
     {
         orders = std::make_unique<Query>(&db->connection());
         orders->setName("ZQuery_Mandate");
-        orders->sql().add("select id, partbezeichnung, erstellt_date, picture from mandate order by id");
+        orders->sql().add("select id, partbezeichnung, erstellt_date, picture from mandate where id < 100 order by id");
         parts = std::make_unique<Query>(&db->connection());
         parts->setName("ZQuery_MandatePartList");
         parts->sql().add("select t.bezeichnung, mp.menge from mandatparts mp");
@@ -180,7 +188,7 @@ TEST_F(ReportEngineTest, PdfAndPrintedPagesComeFromThePreparedReport)
     EXPECT_EQ(pdfPageCount(printed), 1);
     EXPECT_TRUE(runTool("pdftotext", {printed, "-"}).contains("Seite 1 von 3"));
 
-    script.expectMessage("Die Seitenangabe \"x\" ist ungültig.");
+    script.expectMessage("Die Seitenangabe \"x\" passt nicht zum Bericht mit 3 Seiten.");
     EXPECT_FALSE(engine.print(printer, "x", 1));
     EXPECT_TRUE(script.messages().size() == 1);
 }
@@ -207,4 +215,76 @@ TEST_F(ReportEngineTest, TemplateFilesLoadThroughTheEngineAndBrokenOnesAreRefuse
     platform::report::ReportEngine empty;
     EXPECT_FALSE(empty.prepare());
     EXPECT_EQ(script.messages().size(), 1u);
+}
+
+TEST_F(ReportEngineTest, TotalsPerDetailPageAndReportMatchTheDatabase)
+{
+    Query master(&db->connection());
+    master.setName("Auftraege");
+    master.sql().add("select id from mandate where id > 100 order by id");
+    Query amounts(&db->connection());
+    amounts.sql().add("select mandat_id, menge, menge * 1.25 as betrag from mandatparts");
+    amounts.sql().add("where mandat_id > 100 order by mandat_id, id");
+    master.open();
+    amounts.open();
+    amounts.setMasterLink(&master, "id", "mandat_id");
+
+    ReportTemplate t = squarePage();
+    band(t, BandKind::PageHeader, 5, {text("Kopf", "Seite [#Page]", {0, 0, 80, 5})});
+    band(t, BandKind::MasterData, 5, {text("Auftrag", "[id]", {0, 0, 80, 5})}).name = "Auftrag";
+    band(t, BandKind::Detail1Data, 4, {text("Menge", "[menge]", {0, 0, 80, 4})}).name = "Teile";
+    band(t, BandKind::Detail1Footer, 5,
+         {text("Summen", "[SUM(menge)]|[COUNT(menge)]|[AVG(menge):0.00]|[MIN(menge)]|[MAX(menge)]|"
+                         "[SUM(betrag):#,##0.00]",
+               {0, 0, 80, 5})});
+    band(t, BandKind::PageFooter, 5, {text("Seite", "[SUM(Teile.menge)]|[COUNT(Auftrag.id)]", {0, 0, 80, 5})});
+    band(t, BandKind::ReportSummary, 5,
+         {text("Gesamt", "[SUM(Teile.menge)]|[COUNT(Teile.menge)]|[SUM(Teile.betrag):#,##0.00]|[COUNT(id)]|[MAX(id)]",
+               {0, 0, 80, 5})});
+    engine.setTemplate(t);
+    engine.unbindAll();
+    engine.bindMaster(&master);
+    engine.bindDetail(1, &amounts);
+    ASSERT_TRUE(engine.prepare()) << engine.prepareError().toStdString();
+    const PreparedReport& r = engine.prepared();
+    ASSERT_GE(r.pageCount(), 3);
+
+    const QLocale de(QLocale::German);
+    auto decimal = [&](const QVariant& v, const QString& none) {
+        return v.isNull() ? none : de.toString(v.toDouble(), 'f', 2);
+    };
+    QStringList expected;
+    Query sums(&db->connection());
+    sums.sql().add("select sum(menge), count(menge), avg(menge), min(menge), max(menge), sum(menge * 1.25)");
+    sums.sql().add("from mandatparts where mandat_id > 100 group by mandat_id order by mandat_id");
+    for (sums.open(); !sums.eof(); sums.next())
+        expected.append(QStringList{sums.field(0).isNull() ? "0" : sums.field(0).asString(), sums.field(1).asString(),
+                                    decimal(sums.field(2).asVariant(), ""), sums.field(3).asString(),
+                                    sums.field(4).asString(), decimal(sums.field(5).asVariant(), "0,00")}
+                            .join(u'|'));
+    QStringList footers;
+    for (const PreparedPage& page : r.pages)
+        footers += page.texts(BandKind::Detail1Footer);
+    EXPECT_EQ(footers, expected) << "one footer per order with parts";
+    EXPECT_TRUE(expected.contains("0|0||||0,00")) << "an order whose only amount is NULL";
+
+    // A page's total is the sum of the amounts on that page.
+    for (int p = 0; p < r.pageCount(); ++p) {
+        SCOPED_TRACE(p + 1);
+        int onPage = 0;
+        for (const QString& amount : r.pages[p].texts(BandKind::Detail1Data))
+            onPage += amount.toInt();
+        const QString orders = QString::number(r.pages[p].texts(BandKind::MasterData).size());
+        EXPECT_EQ(r.pages[p].texts(BandKind::PageFooter), QStringList{QString::number(onPage) + u'|' + orders});
+    }
+
+    Query total(&db->connection());
+    total.sql().add("select sum(menge), count(menge), sum(menge * 1.25),");
+    total.sql().add("(select count(*) from mandate where id > 100), (select max(id) from mandate)");
+    total.sql().add("from mandatparts where mandat_id > 100");
+    total.open();
+    const QStringList summary{total.field(0).asString(), total.field(1).asString(),
+                              decimal(total.field(2).asVariant(), ""), total.field(3).asString(),
+                              total.field(4).asString()};
+    EXPECT_EQ(r.pages.last().texts(BandKind::ReportSummary), QStringList{summary.join(u'|')});
 }

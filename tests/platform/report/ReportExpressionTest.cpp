@@ -113,3 +113,36 @@ TEST(ReportExpression, SingleReferencesForPictureFields)
     EXPECT_FALSE(parseReference("Bild und mehr"));
     EXPECT_FALSE(parseReference(""));
 }
+
+TEST(ReportExpression, TotalsNameTheirFunctionFieldAndFormat)
+{
+    const struct {
+        const char* text;
+        Aggregate aggregate;
+        const char* qualifier;
+        const char* name;
+        const char* format;
+    } totals[] = {
+        {"[SUM(Betrag):#,##0.00]", Aggregate::Sum, "", "Betrag", "#,##0.00"},
+        {"[ count( Teile.menge ) ]", Aggregate::Count, "Teile", "menge", ""},
+        {"[Avg(x)]", Aggregate::Avg, "", "x", ""},
+        {"[MIN(Datum):dd.mm.yyyy]", Aggregate::Min, "", "Datum", "dd.mm.yyyy"},
+        {"[max(id)]", Aggregate::Max, "", "id", ""},
+    };
+    for (const auto& t : totals) {
+        SCOPED_TRACE(t.text);
+        const TextExpression e = TextExpression::parse(QString::fromUtf8(t.text));
+        ASSERT_EQ(e.parts().size(), 1);
+        ASSERT_TRUE(e.parts()[0].ref);
+        const ExpressionRef& ref = *e.parts()[0].ref;
+        EXPECT_EQ(ref.aggregate, t.aggregate);
+        EXPECT_EQ(ref.qualifier, QString::fromUtf8(t.qualifier));
+        EXPECT_EQ(ref.name, QString::fromUtf8(t.name));
+        EXPECT_EQ(ref.format, QString::fromUtf8(t.format));
+    }
+    // Anything else in brackets stays text.
+    for (const char* text : {"[SUMME(x)]", "[SUM(x]", "[SUM()]", "[SUM(a.b.c)]", "[SUM(x) y]", "[#SUM(x)]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(TextExpression::parse(QString::fromUtf8(text)).isConstant());
+    }
+}

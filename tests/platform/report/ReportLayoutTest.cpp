@@ -1,6 +1,7 @@
 #include "ReportTesting.h"
 
 #include "platform/report/ReportText.h"
+#include "platform/text/Translation.h"
 
 using namespace reporttest;
 
@@ -246,7 +247,7 @@ TEST(ReportLayout, NamesAndBuiltinsResolveAndUnknownNamesStayVisible)
     options.locale = QLocale(QLocale::German);
     PreparedReport r;
     ASSERT_TRUE(prepareReport(t, {&rows}, vars, options, r));
-    EXPECT_EQ(r.pages[0].texts(BandKind::ReportTitle), QStringList{"Prüfbericht am 05.03.24 14:30 für Köln"});
+    EXPECT_EQ(r.pages[0].texts(BandKind::ReportTitle), QStringList{"Prüfbericht am 05.03.2024 14:30 für Köln"});
     EXPECT_EQ(r.pages[0].texts(BandKind::MasterData).first(),
               "1: Variable schlägt Feld 001 [Unbekannt] [Liste.Fehlt] [Fremd.Nr] [x]");
 }
@@ -276,35 +277,59 @@ TEST(ReportLayout, UnboundMasterPrintsOnceAndEmptyMasterPrintsItsFrame)
     EXPECT_EQ(prepare(t, {&empty}).pages[0].texts(), (QStringList{"Kopf", "Fuß"}));
 }
 
-TEST(ReportLayout, ImpossiblePagesFailInsteadOfRunningAway)
+TEST(ReportLayout, ImpossibleOrRunawayReportsFailWithTheirReason)
 {
-    // Page bands that leave no room for the data.
     ReportTemplate tooTall = framedPage();
     tooTall.band(BandKind::PageHeader)->height = 75;
     band(tooTall, BandKind::MasterData, 5, {text("M", "[Name]", {0, 0, 80, 5})});
-    MemoryDataSource rows = numberedRows("Liste", 3);
-    bool ok = true;
-    PreparedReport r = prepare(tooTall, {&rows}, {}, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(r.isEmpty());
+    ReportTemplate newPages = squarePage();
+    band(newPages, BandKind::MasterData, 10, {text("M", "[Name]", {0, 0, 80, 10})}).startNewPage = true;
+    // 20 columns of 2 mm: 600 boxes a page.
+    ReportTemplate wide = squarePage();
+    Band& columns = band(wide, BandKind::MasterData, 2);
+    for (int c = 0; c < 20; ++c)
+        columns.objects.append(text(QStringLiteral("S%1").arg(c), "[Name] [Nr]", {c * 4.0, 0, 4, 2}));
 
-    // More pages than allowed.
-    ReportTemplate many = squarePage();
-    band(many, BandKind::MasterData, 10, {text("M", "[Name]", {0, 0, 80, 10})}).startNewPage = true;
-    MemoryDataSource lots = numberedRows("Liste", 50);
-    PrepareOptions options;
-    options.maxPages = 20;
-    EXPECT_FALSE(prepareReport(many, {&lots}, {}, options, r));
-    options.maxPages = 50;
-    EXPECT_TRUE(prepareReport(many, {&lots}, {}, options, r));
-    EXPECT_EQ(r.pageCount(), 50);
-
-    options.maxPages = 0;
-    EXPECT_FALSE(prepareReport(many, {&lots}, {}, options, r));
-
-    // Nothing to lay out.
-    options.maxPages = 50;
-    EXPECT_FALSE(prepareReport(squarePage(), {}, {}, options, r));
+    MemoryDataSource three = numberedRows("Liste", 3);
+    MemoryDataSource fifty = numberedRows("Liste", 50);
+    MemoryDataSource many = numberedRows("Liste", 20000);
+    const struct {
+        const char* what;
+        const ReportTemplate& report;
+        ReportDataSource* rows;
+        int maxPages;
+        qint64 maxBytes;
+        qint64 maxMilliseconds;
+        const char* reason;  // empty: prepares
+    } cases[] = {
+        {"page bands leave no room", tooTall, &three, 20000, 1 << 30, 60000, "keinen Platz für die Daten"},
+        {"nothing to lay out", squarePage(), nullptr, 20000, 1 << 30, 60000, "keine Bereiche"},
+        {"more pages than allowed", newPages, &fifty, 20, 1 << 30, 60000, "mehr als 20 Seiten"},
+        {"no page allowed", newPages, &fifty, 0, 1 << 30, 60000, "mehr als 0 Seiten"},
+        {"as many pages as allowed", newPages, &fifty, 50, 1 << 30, 60000, ""},
+        {"past the memory limit", wide, &many, 20000, 2 * 1024 * 1024, 60000, "mehr als 2 MB Speicher"},
+        {"past the time limit", wide, &many, 20000, 1 << 30, 1, "länger als 0.001 Sekunden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareOptions options;
+        options.maxPages = c.maxPages;
+        options.maxBytes = c.maxBytes;
+        options.maxMilliseconds = c.maxMilliseconds;
+        PreparedReport r;
+        r.pages.append(PreparedPage{});
+        QString error = "alt";
+        const bool ok = prepareReport(c.report, {c.rows}, {}, options, r, &error);
+        EXPECT_EQ(ok, *c.reason == 0);
+        if (ok) {
+            EXPECT_TRUE(error.isEmpty());
+            EXPECT_EQ(r.pageCount(), c.maxPages);
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+            EXPECT_TRUE(r.isEmpty()) << "a failed report leaves nothing half done";
+        }
+    }
+    EXPECT_EQ(three.value("Nr"), QVariant(1)) << "a failed walk puts the cursor back too";
 }
 
 TEST(ReportLayout, FixedBandsClipTheirObjectsAndGrowingBandsStretch)
@@ -321,4 +346,165 @@ TEST(ReportLayout, FixedBandsClipTheirObjectsAndGrowingBandsStretch)
     PreparedReport grown = prepare(t, {&rows});
     ASSERT_EQ(grown.pages[0].boxes.size(), 2);
     EXPECT_GT(grown.pages[0].boxes[0].rect.height(), 10.0);
+}
+
+TEST(ReportLayout, PageBandsFootersAndSummaryShowTheRowsTheyBelongTo)
+{
+    // 35 rows of 2 mm fit between a page header and footer of 5 mm, 33 under the title on
+    // page 1: 100 rows fill 3 pages.
+    ReportTemplate t = squarePage();
+    auto small = [](const QString& name, const QString& content, double height) {
+        ReportObject o = text(name, content, {0, 0, 80, height});
+        o.style.fontSize = 5;
+        return o;
+    };
+    band(t, BandKind::ReportTitle, 4, {small("Titel", "ab [Nr]", 4)});
+    band(t, BandKind::PageHeader, 5, {small("Kopf", "erste [Nr]", 5)});
+    band(t, BandKind::MasterData, 2, {small("Zeile", "[Nr]", 2)});
+    band(t, BandKind::MasterFooter, 2, {small("Ende", "Ende [Name]", 2)});
+    band(t, BandKind::PageFooter, 5, {small("Fuss", "letzte [Nr] von [Liste.Nr]", 5)});
+    band(t, BandKind::ReportSummary, 2, {small("Summe", "zuletzt [Nr]", 2)});
+    MemoryDataSource rows = numberedRows("Liste", 100);
+    for (int i = 0; i < 40; ++i)
+        rows.next();  // the list stands on row 41 before the report
+
+    const PreparedReport r = prepare(t, {&rows});
+    ASSERT_EQ(r.pageCount(), 3);
+    const struct {
+        const char* header;
+        const char* footer;
+        int rows;
+    } pages[] = {{"erste 1", "letzte 33 von 33", 33}, {"erste 34", "letzte 68 von 68", 35},
+                 {"erste 69", "letzte 100 von 100", 32}};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(r.pages[p].texts(BandKind::PageHeader), QStringList{pages[p].header});
+        EXPECT_EQ(r.pages[p].texts(BandKind::PageFooter), QStringList{pages[p].footer});
+        EXPECT_EQ(r.pages[p].texts(BandKind::MasterData).size(), pages[p].rows);
+    }
+    EXPECT_EQ(r.pages[0].texts(BandKind::ReportTitle), QStringList{"ab 1"});
+    EXPECT_EQ(r.pages[2].texts(BandKind::MasterFooter), QStringList{"Ende Zeile 100"});
+    EXPECT_EQ(r.pages[2].texts(BandKind::ReportSummary), QStringList{"zuletzt 100"});
+    EXPECT_EQ(rows.value("Nr"), QVariant(41)) << "the cursor is back on its row";
+}
+
+TEST(ReportLayout, DetailFooterShowsTheLastRowOfItsDetail)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 5, {text("M", "[Nr]", {0, 0, 80, 5})}).name = "Auftrag";
+    band(t, BandKind::Detail1Data, 5, {text("D", "[Name]", {0, 0, 80, 5})});
+    band(t, BandKind::Detail1Footer, 5, {text("F", "bis [Name] zu [Auftrag.Nr]", {0, 0, 80, 5})});
+    MemoryDataSource master = numberedRows("Auftraege", 2);
+    MemoryDataSource parts = numberedRows("Teile", 3);
+    EXPECT_EQ(prepare(t, {&master, {&parts}}).pages[0].texts(BandKind::Detail1Footer),
+              (QStringList{"bis Zeile 3 zu 1", "bis Zeile 3 zu 2"}));
+}
+
+TEST(ReportLayout, ThePageCountDoesNotWalkTheDataTwice)
+{
+    ReportTemplate t = framedPage();
+    band(t, BandKind::MasterData, 10, {text("M", "[Nr]", {0, 0, 80, 10})});
+    band(t, BandKind::Detail1Data, 10, {text("D", "[Nr] von [#Pages:00]", {0, 0, 80, 10})});
+    MemoryDataSource master = numberedRows("Auftraege", 4);
+    MemoryDataSource parts = numberedRows("Teile", 2);
+    int detailRuns = 0;
+    master.afterScroll = [&](MemoryDataSource&) { ++detailRuns; };
+
+    const PreparedReport r = prepare(t, {&master, {&parts}});
+    EXPECT_EQ(detailRuns, 5) << "first row, three moves on, and the cursor put back";
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(r.pages[1].texts(BandKind::Detail1Data).last(), "2 von 02");
+    EXPECT_EQ(r.pages[1].texts(BandKind::PageFooter), QStringList{"Seite 2 von 2"});
+}
+
+TEST(ReportLayout, TextTooLargeForItsBoxIsCutWithAMark)
+{
+    ReportTemplate t = squarePage();
+    ReportObject fixedBox = text("Fest", "[Text]", {0, 0, 40, 10});
+    fixedBox.style.wordWrap = true;
+    ReportObject growing = text("Wachsend", "[Text]", {40, 0, 40, 5}, true);
+    band(t, BandKind::MasterData, 12, {fixedBox, growing});
+    MemoryDataSource rows("Liste", {"Text"});
+    rows.appendRow({longText(60)});
+
+    const PreparedReport r = prepare(t, {&rows});
+    for (const PlacedBox& box : r.pages[0].boxes) {
+        SCOPED_TRACE(box.objectName.toStdString());
+        const double room = box.rect.height() - 2 * TextPadding;
+        EXPECT_LE(box.lines.size() * box.lineHeight, room + 1e-6) << "only lines that fit are kept";
+        ASSERT_FALSE(box.lines.isEmpty());
+        EXPECT_TRUE(box.lines.last().endsWith(QStringLiteral("…")));
+        EXPECT_LE(textWidthMm(box.lines.last(), box.style), box.rect.width() - 2 * TextPadding);
+    }
+    EXPECT_EQ(r.pages[0].boxes.size(), 2);
+}
+
+TEST(ReportLayout, LongTextWithoutBlanksWrapsIntoItsNarrowColumn)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 5, {text("Text", "[Text]", {0, 0, 5, 5}, true)}).canGrow = true;
+    QString unbroken;
+    for (int i = 0; i < 100000; ++i)
+        unbroken += QChar(u'a' + i % 26);
+    MemoryDataSource rows("Liste", {"Text"});
+    rows.appendRow({unbroken});
+    PrepareOptions options;
+    options.maxMilliseconds = 10000;  // the engine's own bound, far above what it needs
+    PreparedReport r;
+    QString error;
+    ASSERT_TRUE(prepareReport(t, {&rows}, {}, options, r, &error)) << error.toStdString();
+    QString joined;
+    for (const PreparedPage& page : r.pages)
+        for (const PlacedBox& box : page.boxes) {
+            for (const QString& line : box.lines) {
+                ASSERT_FALSE(line.isEmpty());
+                ASSERT_LE(textWidthMm(line, box.style), 4.0 + 1e-6) << line.toStdString();
+            }
+            joined += box.lines.join(QString());
+        }
+    EXPECT_EQ(joined, unbroken) << "every character once, in order";
+}
+
+TEST(ReportLayout, WrappedLinesBreakAtBlanksAndHyphensAndKeepEveryWord)
+{
+    TextStyle style;
+    style.wordWrap = true;
+    const QString text = QStringLiteral("Stütze verbogen, Traverse abgerissen; Rahmen-Anfahrschutz  fehlt");
+    const QStringList lines = layoutLines(text, style, 25);
+    ASSERT_GT(lines.size(), 2);
+    for (const QString& line : lines) {
+        EXPECT_LE(textWidthMm(line, style), 25.0 + 1e-6) << line.toStdString();
+        EXPECT_FALSE(line.endsWith(u' '));
+    }
+    QString words = lines.join(u' ');
+    words.replace(QStringLiteral("- "), QStringLiteral("-"));
+    EXPECT_EQ(words.simplified(), text.simplified());
+    EXPECT_EQ(layoutLines("kurz\n\nzwei", style, 25), (QStringList{"kurz", "", "zwei"}));
+}
+
+TEST(ReportLayout, NumbersAndDatesFollowTheProgramLanguageNotTheSystem)
+{
+    const QLocale system;
+    QLocale::setDefault(QLocale::c());  // as under LANG=C.UTF-8
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 5,
+         {text("W", "[Betrag:#,##0.00]|[Datum:dddd, d. mmmm]|[Datum]|[Zeit]|[Zahl]", {0, 0, 80, 5})});
+    MemoryDataSource rows("Liste", {"Betrag", "Datum", "Zeit", "Zahl"});
+    rows.appendRow({1234.5, QDate(2024, 3, 4), QDateTime(QDate(2024, 3, 4), QTime(9, 5)), 0.25});
+    auto firstRow = [&] {
+        PrepareOptions options;  // the engine's defaults
+        PreparedReport r;
+        EXPECT_TRUE(prepareReport(t, {&rows}, {}, options, r));
+        return r.pages.value(0).texts(BandKind::MasterData).value(0).split(u'|');
+    };
+    platform::Translation::clear();
+    EXPECT_EQ(firstRow(), (QStringList{"1.234,50", "Montag, 4. März", "04.03.2024", "04.03.2024 09:05", "0,25"}));
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en"));
+    const QStringList english = firstRow();
+    ASSERT_EQ(english.size(), 5);
+    EXPECT_EQ(english.mid(0, 3), (QStringList{"1,234.50", "Monday, 4. March", "3/4/2024"}));
+    EXPECT_TRUE(english[3].startsWith("3/4/2024 9:05")) << english[3].toStdString();
+    EXPECT_EQ(english[4], "0.25");
+    platform::Translation::clear();
+    QLocale::setDefault(system);
 }

@@ -31,3 +31,21 @@ TEST(ReportPrepared, PreparedReportSavesAndLoadsUnchanged)
     EXPECT_TRUE(error.contains("(Zeile 3, Spalte")) << error.toStdString();
     EXPECT_EQ(loaded.pageCount(), 3) << "a refused file leaves the report in hand";
 }
+
+TEST(ReportPrepared, FileLargerThanTheCapIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("riesig.lrp");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<karvex-prepared-report version=\"1\">");
+        ASSERT_TRUE(file.resize(MaxPreparedFileBytes + 1));  // sparse: nothing is written
+    }
+    PreparedReport loaded = threePageList();
+    QString error;
+    EXPECT_FALSE(loadPreparedReport(loaded, path, &error));
+    EXPECT_EQ(error, QStringLiteral("Der vorbereitete Bericht %1 ist fehlerhaft (Zeile 1, Spalte 1): der Inhalt ist zu lang")
+                         .arg(path));
+    EXPECT_EQ(loaded.pageCount(), 3);
+}

@@ -1,6 +1,7 @@
 #include "ReportTesting.h"
 
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/QtInteraction.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ TEST(ReportPreview, SavesPdfAndPreparedReportsAndLoadsThemBack)
     ASSERT_GE(script.calls().size(), 2u);
     EXPECT_EQ(script.calls()[0].file.proposedName, "Prüfliste.pdf");
     EXPECT_EQ(script.calls()[0].file.defaultExtension, "pdf");
-    EXPECT_EQ(script.calls()[1].file.filter, "Vorbereitete Berichte (*.lrp)|*.lrp");
+    EXPECT_EQ(platform::qtFileFilter(script.calls()[1].file.filter), "Vorbereitete Berichte (*.lrp)");
 
     ReportPreview other(listReport(3));
     script.expectOpenFile(prepared);
@@ -149,4 +150,24 @@ TEST(ReportPreview, CloseActionClosesTheWindow)
     trigger(preview, "actionClose");
     EXPECT_EQ(preview.result(), QDialog::Rejected);
     EXPECT_FALSE(preview.isVisible());
+}
+
+TEST(ReportPreview, HelpButtonExplainsTheKeysAndPrintAndSaveLookDifferent)
+{
+    ScriptedInteraction script;
+    ReportPreview preview(listReport(3));
+    script.expectMessageContaining("Suchen: Strg+F, weiter mit F3");
+    trigger(preview, "actionHelp");
+    EXPECT_EQ(preview.findChild<QAction*>("actionHelp")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+
+    auto look = [&](const char* action) { return preview.findChild<QAction*>(action)->icon().pixmap(16).toImage(); };
+    const char* actions[] = {"actionPrint", "actionSavePdf", "actionOpen", "actionSave"};
+    for (const char* a : actions) {
+        EXPECT_FALSE(look(a).isNull()) << a;
+        for (const char* b : actions) {
+            if (std::strcmp(a, b) < 0) {
+                EXPECT_NE(look(a), look(b)) << a << " and " << b;
+            }
+        }
+    }
 }

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // Small builders for report tests: a square page of 100 x 100 mm with 10 mm
 // margins, so the page area runs from y = 10 to y = 90.
 namespace reporttest {

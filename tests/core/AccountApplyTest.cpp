@@ -374,11 +374,7 @@ TEST_F(AccountApplyTest, UserManagerWithoutPendingApplicationsIsNotAsked)
 
 TEST(AccountApplyTexts, EveryTextHasItsEnglishTranslation)
 {
-    const auto list = accountapply_ResourceStrings();
-    ASSERT_FALSE(list.empty());
-    for (const platform::ResourceString* missing :
-         platform::Translation::missing(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en", list))
-        ADD_FAILURE() << missing->key().toStdString() << ": " << missing->source;
+    testsupport::expectEnglishTexts(accountapply_ResourceStrings());
 }
 
 }  // namespace

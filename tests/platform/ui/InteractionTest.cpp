@@ -433,4 +433,4 @@ TEST(QtInteraction, PrintDialogHandsBackPrinterPagesAndCopies)
     EXPECT_FALSE(ui.printDialog(request).accepted);
 }
 
-#include "ui_Interaction.moc"
+#include "InteractionTest.moc"

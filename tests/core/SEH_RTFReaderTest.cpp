@@ -350,11 +350,7 @@ TEST_F(RtfReaderSettingsTest, ListWidthSurvivesARestart)
 
 TEST(SEH_RTFReaderTexts, EveryTextHasItsEnglishTranslation)
 {
-    const auto list = seh_rtfreader_ResourceStrings();
-    ASSERT_FALSE(list.empty());
-    for (const platform::ResourceString* missing :
-         platform::Translation::missing(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en", list))
-        ADD_FAILURE() << missing->key().toStdString() << ": " << missing->source;
+    testsupport::expectEnglishTexts(seh_rtfreader_ResourceStrings());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "platform/db/DbError.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/SideBar.h"
 
@@ -428,6 +429,30 @@ TEST_F(MainFormTest, CloseQuestionBothWaysAndTheLayoutsWrittenAtClose)
     EXPECT_TRUE(QFile::exists(infoLayout));
     EXPECT_TRUE(QFile::exists(inspectionsLayout));
     EXPECT_FALSE(QFile::exists(AppConfig.UsersDir + QString("%1_de_dbg1300.inc").arg(anna)));
+}
+
+TEST_F(MainFormTest, AFailingCloseStepIsShownAndKeepsTheProgramRunning)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    bool fail = true;
+    int reported = 0;
+    hooks().closeSaveSettings.add([&fail] {
+        if (fail)
+            throw platform::DbError("Lock wait timeout exceeded");
+    });
+    hooks().closeReportPending.add([&reported] { ++reported; });
+    ui.expectMessage("Möchten Sie das Programm beenden?", Answer::Yes).expectMessage("Lock wait timeout exceeded");
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(data->connected());
+    EXPECT_EQ(reported, 0);
+
+    fail = false;
+    ui.expectMessage("Möchten Sie das Programm beenden?", Answer::Yes);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(data->connected());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(MainFormTest, ClosingWithoutConnectionStoresNothingAndEnds)

@@ -5,7 +5,7 @@
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Login_resstrings.h"
 
-#include "platform/text/Translation.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,10 @@ namespace {
 // Every text of the core modules has its English entry, made from its current German source.
 TEST(CoreTexts, EveryTextHasItsEnglishTranslation)
 {
-    const QString langFolder = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
     for (const auto& list : {karvex_mainsys_ResourceStrings(), karvex_maindata_ResourceStrings(),
                              dbconnect_ResourceStrings(), karvex_mainprg_ResourceStrings(),
-                             karvex_mainresstrings_ResourceStrings(), login_ResourceStrings()}) {
-        ASSERT_FALSE(list.empty());
-        for (const platform::ResourceString* missing : platform::Translation::missing(langFolder, "en", list))
-            ADD_FAILURE() << missing->key().toStdString() << ": " << missing->source;
-    }
+                             karvex_mainresstrings_ResourceStrings(), login_ResourceStrings()})
+        testsupport::expectEnglishTexts(list);
 }
 
 }  // namespace

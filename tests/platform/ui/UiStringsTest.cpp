@@ -2,18 +2,15 @@
 #include "platform/ui/ColorText.h"
 #include "platform/ui/UiStrings.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 TEST(UiTexts, EveryTextHasItsEnglishTranslation)
 {
-    const std::vector<const platform::ResourceString*> strings = {
-        &platform::rsinvalidcolortext, &platform::rsnavfirst, &platform::rsnavprior,
-        &platform::rsnavnext, &platform::rsnavlast,
-    };
-    const QString lang = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
-    for (const auto* missing : platform::Translation::missing(lang, QStringLiteral("en"), strings))
-        ADD_FAILURE() << "no English text for " << missing->key().toStdString();
+    testsupport::expectEnglishTexts(platform::ui_ResourceStrings());
 
+    const QString lang = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
     ASSERT_TRUE(platform::Translation::loadLanguage(lang, QStringLiteral("en")));
     try {
         platform::colorFromText(QStringLiteral("blau"));

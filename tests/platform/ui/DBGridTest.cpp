@@ -1,6 +1,8 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DBGrid.h"
 
+#include "support/TestFiles.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -276,10 +278,7 @@ TEST_F(DBGridTest, ForeignOrBrokenLayoutFilesChangeNothing)
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.what));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.content);
-        file.close();
+        testsupport::writeFile(path, c.content);
         EXPECT_FALSE(grid.loadLayout(path)) << c.what;
         EXPECT_EQ(grid.columns(), before) << c.what;
     }
@@ -287,11 +286,9 @@ TEST_F(DBGridTest, ForeignOrBrokenLayoutFilesChangeNothing)
     EXPECT_EQ(grid.columns(), before);
 
     // The same content with a proper head is taken.
-    QFile file(dir.filePath(QStringLiteral("good.inc")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(good.toUtf8());
-    file.close();
-    EXPECT_TRUE(grid.loadLayout(file.fileName()));
+    const QString goodFile = dir.filePath(QStringLiteral("good.inc"));
+    testsupport::writeFile(goodFile, good.toUtf8());
+    EXPECT_TRUE(grid.loadLayout(goodFile));
     EXPECT_EQ(grid.columns(), (QList<DBGrid::Column>{{QStringLiteral("id"), QStringLiteral("ID"), 50, true}}));
 
     EXPECT_FALSE(grid.saveLayout(dir.filePath(QStringLiteral("no/such/folder/x.inc"))));

@@ -228,11 +228,7 @@ TEST_F(AboutTest, CaptionsFollowTheLanguage)
 
 TEST(AboutTexts, EveryTextHasItsEnglishTranslation)
 {
-    const auto list = about_ResourceStrings();
-    ASSERT_FALSE(list.empty());
-    for (const platform::ResourceString* missing :
-         platform::Translation::missing(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en", list))
-        ADD_FAILURE() << missing->key().toStdString() << ": " << missing->source;
+    testsupport::expectEnglishTexts(about_ResourceStrings());
 }
 
 }  // namespace

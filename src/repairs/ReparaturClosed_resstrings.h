@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/ResourceStringList.h"
+
+#define KARVEX_REPARATURCLOSED_STRINGS(X) \
+    X(rsrepaircaption, "Reparatur bearbeiten - abschließen") \
+    X(rsabort, "Abbruch") \
+    X(rsclose, "Schließen") \
+    X(rsoverview, "Übersicht") \
+    X(rspicture, "Bild") \
+    X(rsdescription, "Beschreibung") \
+    X(rspart, "Bauteil") \
+    X(rsadditionalbins, "zusätzliche Fächer") \
+    X(rsstatus, "Status") \
+    X(rsloadpicture, "Bild laden") \
+    X(rsdeletepicture, "Bild löschen") \
+    X(rsaddpart, "Bauteil einfügen") \
+    X(rschangeamount, "Menge ändern") \
+    X(rsdeletepart, "Bauteil löschen") \
+    X(rsopenoffice, "Beschreibung mit Office öffnen") \
+    X(rsdatalist, "Datenliste") \
+    X(rsrisk, "Risiko") \
+    X(rschangestatus, "Status ändern") \
+    X(rsticket, "Ticket") \
+    X(rscreated, "erstellt") \
+    X(rsupdated, "aktualisiert") \
+    X(rsobservationlist, "Beobachtungsliste") \
+    X(rsrepairorders, "Reparaturaufträge") \
+    X(rsforobservation, "zur Beobachtung") \
+    X(rsinrepair, "in Reparatur") \
+    X(rstotal, "Gesamt") \
+    X(rsbins, "Fächer") \
+    X(rsbin, "Fach") \
+    X(rsemptyagain, "nochmals Beräumen") \
+    X(rsunblock, "Sperre aufheben") \
+    X(rsorder, "Auftrag") \
+    X(rsblock, "sperren") \
+    X(rscreaterepairorder, "Reparaturauftrag erstellen") \
+    X(rsnoparts, "keine Teile buchen, richtig") \
+    X(rsordercompleted, "Auftrag erfolgreich abgeschlossen") \
+    X(rscompletewithoutparts, "Auftrag ohne Teile abschließen?") \
+    X(rsspecialrights, "Zum Entsperren werden besondere Rechte angefordert, sicher?") \
+    X(rsnopermission, "Sie haben keine Berechtigung für diese Funktion") \
+    X(rsupdatelists, "Meldelisten aktualisieren") \
+    X(rspicturefiles, "Bild Dateien") \
+    X(rsamount, "Menge") \
+    X(rsgroup, "Gruppe") \
+    X(rspartbooked, "Bauteil bereits eingetragen") \
+    X(rsamountneeded, "Es muss eine Menge eingetragen sein") \
+    X(rsdeletepartquestion, "Soll das Bauteil gelöscht werden?") \
+    X(rsordergone, "Der Auftrag ist nicht mehr vorhanden") \
+    X(rsorderchanged, "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert") \
+
+#define KARVEX_REPARATURCLOSED_DECLARE(name, text) \
+    inline constexpr platform::ResourceString name{"reparaturclosed", #name, text};
+KARVEX_REPARATURCLOSED_STRINGS(KARVEX_REPARATURCLOSED_DECLARE)
+#undef KARVEX_REPARATURCLOSED_DECLARE
+
+std::vector<const platform::ResourceString*> reparaturclosed_ResourceStrings();

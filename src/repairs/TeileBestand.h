@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
+// The opening protocol of the stock dialog. Mode 2 asks for the amount of a part booked on a
+// repair order and writes nothing.
+extern int BestandMode;          // 2: amount of a booked part
+extern int BestandPartID;        // the part
+extern int BestandAmount;        // mode 2: the amount shown at opening
+extern int BestandResultAmount;  // mode 2: the amount entered
+
+class TTeileBestandForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultOk = 1;
+    static constexpr int ResultCancel = 2;
+    // An amount fits the booking's integer column.
+    static constexpr int MaxAmountDigits = 9;
+
+    explicit TTeileBestandForm(QWidget* parent = nullptr);
+    ~TTeileBestandForm() override;
+
+    QLabel* Label1 = nullptr;  // the part's name
+    QComboBox* ComboBox = nullptr;
+    QLabel* Label2 = nullptr;  // caption of the amount
+    QLineEdit* Edit1 = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // "Abbruch"
+
+    void FormShow();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+extern TTeileBestandForm* TeileBestandForm;
+
+// The dialog of the program, created on first use.
+TTeileBestandForm& TeileBestandDialog();
