@@ -29,6 +29,7 @@ public:
     QToolButton* ToolButton_RepEdit = nullptr;
     QToolButton* ToolButton_RepDel = nullptr;
     QToolButton* ToolButton_RepRefresh = nullptr;
+    QToolButton* ToolButton_RepPrint = nullptr;
     platform::DBGrid* DBGrid_Mandate = nullptr;
 
     void ShowMandateTab();
@@ -40,6 +41,7 @@ public:
     void SetTypedFilter(int fieldCode, const QString& typed);
     void ToolButton_RepEditClick();
     void ToolButton_RepDelClick();
+    void ToolButton_RepPrintClick();
     void ZQuery_MandateAfterScroll();
 
 private:
