@@ -1,5 +1,7 @@
 #include "DocumentsFixture.h"
 
+#include "support/StarterTemplates.h"
+
 #include <QComboBox>
 #include <QPushButton>
 
@@ -56,8 +58,7 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
     const QString keep = qEnvironmentVariable("KARVEX_TEMPLATE_PDF_DIR");
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/templates/") + name + ".lrf", templateDir() + name + ".lrf")) << c.name;
-        bindTemplate(c.kind, c.kind + (c.entry == 0 ? 10 : 20), name, 1, 1);
+        testsupport::installStarterTemplate(*db, incDir(), site, c.kind, c.kind + (c.entry == 0 ? 10 : 20), name);
         const QString target = programDir_ + name + ".pdf";
         ScriptedInteraction ui;
         showDialog(ui, c.kind, c.record, {}, [&](TDruckenDialogForm& f) {

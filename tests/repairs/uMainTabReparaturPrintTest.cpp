@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "support/ScriptedInteraction.h"
+#include "support/StarterTemplates.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -65,11 +66,7 @@ TEST_F(uMainTabReparaturPrintTest, PrintOpensTheDialogForTheOrderAndTheListKeeps
     ASSERT_TRUE(data->ZQuery_MandatePartList.locate("rplid", booking));
     EXPECT_TRUE(tab->ToolButton_RepPrint->isEnabled());
 
-    const QString folder = AppConfig.ConfigDir + QStringLiteral(".formulare/");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/templates/Reparatur Auftrag.lrf"), folder + "Reparatur Auftrag.lrf"));
-    db->exec(QStringLiteral("insert into templates (locid, hgroup, ugroup, template, public, std) values (%1, 1400, 1410, 'Reparatur Auftrag', 1, 1)")
-                 .arg(site));
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1400, 1410, "Reparatur Auftrag");
     TDruckenDialogForm printDialog;
     const QString pdf = AppConfig.ConfigDir + QStringLiteral("auftrag.pdf");
     int scrolled = 0;
@@ -106,7 +103,7 @@ TEST_F(uMainTabReparaturPrintTest, PrintOpensTheDialogForTheOrderAndTheListKeeps
                                 QStringLiteral("Traverse verbogen"), QStringLiteral("Rahmenstütze 90"), QStringLiteral("Orange")})
         EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
     // Every field the template names is a column of the orders list and of its parts and lists.
-    QFile file(folder + "Reparatur Auftrag.lrf");
+    QFile file(AppConfig.ConfigDir + ".formulare/Reparatur Auftrag.lrf");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QRegularExpressionMatchIterator refs = QRegularExpression(R"(\[[^\[\] ][^\[\]]*\])").globalMatch(QString::fromUtf8(file.readAll()));
     while (refs.hasNext()) {
