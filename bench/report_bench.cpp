@@ -21,9 +21,9 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportText.h"
 
-#include <QFile>
 #include "report_bench_orders.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -423,11 +423,11 @@ int main(int argc, char** argv)
                         base > 0 ? engine / base * counts.front() / n : 0.0);
         }
     }
+    orderlist::printRatio(reporter.times);
     const double wrap10k = reporter.time("BM_WrapUnbroken", 10000);
     const double wrap100k = reporter.time("BM_WrapUnbroken", 100000);
     if (wrap10k > 0 && wrap100k > 0)
         std::printf("wrapping 100,000 characters against 10,000: %.1f times the time (linear: 10)\n", wrap100k / wrap10k);
-    orderlist::printRatio(reporter.times);
     benchmark::Shutdown();
     try {
         bench.connection.reset();

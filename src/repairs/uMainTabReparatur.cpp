@@ -6,6 +6,8 @@
 #include "repairs/ReparaturClosed.h"
 #include "repairs/uMainTabReparatur_resstrings.h"
 
+#include "documents/DruckenDialog.h"
+
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QToolButton>
 
 std::vector<const platform::ResourceString*> umaintabreparatur_ResourceStrings()
@@ -67,6 +70,7 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     ToolButton_RepEdit = mainForm.PageControl<QToolButton>("ToolButton_RepEdit");
     ToolButton_RepDel = mainForm.PageControl<QToolButton>("ToolButton_RepDel");
     ToolButton_RepRefresh = mainForm.PageControl<QToolButton>("ToolButton_RepRefresh");
+    ToolButton_RepPrint = mainForm.PageControl<QToolButton>("ToolButton_RepPrint");
     DBGrid_Mandate = mainForm.DBGrid_Mandate;
     DBGrid_MandatParts = mainForm.DBGrid_MandatParts;
     DBGrid_MandatListen = mainForm.DBGrid_MandatListen;
@@ -109,6 +113,7 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     connect(DBGrid_Mandate, &platform::DBGrid::dblClick, this, guarded(&uMainTabReparatur::ToolButton_RepEditClick));
     connect(ToolButton_RepDel, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepDelClick));
     connect(ToolButton_RepRefresh, &QToolButton::clicked, this, guarded(&uMainTabReparatur::RefreshMandates));
+    connect(ToolButton_RepPrint, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepPrintClick));
     mandates().setAfterScroll([this](platform::DataSet&) { ZQuery_MandateAfterScroll(); });
 }
 
@@ -311,6 +316,7 @@ void uMainTabReparatur::ZQuery_MandateAfterScroll()
     platform::Query& q = mandates();
     const bool row = q.active() && !q.isEmpty();
     ToolButton_RepEdit->setEnabled(row);
+    ToolButton_RepPrint->setEnabled(row);
     ToolButton_RepDel->setEnabled(false);
     if (!row || !(CurrentUser.rrepe == 1 || CurrentUser.IsExpert))
         return;
@@ -318,6 +324,34 @@ void uMainTabReparatur::ZQuery_MandateAfterScroll()
                                   && q.fieldByName(QStringLiteral("ListEntrys")).asInteger() == 0
                                   && q.fieldByName(QStringLiteral("status")).asInteger() <= 2
                                   && q.fieldByName(QStringLiteral("repdone")).asInteger() != 1);
+}
+
+// The print dialog for the order and the list; afterwards the order, its booking and its list
+// entry are current again, and the details follow the orders list again.
+void uMainTabReparatur::ToolButton_RepPrintClick()
+{
+    platform::Query& q = mandates();
+    if (!q.active() || q.isEmpty())
+        return;
+    platform::Query& parts = DataModul->ZQuery_MandatePartList;
+    platform::Query& lists = DataModul->ZQuery_MandateMeldeList;
+    auto current = [](platform::Query& d, const char* field) {
+        return d.active() && !d.isEmpty() ? d.fieldByName(QLatin1String(field)).asInteger() : 0;
+    };
+    const int booking = current(parts, "rplid");
+    const int listOrder = current(lists, "slmid");
+    const platform::DataSet::AfterScroll afterScroll = q.afterScroll();
+    q.setAfterScroll({});
+    const auto reattach = qScopeGuard([&] {
+        if (booking > 0)
+            parts.locate(QStringLiteral("rplid"), booking);
+        if (listOrder > 0)
+            lists.locate(QStringLiteral("slmid"), listOrder);
+        q.setAfterScroll(afterScroll);
+    });
+    TKarvex_MainForm& form = *static_cast<TKarvex_MainForm*>(parent());
+    documents::ShowPrintDialog(ReportKinds::Mandate, q.fieldByName(QStringLiteral("mid")).asInteger(), q.filter(),
+                               {DBGrid_Mandate, form.DBGrid_MandatParts, form.DBGrid_MandatListen});
 }
 
 void uMainTabReparatur::ToolButton_RepEditClick()

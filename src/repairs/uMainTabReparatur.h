@@ -30,6 +30,7 @@ public:
     QToolButton* ToolButton_RepEdit = nullptr;
     QToolButton* ToolButton_RepDel = nullptr;
     QToolButton* ToolButton_RepRefresh = nullptr;
+    QToolButton* ToolButton_RepPrint = nullptr;
     platform::DBGrid* DBGrid_Mandate = nullptr;
     platform::DBGrid* DBGrid_MandatParts = nullptr;
     platform::DBGrid* DBGrid_MandatListen = nullptr;
@@ -43,6 +44,7 @@ public:
     void SetTypedFilter(int fieldCode, const QString& typed);
     void ToolButton_RepEditClick();
     void ToolButton_RepDelClick();
+    void ToolButton_RepPrintClick();
     void ZQuery_MandateAfterScroll();
 
 private:

@@ -1,5 +1,7 @@
 #include "DocumentsFixture.h"
 
+#include "support/StarterTemplates.h"
+
 #include <QComboBox>
 #include <QPushButton>
 
@@ -37,27 +39,26 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
          {"Eingang: Schadensmeldungen", "Stütze verbogen", "Traverse gelöst", "Anfahrschutz fehlt", "Anzahl der Meldungen: 3"}},
         {1100, 0, audit, "Kontrolle Report",
          {"Prüfbericht: externe Kontrolle", "Regalprüfung Köhler GmbH", "Jörg Weiß", "01.05.2024", "05.2025", "Grete Grün",
-          "Prüfung ohne Beanstandung der Böden", "Rahmenstütze 90", "Reparatur", "wartet auf Beräumung"}},
-        {1100, 1, audit, "Kontroll Liste", {"Kontrollen", "Regalprüfung Köhler GmbH", "abgeschlossen", "Kontrollen: 1"}},
+          "Prüfung ohne Beanstandung der Böden", "Rahmenstütze 90", "Reparatur", "wartet auf Beräumung", "Mängel gesamt: 3"}},
+        {1100, 1, audit, "Kontroll Liste", {"Kontrollen", "Regalprüfung Köhler GmbH", "abgeschlossen", "Kontrollen: 1 Anlagen geprüft: 1 Mängel: 3"}},
         {1400, 0, order, "Reparatur Auftrag",
          {QStringLiteral("Reparaturauftrag Nr. %1").arg(order), "Stütze verbogen", "Rahmenstütze 90", "Stützen", "Beräumung notwendig",
-          "gemeldet"}},
+          "gemeldet", "Teile gesamt: 2"}},
         {1400, 1, order, "Auftrags Liste",
-         {"Reparaturaufträge", "Rot", "Orange", "Grün", "wartet auf Beräumung", "Rahmenstütze 90 (Stützen)", "Aufträge: 3"}},
+         {"Reparaturaufträge", "Rot", "Orange", "Grün", "wartet auf Beräumung", "Rahmenstütze 90 (Stützen)", "Aufträge: 3 Teile gesamt: 9"}},
         {1500, 0, list, "Status Report",
          {QStringLiteral("Meldeliste Nr. %1: Beräumung notwendig").arg(list), "gemeldet", "Hochregal Süd", "Rahmenstütze 90",
-          "Stützen"}},
-        {1500, 1, list, "Status Meldungen", {"Meldelisten", "Beräumung notwendig", "Reparatur durchgeführt", "Listen: 2"}},
+          "Stützen", "Aufträge: 3 Fächer gesamt: 6"}},
+        {1500, 1, list, "Status Meldungen", {"Meldelisten", "Beräumung notwendig", "Reparatur durchgeführt", "Listen: 2 Einträge gesamt: 4"}},
         {1600, 0, order, "Beräumungs Auftrag",
          {QStringLiteral("Beräumungsauftrag Nr. %1").arg(order), "Hochregal Süd", "Rahmenstütze 90", "wartet auf Beräumung",
           "Fächer geräumt und gesperrt"}},
-        {1600, 1, order, "Beräumungs Liste", {"Beräumungsliste", "Hochregal Süd", "Rahmenstütze 90", "Aufträge: 3"}},
+        {1600, 1, order, "Beräumungs Liste", {"Beräumungsliste", "Hochregal Süd", "Rahmenstütze 90", "Aufträge: 3 Fächer zu räumen: 6"}},
     };
     const QString keep = qEnvironmentVariable("KARVEX_TEMPLATE_PDF_DIR");
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/templates/") + name + ".lrf", templateDir() + name + ".lrf")) << c.name;
-        bindTemplate(c.kind, c.kind + (c.entry == 0 ? 10 : 20), name, 1, 1);
+        testsupport::installStarterTemplate(*db, incDir(), site, c.kind, c.kind + (c.entry == 0 ? 10 : 20), name);
         const QString target = programDir_ + name + ".pdf";
         ScriptedInteraction ui;
         showDialog(ui, c.kind, c.record, {}, [&](TDruckenDialogForm& f) {

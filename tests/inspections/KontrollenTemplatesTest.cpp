@@ -4,6 +4,8 @@
 
 #include "documents/DruckenDialog.h"
 
+#include "support/StarterTemplates.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -31,15 +33,8 @@ TEST_F(KontrollenTemplatesTest, StarterTemplatesPrintThePageListsOfInspections)
     form->ShowPage(form->TabSheet_Kontrollen);
     ASSERT_TRUE(DataModul->ZQuery_Kontrollen.locate(QStringLiteral("kid"), kid));
 
-    const QString folder = AppConfig.ConfigDir + QStringLiteral(".formulare/");
-    QDir().mkpath(folder);
-    for (const char* name : {"Kontrolle Report", "Kontroll Liste"}) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/templates/") + name + ".lrf", folder + name + ".lrf"));
-        db->exec(QStringLiteral("insert into templates (locid, hgroup, ugroup, template, public, std) values (%1, 1100, %2, '%3', 1, 1)")
-                     .arg(site)
-                     .arg(QLatin1String(name) == QLatin1String("Kontroll Liste") ? 1120 : 1110)
-                     .arg(QLatin1String(name)));
-    }
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1100, 1110, "Kontrolle Report");
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1100, 1120, "Kontroll Liste");
     TDruckenDialogForm printDialog;
     const QString report = AppConfig.ConfigDir + QStringLiteral("bericht.pdf");
     const QString list = AppConfig.ConfigDir + QStringLiteral("liste.pdf");

@@ -8,6 +8,7 @@
 
 #include "platform/ui/DBGrid.h"
 
+#include "support/StarterTemplates.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
@@ -253,11 +254,7 @@ TEST_F(InboxListTest, PrintOpensThePrintDialogForTheReportAndTheListKeepsItsFilt
     data->ZQuery_Inbox.locate(QStringLiteral("ibid"), second);
 
     // The starter template of a single report, as the build puts it into the template folder.
-    const QString folder = AppConfig.ConfigDir + QStringLiteral(".formulare/");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/templates/Eingang Report.lrf"), folder + "Eingang Report.lrf"));
-    db->exec(QStringLiteral("insert into templates (locid, hgroup, ugroup, template, public, std) values (%1, 1000, 1010, 'Eingang Report', 1, 1)")
-                 .arg(site));
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1000, 1010, "Eingang Report");
     TDruckenDialogForm printDialog;
     const QString pdf = AppConfig.ConfigDir + QStringLiteral("meldung.pdf");
     ui.expectDialog([&](QDialog& d) {
