@@ -36,9 +36,8 @@ const char* const keptSessionVariables[] = {"sql_mode", "lc_time_names", "charac
 
 bool isSetStatement(const QByteArray& sql)
 {
-    const QByteArray head = sql.trimmed().left(4);
-    return head.size() == 4 && head.left(3).toLower() == "set" && (head[3] == ' ' || head[3] == '\t' || head[3] == '\n'
-                                                                   || head[3] == '\r' || head[3] == '@');
+    const QByteArray head = sql.trimmed().left(4).toLower();
+    return head.size() == 4 && head.startsWith("set") && (QChar::isSpace(uchar(head[3])) || head[3] == '@');
 }
 
 } // namespace
