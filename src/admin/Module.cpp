@@ -2,6 +2,7 @@
 
 #include "admin/SQLViewer.h"
 #include "admin/UserManager.h"
+#include "admin/prg_updates.h"
 
 #include "core/Hooks.h"
 #include "core/Karvex_MainPrg.h"
@@ -19,6 +20,7 @@ void registerModule(TKarvex_MainForm& mainForm)
     // the viewer opens after it.
     QObject::connect(mainForm.MnuSQLViewer, &QAction::triggered, &mainForm, [] { RunGuarded([] { ShowSQLViewer(); }); });
     hooks().loggingOut.add([] { CloseSQLViewer(); });
+    RegisterUpdatesCommand(mainForm);
 }
 
 }  // namespace admin

@@ -10,6 +10,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,7 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace SchulungTexts;
-using usermanager::named;
+using platform::named;
 
 TSchulungForm* SchulungForm = nullptr;
 int SchulungEditID = -1;

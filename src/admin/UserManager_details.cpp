@@ -13,6 +13,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,7 @@
 #include <QVBoxLayout>
 
 using namespace UserManagerTexts;
-using usermanager::named;
+using platform::named;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +33,7 @@
 #include <QVBoxLayout>
 
 using namespace UserManagerTexts;
-using usermanager::named;
+using platform::named;
 using usermanager::toolButton;
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,7 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace UserManagerTexts;
-using usermanager::named;
+using platform::named;
 using usermanager::toolButton;
 
 namespace {

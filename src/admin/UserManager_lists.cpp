@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,7 @@ namespace usermanager {
 
 QToolButton* toolButton(QToolBar* bar, const char* name, int standardPixmap)
 {
-    auto* button = named(new QToolButton(bar), name);
+    auto* button = platform::named(new QToolButton(bar), name);
     button->setIcon(bar->style()->standardIcon(QStyle::StandardPixmap(standardPixmap)));
     bar->addWidget(button);
     return button;

@@ -17,13 +17,6 @@ struct CellPaint;
 
 namespace usermanager {
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // A button of a tool bar with one of the style's pictures.
 QToolButton* toolButton(QToolBar* bar, const char* name, int standardPixmap);
 

@@ -1,5 +1,6 @@
 #include "core/Login.h"
 
+#include "core/AccountRules.h"
 #include "core/Karvex_MainData.h"
 #include "core/Login_resstrings.h"
 #include "core/karvex_mainsys.h"
@@ -142,7 +143,10 @@ void TLoginForm::Edit1Exit()
     else if (q.fieldByName(QStringLiteral("account")).asInteger() == 0)
         refuse(rsaccountnotyetactivated);
     else if (q.fieldByName(QStringLiteral("account")).asInteger() == 1) {
-        if (q.fieldByName(QStringLiteral("passwrd")).asString().isEmpty()) {
+        if (q.fieldByName(QStringLiteral("passwrd")).asString().isEmpty()
+            && !MaySetFirstPassword(q.fieldByName(QStringLiteral("login")).asString())) {
+            refuse(FirstPasswordRefusal());
+        } else if (q.fieldByName(QStringLiteral("passwrd")).asString().isEmpty()) {
             BitBtn1->setEnabled(false);
             SetFirstPassword(q.fieldByName(QStringLiteral("id")).asInteger());
             Edit1->setFocus();

@@ -1,6 +1,7 @@
 #include "core/karvex_mainsys_session.h"
 
 #include "core/AccountApply.h"
+#include "core/AccountRules.h"
 #include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg_resstrings.h"
@@ -25,23 +26,6 @@ void makeDeveloperAdministrator(int userId)
     makeAdmin.sql().add(QStringLiteral("where id = :UserID"));
     makeAdmin.paramByName(QStringLiteral("UserID")).setAsInteger(userId);
     makeAdmin.execSql();
-}
-
-// The columns of the qualified-expert rule over "users u left join experts ex".
-const QString expertColumns = QStringLiteral("ex.id as exid, ex.user_id as expert, ex.ex_active,");
-const QString trainingCounts = QStringLiteral(
-    "(select count(confirm) from schulungen s where ex.user_id = s.expert_id and ex.ex_active = 1 and confirm = 1) "
-    "as schulungen, "
-    "(select count(confirm) from schulungen s where ex.user_id = s.expert_id and ex.ex_active = 1 and confirm = -1) "
-    "as SchulungConfirm");
-
-bool qualifiedExpert(const platform::DataSet& row)
-{
-    return !row.fieldByName(QStringLiteral("exid")).isNull()
-           && row.fieldByName(QStringLiteral("ex_active")).asInteger() == 1
-           && row.fieldByName(QStringLiteral("account")).asInteger() == 1
-           && row.fieldByName(QStringLiteral("disact")).asInteger() != 1
-           && row.fieldByName(QStringLiteral("schulungen")).asInteger() >= 1;
 }
 
 // The fifteen rights in the order of the users table.
@@ -139,8 +123,7 @@ void LoginUser(int userId)
     user.sql().add(QStringLiteral("u.rconstrv, u.rconstre, u.rauditv, u.raudite, u.rinbox,"));
     user.sql().add(QStringLiteral("u.rrepv, u.rrepe, u.rpartsv, u.rpartse,"));
     user.sql().add(QStringLiteral("u.remptyd, u.rmailtempl,"));
-    user.sql().add(expertColumns);
-    user.sql().add(trainingCounts);
+    user.sql().add(QualifiedExpertColumns());
     user.sql().add(QStringLiteral("from users u"));
     user.sql().add(QStringLiteral("left join experts ex on (ex.user_id = u.id)"));
     user.sql().add(QStringLiteral("left join areas a on (a.id = u.area_id)"));
@@ -158,7 +141,7 @@ void LoginUser(int userId)
     for (const RightColumn& right : RightColumns)
         CurrentUser.*right.member = user.fieldByName(QLatin1String(right.name)).asInteger();
     // A user without an experts row is no expert either; nothing of the previous user carries over.
-    CurrentUser.IsExpert = qualifiedExpert(user);
+    CurrentUser.IsExpert = IsQualifiedExpert(user);
     const int trainings = user.fieldByName(QStringLiteral("schulungen")).asInteger();
     const int toConfirm = user.fieldByName(QStringLiteral("SchulungConfirm")).asInteger();
     const bool hasLanguage = !user.fieldByName(QStringLiteral("ulanguage")).isNull();
@@ -235,8 +218,7 @@ bool CheckUserRight(int userId, const QString& right)
     rights.sql().add(QStringLiteral("select u.id as uid, u.radmin, u.ruserm, u.rstamm, u.rfrmdsgn, u.rconstrv, u.rconstre,"));
     rights.sql().add(QStringLiteral("u.rauditv, u.raudite, u.rinbox, u.rrepv, u.rrepe, u.remptyd, u.rpartsv, u.rpartse, "
                                "u.rmailtempl, u.account, u.disact,"));
-    rights.sql().add(expertColumns);
-    rights.sql().add(trainingCounts);
+    rights.sql().add(QualifiedExpertColumns());
     rights.sql().add(QStringLiteral("from users u"));
     rights.sql().add(QStringLiteral("left join experts ex on (ex.user_id = u.id)"));
     rights.sql().add(QStringLiteral("where u.id = :uid"));
@@ -244,7 +226,7 @@ bool CheckUserRight(int userId, const QString& right)
     rights.open();
     bool granted = false;
     if (!rights.isEmpty()) {
-        granted = qualifiedExpert(rights);
+        granted = IsQualifiedExpert(rights);
         for (const RightColumn& column : RightColumns)
             if (right == QLatin1String(column.name) && rights.fieldByName(right).asInteger() == 1)
                 granted = true;

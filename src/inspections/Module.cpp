@@ -2,6 +2,7 @@
 
 #include "inspections/Anlagen.h"
 #include "inspections/KontrollenRecords.h"
+#include "inspections/Kontrolle.h"
 #include "inspections/umaintabanlagen.h"
 #include "inspections/umaintabkontrollen.h"
 
@@ -15,6 +16,7 @@ namespace inspections {
 void registerModule(TKarvex_MainForm& mainForm)
 {
     new TAnlagenForm(&mainForm);
+    new TKontrolleForm(&mainForm);
     QPointer<MainTabAnlagen> anlagen = new MainTabAnlagen(mainForm);
     PageHooks& page = hooks().page(MainPage::Anlagen);
     page.show.add([anlagen] {

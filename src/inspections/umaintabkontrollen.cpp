@@ -2,6 +2,7 @@
 
 #include "inspections/InspectionsUi.h"
 #include "inspections/KontrollenRecords.h"
+#include "inspections/Kontrolle.h"
 #include "inspections/umaintabkontrollen_resstrings.h"
 
 #include "core/Karvex_MainData.h"
@@ -165,6 +166,9 @@ MainTabKontrollen::MainTabKontrollen(TKarvex_MainForm& form)
     });
     auto guarded = [](auto handler) { return [handler] { RunGuarded(handler); }; };
     connect(ToolButton_KontrollenDelete, &QToolButton::clicked, this, guarded([this] { ToolButton_KontrollenDeleteClick(); }));
+    connect(ToolButton_KontrollenAdd, &QToolButton::clicked, this, guarded([this] { ToolButton_KontrollenAddClick(); }));
+    connect(ToolButton_KontrollenEdit, &QToolButton::clicked, this, guarded([this] { ToolButton_KontrollenEditClick(); }));
+    connect(DBGrid_Kontrollen, &platform::DBGrid::dblClick, this, guarded([this] { ToolButton_KontrollenEditClick(); }));
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, guarded([this] { DateTimePicker1Change(); }));
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, guarded([this] { DateTimePicker2Change(); }));
     connect(ComboBox_KontrollenFilter, &QComboBox::activated, this, guarded([this] { ComboBox_KontrollenFilterChange(); }));
@@ -437,4 +441,37 @@ void MainTabKontrollen::ToolButton_KontrollenDeleteClick()
     }
     DeleteKontrolle();
     RefreshKontrollenTab();
+}
+
+// Opens the inspection dialog for `kid` (-1 for a new one); true when it stored.
+static bool execKontrolleForm(QWidget* page, int kid)
+{
+    if (!KontrolleForm)
+        new TKontrolleForm(page->window());
+    KontrolleEditID = kid;
+    return platform::interaction().execDialog(*KontrolleForm) == TKontrolleForm::ResultStored;
+}
+
+void MainTabKontrollen::ToolButton_KontrollenAddClick()
+{
+    if (!hasRight()) {
+        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+        return;
+    }
+    if (!execKontrolleForm(TabSheet_Kontrollen, -1))
+        return;
+    RefreshKontrollenTab();
+    m_kontrollen.locate(QStringLiteral("kid"), KontrolleResultID);
+}
+
+void MainTabKontrollen::ToolButton_KontrollenEditClick()
+{
+    if (!inspectionSelected())
+        return;
+    if (!hasRight()) {
+        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+        return;
+    }
+    if (execKontrolleForm(TabSheet_Kontrollen, m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger()))
+        RefreshKontrollenTab();
 }

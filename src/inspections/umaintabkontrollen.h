@@ -68,6 +68,8 @@ public:
     void Edit_KontrollenFilterIDChange();
     void ZQuery_KontrollenAfterScroll();
     void ToolButton_KontrollenDeleteClick();
+    void ToolButton_KontrollenAddClick();
+    void ToolButton_KontrollenEditClick();
 
 private:
     void buildFilterBar();

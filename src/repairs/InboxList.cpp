@@ -39,18 +39,6 @@ platform::Query& inbox()
     return DataModul->ZQuery_Inbox;
 }
 
-QPixmap riskPicture(int risiko)
-{
-    QPixmap picture(14, 14);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(RiskGroupColors(risiko).background);
-    p.drawEllipse(QRectF(1, 1, 12, 12));
-    return picture;
-}
-
 }  // namespace
 
 QString InboxInstallationFragment(int installationId)
@@ -441,7 +429,7 @@ void TInboxList::DBGrid_InboxPrepareCanvas(platform::CellPaint& cell) const
     if (cell.fieldName == QLatin1String("risiko")) {
         const int risiko = cell.value().toInt();
         if (risiko >= 1 && risiko <= 3) {
-            cell.picture = riskPicture(risiko);
+            cell.picture = RiskPicture(risiko);
             cell.text.clear();
         }
     }

@@ -43,6 +43,18 @@ public:
 
 }  // namespace
 
+QPixmap RiskPicture(int risiko)
+{
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(RiskGroupColors(risiko).background);
+    p.drawEllipse(QRectF(1, 1, 12, 12));
+    return picture;
+}
+
 platform::GridColors ConfiguredGridColors()
 {
     return {configured(AppConfig.RowColor1), configured(AppConfig.RowColor2), configured(AppConfig.SelectionColor)};

@@ -26,6 +26,8 @@ QLabel* plainLabel(QWidget* parent, const char* name);
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon);
 // A panel on the colours of a risk group (the control's own background for none).
 void SetRiskPanelColors(QLabel* panel, int risiko);
+// The risk group's picture of a grid's risk column (a dot on the group's colour).
+QPixmap RiskPicture(int risiko);
 
 // The database-wait cursor while a statement runs.
 class WaitCursor {

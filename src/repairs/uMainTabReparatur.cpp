@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScopeGuard>
@@ -38,6 +39,21 @@ const char* const TypedFragments[] = {nullptr, nullptr, "rowname ", nullptr, nul
 
 }  // namespace
 
+QColor MandateTextColor(int status, int emptying, int repdone)
+{
+    const QColor blue(0, 0, 255), brown(128, 64, 0), green(0, 128, 0), red(255, 0, 0);
+    if (repdone == 1)
+        return QApplication::palette().color(QPalette::Dark);
+    switch (status) {
+    case 0: return emptying == 0 ? blue : (emptying >= 1 && emptying <= 3 ? brown : QColor());
+    case 1: return emptying == 2 ? blue : QColor();
+    case 2: return emptying == 3 ? green : brown;
+    case 3: return red;
+    case -1: return emptying == 0 || emptying == 1 ? green : QColor();
+    default: return {};
+    }
+}
+
 QString TypedMandateFilter(int fieldCode, const QString& typed)
 {
     if (fieldCode < 0 || fieldCode > 10 || !TypedFragments[fieldCode] || typed.isEmpty())
@@ -56,6 +72,33 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     ToolButton_RepRefresh = mainForm.PageControl<QToolButton>("ToolButton_RepRefresh");
     ToolButton_RepPrint = mainForm.PageControl<QToolButton>("ToolButton_RepPrint");
     DBGrid_Mandate = mainForm.DBGrid_Mandate;
+    DBGrid_MandatParts = mainForm.DBGrid_MandatParts;
+    DBGrid_MandatListen = mainForm.DBGrid_MandatListen;
+    DBGrid_Mandate->setPaintHook([](platform::CellPaint& cell) {
+        if (!cell.selected) {
+            const QColor text = MandateTextColor(cell.value(QStringLiteral("status")).toInt(),
+                                                 cell.value(QStringLiteral("emptying")).toInt(),
+                                                 cell.value(QStringLiteral("repdone")).toInt());
+            if (text.isValid())
+                cell.textColor = text;
+        }
+        if (cell.fieldName == QLatin1String("risiko")) {
+            const int risiko = cell.value().toInt();
+            if (risiko >= 1 && risiko <= 3) {
+                cell.picture = RiskPicture(risiko);
+                cell.text.clear();
+            }
+        }
+    });
+    DBGrid_MandatListen->setPaintHook([](platform::CellPaint& cell) {
+        if (cell.selected)
+            return;
+        const int status = cell.value(QStringLiteral("status")).toInt();
+        if (status == 0)
+            cell.textColor = QColor(0, 0, 255);
+        else if (status == 1)
+            cell.textColor = QApplication::palette().color(QPalette::Dark);
+    });
 
     auto guarded = [this](void (uMainTabReparatur::*handler)()) {
         return [this, handler] {
@@ -113,6 +156,17 @@ void uMainTabReparatur::ShowMandateTab()
     CheckBox_SortOrderOption->setText(CheckBox_SortOrderOption->isChecked() ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
     m_filling = false;
     OpenMandates();
+    setGridColumns();
+    if (m_lastOrder > 0)
+        mandates().locate(QStringLiteral("mid"), m_lastOrder);
+    ZQuery_MandateAfterScroll();
+}
+
+void uMainTabReparatur::setGridColumns()
+{
+    const platform::GridColors colors = ConfiguredGridColors();
+    for (platform::DBGrid* grid : {DBGrid_Mandate, DBGrid_MandatParts, DBGrid_MandatListen})
+        grid->setColors(colors);
     if (!LoadUserGridLayout(DBGrid_Mandate))
         DBGrid_Mandate->setColumns({{QStringLiteral("risiko"), rsrisk.text(), 0, true},
                                     {QStringLiteral("mid"), rsentry.text(), 0, true},
@@ -125,15 +179,26 @@ void uMainTabReparatur::ShowMandateTab()
                                     {QStringLiteral("pgroup"), rsgroup.text(), 0, true},
                                     {QStringLiteral("bauteil"), rspart.text(), 0, true},
                                     {QStringLiteral("ticket"), rsticket.text(), 0, true}});
-    if (m_lastOrder > 0)
-        mandates().locate(QStringLiteral("mid"), m_lastOrder);
-    ZQuery_MandateAfterScroll();
+    if (!LoadUserGridLayout(DBGrid_MandatParts))
+        DBGrid_MandatParts->setColumns({{QStringLiteral("menge"), rsamount.text(), 0, true},
+                                        {QStringLiteral("bauteil"), rspart.text(), 0, true},
+                                        {QStringLiteral("pgroup"), rsgroup.text(), 0, true}});
+    if (!LoadUserGridLayout(DBGrid_MandatListen))
+        DBGrid_MandatListen->setColumns({{QStringLiteral("slid"), rslist.text(), 0, true},
+                                         {QStringLiteral("sleid"), rsentry.text(), 0, true},
+                                         {QStringLiteral("CallTyp_SetText"), rslisttype.text(), 0, true},
+                                         {QStringLiteral("Status_SetText"), rsstatus.text(), 0, true},
+                                         {QStringLiteral("erstellt_date"), rscreated.text(), 0, true}});
 }
 
 void uMainTabReparatur::LeaveMandateTab()
 {
     if (mandates().active()) {
         SaveUserGridLayout(DBGrid_Mandate);
+        if (DataModul->ZQuery_MandatePartList.active())
+            SaveUserGridLayout(DBGrid_MandatParts);
+        if (DataModul->ZQuery_MandateMeldeList.active())
+            SaveUserGridLayout(DBGrid_MandatListen);
         if (!mandates().isEmpty())
             m_lastOrder = mandates().fieldByName(QStringLiteral("mid")).asInteger();
     }

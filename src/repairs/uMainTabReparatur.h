@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
     QToolButton* ToolButton_RepRefresh = nullptr;
     QToolButton* ToolButton_RepPrint = nullptr;
     platform::DBGrid* DBGrid_Mandate = nullptr;
+    platform::DBGrid* DBGrid_MandatParts = nullptr;
+    platform::DBGrid* DBGrid_MandatListen = nullptr;
 
     void ShowMandateTab();
     void LeaveMandateTab();
@@ -46,9 +49,14 @@ public:
 
 private:
     void fillChoices();
+    void setGridColumns();
     int m_lastOrder = 0;
     bool m_filling = false;
 };
+
+// The text colour of an order's row by its status, clearing option and repaired flag; invalid for
+// the grid's default.
+QColor MandateTextColor(int status, int emptying, int repdone);
 
 // The SQL data-set filter for a typed value of the field: fragment, " LIKE " and the text between
 // "*" wildcards, quoted; empty for an empty text.

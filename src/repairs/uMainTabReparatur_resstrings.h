@@ -19,6 +19,10 @@
     X(rscreated, "erstellt") \
     X(rsupdated, "aktualisiert") \
     X(rscurrentclearings, "aktuelle Beräumungs Aufträge") \
+    X(rsamount, "Menge") \
+    X(rslist, "Liste") \
+    X(rslisttype, "Listentyp") \
+    X(rsstatus, "Status") \
     X(rsreallydeleterecord, "Datensatz wirklich löschen") \
 
 #define KARVEX_UMAINTABREPARATUR_DECLARE(name, text) \

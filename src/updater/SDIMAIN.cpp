@@ -1,12 +1,13 @@
 #include "updater/SDIMAIN.h"
 
 #include "updater/ABOUT.h"
-#include "updater/UpdateLock.h"
-#include "updater/UpdateManifest.h"
-#include "updater/UpdateNames.h"
-#include "updater/UpdatePlacement.h"
-#include "updater/UpdateSignature.h"
+#include "platform/update/UpdateLock.h"
+#include "platform/update/UpdateManifest.h"
+#include "platform/update/UpdateNames.h"
+#include "platform/update/UpdatePlacement.h"
+#include "platform/update/UpdateSignature.h"
 #include "updater/UpdriftStrings.h"
+#include "platform/update/UpdateStrings.h"
 #include "updater/VerifiedDownload.h"
 
 #include "platform/files/Files.h"
@@ -48,15 +49,6 @@ const QString UpdateCfg = QStringLiteral("update.cfg");
 const QString UpdateLog = QStringLiteral("updatelog.ini");
 const QString ExecutableDownload = QStringLiteral(".ex_");
 const QString Executable = QStringLiteral(".exe");
-
-// The values of a section's lines in file order ("key=value", value after the first "=").
-QStringList sectionValues(const platform::IniFile& ini, const QString& section)
-{
-    QStringList values;
-    for (const QString& line : ini.readSectionValues(section))
-        values << line.mid(line.indexOf(u'=') + 1);
-    return values;
-}
 
 QString executableName(const QString& downloadName)
 {
@@ -204,7 +196,7 @@ void TSDIAppForm::FormCreate()
     Parameter.rAnwender = args.value(2);
     Parameter.rVersion = args.value(3);
     bool isBoolean = false;
-    Parameter.rAppVisu = BooleanFromText(args.value(4), &isBoolean);
+    Parameter.rAppVisu = platform::BooleanFromText(args.value(4), &isBoolean);
     if (!isBoolean) {
         platform::interaction().error(rsinvalidboolean.text().arg(args.value(4)));
         return;
@@ -254,7 +246,7 @@ void TSDIAppForm::Info2Click()
 
 void TSDIAppForm::DownloadFiles()
 {
-    const UpdateLock lock(ToolFolder());
+    const platform::UpdateLock lock(ToolFolder());
     if (!lock.acquired()) {
         platform::interaction().error(rsupdaterunning);
         platform::interaction().requestEnd(1);
@@ -265,11 +257,11 @@ void TSDIAppForm::DownloadFiles()
     m_refusals.clear();
     m_logBroken = false;
     m_manifest.reset();
-    if (IsSymbolicLink(platform::excludeTrailingPathDelimiter(UpdatesFolder()))) {
+    if (platform::IsSymbolicLink(platform::excludeTrailingPathDelimiter(UpdatesFolder()))) {
         platform::interaction().error(rsfolderislink.text().arg(UpdatesFolder()));
         return;
     }
-    const QByteArray key = LoadUpdateKey(ToolFolder());
+    const QByteArray key = platform::LoadUpdateKey(ToolFolder());
     if (key.isEmpty()) {
         platform::interaction().error(rsupdatekeymissing);
         return;
@@ -299,28 +291,28 @@ bool TSDIAppForm::DownloadURLToFile(const QString& URL, const QString& FileName,
             return false;
         }
         const platform::IniFile cfg(description->file->fileName());
-        const auto manifest = ReadReleaseManifest(cfg, &failure);
+        const auto manifest = platform::ReadReleaseManifest(cfg, &failure);
         if (!manifest) {
             *refusal = failure;
             return false;
         }
         QStringList versions;
-        for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update")))
-            if (IsPlainVersionText(version))
+        for (const QString& version : platform::SectionValues(cfg, QStringLiteral("Programm Update")))
+            if (platform::IsPlainVersionText(version))
                 versions << version;
-        if (const QString duplicate = DuplicateVersionKey(cfg, versions); !duplicate.isEmpty()) {
+        if (const QString duplicate = platform::DuplicateVersionKey(cfg, versions); !duplicate.isEmpty()) {
             *refusal = duplicate;
             return false;
         }
-        if (const QString why = ManifestRefusal(*manifest, LastPlacedRelease(folder), QDate::currentDate());
+        if (const QString why = platform::ManifestRefusal(*manifest, platform::LastPlacedRelease(folder), QDate::currentDate());
             !why.isEmpty()) {
             *refusal = why;
             return false;
         }
         // The signature first: a pair cut apart by a kill fails the installer's check.
-        if (!PlaceStaged(*description->signature, FileName + QLatin1String(UpdateSignatureSuffix), 0644, &failure)
-            || !PlaceStaged(*description->file, FileName, 0644, &failure)
-            || !RecordPlacedRelease(folder, manifest->release, &failure)) {
+        if (!platform::PlaceStaged(*description->signature, FileName + QLatin1String(platform::UpdateSignatureSuffix), 0644, &failure)
+            || !platform::PlaceStaged(*description->file, FileName, 0644, &failure)
+            || !platform::RecordPlacedRelease(folder, manifest->release, &failure)) {
             *refusal = failure;
             return false;
         }
@@ -349,7 +341,7 @@ void TSDIAppForm::UpdateExecute()
             return std::any_of(files.begin(), files.end(), [&](const ListedFile& f) { return f.name == name; });
         };
         const auto plainOrRefused = [&](const QString& name) {
-            if (IsPlainUpdateName(name, Parameter.ConfigFile))
+            if (platform::IsPlainUpdateName(name, Parameter.ConfigFile))
                 return true;
             if (!name.isEmpty() && !badNames.contains(name)) {
                 badNames << name;
@@ -359,8 +351,8 @@ void TSDIAppForm::UpdateExecute()
             return false;
         };
 
-        for (const QString& version : sectionValues(cfg, QStringLiteral("Programm Update"))) {
-            if (!IsPlainVersionText(version) || newerVersions.contains(version))
+        for (const QString& version : platform::SectionValues(cfg, QStringLiteral("Programm Update"))) {
+            if (!platform::IsPlainVersionText(version) || newerVersions.contains(version))
                 continue;
             if (platform::isNewerVersion(version, Parameter.rVersion)) {
                 newerVersions << version;
@@ -368,7 +360,7 @@ void TSDIAppForm::UpdateExecute()
                     return;
             }
         }
-        for (const QString& name : sectionValues(cfg, ExtrasSection)) {
+        for (const QString& name : platform::SectionValues(cfg, ExtrasSection)) {
             if (!plainOrRefused(name) || listed(missingExtras, name) || ExtraIsPresent(name))
                 continue;
             missingExtras.append({ExtrasSection, name});
@@ -376,7 +368,7 @@ void TSDIAppForm::UpdateExecute()
             lines.insert(name, ListBox1->item(ListBox1->count() - 1));
         }
         for (const QString& version : newerVersions) {
-            for (const QString& name : sectionValues(cfg, version)) {
+            for (const QString& name : platform::SectionValues(cfg, version)) {
                 if (!plainOrRefused(name) || listed(programFiles, name))
                     continue;
                 programFiles.append({version, name});
@@ -394,7 +386,7 @@ void TSDIAppForm::UpdateExecute()
                             name + QStringLiteral(": ") + reason);
         };
         for (const QString& name : badNames)
-            if (!refuse(name, rsbadname))
+            if (!refuse(name, platform::rsbadname))
                 return;
         if (!Parameter.rDomain.isEmpty()) {
             int n = 0;
@@ -461,7 +453,7 @@ bool TSDIAppForm::ExtraIsPresent(const QString& name) const
         logs << UpdateLog;
         const QString unzipped = name + QStringLiteral(" ... unzip");
         for (const QString& logName : logs)
-            if (sectionValues(platform::IniFile(UpdatesFolder() + logName), ExtrasSection).contains(unzipped))
+            if (platform::SectionValues(platform::IniFile(UpdatesFolder() + logName), ExtrasSection).contains(unzipped))
                 return true;
     }
     return false;
@@ -483,9 +475,9 @@ bool TSDIAppForm::Attempt(const ListedFile& file, const QString& folder, bool ke
 // it was listed with.
 bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder, bool keepBackup, QString* failure)
 {
-    const ManifestEntry* entry = m_manifest->find(file.section, file.name);
+    const platform::ManifestEntry* entry = m_manifest->find(file.section, file.name);
     if (!entry) {
-        *failure = rsnotlisted.text();
+        *failure = platform::rsnotlisted.text();
         return false;
     }
     const bool executable = file.name.endsWith(ExecutableDownload);
@@ -493,8 +485,8 @@ bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder,
     if (executable)
         targets << file.name;
     for (const QString& target : targets)
-        if (IsSymbolicLink(folder + target)) {
-            *failure = rslinkrefused.text();
+        if (platform::IsSymbolicLink(folder + target)) {
+            *failure = platform::rslinkrefused.text();
             return false;
         }
     const auto staged =
@@ -507,10 +499,10 @@ bool TSDIAppForm::FetchListedFile(const ListedFile& file, const QString& folder,
             continue;
         if (keepBackup && platform::fileExists(path)) {
             QString ignored; // without a backup the new file still replaces the old one
-            KeepBackup(path, BackupFolder(), &ignored);
+            platform::KeepBackup(path, BackupFolder(), &ignored);
         }
-        return PlaceStaged(*staged, path, PlacementMode(path, executable || target.endsWith(Executable)), failure);
+        return platform::PlaceStaged(*staged, path, platform::PlacementMode(path, executable || target.endsWith(Executable)), failure);
     }
-    *failure = rsnotwritten.text().arg(folder + targets.first());
+    *failure = platform::rsnotwritten.text().arg(folder + targets.first());
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/UpdateManifest.h"
+#include "platform/update/UpdateManifest.h"
 #include "updater/UrlDownload.h"
 
 #include <QList>
@@ -117,7 +117,7 @@ private:
     QStringList m_arguments;
     DownloadLimits m_limits;
     std::unique_ptr<VerifiedDownloader> m_downloader;
-    std::optional<ReleaseManifest> m_manifest; // of the description placed in this run
+    std::optional<platform::ReleaseManifest> m_manifest; // of the description placed in this run
     QList<Refusal> m_refusals;
     bool m_logBroken = false;
     QString m_lastFailure;

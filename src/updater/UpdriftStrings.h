@@ -37,23 +37,9 @@
     X(rstoolarge, "mehr als %1 Bytes") \
     X(rsincomplete, "unvollständig: %1 von %2 Bytes") \
     X(rsredirectrefused, "Weiterleitung nach %1 abgelehnt") \
-    X(rsnotwritten, "die Datei konnte nicht geschrieben werden: %1") \
-    X(rssignatureinvalid, "Signatur fehlt oder ist ungültig") \
     X(rsunexpected, "unerwarteter Fehler: %1") \
     X(rsdeadline, "nicht innerhalb von %1 Sekunden übertragen") \
-    X(rsstalled, "seit %1 Sekunden kommen keine Daten") \
-    X(rsbadname, "kein zulässiger Dateiname") \
-    X(rsnotlisted, "nicht in der Signatur-Liste") \
-    X(rssizemismatch, "%1 statt %2 Bytes") \
-    X(rshashmismatch, "die Prüfsumme weicht von der Signatur-Liste ab") \
-    X(rslinkrefused, "an seiner Stelle liegt eine Verknüpfung") \
-    X(rsbackupfailed, "keine Sicherung als %1: %2") \
-    X(rsmanifestmissing, "sie enthält keine Signatur-Liste") \
-    X(rsmanifestline, "die Zeile \"%1\" im Abschnitt [%2] ist ungültig") \
-    X(rsmanifestincomplete, "der Signatur-Liste fehlt die Freigabenummer oder das Ablaufdatum") \
-    X(rsduplicatekey, "der Schlüssel %1 steht mehrfach im Abschnitt [%2]") \
-    X(rsmanifestexpired, "sie war nur bis %1 gültig") \
-    X(rsmanifestolder, "ihre Freigabe %1 ist älter als die zuletzt geladene Freigabe %2")
+    X(rsstalled, "seit %1 Sekunden kommen keine Daten")
 
 #define UPDRIFT_DECLARE(module, name, text) inline constexpr platform::ResourceString name{module, #name, text};
 #define UPDRIFT_DECLARE_SDIMAIN(name, text) UPDRIFT_DECLARE("updrift_sdimain", name, text)

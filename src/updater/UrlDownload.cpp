@@ -1,6 +1,7 @@
 #include "updater/UrlDownload.h"
 
 #include "updater/UpdriftStrings.h"
+#include "platform/update/UpdateStrings.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -70,7 +71,7 @@ Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& si
             if (received > limits.maxBytes)
                 fail(rstoolarge.text().arg(limits.maxBytes));
             else if (sink.write(block.constData(), n) != n)
-                fail(rsnotwritten.text().arg(sink.errorString()));
+                fail(platform::rsnotwritten.text().arg(sink.errorString()));
         }
     };
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {

@@ -1,8 +1,9 @@
 #include "updater/VerifiedDownload.h"
 
-#include "updater/UpdateManifest.h"
-#include "updater/UpdateSignature.h"
+#include "platform/update/UpdateManifest.h"
+#include "platform/update/UpdateSignature.h"
 #include "updater/UpdriftStrings.h"
+#include "platform/update/UpdateStrings.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -32,13 +33,13 @@ std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchInto(const QString& url
 {
     auto staged = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".download-XXXXXX"));
     if (!staged->open()) {
-        *failure = rsnotwritten.text().arg(staged->errorString());
+        *failure = platform::rsnotwritten.text().arg(staged->errorString());
         return nullptr;
     }
     if (!FetchUrl(m_network, QUrl(url), *staged, limits, failure))
         return nullptr;
     if (!staged->flush()) {
-        *failure = rsnotwritten.text().arg(staged->errorString());
+        *failure = platform::rsnotwritten.text().arg(staged->errorString());
         return nullptr;
     }
     return staged;
@@ -54,8 +55,8 @@ std::optional<VerifiedDownloader::Description> VerifiedDownloader::fetchDescript
     description.file = fetchInto(url, folder, limits, failure);
     if (!description.file)
         return std::nullopt;
-    limits.maxBytes = UpdateSignatureSize;
-    description.signature = fetchInto(url + QLatin1String(UpdateSignatureSuffix), folder, limits, failure);
+    limits.maxBytes = platform::UpdateSignatureSize;
+    description.signature = fetchInto(url + QLatin1String(platform::UpdateSignatureSuffix), folder, limits, failure);
     if (!description.signature)
         return std::nullopt;
 
@@ -63,15 +64,15 @@ std::optional<VerifiedDownloader::Description> VerifiedDownloader::fetchDescript
     const QByteArray text = description.file->readAll();
     description.signature->seek(0);
     const QByteArray signature = description.signature->readAll();
-    if (!VerifyUpdateSignature(m_key, reinterpret_cast<const uchar*>(text.constData()), text.size(), signature)) {
-        *failure = rssignatureinvalid.text();
+    if (!platform::VerifyUpdateSignature(m_key, reinterpret_cast<const uchar*>(text.constData()), text.size(), signature)) {
+        *failure = platform::rssignatureinvalid.text();
         return std::nullopt;
     }
     return description;
 }
 
 std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchListed(const QString& url, const QString& folder,
-                                                                const ManifestEntry& entry, QString* failure)
+                                                                const platform::ManifestEntry& entry, QString* failure)
 {
     if (entry.size > m_limits.maxBytes) {
         *failure = rstoolarge.text().arg(m_limits.maxBytes);
@@ -83,11 +84,11 @@ std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchListed(const QString& u
     if (!staged)
         return nullptr;
     if (staged->size() != entry.size) {
-        *failure = rssizemismatch.text().arg(staged->size()).arg(entry.size);
+        *failure = platform::rssizemismatch.text().arg(staged->size()).arg(entry.size);
         return nullptr;
     }
     if (sha256Of(*staged) != entry.sha256) {
-        *failure = rshashmismatch.text();
+        *failure = platform::rshashmismatch.text();
         return nullptr;
     }
     return staged;

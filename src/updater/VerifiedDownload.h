@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
 struct ManifestEntry;
+}
 
 // Fetches the update description with its signature, and the files its
 // manifest lists. Everything is staged in a temporary file beside its target
@@ -31,7 +33,7 @@ public:
 
     // Downloads a listed file into a temporary in `folder`; null unless it has
     // exactly the size and SHA-256 of its manifest line, with the reason.
-    std::unique_ptr<QTemporaryFile> fetchListed(const QString& url, const QString& folder, const ManifestEntry& entry,
+    std::unique_ptr<QTemporaryFile> fetchListed(const QString& url, const QString& folder, const platform::ManifestEntry& entry,
                                                 QString* failure);
 
 private:

@@ -191,6 +191,7 @@ TEST_F(SessionTest, LoginDialogRefusesWhatCannotLogIn)
 TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
 {
     const int neu = addUser("neu", "");
+    platform::setUserName(QStringLiteral("neu"));  // only the user himself sets his first password
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
     auto storedPassword = [&] {

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 using testsupport::ScriptedInteraction;
@@ -213,6 +214,29 @@ TEST_F(MainTabKontrollenTest, FiltersByTypeAndIdAndColoursRowsByStatus)
     };
     EXPECT_EQ(colourOf(internal), QColor(0xFF, 0, 0));  // incomplete without installation
     EXPECT_EQ(colourOf(external), QColor(0, 0, 0xFF));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainTabKontrollenTest, AddStoresThroughTheDialogAndMovesToTheNewInspection)
+{
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("raudite = 1"));
+    const int older = addKontrolle(Code::Internal, Code::InWork);
+    showPage();
+    select(older);
+    ui.expectDialog([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); }, "KontrolleForm");
+    tab->ToolButton_KontrollenAdd->click();
+    const int created = count(QStringLiteral("select max(id) from kontrollen"));
+    ASSERT_GT(created, older);
+    EXPECT_EQ(DataModul->ZQuery_Kontrollen.fieldByName(QStringLiteral("kid")).asInteger(), created);
+
+    // Cancelled edit stores nothing and keeps the row.
+    ui.expectDialog([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); }, "KontrolleForm");
+    tab->ToolButton_KontrollenEdit->click();
+    EXPECT_EQ(DataModul->ZQuery_Kontrollen.fieldByName(QStringLiteral("kid")).asInteger(), created);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "support/TestDatabase.h"
-
 #include "platform/db/Query.h"
+
+#include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QMap>
 #include <QSet>
 
@@ -185,9 +185,9 @@ TEST_F(SchemaTest, AnsiTemplateTextsKeepTheirBytes)
 TEST_F(SchemaTest, DatabaseVersionRowAndRerunnableScript)
 {
     EXPECT_EQ(db->scalar("select version from dbversion").toString(), "1.0.0");
-    QFile file(TestDatabase::schemaFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    db->execScript(QString::fromUtf8(file.readAll()));
+    const QByteArray script = testsupport::readFile(TestDatabase::schemaFile());
+    ASSERT_FALSE(script.isEmpty());
+    db->execScript(QString::fromUtf8(script));
     EXPECT_EQ(db->scalar("select count(*) from dbversion").toInt(), 1);
 }
 

@@ -70,39 +70,43 @@ TEST(TextCollationTest, IsAConsistentOrder)
 
 TEST(TextCollationTest, DataSetSortAgreesWithTheCompare)
 {
-    // Many texts that agree on long stretches, differ in case and accents only, repeat, or are NULL.
+    // Texts that agree on long stretches, differ in case and accents only, repeat, or are NULL;
+    // mostly distinct ones and a column of few distinct ones.
     const QStringList pieces = {"Regal ", "regal ", "Régal ", "Straße ", "Strasse ", "a", "A", "ä", "ß", "ss", "e\u0301",
                                 "é", "Z", "", "😀", "Lagerplatz gesperrt ", " "};
-    QRandomGenerator rng(11);
-    platform::MemDataset ds;
-    ds.addField("id", platform::FieldType::Integer);
-    ds.addField("t", platform::FieldType::Memo);
-    ds.open();
-    std::vector<std::pair<int, QByteArray>> expected;
-    for (int id = 0; id < 3000; ++id) {
-        if (rng.bounded(40) == 0) {
-            ds.appendRecord({id, QVariant()});
-            continue;
+    for (const int maxPieces : {9, 2}) {
+        SCOPED_TRACE(maxPieces);
+        QRandomGenerator rng(11);
+        platform::MemDataset ds;
+        ds.addField("id", platform::FieldType::Integer);
+        ds.addField("t", platform::FieldType::Memo);
+        ds.open();
+        std::vector<std::pair<int, QByteArray>> expected;
+        for (int id = 0; id < 6000; ++id) {
+            if (rng.bounded(40) == 0) {
+                ds.appendRecord({id, QVariant()});
+                continue;
+            }
+            QString t;
+            for (int k = int(rng.bounded(0, maxPieces)); k > 0; --k)
+                t += pieces[int(rng.bounded(pieces.size()))];
+            ds.appendRecord({id, t});
+            expected.emplace_back(id, t.toUtf8());
         }
-        QString t;
-        for (int k = int(rng.bounded(0, 9)); k > 0; --k)
-            t += pieces[int(rng.bounded(pieces.size()))];
-        ds.appendRecord({id, t});
-        expected.emplace_back(id, t.toUtf8());
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return TextCollation::compare(std::string_view(a.second.constData(), size_t(a.second.size())),
+                                          std::string_view(b.second.constData(), size_t(b.second.size()))) < 0;
+        });
+        ds.setSortedFields("t");
+        QList<int> sorted;
+        for (ds.first(); !ds.eof(); ds.next())
+            if (!ds.fieldByName("t").isNull())
+                sorted.append(ds.fieldByName("id").asInteger());
+        QList<int> want;
+        for (const auto& e : expected)
+            want.append(e.first);
+        EXPECT_EQ(sorted, want);
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        return TextCollation::compare(std::string_view(a.second.constData(), size_t(a.second.size())),
-                                      std::string_view(b.second.constData(), size_t(b.second.size()))) < 0;
-    });
-    ds.setSortedFields("t");
-    QList<int> sorted;
-    for (ds.first(); !ds.eof(); ds.next())
-        if (!ds.fieldByName("t").isNull())
-            sorted.append(ds.fieldByName("id").asInteger());
-    QList<int> want;
-    for (const auto& e : expected)
-        want.append(e.first);
-    EXPECT_EQ(sorted, want);
 }
 
 } // namespace

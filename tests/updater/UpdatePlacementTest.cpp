@@ -1,6 +1,6 @@
 #include "UpdriftFixture.h"
 
-#include "updater/UpdatePlacement.h"
+#include "platform/update/UpdatePlacement.h"
 
 #include "support/TestFiles.h"
 
@@ -70,7 +70,7 @@ TEST_F(UpdatePlacement, StopBetweenBackupAndPlacementLeavesTheOldFileInPlace)
 {
     put(inc() + QStringLiteral("lib.so"), "old lib");
     QString failure;
-    const QString backup = KeepBackup(inc() + QStringLiteral("lib.so"), inc() + QStringLiteral("backup/"), &failure);
+    const QString backup = platform::KeepBackup(inc() + QStringLiteral("lib.so"), inc() + QStringLiteral("backup/"), &failure);
     EXPECT_EQ(backup, inc() + QStringLiteral("backup/lib.so")) << failure.toStdString();
     EXPECT_EQ(readFile(inc() + QStringLiteral("lib.so")), "old lib");
     EXPECT_EQ(readFile(backup), "old lib");
@@ -79,7 +79,7 @@ TEST_F(UpdatePlacement, StopBetweenBackupAndPlacementLeavesTheOldFileInPlace)
     QTemporaryFile staged(inc() + QStringLiteral(".download-XXXXXX"));
     ASSERT_TRUE(staged.open());
     staged.write("new lib");
-    EXPECT_TRUE(PlaceStaged(staged, inc() + QStringLiteral("lib.so"), 0640, &failure)) << failure.toStdString();
+    EXPECT_TRUE(platform::PlaceStaged(staged, inc() + QStringLiteral("lib.so"), 0640, &failure)) << failure.toStdString();
     EXPECT_EQ(readFile(inc() + QStringLiteral("lib.so")), "new lib");
     EXPECT_EQ(modeOf(inc() + QStringLiteral("lib.so")), 0640);
     EXPECT_EQ(readFile(backup), "old lib");
@@ -96,7 +96,7 @@ TEST_F(UpdatePlacement, BackupsNeverReplaceEarlierOnes)
         ASSERT_EQ(std::rename(QFile::encodeName(inc() + "lib.so.new").constData(),
                               QFile::encodeName(inc() + "lib.so").constData()),
                   0);
-        EXPECT_FALSE(KeepBackup(inc() + QStringLiteral("lib.so"), backups, &failure).isEmpty()) << failure.toStdString();
+        EXPECT_FALSE(platform::KeepBackup(inc() + QStringLiteral("lib.so"), backups, &failure).isEmpty()) << failure.toStdString();
     }
     EXPECT_EQ(readFile(backups + QStringLiteral("lib.so")), "first");
     EXPECT_EQ(readFile(backups + QStringLiteral("lib.so.1")), "second");
@@ -106,7 +106,7 @@ TEST_F(UpdatePlacement, BackupsNeverReplaceEarlierOnes)
     QDir(backups).removeRecursively();
     QDir().mkpath(root() + QStringLiteral("elsewhere"));
     ASSERT_TRUE(QFile::link(root() + QStringLiteral("elsewhere"), inc() + QStringLiteral("backup")));
-    EXPECT_TRUE(KeepBackup(inc() + QStringLiteral("lib.so"), backups, &failure).isEmpty());
+    EXPECT_TRUE(platform::KeepBackup(inc() + QStringLiteral("lib.so"), backups, &failure).isEmpty());
     EXPECT_TRUE(QDir(root() + QStringLiteral("elsewhere")).isEmpty());
 }
 

@@ -106,7 +106,7 @@ TEST_F(UpdriftFailure, DescriptionWithoutValidSignature)
         EXPECT_FALSE(run.ended);
         EXPECT_EQ(run.descriptionFailure, c.reason);
         EXPECT_EQ(programTree(), (QStringList{"inc/", "inc/.updrift.lock", "inc/Updrift", "inc/config.cfg",
-                                              "inc/installation.cfg", "inc/updates/", "lang/", "lang/Updrift.en.po"}));
+                                              "inc/installation.cfg", "inc/updates/", "lang/", "lang/Updrift.en.po", "lang/platform_update.en.po"}));
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(UpdriftFailure, ProgramFileThatGoesWrongIsRefused)
                   (QStringList{"inc/", "inc/.updrift.lock", "inc/Updrift", "inc/bad.bin", "inc/config.cfg",
                                "inc/first.txt", "inc/installation.cfg", "inc/third.txt", "inc/updates/",
                                "inc/updates/.updrift-release", "inc/updates/update.cfg", "inc/updates/update.cfg.sig",
-                               "inc/updates/updatelog.ini", "lang/", "lang/Updrift.en.po"}));
+                               "inc/updates/updatelog.ini", "lang/", "lang/Updrift.en.po", "lang/platform_update.en.po"}));
     }
 }
 
@@ -390,7 +390,7 @@ TEST_F(UpdriftFailure, NamesThatAreNoPlainFileNamesAreRefused)
                                           "inc/good.txt", "inc/installation.cfg", "inc/updates/",
                                           "inc/updates/.updrift-release", "inc/updates/extra.txt",
                                           "inc/updates/update.cfg", "inc/updates/update.cfg.sig",
-                                          "inc/updates/updatelog.ini", "lang/", "lang/Updrift.en.po"}));
+                                          "inc/updates/updatelog.ini", "lang/", "lang/Updrift.en.po", "lang/platform_update.en.po"}));
     EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"prog", "requests.log", "site"}));
 }

@@ -144,8 +144,9 @@ void UpdriftTest::SetUp()
     const QString tool = inc() + QStringLiteral("Updrift");
     ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_PROGRAM_DIR "/inc/Updrift"), tool));
     QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
-    ASSERT_TRUE(QFile::copy(sourceDir + QStringLiteral("/lang/Updrift.en.po"),
-                            programFolder() + QStringLiteral("lang/Updrift.en.po")));
+    for (const char* po : {"Updrift.en.po", "platform_update.en.po"})
+        ASSERT_TRUE(QFile::copy(sourceDir + QStringLiteral("/lang/") + QLatin1String(po),
+                                programFolder() + QStringLiteral("lang/") + QLatin1String(po)));
     writeInstallation(publisherUpdateKey());
     platform::setProgramFolder(inc());
 }

@@ -130,6 +130,7 @@ TEST_F(UpdriftRun, NormalUpdatePlacesVerifiedFilesKeepsBackupsAndLogs)
         "inc/updates/updatelog_2.9.0_01.03.2024.log",
         "lang/",
         "lang/Updrift.en.po",
+        "lang/platform_update.en.po",
     };
     EXPECT_EQ(programTree(), expectedTree);
 }

@@ -16,6 +16,8 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <type_traits>
+#include <unordered_map>
 
 namespace platform {
 
@@ -544,6 +546,24 @@ uint32_t rankBy(const RowStore& rows, int field, std::vector<uint32_t>& rank, Re
         if (v)
             values.emplace_back(*v, r);
     }
+    if constexpr (std::is_integral_v<T>) {
+        // Integers of a narrow range (codes, flags, risk groups): ranks straight from the values.
+        if (!values.empty()) {
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            const quint64 span = quint64(high->first) - quint64(low->first);
+            if (span < quint64(values.size()) + 1024) {
+                std::vector<uint32_t> rankOf(size_t(span) + 1, 0);
+                for (const auto& [v, r] : values)
+                    rankOf[size_t(quint64(v) - quint64(low->first))] = 1;
+                uint32_t next = 0;
+                for (uint32_t& k : rankOf)
+                    k = k ? ++next : 0;
+                for (const auto& [v, r] : values)
+                    rank[size_t(r)] = rankOf[size_t(quint64(v) - quint64(low->first))];
+                return next + 1;
+            }
+        }
+    }
     std::sort(values.begin(), values.end());
     uint32_t next = 0;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -559,27 +579,21 @@ uint32_t rankBytes(const RowStore& rows, int field, std::vector<uint32_t>& rank)
     return rankBy<std::string_view>(rows, field, rank, [](std::string_view v) { return std::optional<std::string_view>(v); });
 }
 
-// Texts in dictionary order (TextCollation): sorted four base letters at a time, each group of
-// texts that agree so far sorted again by their next four letters (every text is read once, only
-// as far as it takes), and texts with the same letters by their accents.
-uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
+// Dense ranks (from 1) of texts in dictionary order (TextCollation): sorted four base letters at
+// a time, each group of texts that agree so far sorted again by their next four letters (every
+// text is read once, only as far as it takes), and texts with the same letters by their accents.
+std::vector<uint32_t> rankInDictionaryOrder(std::vector<BaseLetterReader>& readers, uint32_t* used)
 {
     struct Item {
         uint64_t key;
-        int row;
+        int text;
     };
-    const int n = rows.rowCount();
-    std::vector<BaseLetterReader> readers(static_cast<size_t>(n));
     std::vector<Item> items;
-    items.reserve(size_t(n));
-    for (int r = 0; r < n; ++r) {
-        if (rows.isNull(r, field))
-            continue;
-        readers[size_t(r)] = BaseLetterReader(rows.cell(r, field));
-        items.push_back({readers[size_t(r)].nextFour(), r});
-    }
+    items.reserve(readers.size());
+    for (size_t t = 0; t < readers.size(); ++t)
+        items.push_back({readers[t].nextFour(), int(t)});
     std::vector<bool> startsRank(items.size(), false); // differs from the item before it
-    auto text = [&](const Item& i) { return rows.cell(i.row, field); };
+    auto text = [&](const Item& i) { return readers[size_t(i.text)].text(); };
     auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
     // Same letters: the accents decide (texts equal byte for byte need no reading).
     auto byAccents = [&](const Item& a, const Item& b) {
@@ -588,7 +602,7 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
     };
     std::vector<std::pair<size_t, size_t>> pending; // groups [first, last) that agree so far
     auto split = [&](size_t first, size_t last) {
-        // A group that still agrees (a column of few distinct texts) needs no sort.
+        // A group that still agrees needs no sort.
         const uint64_t firstKey = items[first].key;
         if (std::any_of(items.begin() + ptrdiff_t(first), items.begin() + ptrdiff_t(last),
                         [&](const Item& i) { return i.key != firstKey; }))
@@ -620,20 +634,58 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
         constexpr size_t ahead = 8;
         for (size_t i = first; i < last; ++i) {
             if (i + 2 * ahead < last)
-                __builtin_prefetch(&readers[size_t(items[i + 2 * ahead].row)]);
+                __builtin_prefetch(&readers[size_t(items[i + 2 * ahead].text)]);
             if (i + ahead < last)
-                __builtin_prefetch(readers[size_t(items[i + ahead].row)].position());
-            items[i].key = readers[size_t(items[i].row)].nextFour();
+                __builtin_prefetch(readers[size_t(items[i + ahead].text)].position());
+            items[i].key = readers[size_t(items[i].text)].nextFour();
         }
         split(first, last);
     }
+    std::vector<uint32_t> rank(readers.size());
     uint32_t next = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (startsRank[i])
             ++next;
-        rank[size_t(items[i].row)] = next;
+        rank[size_t(items[i].text)] = next;
     }
-    return next + 1;
+    *used = next;
+    return rank;
+}
+
+uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
+{
+    // A column of few distinct texts (names, codes) sorts each text once; when the first rows are
+    // mostly distinct, every row's text is sorted as it is.
+    constexpr size_t sample = 4096;
+    const int n = rows.rowCount();
+    std::unordered_map<std::string_view, int> ids;
+    std::vector<BaseLetterReader> texts;
+    texts.reserve(size_t(n));
+    std::vector<int> textOfRow(size_t(n), -1);
+    bool repeats = true;
+    for (int r = 0; r < n; ++r) {
+        if (rows.isNull(r, field))
+            continue;
+        const std::string_view cell = rows.cell(r, field);
+        if (repeats) {
+            const auto [it, added] = ids.try_emplace(cell, int(texts.size()));
+            if (added)
+                texts.emplace_back(cell);
+            textOfRow[size_t(r)] = it->second;
+            if (added && texts.size() == sample / 2 && size_t(r) < sample) {
+                repeats = false; // most of them new so far: stop looking for repeats
+                ids = {};
+            }
+            continue;
+        }
+        textOfRow[size_t(r)] = int(texts.size());
+        texts.emplace_back(cell);
+    }
+    uint32_t used = 0;
+    const std::vector<uint32_t> rankOfText = rankInDictionaryOrder(texts, &used);
+    for (int r = 0; r < n; ++r)
+        rank[size_t(r)] = textOfRow[size_t(r)] < 0 ? 0 : rankOfText[size_t(textOfRow[size_t(r)])];
+    return used + 1;
 }
 
 } // namespace

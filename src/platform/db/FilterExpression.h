@@ -33,7 +33,9 @@ class RowStore;
 //   ("yyyy-MM-dd[ hh:mm[:ss]]" or "dd.MM.yyyy[ hh:mm[:ss]]"); otherwise values compare as text,
 //   by code point and case-sensitively (FilterOption::CaseInsensitive ignores case).
 // - LIKE matches the whole text, '*' any run of characters, '?' one character, ignoring
-//   case; on numbers and dates it matches the text the server sent ("mid LIKE '*12*'").
+//   case; "\*", "\?" and "\\" match the character itself (see compileLikePattern; a user's
+//   text goes in through filterContains). On numbers and dates it matches the text the server
+//   sent ("mid LIKE '*12*'").
 // - A NULL field matches only IS NULL and <> (NULL differs from every value).
 class FilterExpression {
 public:

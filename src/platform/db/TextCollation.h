@@ -39,6 +39,7 @@ public:
     uint64_t nextFour();
     // Where the next letters will be read, to ask the cache for them ahead of time.
     const char* position() const { return text_ + pos_; }
+    std::string_view text() const { return std::string_view(text_, size_); }
 
 private:
     const char* text_ = nullptr;

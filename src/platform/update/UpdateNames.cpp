@@ -1,6 +1,8 @@
-#include "updater/UpdateNames.h"
+#include "platform/update/UpdateNames.h"
 
 #include <QStringList>
+
+namespace platform {
 
 namespace {
 
@@ -59,3 +61,5 @@ bool BooleanFromText(const QString& text, bool* ok)
     *ok = false;
     return false;
 }
+
+} // namespace platform

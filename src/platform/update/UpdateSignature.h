@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+
 // Downloads are checked against the publisher's Ed25519 key before anything is
 // placed: beside every file the server publishes a detached signature, the file
 // name plus ".sig", holding the 64 raw signature bytes.
@@ -20,3 +22,5 @@ QByteArray LoadUpdateKey(const QString& toolFolder);
 // the raw public key.
 bool VerifyUpdateSignature(const QByteArray& publicKey, const uchar* data, qint64 size,
                            const QByteArray& signature);
+
+} // namespace platform

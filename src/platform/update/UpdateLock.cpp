@@ -1,10 +1,12 @@
-#include "updater/UpdateLock.h"
+#include "platform/update/UpdateLock.h"
 
 #include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+namespace platform {
 
 UpdateLock::UpdateLock(const QString& toolFolder)
 {
@@ -24,3 +26,5 @@ UpdateLock::~UpdateLock()
     if (m_fd >= 0)
         ::close(m_fd);
 }
+
+} // namespace platform

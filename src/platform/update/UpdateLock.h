@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // One update run at a time: an exclusive lock on ".updrift.lock" in the tool
 // folder, held while the object lives. The system drops it when the process
 // ends, however it ends.
@@ -18,3 +20,5 @@ public:
 private:
     int m_fd = -1;
 };
+
+} // namespace platform

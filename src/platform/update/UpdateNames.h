@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // Names taken from "update.cfg" become paths in the tool folder and parts of
 // download addresses, so only plain names are used: ASCII letters, digits,
 // ".", "_" and "-", 1 to 255 characters, not starting with "." (no "." or "..",
@@ -18,3 +20,5 @@ bool IsPlainVersionText(const QString& version);
 // The keep-window argument as a Boolean text: an integer (true unless 0) or
 // "true"/"false" in any case. False in `ok` for anything else.
 bool BooleanFromText(const QString& text, bool* ok);
+
+} // namespace platform

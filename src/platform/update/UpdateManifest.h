@@ -4,12 +4,13 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace platform {
+
 class IniFile;
-}
 
 // The release manifest: section `Signatur` of "update.cfg", written by
 // scripts/sign-update.sh, which then signs the whole file ("update.cfg.sig").
@@ -23,6 +24,10 @@ class IniFile;
 // single blanks. Only files that match their line are placed.
 
 inline constexpr const char* ManifestSection = "Signatur";
+
+// The values of a section of "update.cfg" in file order (each the text after the first "=" of its
+// line), each key once, as the update tool and the installer read the file lists.
+QStringList SectionValues(const IniFile& description, const QString& section);
 
 struct ManifestEntry {
     QString section; // the version, or "Extras"
@@ -43,12 +48,12 @@ struct ReleaseManifest {
 // The manifest of a description, or nothing with the reason in `problem` when
 // the section is missing or any of its lines is not as above (a key twice
 // included).
-std::optional<ReleaseManifest> ReadReleaseManifest(const platform::IniFile& description, QString* problem);
+std::optional<ReleaseManifest> ReadReleaseManifest(const IniFile& description, QString* problem);
 
 // The first key that stands twice in one of the version sections (keys are
 // compared without regard to case, as the file's readers do): the problem
 // text, or empty when there is none.
-QString DuplicateVersionKey(const platform::IniFile& description, const QStringList& versions);
+QString DuplicateVersionKey(const IniFile& description, const QStringList& versions);
 
 // Why the description must not be used today, given the release placed last
 // (0: none yet); empty when it may.
@@ -59,3 +64,5 @@ QString ManifestRefusal(const ReleaseManifest& manifest, qint64 lastPlacedReleas
 // written).
 qint64 LastPlacedRelease(const QString& updatesFolder);
 bool RecordPlacedRelease(const QString& updatesFolder, qint64 release, QString* failure);
+
+} // namespace platform

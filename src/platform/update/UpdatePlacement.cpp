@@ -1,6 +1,6 @@
-#include "updater/UpdatePlacement.h"
+#include "platform/update/UpdatePlacement.h"
 
-#include "updater/UpdriftStrings.h"
+#include "platform/update/UpdateStrings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace platform {
 
 namespace {
 
@@ -162,3 +164,5 @@ bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QStrin
     }
     return true;
 }
+
+} // namespace platform

@@ -1,11 +1,13 @@
-#include "updater/UpdateManifest.h"
+#include "platform/update/UpdateManifest.h"
 
-#include "updater/UpdriftStrings.h"
+#include "platform/update/UpdateStrings.h"
 
 #include "platform/text/IniFile.h"
 
 #include <QSet>
 #include <QStringList>
+
+namespace platform {
 
 namespace {
 
@@ -20,7 +22,7 @@ struct KeyValue {
 
 // The "key=value" lines of a section as they stand (duplicates kept). A line without "=" is
 // skipped, or, with a `problem` to report, makes the result null.
-std::optional<QList<KeyValue>> rawKeys(const platform::IniFile& ini, const QString& section, QString* problem)
+std::optional<QList<KeyValue>> rawKeys(const IniFile& ini, const QString& section, QString* problem)
 {
     QList<KeyValue> lines;
     for (const QString& line : ini.readSectionRaw(section)) {
@@ -65,6 +67,14 @@ std::optional<ManifestEntry> parseEntry(const QString& value)
 
 } // namespace
 
+QStringList SectionValues(const IniFile& description, const QString& section)
+{
+    QStringList values;
+    for (const QString& line : description.readSectionValues(section))
+        values << line.mid(line.indexOf(u'=') + 1);
+    return values;
+}
+
 const ManifestEntry* ReleaseManifest::find(const QString& section, const QString& name) const
 {
     for (const ManifestEntry& entry : entries)
@@ -73,7 +83,7 @@ const ManifestEntry* ReleaseManifest::find(const QString& section, const QString
     return nullptr;
 }
 
-std::optional<ReleaseManifest> ReadReleaseManifest(const platform::IniFile& description, QString* problem)
+std::optional<ReleaseManifest> ReadReleaseManifest(const IniFile& description, QString* problem)
 {
     const QString section = QLatin1String(ManifestSection);
     if (!description.sectionExists(section)) {
@@ -118,7 +128,7 @@ std::optional<ReleaseManifest> ReadReleaseManifest(const platform::IniFile& desc
     return manifest;
 }
 
-QString DuplicateVersionKey(const platform::IniFile& description, const QStringList& versions)
+QString DuplicateVersionKey(const IniFile& description, const QStringList& versions)
 {
     for (const QString& version : versions) {
         const auto lines = rawKeys(description, version, nullptr);
@@ -139,7 +149,7 @@ QString ManifestRefusal(const ReleaseManifest& manifest, qint64 lastPlacedReleas
 
 qint64 LastPlacedRelease(const QString& updatesFolder)
 {
-    const platform::IniFile record(updatesFolder + ReleaseRecord);
+    const IniFile record(updatesFolder + ReleaseRecord);
     bool ok = false;
     const qint64 release = record.readString(QLatin1String(ManifestSection), QStringLiteral("Release")).toLongLong(&ok);
     return ok && release > 0 ? release : 0;
@@ -147,9 +157,11 @@ qint64 LastPlacedRelease(const QString& updatesFolder)
 
 bool RecordPlacedRelease(const QString& updatesFolder, qint64 release, QString* failure)
 {
-    platform::IniFile record(updatesFolder + ReleaseRecord);
+    IniFile record(updatesFolder + ReleaseRecord);
     if (record.writeString(QLatin1String(ManifestSection), QStringLiteral("Release"), QString::number(release)))
         return true;
     *failure = record.lastError();
     return false;
 }
+
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "updater/UpdateSignature.h"
+#include "platform/update/UpdateSignature.h"
 
 #include "platform/text/IniFile.h"
 
@@ -6,9 +6,11 @@
 
 #include <memory>
 
+namespace platform {
+
 QByteArray LoadUpdateKey(const QString& toolFolder)
 {
-    const platform::IniFile ini(toolFolder + QStringLiteral("installation.cfg"));
+    const IniFile ini(toolFolder + QStringLiteral("installation.cfg"));
     const QByteArray text = ini.readString(QStringLiteral("Installation"), QStringLiteral("UpdateKey")).trimmed().toLatin1();
     if (text.isEmpty())
         return {};
@@ -38,3 +40,5 @@ bool VerifyUpdateSignature(const QByteArray& publicKey, const uchar* data, qint6
                             size_t(signature.size()), size > 0 ? data : &empty, size_t(size))
            == 1;
 }
+
+} // namespace platform

@@ -4,7 +4,9 @@
 
 class QTemporaryFile;
 
-// Placing verified files in the tool folder and "updates/". A name is only ever
+namespace platform {
+
+// Placing verified update files. A name is only ever
 // replaced by renaming a synced temporary of the same folder over it, so it
 // holds the old or the new file at every moment; nothing follows a symbolic
 // link, and a backup never replaces an earlier one.
@@ -27,3 +29,5 @@ QString KeepBackup(const QString& file, const QString& backupFolder, QString* fa
 // lie in the same folder and may not be a link or a folder) and syncs the
 // folder. False with the reason, the staged file then stays a temporary.
 bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QString* failure);
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#include "admin/UpdaterLaunch.h"
+
+#include "core/karvex_mainsys.h"
+
+#include "platform/ui/Interaction.h"
+
+#include <stdexcept>
+
+void LaunchUpdater(const QString& Mode, const QString& User, const QString& Version, bool KeepOpen,
+                   const QString& Extra)
+{
+    platform::ProcessRequest request;
+    request.program = AppConfig.ConfigDir + QStringLiteral("Updrift");
+    request.arguments = {QStringLiteral("config.cfg"), Mode, User, Version,
+                         KeepOpen ? QStringLiteral("-1") : QStringLiteral("0"), Extra};
+    request.wait = true;
+    const platform::ProcessResult result = platform::interaction().startProcess(request);
+    if (!result.started)
+        throw std::runtime_error(result.error.toStdString());
+}

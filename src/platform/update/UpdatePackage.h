@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Update packages: ZIP archives unpacked into a program folder.
+
+// What a package may hold. An entry above `maxEntryBytes`, a package above `maxTotalBytes` and an
+// entry larger than `ratioFloorBytes` that is more than `maxRatio` times its compressed size are
+// refused (an archive that unpacks to far more than it is).
+struct PackageLimits {
+    qint64 maxEntryBytes = 512LL * 1024 * 1024;
+    qint64 maxTotalBytes = 2048LL * 1024 * 1024;
+    qint64 ratioFloorBytes = 1024LL * 1024;
+    qint64 maxRatio = 200;
+};
+
+struct PackageEntry {
+    QString path;            // relative, "/" separated, without a trailing "/"
+    bool directory = false;
+    bool executable = false; // the archive records a run bit
+    qint64 size = 0;
+    quint64 index = 0;       // in the archive
+};
+
+// The path an entry name gives inside the target folder, or empty when the name is not a plain
+// relative path: empty, absolute, with a drive letter, a backslash, a control character, an
+// empty, "." or ".." part. A trailing "/" (a folder) is dropped.
+QString PackagePath(const QString& entryName);
+
+// Reads the archive's directory and checks every entry before anything is written: plain paths,
+// each path once, no links or devices, and the limits. The entries in archive order, or nothing
+// with the reason in `problem`.
+std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const PackageLimits& limits,
+                                                QString* problem);
+
+// Unpacks the checked package into `targetFolder`, creating its folders. Every file is first
+// written whole to a temporary beside its place (never more bytes than its entry declares); only
+// when all are written is each existing file kept in `backupFolder` under the same relative path
+// (see KeepBackup) and replaced by renaming the temporary over it, so every file is either the
+// old or the new one. A file keeps the permissions of the one it replaces. A link at a file's
+// place, or a folder on the way that leads outside the target folder, refuses the package before
+// anything is replaced. False with the reason in `failure`.
+bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QString& backupFolder,
+                   const PackageLimits& limits, QString* failure);
+
+} // namespace platform

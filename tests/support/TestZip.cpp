@@ -1,0 +1,34 @@
+#include "support/TestZip.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+namespace testsupport {
+
+void writeZip(const QString& path, const QList<ZipItem>& items)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_TRUE(za) << "cannot create " << path.toStdString();
+    for (const ZipItem& item : items) {
+        // libzip copies nothing: the buffer must live until zip_close.
+        void* copy = ::malloc(size_t(qMax<qsizetype>(item.data.size(), 1)));
+        ::memcpy(copy, item.data.constData(), size_t(item.data.size()));
+        zip_source_t* source = zip_source_buffer(za, copy, zip_uint64_t(item.data.size()), 1);
+        const zip_int64_t index = item.name.endsWith(u'/') && item.data.isEmpty()
+                                      ? zip_dir_add(za, item.name.toUtf8().constData(), ZIP_FL_ENC_UTF_8)
+                                      : zip_file_add(za, item.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (item.name.endsWith(u'/') && item.data.isEmpty())
+            zip_source_free(source);
+        ASSERT_GE(index, 0) << item.name.toStdString() << ": " << zip_strerror(za);
+        zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(item.unixMode) << 16);
+        if (item.stored)
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+}
+
+} // namespace testsupport

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// ZIP archives as a test needs them, names and attributes as given (also names no packer writes).
+namespace testsupport {
+
+struct ZipItem {
+    QString name;
+    QByteArray data;
+    int unixMode = 0100644;  // file type and permission bits, as stored in the entry's attributes
+    bool stored = false;     // not compressed
+};
+
+// Writes the archive; a failure fails the running test.
+void writeZip(const QString& path, const QList<ZipItem>& items);
+
+} // namespace testsupport
