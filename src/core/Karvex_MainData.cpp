@@ -129,3 +129,16 @@ void TDataModul::Open_UserSets()
     q.paramByName(QStringLiteral("userid")).setAsInteger(CurrentUser.Id);
     q.open();
 }
+
+QString QuoteSqlText(const QString& text)
+{
+    return DataModul ? DataModul->ZConnection.quote(text) : platform::quoteSqlText(text);
+}
+
+QString CodeTextCase(const QString& column, const QList<std::pair<int, QString>>& codes, const char* name)
+{
+    QString sql = QStringLiteral("case ") + column;
+    for (const auto& code : codes)
+        sql += QStringLiteral(" when %1 then ").arg(code.first) + QuoteSqlText(code.second);
+    return sql + QStringLiteral(" else '' end as ") + QLatin1String(name);
+}

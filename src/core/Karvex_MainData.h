@@ -5,7 +5,10 @@
 #include "platform/db/Query.h"
 
 #include <QObject>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // The data module: the one connection, the notice table and the queries of the main lists (their
 // statements belong to the tab modules). A one-shot statement is a local query on ZConnection.
@@ -57,3 +60,10 @@ bool IsLibraryLoadable(const QString& path);
 // false after showing the failure message. Used by the connection dialog's test as well.
 bool OpenDatabaseConnection(platform::Connection& connection, const QString& protocol, const QString& server,
                             int port, const QString& database, const QString& user, const QString& password);
+
+// A text quoted as an SQL literal by the data module's connection (by the plain rule without one).
+QString QuoteSqlText(const QString& text);
+
+// A code column turned into its text column: "case <column> when <code> then '<text>' ... else ''
+// end as <name>", every text quoted.
+QString CodeTextCase(const QString& column, const QList<std::pair<int, QString>>& codes, const char* name);

@@ -26,10 +26,6 @@ namespace {
 
 using CodeText = std::pair<int, const platform::ResourceString*>;
 
-QString quoted(const QString& text)
-{
-    return DataModul ? DataModul->ZConnection.quote(text) : platform::quoteSqlText(text);
-}
 
 QString codeText(int code, std::initializer_list<CodeText> codes)
 {
@@ -41,10 +37,10 @@ QString codeText(int code, std::initializer_list<CodeText> codes)
 
 QString caseOf(const QString& column, std::initializer_list<CodeText> codes, const char* name)
 {
-    QString sql = QStringLiteral("case ") + column;
+    QList<std::pair<int, QString>> texts;
     for (const CodeText& code : codes)
-        sql += QStringLiteral(" when %1 then ").arg(code.first) + quoted(code.second->text());
-    return sql + QStringLiteral(" else '' end as ") + QLatin1String(name);
+        texts.append({code.first, code.second->text()});
+    return CodeTextCase(column, texts, name);
 }
 
 const std::initializer_list<CodeText>& typCodes()

@@ -19,21 +19,6 @@ std::vector<const platform::ResourceString*> repairrecords_ResourceStrings()
 
 namespace {
 
-using CodeText = std::pair<int, QString>;
-
-QString quoted(const QString& text)
-{
-    return DataModul ? DataModul->ZConnection.quote(text) : platform::quoteSqlText(text);
-}
-
-QString caseOf(const QString& column, std::initializer_list<CodeText> codes, const char* name)
-{
-    QString sql = QStringLiteral("case ") + column;
-    for (const CodeText& code : codes)
-        sql += QStringLiteral(" when %1 then ").arg(code.first) + quoted(code.second);
-    return sql + QStringLiteral(" else '' end as ") + QLatin1String(name);
-}
-
 QString emptyingWith(const platform::ResourceString& option)
 {
     return rsemptying.text() + u' ' + option.text();
@@ -43,32 +28,32 @@ QString emptyingWith(const platform::ResourceString& option)
 
 QString Risiko_SetText(const QString& column)
 {
-    return caseOf(column, {{1, rsgreen}, {2, rsorange}, {3, rsred}}, "Risiko_SetText");
+    return CodeTextCase(column, {{1, rsgreen}, {2, rsorange}, {3, rsred}}, "Risiko_SetText");
 }
 
 QString Kontroll_Typ(const QString& column)
 {
-    return caseOf(column, {{0, rsinternalinspection}, {1, rsexternalinspection}}, "Kontroll_Typ");
+    return CodeTextCase(column, {{0, rsinternalinspection}, {1, rsexternalinspection}}, "Kontroll_Typ");
 }
 
 QString Emptying_SetText(const QString& column)
 {
-    return caseOf(column, {{1, rsdonotempty}, {2, rsemptyingnecessary}, {3, rsemptyingsucess}}, "Emptying_SetText");
+    return CodeTextCase(column, {{1, rsdonotempty}, {2, rsemptyingnecessary}, {3, rsemptyingsucess}}, "Emptying_SetText");
 }
 
 QString Storno_SetText(const QString& column)
 {
-    return caseOf(column, {{1, rsstorno}}, "Storno_SetText");
+    return CodeTextCase(column, {{1, rsstorno}}, "Storno_SetText");
 }
 
 QString List_SetText(const QString& column)
 {
-    return caseOf(column, {{0, rsobservation}, {1, rsreparatur}}, "List_SetText");
+    return CodeTextCase(column, {{0, rsobservation}, {1, rsreparatur}}, "List_SetText");
 }
 
 QString CallTyp_SetText(const QString& column)
 {
-    return caseOf(column,
+    return CodeTextCase(column,
                   {{0, emptyingWith(rsemptyingnecessary)},
                    {1, emptyingWith(rsemptyingsucess)},
                    {2, emptyingWith(rsemptyingagain)},
@@ -82,14 +67,14 @@ QString Status_SetText(StatusCodes codes, const QString& column)
 {
     switch (codes) {
     case StatusCodes::Report:
-        return caseOf(column, {{0, rsmoveback}}, "Status_SetText");
+        return CodeTextCase(column, {{0, rsmoveback}}, "Status_SetText");
     case StatusCodes::Order:
-        return caseOf(column,
+        return CodeTextCase(column,
                       {{0, rsemptyinorder}, {1, rsemptyinwait}, {2, rsemptysucess}, {3, rsblocked}, {4, rsmended},
                        {5, rsreleased}},
                       "Status_SetText");
     case StatusCodes::StatusList:
-        return caseOf(column, {{0, rsaktiv}, {1, rsclosed}}, "Status_SetText");
+        return CodeTextCase(column, {{0, rsaktiv}, {1, rsclosed}}, "Status_SetText");
     }
     return {};
 }
@@ -138,7 +123,6 @@ RiskColors RiskGroupColors(int risiko)
 }
 
 namespace {
-
 // A server lock per database, site and list type, held while the open list is looked up and
 // created; released on every way out.
 class StatusListLock {
