@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "core/UserPassword.h"
 #include "core/AccountApply.h"
 #include "core/Session.h"
 
@@ -213,7 +214,17 @@ TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
               TLoginForm::ResultCancelled);
     EXPECT_EQ(storedPassword(), "");
 
-    // Agreed: stored encrypted; leaving the field again enables OK and the login works.
+    // An empty password is refused at once, not stored.
+    EXPECT_EQ(login(ui, "neu", "", [&] {
+                  ui.expectMessage("Sie müssen Ihr Passwort erst festlegen")
+                      .expectInput("Bitte geben Sie Ihr gewünschtes Passwort ein", "")
+                      .expectMessage("Ein leeres Passwort ist nicht möglich, es wurde nichts gespeichert");
+              }),
+              TLoginForm::ResultCancelled);
+    EXPECT_EQ(storedPassword(), "");
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+
+    // Agreed: stored as a hash; leaving the field again enables OK and the login works.
     int result = -1;
     ui.expectDialog([&](QDialog& dialog) {
         auto& f = static_cast<TLoginForm&>(dialog);
@@ -232,8 +243,8 @@ TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
         .expectMessage("Ihr Passwort wurde erfolgreich gespeichert");
     form->Login_BitBtnClick();
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(DecryptText(storedPassword()), "neu123");
-    EXPECT_NE(storedPassword(), "neu123");
+    EXPECT_TRUE(storedPassword().startsWith("pbkdf2-sha256$"));
+    EXPECT_TRUE(userpassword::Matches("neu123", storedPassword()));
     EXPECT_TRUE(CurrentUser.LoggedIn);
     const auto inputs = ui.inputs();
     ASSERT_GE(inputs.size(), 2u);
