@@ -423,3 +423,66 @@ TEST_F(SessionTest, SwitchingTheSiteAsksTheLogoutQuestionFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, YesToTheLoginQuestionsRunsTheirMenuCommands)
+{
+    const int chef = addUser("chef", "pw", "ruserm = 1");
+    addUser("antrag", "", {}, 0);
+    db->exec(QString("insert into experts (user_id, ex_active) values (%1, 1)").arg(chef));
+    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1), (%1, -1)").arg(chef));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    int accountSettings = 0;
+    int userManager = 0;
+    QObject::connect(form->MnuAccountSetting, &QAction::triggered, [&] { ++accountSettings; });
+    QObject::connect(form->Mnu_UserManager, &QAction::triggered, [&] {
+        EXPECT_TRUE(CurrentUser.LoggedIn);  // after the login is complete
+        ++userManager;
+    });
+    const QString training = "Sie müssen eine neue Schulung bestätigen Möchten Sie direkt zu den Einstellungen wechseln?";
+    const QString applications = "Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln";
+    const struct {
+        Answer training, applications;
+        int accountSettings, userManager;
+    } cases[] = {
+        {Answer::No, Answer::No, 0, 0},
+        {Answer::Yes, Answer::No, 1, 0},
+        {Answer::No, Answer::Yes, 0, 1},
+        {Answer::Yes, Answer::Yes, 1, 1},
+    };
+    for (const auto& c : cases) {
+        accountSettings = userManager = 0;
+        login(ui, "chef", "pw", [&] {
+            ui.expectMessage(training, c.training).expectMessage(applications, c.applications);
+        });
+        EXPECT_EQ(accountSettings, c.accountSettings);
+        EXPECT_EQ(userManager, c.userManager);
+        ASSERT_EQ(ui.pendingExpectations(), 0u);
+        CompleteLogout();
+    }
+}
+
+TEST_F(SessionTest, AutomaticLoginClearsTheExplicitLoginWhoeverCallsIt)
+{
+    const int chef = addUser("chef", "pw", "radmin = 1, ruserm = 1, rstamm = 1, rmailtempl = 1");
+    db->exec(QString("insert into experts (user_id, ex_active) values (%1, 1)").arg(chef));
+    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1)").arg(chef));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "chef", "pw");
+    ASSERT_TRUE(CurrentUser.LoggedIn);
+    ASSERT_TRUE(CurrentUser.IsExpert);
+
+    AutoLoginWindowsUser();  // as an account application on behalf does
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_FALSE(CurrentUser.IsExpert);
+    EXPECT_EQ(CurrentUser.Name, "");
+    for (int right : {CurrentUser.radmin, CurrentUser.ruserm, CurrentUser.rstamm, CurrentUser.rmailtempl})
+        EXPECT_EQ(right, 0);
+    EXPECT_EQ(CurrentUser.Id, db->scalar("select id from users where login = 'tester'").toInt());
+    EXPECT_FALSE(CheckUserRight(CurrentUser.Id, "radmin"));
+}
+
+}  // namespace
