@@ -109,10 +109,10 @@ void TLieferantenListForm::FormShow()
     DBGrid_LieferantenList->setColors(ConfiguredGridColors());
     OpenLieferanten();
     if (!LoadUserGridLayout(DBGrid_LieferantenList))
-        DBGrid_LieferantenList->setColumns({{QStringLiteral("name"), rsname.text(), 0, true},
-                                            {QStringLiteral("partner"), rspartner.text(), 0, true},
-                                            {QStringLiteral("telefon"), rsphone.text(), 0, true},
-                                            {QStringLiteral("mail"), rsmail.text(), 0, true}});
+        DBGrid_LieferantenList->setColumns({{QStringLiteral("name"), rsname.text(), 190, true},
+                                            {QStringLiteral("partner"), rspartner.text(), 140, true},
+                                            {QStringLiteral("telefon"), rsphone.text(), 110, true},
+                                            {QStringLiteral("mail"), rsmail.text(), 170, true}});
     ZQuery_LieferantenAfterScroll();
 }
 

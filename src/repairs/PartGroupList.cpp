@@ -45,6 +45,10 @@ TPartGroupListForm::TPartGroupListForm(QWidget* parent) : QDialog(parent)
     DBGrid_PartGroup->setGridId(GridId);
     DBGrid_PartGroup->setRowSelect(true);
     DBGrid_PartGroup->setDataSet(&ZQuery_PartGroup);
+    DBGrid_PartGroup->setPaintHook([](platform::CellPaint& cell) {
+        if (cell.fieldName == QLatin1String("AnzahlTeile"))
+            cell.alignment = Qt::AlignCenter;
+    });
     column->addWidget(DBGrid_PartGroup, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -99,8 +103,8 @@ void TPartGroupListForm::FormShow()
     DBGrid_PartGroup->setColors(ConfiguredGridColors());
     OpenPartGroups();
     if (!LoadUserGridLayout(DBGrid_PartGroup))
-        DBGrid_PartGroup->setColumns({{QStringLiteral("bezeichnung"), rsgroups.text(), 0, true},
-                                      {QStringLiteral("AnzahlTeile"), rsteile.text(), 0, true}});
+        DBGrid_PartGroup->setColumns({{QStringLiteral("bezeichnung"), rsgroups.text(), 240, true},
+                                      {QStringLiteral("AnzahlTeile"), rsteile.text(), 70, true}});
     ZQuery_PartGroupAfterScroll();
 }
 

@@ -103,6 +103,12 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
     ToolButton_LieferantList = mainForm.PageControl<QToolButton>("ToolButton_LieferantList");
     ToolButton_PartGroupList = mainForm.PageControl<QToolButton>("ToolButton_PartGroupList");
     DBGrid_Teile = mainForm.DBGrid_Teile;
+    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
+        {ToolButton_PartAdd, QStyle::SP_FileDialogNewFolder}, {ToolButton_PartEdit, QStyle::SP_FileDialogDetailedView},
+        {ToolButton_PartDel, QStyle::SP_TrashIcon}, {ToolButton_LieferantList, QStyle::SP_DirHomeIcon},
+        {ToolButton_PartGroupList, QStyle::SP_DirIcon}};
+    for (const auto& [button, icon] : icons)
+        button->setIcon(button->style()->standardIcon(icon));
     QWidget* page = mainForm.TabSheet_Teile;
 
     // The search in the row of the page's controls, after its tool bar.
@@ -230,14 +236,14 @@ void uMainTabParts::setGridColumns()
 {
     DBGrid_Teile->setColors(ConfiguredGridColors());
     if (!LoadUserGridLayout(DBGrid_Teile))
-        DBGrid_Teile->setColumns({{QStringLiteral("bezeichnung"), rsname.text(), 0, true},
-                                  {QStringLiteral("kurztext"), rsshorttext.text(), 0, true},
-                                  {QStringLiteral("groupname"), rsgroup.text(), 0, true},
-                                  {QStringLiteral("hersteller_nr"), rsmanufacturerno.text(), 0, true},
-                                  {QStringLiteral("Lieferant"), rssupplier.text(), 0, true},
-                                  {QStringLiteral("bestand"), rsstock.text(), 0, true},
-                                  {QStringLiteral("Reserviert"), rsreserved.text(), 0, true},
-                                  {QStringLiteral("Verwendet"), rsreplaced.text(), 0, true}});
+        DBGrid_Teile->setColumns({{QStringLiteral("bezeichnung"), rsname.text(), 200, true},
+                                  {QStringLiteral("kurztext"), rsshorttext.text(), 180, true},
+                                  {QStringLiteral("groupname"), rsgroup.text(), 120, true},
+                                  {QStringLiteral("hersteller_nr"), rsmanufacturerno.text(), 110, true},
+                                  {QStringLiteral("Lieferant"), rssupplier.text(), 170, true},
+                                  {QStringLiteral("bestand"), rsstock.text(), 70, true},
+                                  {QStringLiteral("Reserviert"), rsreserved.text(), 80, true},
+                                  {QStringLiteral("Verwendet"), rsreplaced.text(), 70, true}});
 }
 
 void uMainTabParts::OpenParts()
