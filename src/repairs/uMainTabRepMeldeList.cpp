@@ -642,8 +642,10 @@ int uMainTabRepMeldeList::selectedListId() const
 void uMainTabRepMeldeList::ZQuery_RepStatusMeldungListAfterScroll()
 {
     const int slid = selectedListId();
-    if (entries().active())
-        entries().setFilter(QStringLiteral("statuslist_id = %1").arg(slid));
+    // Setting a filter moves to the first entry; the same list keeps the entry chosen.
+    const QString entryFilter = QStringLiteral("statuslist_id = %1").arg(slid);
+    if (entries().active() && entries().filter() != entryFilter)
+        entries().setFilter(entryFilter);
     const bool selected = slid > 0;
     ToolButton_RepMessageListPrint->setEnabled(selected);
     ToolButton_RepMessageListDone->setEnabled(false);
