@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -445,6 +446,14 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         row->insertWidget(row->count() - 1, Label_RepListSearch);
         row->insertWidget(row->count() - 1, RepList_Search_Edit);
     }
+    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
+        {ToolButton_RepMessageListDone, QStyle::SP_DialogApplyButton},
+        {ToolButton_RepMessageListDel, QStyle::SP_TrashIcon},
+        {ToolButton_RepMessageListPrint, QStyle::SP_FileDialogContentsView},
+        {ToolButton_RepMessageListDetailsVisible, QStyle::SP_TitleBarUnshadeButton},
+        {ToolButton_RepMessageListDetailsVisibleOff, QStyle::SP_TitleBarShadeButton}};
+    for (const auto& [button, icon] : icons)
+        button->setIcon(button->style()->standardIcon(icon));
     for (QToolButton* details : {ToolButton_RepMessageListDetailsVisible, ToolButton_RepMessageListDetailsVisibleOff})
         details->setCheckable(true);
     ToolButton_RepMessageListDetailsVisible->setAutoExclusive(true);
