@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -826,6 +827,14 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListPrintClick()
 
 void uMainTabRepMeldeList::printStatusList(int slid)
 {
+    withListAlone(slid, [&](const QString& filter) {
+        documents::ShowPrintDialog(ReportKinds::StatusListen, slid, filter,
+                                   {DBGrid_RepStatusMeldeList, DBGrid_RepStatusMeldeListEntry});
+    });
+}
+
+void uMainTabRepMeldeList::withListAlone(int slid, const std::function<void(const QString& filter)>& step)
+{
     Query& q = lists();
     Query& e = entries();
     const QString filter = q.filter();
@@ -840,16 +849,21 @@ void uMainTabRepMeldeList::printStatusList(int slid)
         q.setFilter(only);
         q.setFiltered(true);
     }
-    documents::ShowPrintDialog(ReportKinds::StatusListen, slid, filter,
-                               {DBGrid_RepStatusMeldeList, DBGrid_RepStatusMeldeListEntry});
-    if (added)
-        OpenStatusLists();
-    q.setFilter(filter);
-    q.setFiltered(filtered);
-    q.locate(QStringLiteral("slid"), slid);
-    if (sleid > 0 && e.active())
-        e.locate(QStringLiteral("sleid"), sleid);
-    ZQuery_RepStatusMeldungListAfterScroll();
+    for (QWidget* grid : {static_cast<QWidget*>(DBGrid_RepStatusMeldeList), static_cast<QWidget*>(DBGrid_RepStatusMeldeListEntry)})
+        grid->setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([&] {
+        if (added)
+            OpenStatusLists();
+        q.setFilter(filter);
+        q.setFiltered(filtered);
+        q.locate(QStringLiteral("slid"), slid);
+        if (sleid > 0 && e.active())
+            e.locate(QStringLiteral("sleid"), sleid);
+        for (QWidget* grid : {static_cast<QWidget*>(DBGrid_RepStatusMeldeList), static_cast<QWidget*>(DBGrid_RepStatusMeldeListEntry)})
+            grid->setUpdatesEnabled(true);
+        ZQuery_RepStatusMeldungListAfterScroll();
+    });
+    step(filter);
 }
 
 void uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick()
