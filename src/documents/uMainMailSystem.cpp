@@ -194,11 +194,13 @@ void LoadMailSettings()
         site.setParam(QStringLiteral("systemid"), AppConfig.SystemID);
         site.setParam(QStringLiteral("id"), AppConfig.LocationId);
         site.open();
-        if (!site.isEmpty()) {
-            mail.LocationMail = site.fieldByName(QStringLiteral("email")).asString();
-            mail.InboxMail = site.fieldByName(QStringLiteral("inbox_mailaddr")).asString();
-            mail.AuditMail = site.fieldByName(QStringLiteral("kontroll_mailaddr")).asString();
-        }
+        // A site without its row has no addresses: the previous site's must not be used.
+        auto address = [&site](const char* column) {
+            return site.isEmpty() ? QString() : site.fieldByName(QLatin1String(column)).asString();
+        };
+        mail.LocationMail = address("email");
+        mail.InboxMail = address("inbox_mailaddr");
+        mail.AuditMail = address("kontroll_mailaddr");
     }
     session().setMailSettings(mail);
 }

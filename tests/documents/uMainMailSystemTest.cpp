@@ -381,6 +381,10 @@ TEST_F(MailSystem, SettingsAreOnOnlyForMailSystemOneAndAddressesFollowTheSite)
     EXPECT_EQ(MailSettings.LocationMail, "nord@werk.de");
     EXPECT_FALSE(documents::MailDue(MailCodes::Inbox));
     EXPECT_TRUE(documents::MailDue(MailCodes::StatusReport));
+    // A site whose row is gone has no addresses, not the previous site's.
+    AppConfig.LocationId = north + 100;
+    hooks().siteChanged.run(AppConfig.LocationId);
+    EXPECT_FALSE(documents::MailDue(MailCodes::StatusReport));
 }
 
 TEST_F(MailSystem, EveryTextHasItsEnglishEntry)
