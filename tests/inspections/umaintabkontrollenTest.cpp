@@ -22,7 +22,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPixmap>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -591,6 +593,60 @@ TEST_F(MainTabKontrollenTest, PrintOpensKindKontrollenOnACopyOfThePageRows)
     EXPECT_TRUE(shown);
     EXPECT_EQ(ReportDataSetsOf(ReportKinds::Kontrollen).master, &DataModul->ZQuery_Kontrollen);
     EXPECT_EQ(DataModul->ZQuery_Kontrollen.recordCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The page with a month of inspections, grabbed to a PNG file: the one named by
+// KARVEX_SCREENSHOT_KONTROLLEN (for a look at it), else a temporary one.
+TEST_F(MainTabKontrollenTest, PageWithRealisticDataIsGrabbed)
+{
+    QTemporaryDir scratch;
+    QString target = qEnvironmentVariable("KARVEX_SCREENSHOT_KONTROLLEN");
+    if (target.isEmpty())
+        target = scratch.filePath(QStringLiteral("kontrollen.png"));
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("raudite = 1, vorname = 'Anna', nachname = 'Berger'"));
+    const int bert = addUser(QStringLiteral("bert"), QStringLiteral("pw"), QStringLiteral("vorname = 'Bert', nachname = 'Ziegler'"));
+    const int kid = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("datum = date_add(start, interval 2 day)"));
+    addKontrolle(Code::External, Code::Paused, QStringLiteral("start = date_sub(curdate(), interval 30 day), firma = 'Regalprüf GmbH'"));
+    addKontrolle(Code::Internal, Code::NotEnoughData, QStringLiteral("start = date_sub(curdate(), interval 60 day)"));
+    addKontrolle(Code::External, Code::Closed, QStringLiteral("fanlage = 'pdf'"));
+    for (const char* name : {"Hochregal A", "Hochregal B", "Kragarm Süd"}) {
+        db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, '%2')").arg(site).arg(QString::fromUtf8(name)));
+        db->exec(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id, hu_date, hu_lastdate) values "
+                                "(%1, %2, date_add(curdate(), interval 1 year), curdate())")
+                     .arg(kid)
+                     .arg(db->scalar("select max(id) from anlagen").toInt()));
+    }
+    addStaff(kid, 1);
+    KontrollenFixture::addStaff(kid, bert, 0);
+    addOrder(kid, QStringLiteral("status = 1, risiko = 2, emptying = 2, level = 3, position = 'Fach 12', ticket = 'T-4711', "
+                                 "bauteil_id = -1, partbezeichnung = 'Stütze 3 m', erstellt_date = now(), erstellt_user = %1")
+                      .arg(user));
+    addOrder(kid, QStringLiteral("status = 0, risiko = 3, emptying = 2, level = 1, position = 'Fach 2', "
+                                 "bauteil_id = -1, partbezeichnung = 'Traverse', erstellt_date = now()"));
+    form->showNormal();
+    form->resize(1400, 860);
+    showPage();
+    select(kid);
+    tab->ToolButton_Kontrollen_ViewDetails->click();
+    tab->PageControl_Kontrollen->setCurrentWidget(tab->TabSheet_KontrollenDetails);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(tab->Panel_TabKontrolle_AllBottom->isVisible());
+    EXPECT_EQ(form->DBGrid_KontrollAnlagen->model()->rowCount(), 3);
+    EXPECT_EQ(form->DBGrid_KontrollList->model()->rowCount(), 2);
+    const QPixmap shot = form->grab();
+    EXPECT_TRUE(shot.save(target, "PNG"));
+    if (const QString intern = qEnvironmentVariable("KARVEX_SCREENSHOT_KONTROLLEN_INTERN"); !intern.isEmpty()) {
+        tab->PageControl_Kontrollen->setCurrentWidget(tab->TabSheet_KontrollenIntern);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        form->grab().save(intern, "PNG");
+    }
 }
 
 }  // namespace
