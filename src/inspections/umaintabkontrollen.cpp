@@ -622,17 +622,22 @@ void OpenKontrollenLists(const KontrollenLists& lists, const QDate& von, const Q
 
 void MainTabKontrollen::OpenKontrollenQueries()
 {
-    m_opening = true;
-    const auto done = qScopeGuard([this] { m_opening = false; });
-    const std::optional<int> searchId = KontrollSearchId(Edit_KontrollenFilterID->text());
-    OpenKontrollenLists({m_kontrollen, m_anlagen, m_users, m_orders}, DateTimePicker1->date(), DateTimePicker2->date(),
-                        searchId);
-    m_orders.setFilter(QStringLiteral("kontroll_id = ") + QString::number(currentKid()));
-    m_orders.setFiltered(true);
-    if (ComboBox_KontrollenFilter->currentIndex() > 0)
-        applyTypeFilter();
-    if (searchId)
-        m_kontrollen.locate(QStringLiteral("kid"), *searchId);
+    {
+        m_opening = true;
+        const auto done = qScopeGuard([this] { m_opening = false; });
+        const std::optional<int> searchId = KontrollSearchId(Edit_KontrollenFilterID->text());
+        OpenKontrollenLists({m_kontrollen, m_anlagen, m_users, m_orders}, DateTimePicker1->date(),
+                            DateTimePicker2->date(), searchId);
+        m_orders.setFilter(QStringLiteral("kontroll_id = ") + QString::number(currentKid()));
+        m_orders.setFiltered(true);
+        if (ComboBox_KontrollenFilter->currentIndex() > 0)
+            applyTypeFilter();
+        if (searchId)
+            m_kontrollen.locate(QStringLiteral("kid"), *searchId);
+    }
+    ZQuery_KontrollAnlagenAfterScroll();
+    ZQuery_KontrollusersAfterScroll();
+    ZQuery_KontrollenAfterScroll();
 }
 
 void MainTabKontrollen::applyTypeFilter()
