@@ -611,7 +611,10 @@ TEST_F(MainTabKontrollenTest, PageWithRealisticDataIsGrabbed)
     startAs(ui, QStringLiteral("raudite = 1, vorname = 'Anna', nachname = 'Berger'"));
     const int bert = addUser(QStringLiteral("bert"), QStringLiteral("pw"), QStringLiteral("vorname = 'Bert', nachname = 'Ziegler'"));
     const int kid = addKontrolle(Code::Internal, Code::InWork, QStringLiteral("datum = date_add(start, interval 2 day)"));
-    addKontrolle(Code::External, Code::Paused, QStringLiteral("start = date_sub(curdate(), interval 30 day), firma = 'Regalprüf GmbH'"));
+    const int external = addKontrolle(Code::External, Code::Paused,
+                                      QStringLiteral("start = date_sub(curdate(), interval 30 day), firma = 'Regalprüf GmbH', "
+                                                     "firmam = 'Max Muster\\r\\nEva Beispiel', "
+                                                     "anmerkung = '{\\\\rtf1\\\\ansi Fach 12 pr\\\\''fcfen.}'"));
     addKontrolle(Code::Internal, Code::NotEnoughData, QStringLiteral("start = date_sub(curdate(), interval 60 day)"));
     addKontrolle(Code::External, Code::Closed, QStringLiteral("fanlage = 'pdf'"));
     for (const char* name : {"Hochregal A", "Hochregal B", "Kragarm Süd"}) {
@@ -641,11 +644,16 @@ TEST_F(MainTabKontrollenTest, PageWithRealisticDataIsGrabbed)
     EXPECT_EQ(form->DBGrid_KontrollList->model()->rowCount(), 2);
     const QPixmap shot = form->grab();
     EXPECT_TRUE(shot.save(target, "PNG"));
-    if (const QString intern = qEnvironmentVariable("KARVEX_SCREENSHOT_KONTROLLEN_INTERN"); !intern.isEmpty()) {
-        tab->PageControl_Kontrollen->setCurrentWidget(tab->TabSheet_KontrollenIntern);
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents();
-        form->grab().save(intern, "PNG");
+    // The inner pages, each to a file of the folder named by KARVEX_SCREENSHOT_KONTROLLEN_PAGES.
+    if (const QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_KONTROLLEN_PAGES"); !folder.isEmpty()) {
+        for (QWidget* inner : {tab->TabSheet_KontrollenIntern, tab->TabSheet_KontrollenExtern, tab->TabSheet_KontrollenAnmerkungen}) {
+            if (inner == tab->TabSheet_KontrollenExtern)
+                select(external);
+            tab->PageControl_Kontrollen->setCurrentWidget(inner);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            form->grab().save(folder + u'/' + inner->objectName() + QStringLiteral(".png"), "PNG");
+        }
     }
 }
 
