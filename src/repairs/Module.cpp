@@ -51,7 +51,7 @@ void registerModule(TKarvex_MainForm& mainForm)
     h.loggedOut.add(showInboxList);
     h.siteChanged.add([](int) { showInboxList(); });
     PageHooks& page = h.page(MainPage::Reparaturen);
-    page.show.add([orders] { orders->ShowMandateTab(); });
+    page.show.add([orders] { orders->TabSheet_ReparaturenShow(); });
     page.leave.add([orders] { orders->LeaveMandateTab(); });
     page.refresh.add([orders] { orders->RefreshMandates(); });
 }

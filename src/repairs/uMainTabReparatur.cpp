@@ -63,6 +63,12 @@ int chosenField(const QComboBox* box)
     return box->currentIndex() > 0 ? box->currentData().toInt() : -1;
 }
 
+// The current value of a field, 0 when the data set is closed or empty.
+int currentId(platform::Query& d, const char* field)
+{
+    return d.active() && !d.isEmpty() ? d.fieldByName(QLatin1String(field)).asInteger() : 0;
+}
+
 QIcon toolIcon(QStyle::StandardPixmap pixmap)
 {
     return QApplication::style()->standardIcon(pixmap);
@@ -204,6 +210,48 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     connect(ToolButton_RepRefresh, &QToolButton::clicked, this, guarded(&uMainTabReparatur::RefreshMandates));
     connect(ToolButton_RepPrint, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepPrintClick));
     mandates().setAfterScroll([this](platform::DataSet&) { ZQuery_MandateAfterScroll(); });
+
+    m_form = &mainForm;
+    m_detailPage = mainForm.PageControl_MandatDetails->currentWidget();
+    connect(mainForm.PageControl_Reparaturen, &QTabWidget::currentChanged, this, [this] {
+        if (!m_switching)
+            RunGuarded([this] { innerPageChanged(); });
+    });
+    connect(mainForm.PageControl_MandatDetails, &QTabWidget::currentChanged, this,
+            [this] { RunGuarded([this] { detailPageChanged(); }); });
+}
+
+void uMainTabReparatur::TabSheet_ReparaturenShow()
+{
+    m_switching = true;
+    const auto done = qScopeGuard([this] { m_switching = false; });
+    m_form->PageControl_Reparaturen->setCurrentWidget(m_form->TabSheet_Mandate);
+    m_form->PageControl_MandatDetails->setCurrentIndex(0);
+    m_innerPage = m_form->TabSheet_Mandate;
+    ShowMandateTab();
+}
+
+// Leaving the orders page stores its layouts and settings; showing it again reads them.
+void uMainTabReparatur::innerPageChanged()
+{
+    QWidget* now = m_form->PageControl_Reparaturen->currentWidget();
+    QWidget* left = m_innerPage;
+    m_innerPage = now;
+    if (left == m_form->TabSheet_Mandate && now != left)
+        LeaveMandateTab();
+    if (now == m_form->TabSheet_Mandate && now != left)
+        ShowMandateTab();
+}
+
+// Leaving the parts or lists page of the details stores that grid's layout.
+void uMainTabReparatur::detailPageChanged()
+{
+    QWidget* left = m_detailPage;
+    m_detailPage = m_form->PageControl_MandatDetails->currentWidget();
+    if (left == m_form->TabSheet_MandatDetailsParts)
+        SaveUserGridLayout(DBGrid_MandatParts);
+    else if (left == m_form->TabSheet_MandatDetailsListen)
+        SaveUserGridLayout(DBGrid_MandatListen);
 }
 
 // The value choice beside the field choice, the labels of the filter and sort choices, the
@@ -390,8 +438,9 @@ void uMainTabReparatur::setGridColumns()
 
 void uMainTabReparatur::LeaveMandateTab()
 {
-    if (mandates().active()) {
+    if (mandates().active())
         SaveUserGridLayout(DBGrid_Mandate);
+    if (mandates().active() && m_form->PageControl_Reparaturen->currentWidget() == m_form->TabSheet_Mandate) {
         if (DataModul->ZQuery_MandatePartList.active())
             SaveUserGridLayout(DBGrid_MandatParts);
         if (DataModul->ZQuery_MandateMeldeList.active())
@@ -622,12 +671,22 @@ bool uMainTabReparatur::eventFilter(QObject* watched, QEvent* event)
 
 void uMainTabReparatur::RefreshMandates()
 {
+    platform::Query& parts = DataModul->ZQuery_MandatePartList;
+    platform::Query& lists = DataModul->ZQuery_MandateMeldeList;
+    DBGrid_Mandate->setUpdatesEnabled(false);
+    const auto done = qScopeGuard([this] { DBGrid_Mandate->setUpdatesEnabled(true); });
     const platform::Bookmark mark = mandates().bookmark();
+    const int booking = currentId(parts, "rplid");
+    const int list = currentId(lists, "slid");
     mandates().refresh();
-    DataModul->ZQuery_MandatePartList.refresh();
-    DataModul->ZQuery_MandateMeldeList.refresh();
+    parts.refresh();
+    lists.refresh();
     if (mandates().bookmarkValid(mark))
         mandates().gotoBookmark(mark);
+    if (booking > 0)
+        parts.locate(QStringLiteral("rplid"), booking);
+    if (list > 0)
+        lists.locate(QStringLiteral("slid"), list);
     ZQuery_MandateAfterScroll();
 }
 
@@ -696,11 +755,8 @@ void uMainTabReparatur::ToolButton_RepPrintClick()
         return;
     platform::Query& parts = DataModul->ZQuery_MandatePartList;
     platform::Query& lists = DataModul->ZQuery_MandateMeldeList;
-    auto current = [](platform::Query& d, const char* field) {
-        return d.active() && !d.isEmpty() ? d.fieldByName(QLatin1String(field)).asInteger() : 0;
-    };
-    const int booking = current(parts, "rplid");
-    const int listOrder = current(lists, "slmid");
+    const int booking = currentId(parts, "rplid");
+    const int listOrder = currentId(lists, "slmid");
     const platform::DataSet::AfterScroll afterScroll = q.afterScroll();
     q.setAfterScroll({});
     const auto reattach = qScopeGuard([&] {
@@ -728,6 +784,11 @@ void uMainTabReparatur::ToolButton_RepEditClick()
     }
     DataModul->ZQuery_MandatePartList.refresh();
     DataModul->ZQuery_MandateMeldeList.refresh();
+    if (DataModul->ZQuery_RepStatusMeldungList.active()) {
+        DataModul->ZQuery_RepStatusMeldungList.refresh();
+        if (DataModul->ZQuery_RepStatusMeldungEntry.active())
+            DataModul->ZQuery_RepStatusMeldungEntry.refresh();
+    }
     ZQuery_MandateAfterScroll();
 }
 

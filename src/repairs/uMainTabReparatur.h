@@ -61,6 +61,8 @@ public:
     platform::DBGrid* DBGrid_MandatParts = nullptr;
     platform::DBGrid* DBGrid_MandatListen = nullptr;
 
+    // The repairs page shown: the first page of both page controls, then the orders page.
+    void TabSheet_ReparaturenShow();
     void ShowMandateTab();
     void LeaveMandateTab();
     void OpenMandates();
@@ -88,6 +90,12 @@ private:
     void setGridColumns();
     void setDetailsShown(bool shown);
     void applyFilter(const QString& filter);
+    void innerPageChanged();
+    void detailPageChanged();
+    TKarvex_MainForm* m_form = nullptr;
+    QWidget* m_innerPage = nullptr;
+    QWidget* m_detailPage = nullptr;
+    bool m_switching = false;
     QLabel* m_filterLabel = nullptr;
     QLabel* m_sortLabel = nullptr;
     int m_lastOrder = 0;

@@ -347,6 +347,51 @@ TEST_F(uMainTabReparaturTest, BinsListAlternatesTheRowColours)
     EXPECT_EQ(backgroundOf(2), QColor(Qt::yellow));
 }
 
+TEST_F(uMainTabReparaturTest, RefreshKeepsTheOrderItsBookingAndItsListEntry)
+{
+    order(1, 1);
+    const int id = order(1, 1, 0, 0, "alt");
+    insert(QStringLiteral("mandatparts"), QStringLiteral("mandat_id, part_id, menge"), QStringLiteral("%1, 1, 2").arg(id));
+    const int booking = insert(QStringLiteral("mandatparts"), QStringLiteral("mandat_id, part_id, menge"), QStringLiteral("%1, 2, 5").arg(id));
+    const int list = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status, update_date"), QStringLiteral("%1, 0, 1, '2026-01-02'").arg(site));
+    insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status, update_date"), QStringLiteral("%1, 1, 0, '2026-02-02'").arg(site));
+    for (int l : {list, list + 1})
+        insert(QStringLiteral("statuslistentry"), QStringLiteral("statuslist_id, mandat_id"), QStringLiteral("%1, %2").arg(l).arg(id));
+    tab->ShowMandateTab();
+    tab->ComboBox_SortOrder->setCurrentIndex(0);
+    platform::Query& orders = data->ZQuery_Mandate;
+    platform::Query& parts = data->ZQuery_MandatePartList;
+    platform::Query& lists = data->ZQuery_MandateMeldeList;
+    ASSERT_TRUE(orders.locate(QStringLiteral("mid"), id));
+    ASSERT_TRUE(parts.locate(QStringLiteral("rplid"), booking));
+    ASSERT_TRUE(lists.locate(QStringLiteral("slid"), list));
+    ASSERT_GT(lists.recNo(), 1) << "the older list is not the first";
+    const int added = order(1, 0);
+    db->exec(QStringLiteral("update mandate set ticket = 'neu' where id = %1").arg(id));
+    tab->ToolButton_RepRefresh->click();
+    EXPECT_EQ(orders.fieldByName(QStringLiteral("mid")).asInteger(), id);
+    EXPECT_EQ(tab->DBText_MandatTicket->text(), QStringLiteral("neu"));
+    EXPECT_EQ(parts.fieldByName(QStringLiteral("rplid")).asInteger(), booking);
+    EXPECT_EQ(lists.fieldByName(QStringLiteral("slid")).asInteger(), list);
+    EXPECT_TRUE(listed().contains(added));
+}
+
+TEST_F(uMainTabReparaturTest, TheListsPageStoresTheOrdersSettingsAndTheRepairsPageOpensOnTheOrders)
+{
+    form->ShowPage(form->TabSheet_Reparaturen);
+    tab->ComboBox_SortOrder->setCurrentIndex(3);
+    form->PageControl_MandatDetails->setCurrentWidget(form->TabSheet_MandatDetailsListen);
+    form->PageControl_Reparaturen->setCurrentWidget(form->TabSheet_CallList);
+    EXPECT_EQ(db->scalar(QStringLiteral("select srt from usersets where users_id = %1 and dbg = 1400").arg(CurrentUser.Id)).toInt(), 3);
+    form->PageControl_Reparaturen->setCurrentWidget(form->TabSheet_Mandate);
+    EXPECT_EQ(tab->ComboBox_SortOrder->currentIndex(), 3);
+    form->PageControl_Reparaturen->setCurrentWidget(form->TabSheet_CallList);
+    form->ShowPage(form->TabSheet_Info);
+    form->ShowPage(form->TabSheet_Reparaturen);
+    EXPECT_EQ(form->PageControl_Reparaturen->currentWidget(), form->TabSheet_Mandate);
+    EXPECT_EQ(form->PageControl_MandatDetails->currentWidget(), tab->TabSheet_MandatDetailsInfo);
+}
+
 TEST(uMainTabReparaturColorsTest, OrderTextColourFollowsStatusClearingAndRepaired)
 {
     const QColor blue(0, 0, 255), brown(128, 64, 0), green(0, 128, 0), red(255, 0, 0), none;
