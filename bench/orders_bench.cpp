@@ -4,6 +4,8 @@
 // the same three statements in the same run for comparison.
 //
 //   orders_bench [--benchmark_repetitions=N]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
+#include "bench_server.h"
+
 #include "repairs/uMainTabReparatur.h"
 
 #include "core/Karvex_MainData.h"
@@ -15,15 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 
 using platform::Connection;
@@ -34,36 +31,11 @@ namespace {
 constexpr int Orders = 100000;
 constexpr int Lists = 1000;  // each of 200 entries
 
-QString env(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-struct Server {
-    QString host = env("KARVEX_TEST_DB_HOST", "127.0.0.1");
-    int port = env("KARVEX_TEST_DB_PORT", env("KARVEX_DB_PORT", "33306")).toInt();
-    QString user = env("KARVEX_TEST_DB_USER", "root");
-    QString password = qEnvironmentVariable("KARVEX_TEST_DB_PASSWORD");
-};
-
-const Server server;
+const bench::Server server;
 const QString database = QStringLiteral("karvex_ordersbench_%1").arg(QCoreApplication::applicationPid());
 std::unique_ptr<TDataModul> data;
 uMainTabReparatur* tab = nullptr;
 QString clientSql;  // the three statements as sent, parameters in place
-
-void createSchema(Connection& c)
-{
-    QFile schema(QStringLiteral(KARVEX_SCHEMA_FILE));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw DbError("cannot read " + schema.fileName());
-    for (const QString& statement : QString::fromUtf8(schema.readAll()).split(QRegularExpression(";\\s*\\n"))) {
-        const QStringList lines = statement.split('\n');
-        if (!std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty() || l.trimmed().startsWith("--"); }))
-            c.exec(statement);
-    }
-}
 
 // Installations, rows, parts, groups, users and inspections for the joins; the orders; two
 // bookings and two list entries per order.
@@ -143,15 +115,8 @@ QString allStatements()
 
 void BM_MariadbClient(benchmark::State& state)
 {
-    QStringList args = {"--no-defaults", "-u" + server.user, "-h" + server.host, "-P" + QString::number(server.port)};
-    if (!server.password.isEmpty())
-        args.append("-p" + server.password);
-    args << database << "-e" << clientSql;
     for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start("mariadb", args);
-        if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        if (!server.runClient(database, clientSql)) {
             state.SkipWithError("mariadb client failed");
             return;
         }
@@ -170,23 +135,6 @@ void BM_OpenMandates(benchmark::State& state)
 BENCHMARK(BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenMandates)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time of each run (the median with repetitions) to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -198,18 +146,12 @@ int main(int argc, char** argv)
     int rc = 0;
     std::unique_ptr<TKarvex_MainForm> form;
     try {
-        Connection admin;
-        admin.setHostName(server.host);
-        admin.setPort(server.port);
-        admin.setUser(server.user);
-        admin.setPassword(server.password);
-        admin.connect();
-        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
+        server.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
         data = std::make_unique<TDataModul>();
         if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), server.host, server.port, database, server.user,
                                     server.password))
             throw DbError("no connection");
-        createSchema(data->ZConnection);
+        bench::createSchema(data->ZConnection);
         fill(data->ZConnection);
         // An editor of the site, all orders in the default sort of the page.
         AppConfig.LocationId = 1;
@@ -224,12 +166,10 @@ int main(int argc, char** argv)
                     data->ZQuery_Mandate.recordCount(), data->ZQuery_MandatePartList.recordCount(),
                     data->ZQuery_MandateMeldeList.recordCount());
 
-        RatioReporter reporter;
+        bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const auto client = reporter.times.find("BM_MariadbClient/real_time");
-        const auto list = reporter.times.find("BM_OpenMandates/real_time");
-        if (client != reporter.times.end() && list != reporter.times.end() && client->second > 0)
-            std::printf("OpenMandates / mariadb client = %.2f (goal <= 1.5)\n", list->second / client->second);
+        if (const double ratio = reporter.ratio("BM_OpenMandates", "BM_MariadbClient"); ratio > 0)
+            std::printf("OpenMandates / mariadb client = %.2f (goal <= 1.5)\n", ratio);
         form.reset();
         data->ZConnection.disconnect();
     } catch (const DbError& e) {
@@ -239,13 +179,7 @@ int main(int argc, char** argv)
     form.reset();
     data.reset();
     try {
-        Connection cleanup;
-        cleanup.setHostName(server.host);
-        cleanup.setPort(server.port);
-        cleanup.setUser(server.user);
-        cleanup.setPassword(server.password);
-        cleanup.connect();
-        cleanup.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+        server.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
     } catch (const DbError&) {
     }
     benchmark::Shutdown();

@@ -324,6 +324,7 @@ void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
     RichMemo_MandatBeschreibung->setReadOnly(true);
     description->addWidget(RichMemo_MandatBeschreibung);
     info->addWidget(GroupBox_MandatBeschreibung, 3);
+    setDetailsShown(true);
 }
 
 void uMainTabReparatur::fillChoices()
