@@ -732,10 +732,8 @@ void uMainTabReparatur::ZQuery_MandateAfterScroll()
     };
     stamp(Label_MandatErstellt, DBText_MandatErstellt, "erstellt", "Created_Login");
     stamp(Label_MandatUpdated, DBText_MandatUpdated, "updated", "Updated_Login");
-    if (number("kontroll_id") > 0)
-        Label_MandatKontrolle->setText(text("Kontroll_Typ") + QStringLiteral(" (") + text("kontroll_id") + QStringLiteral(") ")
-                                       + QStringLiteral(" - ")
-                                       + q.fieldByName(QStringLiteral("kstart")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
+    Label_MandatKontrolle->setText(
+        KontrolleText(number("kontroll_id"), text("Kontroll_Typ"), q.fieldByName(QStringLiteral("kstart")).asDate()));
     DBText_MandatTicket->setStyleSheet(!AppConfig.TicketUrl.isEmpty() && !text("ticket").trimmed().isEmpty()
                                            ? QStringLiteral("color: #0000ff")
                                            : QString());

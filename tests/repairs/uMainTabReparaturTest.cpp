@@ -1,6 +1,7 @@
 #include "core/SessionFixture.h"
 
 #include "repairs/Module.h"
+#include "repairs/ReparaturClosed.h"
 #include "repairs/uMainTabReparatur.h"
 #include "repairs/uMainTabReparatur_resstrings.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -516,6 +518,19 @@ TEST_F(uMainTabReparaturTest, PictureOfThePageWithOrdersAndTheirDetails)
     form->PageControl_MandatDetails->setCurrentWidget(form->TabSheet_MandatDetailsParts);
     settle(20);
     EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/orders_tab_parts.png"), "PNG"));
+
+    // The order's dialog with its two booked parts.
+    prompts.expectDialog([&](QDialog& d) {
+        d.resize(1000, 640);
+        d.show();
+        settle(20);
+        EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/order_dialog.png"), "PNG"));
+        EXPECT_EQ(static_cast<TReparaturClosedForm&>(d).Label_Kontrolle->text(),
+                  QStringLiteral("Externe Kontrolle (%1)  - 03.11.2026").arg(inspection));
+        d.done(TReparaturClosedForm::ResultCancel);
+    }, QStringLiteral("ReparaturClosedForm"));
+    tab->ToolButton_RepEdit->click();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/order_dialog.png")));
 }
 
 TEST(uMainTabReparaturTextsTest, EveryTextHasAnEnglishEntry)
