@@ -221,6 +221,13 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
             [this] { RunGuarded([this] { detailPageChanged(); }); });
 }
 
+// The orders list outlives the page; its after-scroll must not reach the page's gone controls.
+uMainTabReparatur::~uMainTabReparatur()
+{
+    if (DataModul)
+        mandates().setAfterScroll({});
+}
+
 void uMainTabReparatur::TabSheet_ReparaturenShow()
 {
     m_switching = true;

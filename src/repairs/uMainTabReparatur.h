@@ -28,6 +28,7 @@ public:
     static constexpr int GridId = 1400;
 
     explicit uMainTabReparatur(TKarvex_MainForm& mainForm);
+    ~uMainTabReparatur() override;
 
     QComboBox* ComboBox_RepFilter = nullptr;
     QComboBox* ComboBox_RepUserFilter = nullptr;
