@@ -1,6 +1,8 @@
 #include "inspections/Module.h"
 
 #include "inspections/Anlagen.h"
+#include "inspections/AnlagenList.h"
+#include "inspections/ExpertsList.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle.h"
 #include "inspections/umaintabanlagen.h"
@@ -38,6 +40,17 @@ void registerModule(TKarvex_MainForm& mainForm)
     inspectionsPage.refresh.add([kontrollen] {
         if (kontrollen)
             kontrollen->RefreshKontrollenTab();
+    });
+    new TExpertsListForm(&mainForm);
+    new TAnlagenListForm(&mainForm);
+    QPointer<ExpertsListTab> staff = new ExpertsListTab(mainForm, *kontrollen);
+    QPointer<AnlagenListTab> installations = new AnlagenListTab(*kontrollen);
+    // After the page's own show step, which sets its texts.
+    inspectionsPage.show.add([staff, installations] {
+        if (staff)
+            staff->SetCaptions();
+        if (installations)
+            installations->SetCaptions();
     });
 }
 

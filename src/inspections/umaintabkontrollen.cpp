@@ -331,6 +331,7 @@ void MainTabKontrollen::ZQuery_KontrollenAfterScroll()
     StaticText_KontrollenStatus->clear();
     if (!inspectionSelected() || !m_users.active()) {
         DisableKontrollenButtons();
+        inspectionShown.run();
         return;
     }
     const int kid = m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger();
@@ -363,6 +364,7 @@ void MainTabKontrollen::ZQuery_KontrollenAfterScroll()
     }
     ToolButton_KontrollenPrint->setEnabled(true);
     ToolButton_ViewPDF->setEnabled(!m_kontrollen.fieldByName(QStringLiteral("fanlage")).isNull());
+    inspectionShown.run();
 }
 
 void MainTabKontrollen::DisableKontrollenButtons()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Hooks.h"
+
 #include <QObject>
 
 class QComboBox;
@@ -51,6 +53,9 @@ public:
     QLabel* Label_KontrollID = nullptr;
     QLabel* StaticText_KontrollenTyp = nullptr;
     QLabel* StaticText_KontrollenStatus = nullptr;
+
+    // Run at the end of the inspection handler: the staff and firm controls follow the inspection.
+    Hook<> inspectionShown;
 
     // Routines of the module.
     void SetKontrollenCaptions();
