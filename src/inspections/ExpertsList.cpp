@@ -6,8 +6,8 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/UserPassword.h"
 #include "core/karvex_mainsys.h"
-#include "core/karvex_mainsys_cipher.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,23 +78,6 @@ bool isQualified(const platform::DataSet& list)
 {
     return list.fieldByName(QStringLiteral("schulungen")).asInteger() > 0
            && list.fieldByName(QStringLiteral("ex_active")).asInteger() == 1;
-}
-
-// Compares in constant time for texts of the same length.
-bool sameText(const QString& a, const QString& b)
-{
-    const QByteArray x = QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256);
-    const QByteArray y = QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256);
-    unsigned char diff = 0;
-    for (int i = 0; i < x.size(); ++i)
-        diff |= static_cast<unsigned char>(x[i] ^ y[i]);
-    return diff == 0;
-}
-
-// The member's typed password against his stored one.
-bool memberPasswordMatches(const QString& stored, const QString& typed)
-{
-    return sameText(DecryptText(stored), typed);
 }
 
 }  // namespace
@@ -413,7 +395,7 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid)
     const QString typed = ui.inputPassword(rspleaseconfirmwithyourpassword, rspasswort.text() + u':');
     if (typed.isEmpty())
         return KontrollUserConfirm::Refused;
-    if (!memberPasswordMatches(member.fieldByName(QStringLiteral("passwrd")).asString(), typed)) {
+    if (!userpassword::CheckUserPassword(userId, typed)) {
         throttle.failed(userId, QDateTime::currentDateTimeUtc());
         return KontrollUserConfirm::Refused;
     }

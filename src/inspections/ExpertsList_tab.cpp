@@ -94,12 +94,15 @@ ExpertsListTab::ExpertsListTab(TKarvex_MainForm& form, MainTabKontrollen& tab) :
     tab.inspectionShown.add([this] { ShowKontrollFirma(); });
 }
 
-// The firm's name, the employee line and the employee list with their labels, on the page's
-// "Extern" sheet when it has one, else beside the staff grid.
+// The firm's name, the employee line and the employee list with their labels, beside the staff
+// grid, unless the page lays them out itself.
 void ExpertsListTab::placeFirmControls(TKarvex_MainForm& form)
 {
-    QWidget* sheet = form.TabSheet_Kontrollen->findChild<QWidget*>(QStringLiteral("TabSheet_KontrollenExtern"));
-    auto* panel = named(new QWidget(sheet ? sheet : form.TabSheet_Kontrollen), "Panel_FirmaData");
+    Label_Firma = form.PageControl<QLabel>("Label_Firma");
+    Label_FirmaMitarbeiter = form.PageControl<QLabel>("Label_FirmaMitarbeiter");
+    if (ListBox_FirmaMitarbeiter && Label_Firma && Label_FirmaMitarbeiter)
+        return;
+    auto* panel = named(new QWidget(form.TabSheet_Kontrollen), "Panel_FirmaData");
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(4, 4, 4, 4);
     Label_Firma = named(new QLabel(panel), "Label_Firma");
@@ -112,11 +115,8 @@ void ExpertsListTab::placeFirmControls(TKarvex_MainForm& form)
     grid->addWidget(Edit_FirmaMitarbeiter, 3, 0);
     grid->addWidget(ListBox_FirmaMitarbeiter, 4, 0);
     grid->setRowStretch(4, 1);
-    if (sheet && sheet->layout()) {
-        sheet->layout()->addWidget(panel);
-    } else if (auto* splitter = qobject_cast<QSplitter*>(m_tab.DBGrid_KontrollUsers->parentWidget())) {
+    if (auto* splitter = qobject_cast<QSplitter*>(m_tab.DBGrid_KontrollUsers->parentWidget()))
         splitter->insertWidget(splitter->indexOf(m_tab.DBGrid_KontrollUsers) + 1, panel);
-    }
 }
 
 void ExpertsListTab::SetCaptions()
@@ -175,6 +175,8 @@ void ExpertsListTab::ShowKontrollFirma()
 
 void ExpertsListTab::paintStaff(platform::CellPaint& cell) const
 {
+    if (cell.fieldName.compare(QLatin1String("Expert_SetText"), Qt::CaseInsensitive) == 0)
+        cell.alignment = Qt::AlignCenter;
     if (cell.selected || !cell.dataSet || cell.dataSet->isEmpty())
         return;
     if (cell.value(QStringLiteral("validity")).toInt() <= 0)

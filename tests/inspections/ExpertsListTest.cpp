@@ -6,6 +6,7 @@
 #include "inspections/Module.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/UserPassword.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/db/Query.h"
@@ -230,6 +231,16 @@ TEST_F(ExpertsListTest, ConfirmationChecksTheMembersOwnPassword)
     EXPECT_EQ(validity(kid, bert), 1);
     // Confirmed rows are not asked again.
     EXPECT_EQ(ConfirmKontrollUser(kuid), KontrollUserConfirm::NotNeeded);
+    // The old reversible value was replaced by a hash at the match; a hashed one is checked alike.
+    EXPECT_TRUE(db->scalar(QStringLiteral("select passwrd from users where id = %1").arg(bert)).toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
+    const int cara = addUser(QStringLiteral("cara"), QStringLiteral("x"));
+    ASSERT_TRUE(userpassword::SetUserPassword(cara, QStringLiteral("Wort 2")));
+    addStaff(kid, cara);
+    const int caraRow = db->scalar(QStringLiteral("select max(id) from kontrollusers")).toInt();
+    ui.expectInput(Confirm, QStringLiteral("Wort"));
+    EXPECT_EQ(ConfirmKontrollUser(caraRow), KontrollUserConfirm::Refused);
+    ui.expectInput(Confirm, QStringLiteral("Wort 2"));
+    EXPECT_EQ(ConfirmKontrollUser(caraRow), KontrollUserConfirm::Confirmed);
 }
 
 TEST_F(ExpertsListTest, ConfirmationRefusesUnavailableAccountsClosedInspectionsAndGoneRows)
