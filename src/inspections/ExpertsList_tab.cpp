@@ -53,7 +53,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const platform::GridColors colors = inspectionsui::configuredGridColors();
+        const platform::GridColors colors = inspectionsui::settingsGridColors();
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
         const bool selected = o.state & QStyle::State_Selected;
@@ -144,7 +144,8 @@ QStringList ExpertsListTab::employees() const
 {
     QStringList names;
     for (int i = 0; i < ListBox_FirmaMitarbeiter->count(); ++i)
-        names << ListBox_FirmaMitarbeiter->item(i)->text();
+        if (const QString name = KontrollFirmaText(ListBox_FirmaMitarbeiter->item(i)->text()); !name.isEmpty())
+            names << name;
     return names;
 }
 

@@ -50,7 +50,7 @@ inline bool refusedWithoutKontrollenRight()
 
 // The grid colours of the settings; a colour text that cannot be read (or a missing key) takes the
 // settings file's default.
-inline platform::GridColors configuredGridColors()
+inline platform::GridColors settingsGridColors()
 {
     const platform::GridColors defaults = platform::DBGrid::defaultColors();
     auto colour = [](const QString& text, const QColor& fallback) { return platform::parseColorText(text).value_or(fallback); };

@@ -408,6 +408,8 @@ TEST_F(ExpertsListTest, FirmEmployeesAreTypedListedAndSaved)
     EXPECT_EQ(t.ListBox_FirmaMitarbeiter->count(), 3);
 
     // Employees without a firm name are saved (the firm stays NULL): the inspection is incomplete.
+    // An empty entry in the list is no employee line.
+    t.ListBox_FirmaMitarbeiter->addItem(QString());
     t.ToolButton_KontrollenExternSave->click();
     EXPECT_TRUE(db->scalar(QStringLiteral("select firma from kontrollen where id = %1").arg(kid)).isNull());
     EXPECT_EQ(db->scalar(QStringLiteral("select firmam from kontrollen where id = %1").arg(kid)).toString(),
