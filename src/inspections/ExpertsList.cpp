@@ -40,7 +40,6 @@ std::vector<const platform::ResourceString*> expertslist_ResourceStrings()
 namespace {
 
 const QColor Blue(0, 0, 0xFF);
-const QColor Red(0xFF, 0, 0);
 
 // The fields the search and sort lists name, by index.
 const char* const ListFields[] = {"login", "vorname", "nachname"};
