@@ -94,7 +94,7 @@ void TAnlagenListForm::SetAnlagenListCaptions()
 void TAnlagenListForm::FormShow()
 {
     SetAnlagenListCaptions();
-    DBGrid_AnlagenList->setColors(inspectionsui::settingsGridColors());
+    DBGrid_AnlagenList->setColors(inspectionsui::configuredGridColors());
     {
         const QSignalBlocker block(Search_Edit);
         Search_Edit->clear();
@@ -187,12 +187,6 @@ AnlagenListTab::AnlagenListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(ta
     connect(tab.DBGrid_KontrollAnlagen, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { ToolButton_KontrollAnlageAddClick(); }); });
     connect(tab.ToolButton_KontrollAnlageDelete, &QToolButton::clicked, this,
             [this] { RunGuarded([this] { ToolButton_KontrollAnlageDeleteClick(); }); });
-}
-
-void AnlagenListTab::SetCaptions()
-{
-    m_tab.ToolButton_KontrollAnlageAdd->setToolTip(rsaddanlage);
-    m_tab.ToolButton_KontrollAnlageDelete->setToolTip(rsdelanlage);
 }
 
 void AnlagenListTab::ToolButton_KontrollAnlageAddClick()

@@ -66,7 +66,6 @@ class AnlagenListTab : public QObject {
 public:
     explicit AnlagenListTab(MainTabKontrollen& tab);
 
-    void SetCaptions();
     void ToolButton_KontrollAnlageAddClick();
     void ToolButton_KontrollAnlageDeleteClick();
 

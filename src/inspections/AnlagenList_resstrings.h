@@ -6,9 +6,7 @@
     X(rsfanlagenlist, "Anlage auswählen") \
     X(rssearch, "suchen") \
     X(rsabort, "Abbruch") \
-    X(rsanlage, "Anlage") \
-    X(rsaddanlage, "Anlage hinzufügen") \
-    X(rsdelanlage, "Anlage entfernen")
+    X(rsanlage, "Anlage")
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace anlagenlist {

@@ -12,11 +12,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QToolButton;
 class MainTabKontrollen;
-class TKarvex_MainForm;
 
 namespace platform {
 class DBGrid;
@@ -126,23 +123,12 @@ bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employe
 // Removes the firm's name and employees.
 void ClearKontrollFirma(int kid);
 
-// The staff and firm controls of the inspections page and the commands of its staff buttons.
+// The commands of the inspections page's staff buttons and firm controls, and the colours of its
+// staff grid. The page fills and enables the controls; this reacts to them.
 class ExpertsListTab : public QObject {
     Q_OBJECT
 public:
-    ExpertsListTab(TKarvex_MainForm& form, MainTabKontrollen& tab);
-
-    QLineEdit* Edit_Firma = nullptr;
-    QLineEdit* Edit_FirmaMitarbeiter = nullptr;
-    QListWidget* ListBox_FirmaMitarbeiter = nullptr;
-    QLabel* Label_Firma = nullptr;
-    QLabel* Label_FirmaMitarbeiter = nullptr;
-    QToolButton* ToolButton_KontrollenExternSave = nullptr;
-    QToolButton* ToolButton_KontrollenExternClear = nullptr;
-
-    void SetCaptions();
-    // Fills and enables the firm controls for the current inspection.
-    void ShowKontrollFirma();
+    explicit ExpertsListTab(MainTabKontrollen& tab);
 
     void ToolButton_KontrollenExpertAddClick();
     void ToolButton_KontrollenExpertDeleteClick();
@@ -154,7 +140,6 @@ public:
     void ListBox_FirmaMitarbeiterDblClick();
 
 private:
-    void placeFirmControls(TKarvex_MainForm& form);
     void paintStaff(platform::CellPaint& cell) const;
     void enableFirmButtons(bool enabled);
     QStringList employees() const;

@@ -18,14 +18,7 @@
     X(rsaccountisnotavailable, "Konto ist nicht verfügbar") \
     X(rspleaseconfirmwithyourpassword, "Bitte bestätigen Sie mit Ihrem Passwort") \
     X(rspasswort, "Passwort") \
-    X(rstoomanywrongpasswords, "Zu viele falsche Passwörter. Bitte versuchen Sie es in %1 Sekunden erneut.") \
-    X(rsextcompany, "Firma") \
-    X(rsextemployees, "Mitarbeiter") \
-    X(rsadduser, "Kontrolleur hinzufügen") \
-    X(rsdeluser, "Kontrolleur entfernen") \
-    X(rsuservalidity, "Kontrolleur prüfen/bestätigen") \
-    X(rscompanysave, "Firmendaten speichern") \
-    X(rscompanyclear, "Firmendaten löschen")
+    X(rstoomanywrongpasswords, "Zu viele falsche Passwörter. Bitte versuchen Sie es in %1 Sekunden erneut.")
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace expertslist {

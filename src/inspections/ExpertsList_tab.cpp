@@ -7,19 +7,15 @@
 #include "inspections/umaintabkontrollen.h"
 
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -53,7 +49,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const platform::GridColors colors = inspectionsui::settingsGridColors();
+        const platform::GridColors colors = inspectionsui::configuredGridColors();
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
         const bool selected = o.state & QStyle::State_Selected;
@@ -66,17 +62,11 @@ public:
 
 }  // namespace
 
-ExpertsListTab::ExpertsListTab(TKarvex_MainForm& form, MainTabKontrollen& tab) : QObject(&tab), m_tab(tab)
+ExpertsListTab::ExpertsListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(tab)
 {
-    Edit_Firma = form.PageControl<QLineEdit>("Edit_Firma");
-    Edit_FirmaMitarbeiter = form.PageControl<QLineEdit>("Edit_FirmaMitarbeiter");
-    ToolButton_KontrollenExternSave = form.PageControl<QToolButton>("ToolButton_KontrollenExternSave");
-    ToolButton_KontrollenExternClear = form.PageControl<QToolButton>("ToolButton_KontrollenExternClear");
-    ListBox_FirmaMitarbeiter = form.PageControl<QListWidget>("ListBox_FirmaMitarbeiter");
-    placeFirmControls(form);
-    ListBox_FirmaMitarbeiter->setItemDelegate(new EmployeeRowsDelegate(ListBox_FirmaMitarbeiter));
-    ListBox_FirmaMitarbeiter->setSelectionMode(QAbstractItemView::SingleSelection);
-    Edit_Firma->setMaxLength(255);
+    tab.ListBox_FirmaMitarbeiter->setItemDelegate(new EmployeeRowsDelegate(tab.ListBox_FirmaMitarbeiter));
+    tab.ListBox_FirmaMitarbeiter->setSelectionMode(QAbstractItemView::SingleSelection);
+    tab.Edit_Firma->setMaxLength(255);
 
     tab.DBGrid_KontrollUsers->setPaintHook([this](platform::CellPaint& cell) { paintStaff(cell); });
     auto guarded = [this](void (ExpertsListTab::*handler)()) { return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); }; };
@@ -86,48 +76,11 @@ ExpertsListTab::ExpertsListTab(TKarvex_MainForm& form, MainTabKontrollen& tab) :
     connect(tab.ToolButton_KontrollenExpertValidity, &QToolButton::clicked, this,
             guarded(&ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
     connect(tab.DBGrid_KontrollUsers, &platform::DBGrid::dblClick, this, guarded(&ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
-    connect(ToolButton_KontrollenExternSave, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternSaveClick));
-    connect(ToolButton_KontrollenExternClear, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternClearClick));
-    connect(Edit_Firma, &QLineEdit::textChanged, this, [this] { Edit_FirmaChange(); });
-    connect(Edit_FirmaMitarbeiter, &QLineEdit::returnPressed, this, [this] { Edit_FirmaMitarbeiterKeyPress(); });
-    connect(ListBox_FirmaMitarbeiter, &QListWidget::itemDoubleClicked, this, [this] { ListBox_FirmaMitarbeiterDblClick(); });
-    tab.inspectionShown.add([this] { ShowKontrollFirma(); });
-}
-
-// The firm's name, the employee line and the employee list with their labels, beside the staff
-// grid, unless the page lays them out itself.
-void ExpertsListTab::placeFirmControls(TKarvex_MainForm& form)
-{
-    Label_Firma = form.PageControl<QLabel>("Label_Firma");
-    Label_FirmaMitarbeiter = form.PageControl<QLabel>("Label_FirmaMitarbeiter");
-    if (ListBox_FirmaMitarbeiter && Label_Firma && Label_FirmaMitarbeiter)
-        return;
-    auto* panel = named(new QWidget(form.TabSheet_Kontrollen), "Panel_FirmaData");
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(4, 4, 4, 4);
-    Label_Firma = named(new QLabel(panel), "Label_Firma");
-    Label_FirmaMitarbeiter = named(new QLabel(panel), "Label_FirmaMitarbeiter");
-    if (!ListBox_FirmaMitarbeiter)
-        ListBox_FirmaMitarbeiter = named(new QListWidget(panel), "ListBox_FirmaMitarbeiter");
-    grid->addWidget(Label_Firma, 0, 0);
-    grid->addWidget(Edit_Firma, 1, 0);
-    grid->addWidget(Label_FirmaMitarbeiter, 2, 0);
-    grid->addWidget(Edit_FirmaMitarbeiter, 3, 0);
-    grid->addWidget(ListBox_FirmaMitarbeiter, 4, 0);
-    grid->setRowStretch(4, 1);
-    if (auto* splitter = qobject_cast<QSplitter*>(m_tab.DBGrid_KontrollUsers->parentWidget()))
-        splitter->insertWidget(splitter->indexOf(m_tab.DBGrid_KontrollUsers) + 1, panel);
-}
-
-void ExpertsListTab::SetCaptions()
-{
-    Label_Firma->setText(rsextcompany);
-    Label_FirmaMitarbeiter->setText(rsextemployees);
-    m_tab.ToolButton_KontrollenExpertAdd->setToolTip(rsadduser);
-    m_tab.ToolButton_KontrollenExpertDelete->setToolTip(rsdeluser);
-    m_tab.ToolButton_KontrollenExpertValidity->setToolTip(rsuservalidity);
-    ToolButton_KontrollenExternSave->setToolTip(rscompanysave);
-    ToolButton_KontrollenExternClear->setToolTip(rscompanyclear);
+    connect(tab.ToolButton_KontrollenExternSave, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternSaveClick));
+    connect(tab.ToolButton_KontrollenExternClear, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternClearClick));
+    connect(tab.Edit_Firma, &QLineEdit::textEdited, this, [this] { Edit_FirmaChange(); });
+    connect(tab.Edit_FirmaMitarbeiter, &QLineEdit::returnPressed, this, [this] { Edit_FirmaMitarbeiterKeyPress(); });
+    connect(tab.ListBox_FirmaMitarbeiter, &QListWidget::itemDoubleClicked, this, [this] { ListBox_FirmaMitarbeiterDblClick(); });
 }
 
 int ExpertsListTab::currentKid() const
@@ -143,35 +96,16 @@ bool ExpertsListTab::currentClosed() const
 QStringList ExpertsListTab::employees() const
 {
     QStringList names;
-    for (int i = 0; i < ListBox_FirmaMitarbeiter->count(); ++i)
-        if (const QString name = KontrollFirmaText(ListBox_FirmaMitarbeiter->item(i)->text()); !name.isEmpty())
+    for (int i = 0; i < m_tab.ListBox_FirmaMitarbeiter->count(); ++i)
+        if (const QString name = KontrollFirmaText(m_tab.ListBox_FirmaMitarbeiter->item(i)->text()); !name.isEmpty())
             names << name;
     return names;
 }
 
 void ExpertsListTab::enableFirmButtons(bool enabled)
 {
-    ToolButton_KontrollenExternSave->setEnabled(enabled);
-    ToolButton_KontrollenExternClear->setEnabled(enabled);
-}
-
-void ExpertsListTab::ShowKontrollFirma()
-{
-    const bool current = currentKid() > 0;
-    {
-        const QSignalBlocker block(Edit_Firma);
-        Edit_Firma->setText(current ? inspections().fieldByName(QStringLiteral("firma")).asString() : QString());
-    }
-    ListBox_FirmaMitarbeiter->clear();
-    if (current)
-        ListBox_FirmaMitarbeiter->addItems(KontrollFirmaEmployees(inspections().fieldByName(QStringLiteral("firmam")).asString()));
-    Edit_FirmaMitarbeiter->clear();
-    const bool editable = current && inspectionsui::hasKontrollenRight() && !currentClosed()
-                          && inspections().fieldByName(QStringLiteral("typ")).asInteger() == KontrollCodes::External;
-    for (QWidget* control : {static_cast<QWidget*>(Edit_Firma), static_cast<QWidget*>(Edit_FirmaMitarbeiter),
-                             static_cast<QWidget*>(ListBox_FirmaMitarbeiter)})
-        control->setEnabled(editable);
-    enableFirmButtons(editable && (!Edit_Firma->text().isEmpty() || ListBox_FirmaMitarbeiter->count() > 0));
+    m_tab.ToolButton_KontrollenExternSave->setEnabled(enabled);
+    m_tab.ToolButton_KontrollenExternClear->setEnabled(enabled);
 }
 
 void ExpertsListTab::paintStaff(platform::CellPaint& cell) const
@@ -224,8 +158,8 @@ void ExpertsListTab::ToolButton_KontrollenExternSaveClick()
         return;
     if (currentKid() < 1 || currentClosed())
         return;
-    if (SaveKontrollFirma(currentKid(), Edit_Firma->text(), employees()))
-        Edit_FirmaMitarbeiter->clear();
+    if (SaveKontrollFirma(currentKid(), m_tab.Edit_Firma->text(), employees()))
+        m_tab.Edit_FirmaMitarbeiter->clear();
     m_tab.RefreshKontrollenTab();
 }
 
@@ -241,29 +175,29 @@ void ExpertsListTab::ToolButton_KontrollenExternClearClick()
 
 void ExpertsListTab::Edit_FirmaChange()
 {
-    enableFirmButtons(!Edit_Firma->text().trimmed().isEmpty() || ListBox_FirmaMitarbeiter->count() > 0);
+    enableFirmButtons(!m_tab.Edit_Firma->text().trimmed().isEmpty() || m_tab.ListBox_FirmaMitarbeiter->count() > 0);
 }
 
 void ExpertsListTab::Edit_FirmaMitarbeiterKeyPress()
 {
-    if (Edit_FirmaMitarbeiter->text().isEmpty())
+    if (m_tab.Edit_FirmaMitarbeiter->text().isEmpty())
         return;
     QStringList names = employees();
-    if (AddKontrollFirmaEmployee(names, Edit_FirmaMitarbeiter->text())) {
-        ListBox_FirmaMitarbeiter->clear();
-        ListBox_FirmaMitarbeiter->addItems(names);
+    if (AddKontrollFirmaEmployee(names, m_tab.Edit_FirmaMitarbeiter->text())) {
+        m_tab.ListBox_FirmaMitarbeiter->clear();
+        m_tab.ListBox_FirmaMitarbeiter->addItems(names);
     }
-    Edit_FirmaMitarbeiter->clear();
-    Edit_FirmaMitarbeiter->setFocus();
+    m_tab.Edit_FirmaMitarbeiter->clear();
+    m_tab.Edit_FirmaMitarbeiter->setFocus();
     enableFirmButtons(true);
 }
 
 void ExpertsListTab::ListBox_FirmaMitarbeiterDblClick()
 {
-    QListWidgetItem* item = ListBox_FirmaMitarbeiter->currentItem();
-    if (ListBox_FirmaMitarbeiter->count() == 0 || !item)
+    QListWidgetItem* item = m_tab.ListBox_FirmaMitarbeiter->currentItem();
+    if (m_tab.ListBox_FirmaMitarbeiter->count() == 0 || !item)
         return;
-    Edit_FirmaMitarbeiter->setText(item->text());
+    m_tab.Edit_FirmaMitarbeiter->setText(item->text());
     delete item;
     Edit_FirmaChange();
 }

@@ -6,7 +6,6 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
-#include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 
@@ -16,6 +15,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QString>
+
+namespace platform {
+class DBRichMemo;
+}
 
 // Small pieces the windows of the inspections library share.
 namespace inspectionsui {
@@ -46,16 +49,6 @@ inline bool refusedWithoutKontrollenRight()
         return false;
     platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
     return true;
-}
-
-// The grid colours of the settings; a colour text that cannot be read (or a missing key) takes the
-// settings file's default.
-inline platform::GridColors settingsGridColors()
-{
-    const platform::GridColors defaults = platform::DBGrid::defaultColors();
-    auto colour = [](const QString& text, const QColor& fallback) { return platform::parseColorText(text).value_or(fallback); };
-    return {colour(AppConfig.RowColor1, defaults.row1), colour(AppConfig.RowColor2, defaults.row2),
-            colour(AppConfig.SelectionColor, defaults.selection)};
 }
 
 // Layout files belong to a user: without one, or without the users folder, there is none.
@@ -108,5 +101,13 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// The grid colours of the configuration (row colours and selection).
+platform::GridColors configuredGridColors();
+
+// Asks for an RTF file in the user's documents (proposing `proposedName`), writes the memo's text
+// there and opens it with the desktop's word processor. A failed write is ignored; nothing is
+// opened then.
+void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposedName);
 
 }  // namespace inspectionsui

@@ -37,21 +37,18 @@ void registerModule(TKarvex_MainForm& mainForm)
         if (kontrollen)
             kontrollen->TabSheet_KontrollenShow();
     });
+    inspectionsPage.leave.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->BeforeKontrollenExitTab();
+    });
     inspectionsPage.refresh.add([kontrollen] {
         if (kontrollen)
-            kontrollen->RefreshKontrollenTab();
+            kontrollen->ToolButton_KontrollenRefreshClick();
     });
     new TExpertsListForm(&mainForm);
     new TAnlagenListForm(&mainForm);
-    QPointer<ExpertsListTab> staff = new ExpertsListTab(mainForm, *kontrollen);
-    QPointer<AnlagenListTab> installations = new AnlagenListTab(*kontrollen);
-    // After the page's own show step, which sets its texts.
-    inspectionsPage.show.add([staff, installations] {
-        if (staff)
-            staff->SetCaptions();
-        if (installations)
-            installations->SetCaptions();
-    });
+    new ExpertsListTab(*kontrollen);
+    new AnlagenListTab(*kontrollen);
 }
 
 }  // namespace inspections

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -386,7 +387,7 @@ TEST_F(ExpertsListTest, FirmEmployeesAreTypedListedAndSaved)
     addInstallation(kid);
     showPage();
     select(kid);
-    ExpertsListTab& t = *staffTab;
+    MainTabKontrollen& t = *tab;
     ASSERT_TRUE(t.Edit_Firma->isEnabled());
     EXPECT_FALSE(t.ToolButton_KontrollenExternSave->isEnabled());
 
@@ -403,7 +404,7 @@ TEST_F(ExpertsListTest, FirmEmployeesAreTypedListedAndSaved)
 
     // A double click takes an entry back into the line for correction.
     t.ListBox_FirmaMitarbeiter->setCurrentRow(1);
-    t.ListBox_FirmaMitarbeiterDblClick();
+    staffTab->ListBox_FirmaMitarbeiterDblClick();
     EXPECT_EQ(t.Edit_FirmaMitarbeiter->text(), QStringLiteral("Eva  Klein"));
     EXPECT_EQ(t.ListBox_FirmaMitarbeiter->count(), 3);
 
@@ -454,13 +455,13 @@ TEST_F(ExpertsListTest, FirmControlsAreOpenOnlyForEditableExternalInspections)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kid);
         select(c.kid);
-        EXPECT_EQ(staffTab->Edit_Firma->isEnabled(), c.controls);
-        EXPECT_EQ(staffTab->ListBox_FirmaMitarbeiter->isEnabled(), c.controls);
-        EXPECT_EQ(staffTab->ToolButton_KontrollenExternSave->isEnabled(), c.buttons);
-        EXPECT_EQ(staffTab->ToolButton_KontrollenExternClear->isEnabled(), c.buttons);
+        EXPECT_EQ(tab->Edit_Firma->isEnabled(), c.controls);
+        EXPECT_EQ(tab->ListBox_FirmaMitarbeiter->isEnabled(), c.controls);
+        EXPECT_EQ(tab->ToolButton_KontrollenExternSave->isEnabled(), c.buttons);
+        EXPECT_EQ(tab->ToolButton_KontrollenExternClear->isEnabled(), c.buttons);
     }
     select(closed);
-    EXPECT_EQ(staffTab->Edit_Firma->text(), QStringLiteral("Prüf AG"));
+    EXPECT_EQ(tab->Edit_Firma->text(), QStringLiteral("Prüf AG"));
     // The command keeps a closed inspection's firm as well.
     staffTab->ToolButton_KontrollenExternClearClick();
     EXPECT_EQ(db->scalar(QStringLiteral("select firma from kontrollen where id = %1").arg(closed)).toString(), QStringLiteral("Prüf AG"));
@@ -469,8 +470,8 @@ TEST_F(ExpertsListTest, FirmControlsAreOpenOnlyForEditableExternalInspections)
     CurrentUser.raudite = 0;
     select(internal);
     select(external);
-    EXPECT_FALSE(staffTab->Edit_Firma->isEnabled());
-    EXPECT_FALSE(staffTab->ToolButton_KontrollenExternSave->isEnabled());
+    EXPECT_FALSE(tab->Edit_Firma->isEnabled());
+    EXPECT_FALSE(tab->ToolButton_KontrollenExternSave->isEnabled());
     ui.expectMessage(Refusal);
     staffTab->ToolButton_KontrollenExternClearClick();
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen where firma is not null")), 2);
@@ -506,7 +507,10 @@ TEST_F(ExpertsListTest, Screenshots)
     form->show();
     showPage();
     select(kid);
-    save(form.get(), "inspections_staff_firm");
+    tab->PageControl_Kontrollen->setCurrentWidget(tab->TabSheet_KontrollenIntern);
+    save(form.get(), "inspections_staff");
+    tab->PageControl_Kontrollen->setCurrentWidget(tab->TabSheet_KontrollenExtern);
+    save(form.get(), "inspections_firm");
 
     ui.expectDialog([&](QDialog& d) {
         auto& f = static_cast<TExpertsListForm&>(d);
