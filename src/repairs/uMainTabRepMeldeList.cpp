@@ -474,6 +474,7 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         split->insertWidget(at, Panel53);
 
     GroupBox_ListProgessLabel = plainLabel(mainForm.Panel_ProgressBar, "GroupBox_ListProgessLabel");
+    GroupBox_ListProgessLabel->setMinimumWidth(320);
     if (auto* progress = qobject_cast<QBoxLayout*>(mainForm.Panel_ProgressBar->layout()))
         progress->insertWidget(0, GroupBox_ListProgessLabel);
 }
