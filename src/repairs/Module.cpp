@@ -1,6 +1,11 @@
 #include "repairs/Module.h"
 
 #include "repairs/InboxList.h"
+#include "repairs/LieferantEdit.h"
+#include "repairs/LieferantenList.h"
+#include "repairs/PartGroupList.h"
+#include "repairs/TeileEdit.h"
+#include "repairs/uMainTabParts.h"
 #include "repairs/ReparaturClosed.h"
 #include "repairs/TeileBestand.h"
 #include "repairs/TeileList.h"
@@ -50,8 +55,13 @@ void registerModule(TKarvex_MainForm& mainForm)
     new TTeileListForm(&mainForm);
     new TReparaturClosedForm(&mainForm);
     new TTeileBestandForm(&mainForm);
+    new TTeileEditForm(&mainForm);
+    new TLieferantenListForm(&mainForm);
+    new TLieferantEditForm(&mainForm);
+    new TPartGroupListForm(&mainForm);
     auto* list = new TInboxList(mainForm);
     auto* orders = new uMainTabReparatur(mainForm);
+    auto* parts = new uMainTabParts(mainForm);
     auto* callList = new uMainTabRepMeldeList(mainForm);
 
     // The ways of adding a report: the side bar's button, the menu item (also F7) and the repairs
@@ -105,6 +115,10 @@ void registerModule(TKarvex_MainForm& mainForm)
         followCallList();
     });
     page.refresh.add([orders] { orders->RefreshMandates(); });
+    PageHooks& partsPage = h.page(MainPage::Teile);
+    partsPage.show.add([parts] { parts->ShowPartsTab(); });
+    partsPage.leave.add([parts] { parts->TabSheet_TeileExit(); });
+    partsPage.refresh.add([parts] { parts->RefreshParts(); });
 }
 
 }  // namespace repairs
