@@ -6,6 +6,7 @@
 #include "repairs/uMainTabRepMeldeList_resstrings.h"
 
 #include "documents/DruckenDialog.h"
+#include "documents/uMainMailSystem.h"
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -891,6 +892,19 @@ void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
     refreshLists(slid);
     if (result != StatusListClose::Closed)
         return;
+    if (documents::MailDue(MailCodes::StatusReport))
+        MailStatusList(slid);
     if (platform::interaction().confirm(rsprintclosedlist))
         printStatusList(slid);
+}
+
+void uMainTabRepMeldeList::MailStatusList(int slid)
+{
+    withListAlone(slid, [&](const QString&) {
+        Query& q = lists();
+        // A clearing-done list is reported without a mail.
+        if (q.isEmpty() || q.fieldByName(QStringLiteral("typ")).asInteger() == RepairCodes::ListTypeClearingDone)
+            return;
+        documents::SendStatusListMail(slid, q.fieldByName(QStringLiteral("CallTyp_SetText")).asString());
+    });
 }
