@@ -382,12 +382,15 @@ void TAccountSettingForm::showStatistics()
     const platform::Query& e = ZQuery_ExpertStatistik;
     const bool expert = e.active() && !e.isEmpty();
     Schulungen->setText(expert ? e.fieldByName(QStringLiteral("schulungen")).asString() : QStringLiteral("0"));
-    LastSeminar->setText(expert ? e.fieldByName(QStringLiteral("LastSeminar")).displayText() : QString());
+    const auto date = [](const platform::Field& f) { return f.asDate().toString(QStringLiteral("dd.MM.yyyy")); };
+    LastSeminar->setText(expert ? date(e.fieldByName(QStringLiteral("LastSeminar"))) : QString());
     // The inspections count for every user, also one without an experts row.
     const platform::Query& u = ZQuery_User;
-    for (auto [labelWidget, field] : {std::pair{intern, "intern"}, {LastIntern, "LastIntern"}, {extern_, "extern"},
-                                      {LastExtern, "LastExtern"}})
-        labelWidget->setText(u.isEmpty() ? QString() : u.fieldByName(QLatin1String(field)).displayText());
+    const bool loaded = !u.isEmpty();
+    intern->setText(loaded ? u.fieldByName(QStringLiteral("intern")).asString() : QString());
+    extern_->setText(loaded ? u.fieldByName(QStringLiteral("extern")).asString() : QString());
+    LastIntern->setText(loaded ? date(u.fieldByName(QStringLiteral("LastIntern"))) : QString());
+    LastExtern->setText(loaded ? date(u.fieldByName(QStringLiteral("LastExtern"))) : QString());
 }
 
 void TAccountSettingForm::RefreshAccountSchulungen()

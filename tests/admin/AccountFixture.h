@@ -39,7 +39,8 @@ protected:
         settle();
         const QPixmap shot = window.grab();
         ASSERT_FALSE(shot.isNull());
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png"), "PNG"));
+        }
     }
 };
