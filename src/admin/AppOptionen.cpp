@@ -349,14 +349,9 @@ void TAppOptionenForm::LoadOptions()
     StatusPanels[2]->setText(ini.readString(Homepage.section, Homepage.key));
 }
 
-bool TAppOptionenForm::SaveOptions()
+bool TAppOptionenForm::ValidateOptions()
 {
-    using namespace ConfigKeys;
-    const QString path = ConfigFilePath();
-    if (!QFile::exists(path))
-        return false;
     platform::Interaction& ui = platform::interaction();
-    // Every value is checked before anything is written.
     for (auto [edit, text] : {std::pair{Edit_ValidAccount, &rsvalidaccountempty}, {Edit_MailArchivTage, &rsarchivdaysempty}}) {
         if (edit->text().isEmpty()) {
             ui.error(*text);
@@ -366,18 +361,27 @@ bool TAppOptionenForm::SaveOptions()
         }
     }
     for (QPushButton* button : {ColorButton1, ColorButton2, ColorButton3}) {
-        const std::optional<QColor> colour = platform::parseColorText(colorTextOf(button));
-        if (!colour) {
+        if (!platform::parseColorText(colorTextOf(button))) {
             ui.error(rsinvalidcolor.text() + QStringLiteral(": \"") + colorTextOf(button) + u'"');
             PageControl1->setCurrentWidget(TabSheet_Setup);
             button->setFocus();
             return false;
         }
     }
+    const QString path = ConfigFilePath();
     if (!QFileInfo(path).isWritable()) {
         ui.error(rsconfigreadonly.text() + QStringLiteral(": ") + path);
         return false;
     }
+    return true;
+}
+
+bool TAppOptionenForm::SaveOptions()
+{
+    using namespace ConfigKeys;
+    // Every value is checked before anything is written.
+    if (!QFile::exists(ConfigFilePath()) || !ValidateOptions())
+        return false;
     const QList<ConfigValue> values{
         {Sprache, writtenText(ComboBox_Language)},
         {Hilfe, writtenText(ComboBox_HelpSystem)},
@@ -443,7 +447,7 @@ bool TAppOptionenForm::BackupConfigFiles()
 
 void TAppOptionenForm::BitBtn2Click()
 {
-    if (!QFile::exists(ConfigFilePath()))
+    if (!QFile::exists(ConfigFilePath()) || !ValidateOptions())
         return;
     if (!BackupConfigFiles() || !SaveOptions())
         return;

@@ -56,6 +56,9 @@ public:
     void FormShow();
     void SetAppOptionenCaptions();
     void LoadOptions();
+    // Whether every value can be saved and the file written; otherwise says why, with the focus on
+    // the field.
+    bool ValidateOptions();
     // Writes the options when every value is valid; false (after saying why, with the focus on the
     // field) when one is not or the file cannot be written; the file is then as it was.
     bool SaveOptions();
