@@ -95,6 +95,9 @@ void TKarvex_MainForm::connectSession()
             [this](int, const QString& shownName) { SetStatusPanel(StatusPanel::ChosenSite, shownName); });
     connect(&s, &Session::developerModeChanged, this,
             [this](bool on) { SetStatusPanel(StatusPanel::DeveloperMode, on ? rsdevmode.text() : QString()); });
+    // Through the menu command, so its own check and whatever a subsystem connected to it run.
+    connect(&s, &Session::accountSettingsRequested, this, [this] { MnuAccountSetting->trigger(); });
+    connect(&s, &Session::userManagerRequested, this, [this] { Mnu_UserManager->trigger(); });
     connect(&s, &Session::noticesChanged, this, [this](bool shown) {
         Panel31->setVisible(shown);
         if (!shown)

@@ -3,6 +3,7 @@
 #include "core/AccountRules.h"
 #include "core/Karvex_MainData.h"
 #include "core/Login_resstrings.h"
+#include "core/UserPassword.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_session.h"
@@ -166,14 +167,15 @@ void TLoginForm::SetFirstPassword(int userId)
     const platform::InputResult first = ui.input({rsenterdesiredpassword, rsyournewpassword, {}, true});
     if (!first.accepted)
         return;
+    if (first.text.isEmpty()) {
+        ui.error(rsemptypasswordrefused);
+        return;
+    }
     const platform::InputResult second = ui.input({rsenterdesiredpassword, rsrepeatyourinput, {}, true});
     if (!second.accepted || first.text != second.text)
         return;
-    platform::Query storePassword(&DataModul->ZConnection);
-    storePassword.sql().add(QStringLiteral("update users set passwrd = :passwrd where id = :uid"));
-    storePassword.paramByName(QStringLiteral("passwrd")).setAsString(EncryptText(first.text));
-    storePassword.paramByName(QStringLiteral("uid")).setAsInteger(userId);
-    storePassword.execSql();
+    if (!userpassword::SetUserPassword(userId, first.text))
+        return;
     m_loginUser.refresh();
     ui.information(rspasswordsaved);
 }
@@ -183,7 +185,7 @@ void TLoginForm::BitBtn1Click()
     platform::Query& q = m_loginUser;
     const QString typed = Edit2->text();
     if (typed.isEmpty() || !q.active() || q.isEmpty()
-        || DecryptText(q.fieldByName(QStringLiteral("passwrd")).asString()) != typed) {
+        || !userpassword::CheckUserPassword(q.fieldByName(QStringLiteral("id")).asInteger(), typed)) {
         done(ResultCancelled);
         return;
     }

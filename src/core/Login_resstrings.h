@@ -17,6 +17,7 @@
     X(rsyournewpassword, "Ihr neues Passwort") \
     X(rsrepeatyourinput, "Bitte wiederholen Sie Ihre Eingabe") \
     X(rspasswordsaved, "Ihr Passwort wurde erfolgreich gespeichert") \
+    X(rsemptypasswordrefused, "Ein leeres Passwort ist nicht möglich, es wurde nichts gespeichert") \
 
 #define LOGIN_DECLARE(name, text) inline constexpr platform::ResourceString name{"login", #name, text};
 LOGIN_STRINGS(LOGIN_DECLARE)

@@ -43,6 +43,9 @@ Q_SIGNALS:
     // The notice table gained its first rows (shown) or lost its last (hidden).
     void noticesChanged(bool shown);
     void mailStateChanged();
+    // Yes to the login's training or account-applications question: the window of that menu command.
+    void accountSettingsRequested();
+    void userManagerRequested();
     void activeInspectionChanged();
 };
 

@@ -51,6 +51,12 @@ void clearRights()
 
 void AutoLoginWindowsUser()
 {
+    // Nothing of an explicit login survives, whoever called (logout, account application, site switch).
+    clearRights();
+    CurrentUser.LoggedIn = false;
+    CurrentUser.IsExpert = false;
+    CurrentUser.Name.clear();
+    CurrentUser.Area.clear();
     if (!DataModul->connected())
         return;
     const QString winUser = GetWindowsUserName();
@@ -161,12 +167,16 @@ void LoginUser(int userId)
     Q_EMIT session().loggedIn();
     hooks().loginShown.run();
 
-    if (toConfirm > 0)
-        platform::interaction().confirm(rsconfirmnewtraining.text() + u' ' + rsgotoaccountsettings.text());
-    if (CurrentUser.ruserm == 1)
-        AskForPendingAccountApplications();
+    const bool openAccountSettings =
+        toConfirm > 0
+        && platform::interaction().confirm(rsconfirmnewtraining.text() + u' ' + rsgotoaccountsettings.text());
+    const bool openUserManager = CurrentUser.ruserm == 1 && AskForPendingAccountApplications();
     hooks().loginFinished.run();
     Q_EMIT session().loginComplete();
+    if (openAccountSettings)
+        Q_EMIT session().accountSettingsRequested();
+    if (openUserManager)
+        Q_EMIT session().userManagerRequested();
 }
 
 bool ConfirmLogout()

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "core/UserPassword.h"
 #include "core/AccountApply.h"
 #include "core/Session.h"
 
@@ -213,7 +214,17 @@ TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
               TLoginForm::ResultCancelled);
     EXPECT_EQ(storedPassword(), "");
 
-    // Agreed: stored encrypted; leaving the field again enables OK and the login works.
+    // An empty password is refused at once, not stored.
+    EXPECT_EQ(login(ui, "neu", "", [&] {
+                  ui.expectMessage("Sie müssen Ihr Passwort erst festlegen")
+                      .expectInput("Bitte geben Sie Ihr gewünschtes Passwort ein", "")
+                      .expectMessage("Ein leeres Passwort ist nicht möglich, es wurde nichts gespeichert");
+              }),
+              TLoginForm::ResultCancelled);
+    EXPECT_EQ(storedPassword(), "");
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+
+    // Agreed: stored as a hash; leaving the field again enables OK and the login works.
     int result = -1;
     ui.expectDialog([&](QDialog& dialog) {
         auto& f = static_cast<TLoginForm&>(dialog);
@@ -232,8 +243,8 @@ TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
         .expectMessage("Ihr Passwort wurde erfolgreich gespeichert");
     form->Login_BitBtnClick();
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(DecryptText(storedPassword()), "neu123");
-    EXPECT_NE(storedPassword(), "neu123");
+    EXPECT_TRUE(storedPassword().startsWith("pbkdf2-sha256$"));
+    EXPECT_TRUE(userpassword::Matches("neu123", storedPassword()));
     EXPECT_TRUE(CurrentUser.LoggedIn);
     const auto inputs = ui.inputs();
     ASSERT_GE(inputs.size(), 2u);
@@ -409,6 +420,69 @@ TEST_F(SessionTest, SwitchingTheSiteAsksTheLogoutQuestionFirst)
     // The Windows user is recorded at the new site too.
     EXPECT_EQ(db->scalar(QString("select count(*) from users where login = 'tester' and locid = %1").arg(south)).toInt(), 1);
     EXPECT_EQ(AppConfig.Standort, "Werk Nord");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, YesToTheLoginQuestionsRunsTheirMenuCommands)
+{
+    const int chef = addUser("chef", "pw", "ruserm = 1");
+    addUser("antrag", "", {}, 0);
+    db->exec(QString("insert into experts (user_id, ex_active) values (%1, 1)").arg(chef));
+    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1), (%1, -1)").arg(chef));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    int accountSettings = 0;
+    int userManager = 0;
+    QObject::connect(form->MnuAccountSetting, &QAction::triggered, [&] { ++accountSettings; });
+    QObject::connect(form->Mnu_UserManager, &QAction::triggered, [&] {
+        EXPECT_TRUE(CurrentUser.LoggedIn);  // after the login is complete
+        ++userManager;
+    });
+    const QString training = "Sie müssen eine neue Schulung bestätigen Möchten Sie direkt zu den Einstellungen wechseln?";
+    const QString applications = "Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln";
+    const struct {
+        Answer training, applications;
+        int accountSettings, userManager;
+    } cases[] = {
+        {Answer::No, Answer::No, 0, 0},
+        {Answer::Yes, Answer::No, 1, 0},
+        {Answer::No, Answer::Yes, 0, 1},
+        {Answer::Yes, Answer::Yes, 1, 1},
+    };
+    for (const auto& c : cases) {
+        accountSettings = userManager = 0;
+        login(ui, "chef", "pw", [&] {
+            ui.expectMessage(training, c.training).expectMessage(applications, c.applications);
+        });
+        EXPECT_EQ(accountSettings, c.accountSettings);
+        EXPECT_EQ(userManager, c.userManager);
+        ASSERT_EQ(ui.pendingExpectations(), 0u);
+        CompleteLogout();
+    }
+}
+
+TEST_F(SessionTest, AutomaticLoginClearsTheExplicitLoginWhoeverCallsIt)
+{
+    const int chef = addUser("chef", "pw", "radmin = 1, ruserm = 1, rstamm = 1, rmailtempl = 1");
+    db->exec(QString("insert into experts (user_id, ex_active) values (%1, 1)").arg(chef));
+    db->exec(QString("insert into schulungen (expert_id, confirm) values (%1, 1)").arg(chef));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "chef", "pw");
+    ASSERT_TRUE(CurrentUser.LoggedIn);
+    ASSERT_TRUE(CurrentUser.IsExpert);
+
+    AutoLoginWindowsUser();  // as an account application on behalf does
+    EXPECT_FALSE(CurrentUser.LoggedIn);
+    EXPECT_FALSE(CurrentUser.IsExpert);
+    EXPECT_EQ(CurrentUser.Name, "");
+    for (int right : {CurrentUser.radmin, CurrentUser.ruserm, CurrentUser.rstamm, CurrentUser.rmailtempl})
+        EXPECT_EQ(right, 0);
+    EXPECT_EQ(CurrentUser.Id, db->scalar("select id from users where login = 'tester'").toInt());
+    EXPECT_FALSE(CheckUserRight(CurrentUser.Id, "radmin"));
 }
 
 }  // namespace
