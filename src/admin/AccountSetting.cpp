@@ -6,6 +6,7 @@
 #include "admin/UserManager_lists.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/UserPassword.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -51,35 +52,6 @@ public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QString storedPassword(int userId)
-{
-    platform::Query q(&DataModul->ZConnection);
-    q.sql().add(QStringLiteral("select passwrd from users where id = :uid"));
-    q.paramByName(QStringLiteral("uid")).setAsInteger(userId);
-    q.open();
-    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("passwrd")).asString();
-}
-
-// Whether the typed text is the user's stored password.
-bool checkUserPassword(int userId, const QString& password)
-{
-    const QString stored = storedPassword(userId);
-    return !stored.isEmpty() && DecryptText(stored) == password;
-}
-
-// Stores the user's new password; an empty one is refused.
-bool setUserPassword(int userId, const QString& password)
-{
-    if (password.isEmpty())
-        return false;
-    platform::Query q(&DataModul->ZConnection);
-    q.sql().add(QStringLiteral("update users set passwrd = :passwrd where id = :uid"));
-    q.paramByName(QStringLiteral("passwrd")).setAsString(EncryptText(password));
-    q.paramByName(QStringLiteral("uid")).setAsInteger(userId);
-    q.execSql();
-    return true;
-}
 
 // The inspections of the user with the state "closed", of one type, and the latest date among them.
 QString inspectionColumns(const char* count, const char* latest, int typ, bool last)
@@ -431,18 +403,18 @@ void TAccountSettingForm::Edit_PasswortExit()
         return;
     }
     // Entering and leaving the box without typing changes nothing.
-    if (!m_passwordTyped || checkUserPassword(CurrentUser.Id, typed))
+    if (!m_passwordTyped || userpassword::CheckUserPassword(CurrentUser.Id, typed))
         return;
     platform::Interaction& ui = platform::interaction();
     const platform::InputResult old = ui.input({rsinsertoldpasswort, rsinsertpasswort, {}, true});
-    if (!old.accepted || !checkUserPassword(CurrentUser.Id, old.text))
+    if (!old.accepted || !userpassword::CheckUserPassword(CurrentUser.Id, old.text))
         return;
     const platform::InputResult first = ui.input({rsrsinsertnewpasswort, rsinsertpasswort, {}, true});
     if (!first.accepted)
         return;
     const platform::InputResult second =
         ui.input({rspleaserepeatpasswordforsecurity, rsinsertpasswort.text() + QStringLiteral("  ") + rsrepeat.text(), {}, true});
-    if (!second.accepted || first.text != second.text || !setUserPassword(CurrentUser.Id, first.text))
+    if (!second.accepted || first.text != second.text || !userpassword::SetUserPassword(CurrentUser.Id, first.text))
         return;
     Edit_Passwort->setText(QLatin1String(Placeholder));
     m_passwordTyped = false;

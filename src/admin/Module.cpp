@@ -8,6 +8,8 @@
 #include "admin/UserManager.h"
 #include "admin/prg_updates.h"
 
+#include "documents/uMainMailSystem.h"
+
 #include "core/Hooks.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Karvex_MainData.h"
@@ -46,8 +48,8 @@ void registerModule(TKarvex_MainForm& mainForm)
         if (!CurrentUser.SuperAdmin)
             return;
         RunGuarded([&mainForm] {
-            if (ShowAppOptionenForm() == TAppOptionenForm::ResultSaved)
-                mainForm.LogoutForChangedSettings();
+            if (ShowAppOptionenForm() == TAppOptionenForm::ResultSaved && mainForm.LogoutForChangedSettings())
+                ShowMailSystemState();
         });
     });
 }

@@ -4,6 +4,7 @@
 #include "admin/AccountSetting_resstrings.h"
 #include "admin/LanguageFiles.h"
 
+#include "core/UserPassword.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/ui/DBGrid.h"
@@ -55,7 +56,7 @@ protected:
         QTest::keyClicks(f.Edit_Passwort, text);
         f.Edit_PasswortExit();
     }
-    QString storedPassword() { return DecryptText(db->scalar(QString("select passwrd from users where id = %1").arg(anna)).toString()); }
+    QString storedPassword() { return db->scalar(QString("select passwrd from users where id = %1").arg(anna)).toString(); }
     int addTraining(const QString& name, int confirm, const QString& more = {})
     {
         db->exec(QString("insert into schulungen (expert_id, name, sdatum, expired, cancelexpired, confirm) "
@@ -102,7 +103,7 @@ TEST_F(AccountSetting, PasswordChange)
         typePassword(f, "x");
         ui.expectInput(oldTitle, "alt").expectInput(newTitle, "").expectInput(repeatTitle, "");
         typePassword(f, "x");
-        EXPECT_EQ(storedPassword(), "alt");
+        EXPECT_TRUE(userpassword::Matches("alt", storedPassword()));
 
         typePassword(f, "alt");  // the current password itself: nothing to change
         ui.expectInput(oldTitle, "alt").expectInput(newTitle, "Neu \"ü\" 😀").expectInput(repeatTitle, "Neu \"ü\" 😀");
@@ -115,7 +116,9 @@ TEST_F(AccountSetting, PasswordChange)
     ASSERT_FALSE(inputs.empty());
     EXPECT_TRUE(inputs.back().masked);
     EXPECT_EQ(inputs.back().prompt, "Eingabe Passwort  Wiederholung");
-    EXPECT_EQ(storedPassword(), "Neu \"ü\" 😀");
+    EXPECT_TRUE(userpassword::Matches("Neu \"ü\" 😀", storedPassword()));
+    EXPECT_FALSE(userpassword::IsLegacy(storedPassword()));
+    EXPECT_FALSE(userpassword::Matches("alt", storedPassword()));
 }
 
 // The language box lists the codes of the translation files; a choice is stored and applied at
@@ -252,18 +255,27 @@ TEST_F(AccountSetting, TrainingsAreConfirmedAndDeclined)
     EXPECT_TRUE(QFile::exists(GridLayoutFile(TAccountSettingForm::GridId)));
 }
 
-TEST_F(AccountSetting, Screenshot)
+// A login with trainings waiting offers the window; Yes opens it.
+TEST_F(AccountSetting, LoginOffersTheWindowForWaitingTrainings)
 {
     db->exec(QString("insert into experts (user_id, ex_active, datum) values (%1, 1, now())").arg(anna));
     addTraining("Regalprüfung", 1, "sdatum = '2026-01-10'");
     addTraining("Stapler", -1, "fanlage = 'pdf'");
     ScriptedInteraction ui;
-    startAsAnna(ui, [&] { ui.expectMessageContaining("Sie müssen eine neue Schulung bestätigen", Answer::No); });
-    openAccount(ui, [&](TAccountSettingForm& f) {
-        screenshot(f, "accountsetting_account");
-        f.PageControl1->setCurrentWidget(f.TabSheet_Schulungen);
-        screenshot(f, "accountsetting_trainings");
+    bool opened = false;
+    startAsAnna(ui, [&] {
+        ui.expectMessage("Sie müssen eine neue Schulung bestätigen Möchten Sie direkt zu den Einstellungen wechseln?", Answer::Yes);
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TAccountSettingForm&>(d);
+            opened = true;
+            screenshot(f, "accountsetting_account");
+            f.PageControl1->setCurrentWidget(f.TabSheet_Schulungen);
+            screenshot(f, "accountsetting_trainings");
+            f.BitBtn2->click();
+        }, "AccountSettingForm");
     });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(AccountSetting, EveryTextHasItsEnglishEntry)
