@@ -31,7 +31,7 @@
     X(rsloginneeded, "Für diese Funktion müssen Sie sich mit Ihrem Passwort anmelden") \
 
 namespace AccountSettingTexts {
-#define ACCOUNTSETTING_DECLARE(name, text) inline constexpr platform::ResourceString name{"accountsetting", #name, text};
+#define ACCOUNTSETTING_DECLARE(name, text) constexpr platform::ResourceString name{"accountsetting", #name, text};
 ACCOUNTSETTING_STRINGS(ACCOUNTSETTING_DECLARE)
 #undef ACCOUNTSETTING_DECLARE
 }  // namespace AccountSettingTexts

@@ -50,7 +50,7 @@
     X(rsconfigreadonly, "Die Einstellungsdatei kann nicht geschrieben werden") \
 
 namespace AppOptionenTexts {
-#define APPOPTIONEN_DECLARE(name, text) inline constexpr platform::ResourceString name{"appoptionen", #name, text};
+#define APPOPTIONEN_DECLARE(name, text) constexpr platform::ResourceString name{"appoptionen", #name, text};
 APPOPTIONEN_STRINGS(APPOPTIONEN_DECLARE)
 #undef APPOPTIONEN_DECLARE
 }  // namespace AppOptionenTexts

@@ -16,7 +16,7 @@
     X(rsstandortzulang, "Der Standort darf höchstens 255 Zeichen lang sein") \
 
 namespace LocationEditTexts {
-#define LOCATIONEDIT_DECLARE(name, text) inline constexpr platform::ResourceString name{"locationedit", #name, text};
+#define LOCATIONEDIT_DECLARE(name, text) constexpr platform::ResourceString name{"locationedit", #name, text};
 LOCATIONEDIT_STRINGS(LOCATIONEDIT_DECLARE)
 #undef LOCATIONEDIT_DECLARE
 }  // namespace LocationEditTexts

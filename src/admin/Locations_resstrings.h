@@ -19,7 +19,7 @@
     X(rswirdalsstandarddefiniertwirklich, "wird als Standard definiert. Wirklich?") \
 
 namespace LocationsTexts {
-#define LOCATIONS_DECLARE(name, text) inline constexpr platform::ResourceString name{"locations", #name, text};
+#define LOCATIONS_DECLARE(name, text) constexpr platform::ResourceString name{"locations", #name, text};
 LOCATIONS_STRINGS(LOCATIONS_DECLARE)
 #undef LOCATIONS_DECLARE
 }  // namespace LocationsTexts

@@ -19,7 +19,7 @@
     X(rssqlfilenotwritten, "Die Datei konnte nicht geschrieben werden") \
 
 namespace SQLViewerTexts {
-#define SQLVIEWER_DECLARE(name, text) inline constexpr platform::ResourceString name{"sqlviewer", #name, text};
+#define SQLVIEWER_DECLARE(name, text) constexpr platform::ResourceString name{"sqlviewer", #name, text};
 SQLVIEWER_STRINGS(SQLVIEWER_DECLARE)
 #undef SQLVIEWER_DECLARE
 }  // namespace SQLViewerTexts

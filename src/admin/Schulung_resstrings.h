@@ -18,7 +18,7 @@
     X(rspleaseinsertdescription, "Bitte geben Sie eine Bezeichnung ein") \
 
 namespace SchulungTexts {
-#define SCHULUNG_DECLARE(name, text) inline constexpr platform::ResourceString name{"schulung", #name, text};
+#define SCHULUNG_DECLARE(name, text) constexpr platform::ResourceString name{"schulung", #name, text};
 SCHULUNG_STRINGS(SCHULUNG_DECLARE)
 #undef SCHULUNG_DECLARE
 }  // namespace SchulungTexts

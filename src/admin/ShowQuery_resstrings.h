@@ -23,7 +23,7 @@
     X(rscharsreplaced, "%1 Zeichen ohne Entsprechung im Zeichensatz wurden als \"?\" geschrieben.") \
 
 namespace ShowQueryTexts {
-#define SHOWQUERY_DECLARE(name, text) inline constexpr platform::ResourceString name{"showquery", #name, text};
+#define SHOWQUERY_DECLARE(name, text) constexpr platform::ResourceString name{"showquery", #name, text};
 SHOWQUERY_STRINGS(SHOWQUERY_DECLARE)
 #undef SHOWQUERY_DECLARE
 }  // namespace ShowQueryTexts

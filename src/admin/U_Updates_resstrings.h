@@ -17,7 +17,7 @@
     X(rsstatementfailed, "Anweisung %1 im Abschnitt [%2] fehlgeschlagen: %3") \
 
 namespace UUpdatesTexts {
-#define U_UPDATES_DECLARE(name, text) inline constexpr platform::ResourceString name{"u_updates", #name, text};
+#define U_UPDATES_DECLARE(name, text) constexpr platform::ResourceString name{"u_updates", #name, text};
 U_UPDATES_STRINGS(U_UPDATES_DECLARE)
 #undef U_UPDATES_DECLARE
 }  // namespace UUpdatesTexts

@@ -101,7 +101,7 @@
 
 namespace UserManagerTexts {
 #define USERMANAGER_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"usermanager", #name, text};
+    constexpr platform::ResourceString name{"usermanager", #name, text};
 USERMANAGER_STRINGS(USERMANAGER_DECLARE)
 #undef USERMANAGER_DECLARE
 }  // namespace UserManagerTexts

@@ -16,7 +16,7 @@
     X(rswillstopeddownloadmanger, "Möchten Sie beim DownloadManager anhalten?") \
 
 namespace PrgUpdatesTexts {
-#define PRG_UPDATES_DECLARE(name, text) inline constexpr platform::ResourceString name{"prg_updates", #name, text};
+#define PRG_UPDATES_DECLARE(name, text) constexpr platform::ResourceString name{"prg_updates", #name, text};
 PRG_UPDATES_STRINGS(PRG_UPDATES_DECLARE)
 #undef PRG_UPDATES_DECLARE
 }  // namespace PrgUpdatesTexts

@@ -27,7 +27,7 @@
 
 namespace AccountApplyTexts {
 #define ACCOUNTAPPLY_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"accountapply", #name, text};
+    constexpr platform::ResourceString name{"accountapply", #name, text};
 ACCOUNTAPPLY_STRINGS(ACCOUNTAPPLY_DECLARE)
 #undef ACCOUNTAPPLY_DECLARE
 }  // namespace AccountApplyTexts

@@ -23,7 +23,7 @@
     X(rsportnotinteger, "Der Port ist keine gültige ganze Zahl") \
 
 #define DBCONNECT_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"dbconnect", #name, text};
+    constexpr platform::ResourceString name{"dbconnect", #name, text};
 DBCONNECT_STRINGS(DBCONNECT_DECLARE)
 #undef DBCONNECT_DECLARE
 

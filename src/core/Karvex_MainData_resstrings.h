@@ -9,7 +9,7 @@
     X(rsfailed, "fehlgeschlagen") \
 
 #define KARVEX_MAINDATA_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"karvex_maindata", #name, text};
+    constexpr platform::ResourceString name{"karvex_maindata", #name, text};
 KARVEX_MAINDATA_STRINGS(KARVEX_MAINDATA_DECLARE)
 #undef KARVEX_MAINDATA_DECLARE
 

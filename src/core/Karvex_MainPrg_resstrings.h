@@ -15,7 +15,7 @@
     X(rsdetailsparts, "Teile") \
 
 #define KARVEX_MAINPRG_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"karvex_mainprg", #name, text};
+    constexpr platform::ResourceString name{"karvex_mainprg", #name, text};
 KARVEX_MAINPRG_STRINGS(KARVEX_MAINPRG_DECLARE)
 #undef KARVEX_MAINPRG_DECLARE
 

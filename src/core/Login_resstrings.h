@@ -19,7 +19,7 @@
     X(rspasswordsaved, "Ihr Passwort wurde erfolgreich gespeichert") \
     X(rsemptypasswordrefused, "Ein leeres Passwort ist nicht möglich, es wurde nichts gespeichert") \
 
-#define LOGIN_DECLARE(name, text) inline constexpr platform::ResourceString name{"login", #name, text};
+#define LOGIN_DECLARE(name, text) constexpr platform::ResourceString name{"login", #name, text};
 LOGIN_STRINGS(LOGIN_DECLARE)
 #undef LOGIN_DECLARE
 

@@ -17,7 +17,7 @@
 
 namespace SEH_RTFReaderTexts {
 #define SEH_RTFREADER_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"seh_rtfreader", #name, text};
+    constexpr platform::ResourceString name{"seh_rtfreader", #name, text};
 SEH_RTFREADER_STRINGS(SEH_RTFREADER_DECLARE)
 #undef SEH_RTFREADER_DECLARE
 }  // namespace SEH_RTFReaderTexts

@@ -18,7 +18,7 @@
     X(rscompiler, "Übersetzt mit") \
 
 namespace AboutTexts {
-#define ABOUT_DECLARE(name, text) inline constexpr platform::ResourceString name{"about", #name, text};
+#define ABOUT_DECLARE(name, text) constexpr platform::ResourceString name{"about", #name, text};
 ABOUT_STRINGS(ABOUT_DECLARE)
 #undef ABOUT_DECLARE
 }  // namespace AboutTexts

@@ -50,7 +50,7 @@
     X(rslogout, "Logout") \
 
 #define KARVEX_MAINRESSTRINGS_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"karvex_mainresstrings", #name, text};
+    constexpr platform::ResourceString name{"karvex_mainresstrings", #name, text};
 KARVEX_MAINRESSTRINGS_STRINGS(KARVEX_MAINRESSTRINGS_DECLARE)
 #undef KARVEX_MAINRESSTRINGS_DECLARE
 

@@ -53,7 +53,7 @@
     X(rssystems, "Systeme") \
 
 #define KARVEX_MAINSYS_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"karvex_mainsys", #name, text};
+    constexpr platform::ResourceString name{"karvex_mainsys", #name, text};
 KARVEX_MAINSYS_STRINGS(KARVEX_MAINSYS_DECLARE)
 #undef KARVEX_MAINSYS_DECLARE
 

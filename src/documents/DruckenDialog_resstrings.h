@@ -30,7 +30,7 @@
     X(rsemptyinglist, "Beräumungs Liste") \
     X(rspdffilter, "PDF (Portable Data Format) - [PDF]|*.pdf") \
 
-#define DRUCKENDIALOG_DECLARE(name, text) inline constexpr platform::ResourceString name{"druckendialog", #name, text};
+#define DRUCKENDIALOG_DECLARE(name, text) constexpr platform::ResourceString name{"druckendialog", #name, text};
 DRUCKENDIALOG_STRINGS(DRUCKENDIALOG_DECLARE)
 #undef DRUCKENDIALOG_DECLARE
 

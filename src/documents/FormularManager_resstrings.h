@@ -36,7 +36,7 @@
     X(rsfilenotcopied, "Die Datei %1 konnte nicht in den Formular Ordner kopiert werden") \
     X(rsfilesnotdeleted, "Archiviert, aber nicht gelöscht: %1") \
 
-#define FORMULARMANAGER_DECLARE(name, text) inline constexpr platform::ResourceString name{"formularmanager", #name, text};
+#define FORMULARMANAGER_DECLARE(name, text) constexpr platform::ResourceString name{"formularmanager", #name, text};
 FORMULARMANAGER_STRINGS(FORMULARMANAGER_DECLARE)
 #undef FORMULARMANAGER_DECLARE
 

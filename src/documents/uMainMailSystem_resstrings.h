@@ -24,7 +24,7 @@
     X(rssendernotstarted, "Die E-Mail wird nicht gesendet, das Sendeprogramm konnte nicht gestartet werden: ") \
 
 namespace MailTexts {
-#define UMAINMAILSYSTEM_DECLARE(name, text) inline constexpr platform::ResourceString name{"umainmailsystem", #name, text};
+#define UMAINMAILSYSTEM_DECLARE(name, text) constexpr platform::ResourceString name{"umainmailsystem", #name, text};
 UMAINMAILSYSTEM_STRINGS(UMAINMAILSYSTEM_DECLARE)
 #undef UMAINMAILSYSTEM_DECLARE
 }  // namespace MailTexts

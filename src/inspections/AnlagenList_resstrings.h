@@ -10,7 +10,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace anlagenlist {
-#define ANLAGENLIST_DECLARE(name, text) inline constexpr platform::ResourceString name{"anlagenlist", #name, text};
+#define ANLAGENLIST_DECLARE(name, text) constexpr platform::ResourceString name{"anlagenlist", #name, text};
 ANLAGENLIST_STRINGS(ANLAGENLIST_DECLARE)
 #undef ANLAGENLIST_DECLARE
 }  // namespace anlagenlist

@@ -38,7 +38,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace anlagen {
-#define ANLAGEN_DECLARE(name, text) inline constexpr platform::ResourceString name{"anlagen", #name, text};
+#define ANLAGEN_DECLARE(name, text) constexpr platform::ResourceString name{"anlagen", #name, text};
 ANLAGEN_STRINGS(ANLAGEN_DECLARE)
 #undef ANLAGEN_DECLARE
 }  // namespace anlagen

@@ -22,7 +22,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace expertslist {
-#define EXPERTSLIST_DECLARE(name, text) inline constexpr platform::ResourceString name{"expertslist", #name, text};
+#define EXPERTSLIST_DECLARE(name, text) constexpr platform::ResourceString name{"expertslist", #name, text};
 EXPERTSLIST_STRINGS(EXPERTSLIST_DECLARE)
 #undef EXPERTSLIST_DECLARE
 }  // namespace expertslist

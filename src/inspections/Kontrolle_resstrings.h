@@ -25,7 +25,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace kontrolle {
-#define KONTROLLE_DECLARE(name, text) inline constexpr platform::ResourceString name{"kontrolle", #name, text};
+#define KONTROLLE_DECLARE(name, text) constexpr platform::ResourceString name{"kontrolle", #name, text};
 KONTROLLE_STRINGS(KONTROLLE_DECLARE)
 #undef KONTROLLE_DECLARE
 }  // namespace kontrolle

@@ -39,7 +39,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace umaintabanlagen {
-#define UMAINTABANLAGEN_DECLARE(name, text) inline constexpr platform::ResourceString name{"umaintabanlagen", #name, text};
+#define UMAINTABANLAGEN_DECLARE(name, text) constexpr platform::ResourceString name{"umaintabanlagen", #name, text};
 UMAINTABANLAGEN_STRINGS(UMAINTABANLAGEN_DECLARE)
 #undef UMAINTABANLAGEN_DECLARE
 }  // namespace umaintabanlagen

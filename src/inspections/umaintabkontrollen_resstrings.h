@@ -81,7 +81,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace umaintabkontrollen {
-#define UMAINTABKONTROLLEN_DECLARE(name, text) inline constexpr platform::ResourceString name{"umaintabkontrollen", #name, text};
+#define UMAINTABKONTROLLEN_DECLARE(name, text) constexpr platform::ResourceString name{"umaintabkontrollen", #name, text};
 UMAINTABKONTROLLEN_STRINGS(UMAINTABKONTROLLEN_DECLARE)
 #undef UMAINTABKONTROLLEN_DECLARE
 }  // namespace umaintabkontrollen

@@ -13,7 +13,7 @@
     X(rsprint, "Drucken") \
 
 #define KARVEX_INBOXLIST_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"inboxlist", #name, text};
+    constexpr platform::ResourceString name{"inboxlist", #name, text};
 KARVEX_INBOXLIST_STRINGS(KARVEX_INBOXLIST_DECLARE)
 #undef KARVEX_INBOXLIST_DECLARE
 

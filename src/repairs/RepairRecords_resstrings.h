@@ -31,7 +31,7 @@
     X(rsstatuslistbusy, "Die offene Meldeliste ist an einem anderen Arbeitsplatz in Bearbeitung, bitte noch einmal versuchen") \
 
 #define KARVEX_REPAIRRECORDS_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"repairrecords", #name, text};
+    constexpr platform::ResourceString name{"repairrecords", #name, text};
 KARVEX_REPAIRRECORDS_STRINGS(KARVEX_REPAIRRECORDS_DECLARE)
 #undef KARVEX_REPAIRRECORDS_DECLARE
 

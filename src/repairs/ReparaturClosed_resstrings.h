@@ -52,7 +52,7 @@
     X(rsorderchanged, "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert") \
 
 #define KARVEX_REPARATURCLOSED_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"reparaturclosed", #name, text};
+    constexpr platform::ResourceString name{"reparaturclosed", #name, text};
 KARVEX_REPARATURCLOSED_STRINGS(KARVEX_REPARATURCLOSED_DECLARE)
 #undef KARVEX_REPARATURCLOSED_DECLARE
 

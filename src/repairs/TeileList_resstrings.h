@@ -14,7 +14,7 @@
     X(rsrecords, "Datensätze") \
 
 #define KARVEX_TEILELIST_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"teilelist", #name, text};
+    constexpr platform::ResourceString name{"teilelist", #name, text};
 KARVEX_TEILELIST_STRINGS(KARVEX_TEILELIST_DECLARE)
 #undef KARVEX_TEILELIST_DECLARE
 

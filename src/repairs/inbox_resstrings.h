@@ -61,7 +61,7 @@
     X(rscounternotreset, "Der Zähler der Meldungen konnte nicht zurückgesetzt werden") \
 
 #define KARVEX_INBOX_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"inbox", #name, text};
+    constexpr platform::ResourceString name{"inbox", #name, text};
 KARVEX_INBOX_STRINGS(KARVEX_INBOX_DECLARE)
 #undef KARVEX_INBOX_DECLARE
 

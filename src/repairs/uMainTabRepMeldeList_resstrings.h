@@ -41,7 +41,7 @@
     X(rsnotclosed, "nicht abgeschlossen") \
 
 #define KARVEX_UMAINTABREPMELDELIST_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"umaintabrepmeldelist", #name, text};
+    constexpr platform::ResourceString name{"umaintabrepmeldelist", #name, text};
 KARVEX_UMAINTABREPMELDELIST_STRINGS(KARVEX_UMAINTABREPMELDELIST_DECLARE)
 #undef KARVEX_UMAINTABREPMELDELIST_DECLARE
 

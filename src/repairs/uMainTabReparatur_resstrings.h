@@ -47,7 +47,7 @@
     X(rshintrefresh, "aktualisieren") \
 
 #define KARVEX_UMAINTABREPARATUR_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"umaintabreparatur", #name, text};
+    constexpr platform::ResourceString name{"umaintabreparatur", #name, text};
 KARVEX_UMAINTABREPARATUR_STRINGS(KARVEX_UMAINTABREPARATUR_DECLARE)
 #undef KARVEX_UMAINTABREPARATUR_DECLARE
 

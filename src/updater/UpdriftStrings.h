@@ -41,7 +41,7 @@
     X(rsdeadline, "nicht innerhalb von %1 Sekunden übertragen") \
     X(rsstalled, "seit %1 Sekunden kommen keine Daten")
 
-#define UPDRIFT_DECLARE(module, name, text) inline constexpr platform::ResourceString name{module, #name, text};
+#define UPDRIFT_DECLARE(module, name, text) constexpr platform::ResourceString name{module, #name, text};
 #define UPDRIFT_DECLARE_SDIMAIN(name, text) UPDRIFT_DECLARE("updrift_sdimain", name, text)
 #define UPDRIFT_DECLARE_ABOUT(name, text) UPDRIFT_DECLARE("updrift_about", name, text)
 #define UPDRIFT_DECLARE_DOWNLOAD(name, text) UPDRIFT_DECLARE("updrift_download", name, text)

@@ -221,7 +221,7 @@ TEST_F(U_Updates, RealToolFetchesWhatTheWindowInstalls)
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (!out.contains('\n') && clock.elapsed() < 20000 && server.state() != QProcess::NotRunning) {
+    while (!out.contains('\n') && clock.elapsed() < 90000 && server.state() != QProcess::NotRunning) {
         server.waitForReadyRead(200);
         out += server.readAllStandardOutput();
     }

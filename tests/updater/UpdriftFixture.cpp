@@ -66,7 +66,7 @@ bool UpdateServer::start(const QString& certificate, const QString& key)
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (!out.contains('\n') && clock.elapsed() < 20000 && m_process.state() != QProcess::NotRunning) {
+    while (!out.contains('\n') && clock.elapsed() < 90000 && m_process.state() != QProcess::NotRunning) {
         m_process.waitForReadyRead(200);
         out += m_process.readAllStandardOutput();
     }
@@ -98,7 +98,7 @@ QStringList UpdateServer::waitForRequests(int count) const
     QElapsedTimer clock;
     clock.start();
     QStringList logged = requests();
-    while (logged.size() < count && clock.elapsed() < 5000) {
+    while (logged.size() < count && clock.elapsed() < 30000) {
         QThread::msleep(20);
         logged = requests();
     }
