@@ -114,15 +114,15 @@ public:
     void ToolButton_RepMessageListPrintClick();
     void ToolButton_RepMessageListDoneClick();
     void CloseSelectedStatusList(int slid);
+    // Runs the step with the list query filtered to the list alone (the filter before handed to
+    // it), and puts filter, list and entry back afterwards, also when the step fails.
+    void withListAlone(int slid, const std::function<void(const QString& filter)>& step);
 
 private:
     void buildControls(TKarvex_MainForm& mainForm);
     int selectedListId() const;
     // The print dialog for the list, found by its id also when the date range or a filter hide it.
     void printStatusList(int slid);
-    // Runs the step with the list query filtered to the list alone (the filter before handed to
-    // it), and puts filter, list and entry back afterwards, also when the step fails.
-    void withListAlone(int slid, const std::function<void(const QString& filter)>& step);
     // The list query opened again with the list shown whatever the range and status filter say.
     void openStatusLists(std::optional<int> alsoShow);
     void refreshLists(int slid);
