@@ -11,9 +11,13 @@
 #include "platform/ui/DBGrid.h"
 
 #include "support/ScriptedInteraction.h"
+#include "support/StarterTemplates.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QToolButton>
 
@@ -164,6 +168,13 @@ TEST_F(uMainTabInfoTest, ConfirmedClearingsMoveToTheOpenDoneListAndAreReportedTo
     EXPECT_EQ(shownOrders(), QList<int>{ids[2]});
     EXPECT_EQ(EmptyingConfirmCount, 2);
     EXPECT_EQ(EmptyingListID, slid);
+    EXPECT_TRUE(info->ToolButton_InboxEmptyListDone->isEnabled());
+    // The last one handled elsewhere: the empty list keeps the close-list command for these two.
+    db->exec(QStringLiteral("update statuslistentry set status = 1 where mandat_id = %1").arg(ids[2]));
+    info->RefreshEmptyingOrders();
+    EXPECT_TRUE(shownOrders().isEmpty());
+    EXPECT_TRUE(info->GroupBox_Emptying->isHidden());
+    EXPECT_FALSE(info->ToolButton_InboxEmptying->isEnabled());
     EXPECT_TRUE(info->ToolButton_InboxEmptyListDone->isEnabled());
 
     info->ToolButton_InboxEmptyListDone->click();
@@ -357,6 +368,51 @@ TEST_F(uMainTabInfoTest, TheSavedUserFilterPositionSelectsTheEntryAtThatPlace)
     data->Open_UserSets();
     info->ShowInfoTab();
     EXPECT_EQ(filter->currentIndex(), 0);
+}
+
+TEST_F(uMainTabInfoTest, PrintingAClearingOrderHandsTheRowToThePrintDialogAndPutsTheGridBack)
+{
+    const QList<int> ids = waitingClearings(3);
+    startAs("clara");
+    platform::Query& q = data->ZQuery_InboxEmptying;
+    q.setFilter(QStringLiteral("mandat_id > %1").arg(ids[0]));
+    q.setFiltered(true);
+    ASSERT_TRUE(select(ids[2]));
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1600, 1610, "Beräumungs Auftrag");
+    TDruckenDialogForm printDialog;
+    const QString pdf = AppConfig.ConfigDir + QStringLiteral("beraeumung.pdf");
+    int scrolled = 0;
+    const auto handler = q.afterScroll();
+    q.setAfterScroll([&](platform::DataSet& d) {
+        ++scrolled;
+        handler(d);
+    });
+    prompts.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TDruckenDialogForm&>(d);
+        EXPECT_EQ(DruckenReportKind, 1600);
+        EXPECT_EQ(DruckenRecordID, ids[2]);
+        EXPECT_EQ(DruckenListFilter, QStringLiteral("mandat_id > %1").arg(ids[0]));
+        EXPECT_FALSE(info->DBGrid_InboxEmptying->updatesEnabled());
+        f.ComboBox_GroupName->setCurrentIndex(0);
+        prompts.expectSaveFile(pdf);
+        f.BitBtn_PDF->click();
+    }, "DruckenDialogForm");
+    info->ToolButton_InboxEmptyPrint->click();
+    EXPECT_EQ(scrolled, 0) << "detached while the dialog walks the list";
+    EXPECT_EQ(q.filter(), QStringLiteral("mandat_id > %1").arg(ids[0]));
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldByName("mid").asInteger(), ids[2]);
+    EXPECT_TRUE(info->DBGrid_InboxEmptying->updatesEnabled());
+    q.prior();
+    EXPECT_EQ(scrolled, 1) << "attached again";
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    for (const QString& part : {QStringLiteral("Hochregal Süd"), QStringLiteral("B3"), QStringLiteral("Rot")})
+        EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QRegularExpression(QStringLiteral("\\[[A-Za-z_]+\\]")))) << printed.toStdString();
 }
 
 TEST_F(uMainTabInfoTest, EveryTextHasItsEnglishEntry)
