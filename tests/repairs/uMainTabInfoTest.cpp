@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QToolButton>
@@ -261,6 +262,40 @@ TEST_F(uMainTabInfoTest, AClearingConfirmedElsewhereMeanwhileIsNeverCountedTwice
     EXPECT_EQ(prompts.pendingExpectations(), 0u);
 }
 
+TEST_F(uMainTabInfoTest, AStatementFailingMidwayLeavesTheClearingAndTheCountersAsTheyWere)
+{
+    const QList<int> ids = waitingClearings(2);
+    startAs("clara");
+    const auto dropTrigger = qScopeGuard([] { db->exec("drop trigger if exists karvex_test_fail"); });
+    const int waitingList = db->scalar("select id from statuslisten where typ = 0").toInt();
+
+    // The confirmation: the new entry cannot be written after the waiting entry was set done.
+    db->exec("create trigger karvex_test_fail before insert on statuslistentry for each row "
+             "signal sqlstate '45000' set message_text = 'Platte voll'");
+    prompts.expectMessage(question(ids[0]), Answer::Yes);
+    prompts.expectMessageContaining("Platte voll");
+    info->ToolButton_InboxEmptying->click();
+    EXPECT_EQ(orderState(ids[0]), "1/2/0");
+    EXPECT_EQ(count(QStringLiteral("statuslistentry where statuslist_id = %1 and status = 0").arg(waitingList)), 2);
+    EXPECT_EQ(EmptyingConfirmCount, 0);
+    db->exec("drop trigger karvex_test_fail");
+
+    // The report: the list cannot be marked; the confirmation stays counted for a later report.
+    confirm(ids[0]);
+    const int slid = EmptyingListID;
+    db->exec("create trigger karvex_test_fail before update on statuslisten for each row "
+             "signal sqlstate '45000' set message_text = 'Platte voll'");
+    prompts.expectMessageContaining("Platte voll");
+    info->ToolButton_InboxEmptyListDone->click();
+    EXPECT_EQ(doneLists(), QStringList{QStringLiteral("%1:0:0/1").arg(slid)}) << "entries not done without their list";
+    EXPECT_EQ(EmptyingConfirmCount, 1);
+    EXPECT_EQ(EmptyingListID, slid);
+    db->exec("drop trigger karvex_test_fail");
+    info->ToolButton_InboxEmptyListDone->click();
+    EXPECT_EQ(doneLists(), QStringList{QStringLiteral("%1:1:1/1").arg(slid)});
+    EXPECT_EQ(prompts.pendingExpectations(), 0u);
+}
+
 TEST_F(uMainTabInfoTest, LogoutAsksAboutUnreportedClearingsAndYesReportsAndMailsThem)
 {
     const QList<int> ids = waitingClearings(3);
@@ -413,6 +448,30 @@ TEST_F(uMainTabInfoTest, PrintingAClearingOrderHandsTheRowToThePrintDialogAndPut
     for (const QString& part : {QStringLiteral("Hochregal Süd"), QStringLiteral("B3"), QStringLiteral("Rot")})
         EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QRegularExpression(QStringLiteral("\\[[A-Za-z_]+\\]")))) << printed.toStdString();
+}
+
+TEST_F(uMainTabInfoTest, RiskPicturesInTheClearingGridAndRedSelectedNotices)
+{
+    const QList<int> ids = waitingClearings(1);
+    const int unrated = order("B9", 1, 2);
+    entry(db->scalar("select id from statuslisten where typ = 0").toInt(), unrated);
+    db->exec(QStringLiteral("update mandate set risiko = 0 where id = %1").arg(unrated));
+    startAs("rita");
+    info->SetInfoGridColumns();
+    platform::DBGrid* grid = info->DBGrid_InboxEmptying;
+    const int risk = grid->columnIndexOfField("risiko");
+    ASSERT_GE(risk, 0);
+    for (int r = 0; r < 2; ++r) {
+        const platform::CellPaint cell = grid->cellPaint(grid->model()->index(r, risk), false);
+        const bool rated = grid->model()->index(r, grid->columnIndexOfField("mandat_id")).data().toInt() == ids[0];
+        EXPECT_EQ(!cell.picture.isNull(), rated) << r;
+        EXPECT_EQ(cell.text.isEmpty(), rated) << r;
+    }
+
+    data->MemDataset.appendRecord({QStringLiteral("Meldelisten"), QStringLiteral("1 Benachrichtigungs Bericht nicht abgeschlossen")});
+    const QModelIndex notice = info->DBGrid_AdminInfo->model()->index(0, 0);
+    EXPECT_EQ(info->DBGrid_AdminInfo->cellPaint(notice, true).textColor, QColor(255, 0, 0));
+    EXPECT_NE(info->DBGrid_AdminInfo->cellPaint(notice, false).textColor, QColor(255, 0, 0));
 }
 
 TEST_F(uMainTabInfoTest, EveryTextHasItsEnglishEntry)
