@@ -114,6 +114,9 @@ public:
     void ToolButton_RepMessageListPrintClick();
     void ToolButton_RepMessageListDoneClick();
     void CloseSelectedStatusList(int slid);
+    // The status report of the list (found by its id whatever the range and filters show) mailed
+    // with its type text as context; lists of type 1 are not mailed.
+    void MailStatusList(int slid);
     // Runs the step with the list query filtered to the list alone (the filter before handed to
     // it), and puts filter, list and entry back afterwards, also when the step fails.
     void withListAlone(int slid, const std::function<void(const QString& filter)>& step);
