@@ -395,10 +395,9 @@ void TKarvex_MainForm::buildPages(QWidget* central)
     TabSheet_MailLog->layout()->addWidget(DBGrid_MailLog);
 
     addPageControls(TabSheet_Info,
-                    {{"ToolBar_Inbox",
-                      {"ToolButton_InboxEdit", "ToolButton_InboxPrint", "ToolButton_InboxEmptying",
-                       "ToolButton_InboxEmptyListDone", "ToolButton_InboxEmptyPrint"},
-                      {"ComboBox_InBoxAnlagenFilter", "ComboBox_InBoxUserFilter"}}});
+                    {{"ToolBar_Inbox", {"ToolButton_InboxEdit", "ToolButton_InboxPrint"},
+                      {"ComboBox_InBoxAnlagenFilter", "ComboBox_InBoxUserFilter"}},
+                     {"Panel73", {"ToolButton_InboxEmptying", "ToolButton_InboxEmptyListDone", "ToolButton_InboxEmptyPrint"}, {}}});
     addPageControls(TabSheet_Kontrollen,
                     {{"ToolBar_Kontrollen",
                       {"ToolButton_KontrollenAdd", "ToolButton_KontrollenEdit", "ToolButton_KontrollenDelete",

@@ -5,6 +5,7 @@
 #include "repairs/LieferantenList.h"
 #include "repairs/PartGroupList.h"
 #include "repairs/TeileEdit.h"
+#include "repairs/uMainTabInfo.h"
 #include "repairs/uMainTabParts.h"
 #include "repairs/ReparaturClosed.h"
 #include "repairs/TeileBestand.h"
@@ -63,6 +64,7 @@ void registerModule(TKarvex_MainForm& mainForm)
     auto* orders = new uMainTabReparatur(mainForm);
     auto* parts = new uMainTabParts(mainForm);
     auto* callList = new uMainTabRepMeldeList(mainForm);
+    auto* info = new uMainTabInfo(mainForm);
 
     // The ways of adding a report: the side bar's button, the menu item (also F7) and the repairs
     // page's button.
@@ -72,17 +74,41 @@ void registerModule(TKarvex_MainForm& mainForm)
     if (auto* repAdd = mainForm.PageControl<QToolButton>("ToolButton_RepAdd"))
         QObject::connect(repAdd, &QToolButton::clicked, list, add);
 
+    // The info board: rebuilt for every session, its settings stored at the start and at the
+    // close, its clearings reported at logout (asked) and at the close (not asked).
+    auto showInfo = [info] {
+        info->ShowInfoTab();
+        info->SetInfoGridColumns();
+    };
     CoreHooks& h = hooks();
-    h.started.add(showInboxList);
-    h.loginShown.add(showInboxList);
-    h.loggedOut.add(showInboxList);
-    h.siteChanged.add([](int) { showInboxList(); });
-    h.loginFinished.add([] {
-        if (DataModul && DataModul->connected())
+    h.started.add([info, showInfo] {
+        showInfo();
+        info->SaveInfoTabSettings();
+    });
+    h.automaticLogin.add([info] { info->SetInfoGridColumns(); });
+    h.loginShown.add(showInfo);
+    h.loggedOut.add(showInfo);
+    h.siteChanged.add([info](int) {
+        showInboxList();
+        if (DataModul && DataModul->connected()) {
+            info->OpenEmptyingOrders();
+            info->RefreshEmptyingOrders();
+        }
+    });
+    h.loginFinished.add([info] {
+        if (DataModul && DataModul->connected()) {
+            info->ShowInfoTab();
             RefreshStatusListNotice();
+        }
     });
     h.logoutQuestions.add(confirmLogoutWithOpenLists);
+    h.logoutQuestions.add([info] { return info->ConfirmLogoutWithUnreportedClearings(); });
     h.closePendingTasks.add(HasStatusListNotice);
+    h.closeSaveSettings.add([info] { info->SaveInfoTabSettings(); });
+    h.closeReportPending.add([info] { info->ReportPendingClearings(); });
+    PageHooks& infoPage = h.page(MainPage::Info);
+    infoPage.show.add([info] { info->ShowInfoTab(); });
+    infoPage.leave.add([info] { info->SaveInfoTabSettings(); });
 
     // The report lists show while the repairs page is active with its inner page "Listen", and
     // store their settings when either is left.

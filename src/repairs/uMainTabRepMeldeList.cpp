@@ -15,6 +15,7 @@
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 
@@ -57,35 +58,7 @@ platform::Query& entries()
     return DataModul->ZQuery_RepStatusMeldungEntry;
 }
 
-// A transaction on the connection, rolled back unless committed. A session lost in the middle
-// has been rolled back by the server already; the rollback then only reconnects.
-class Transaction {
-public:
-    explicit Transaction(platform::Connection& connection) : m_connection(connection)
-    {
-        m_connection.exec(QStringLiteral("start transaction"));
-    }
-    ~Transaction()
-    {
-        if (m_open) {
-            try {
-                m_connection.exec(QStringLiteral("rollback"));
-            } catch (const platform::DbError&) {
-            }
-        }
-    }
-    void commit()
-    {
-        m_connection.exec(QStringLiteral("commit"));
-        m_open = false;
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    platform::Connection& m_connection;
-    bool m_open = true;
-};
+using platform::Transaction;
 
 // The list reported now; by the user unless the type keeps its last changer.
 void markReported(platform::Connection& c, int slid, const QDateTime& now, std::optional<int> userId)

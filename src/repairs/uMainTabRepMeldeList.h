@@ -117,15 +117,15 @@ public:
     // The status report of the list (found by its id whatever the range and filters show) mailed
     // with its type text as context; lists of type 1 are not mailed.
     void MailStatusList(int slid);
+    // Runs the step with the list query filtered to the list alone (the filter before handed to
+    // it), and puts filter, list and entry back afterwards, also when the step fails.
+    void withListAlone(int slid, const std::function<void(const QString& filter)>& step);
 
 private:
     void buildControls(TKarvex_MainForm& mainForm);
     int selectedListId() const;
     // The print dialog for the list, found by its id also when the date range or a filter hide it.
     void printStatusList(int slid);
-    // Runs the step with the list query filtered to the list alone (the filter before handed to
-    // it), and puts filter, list and entry back afterwards, also when the step fails.
-    void withListAlone(int slid, const std::function<void(const QString& filter)>& step);
     // The list query opened again with the list shown whatever the range and status filter say.
     void openStatusLists(std::optional<int> alsoShow);
     void refreshLists(int slid);
