@@ -1,6 +1,7 @@
 #include "inspections/Module.h"
 
 #include "inspections/Anlagen.h"
+#include "inspections/KontrollClosed.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle.h"
 #include "inspections/umaintabanlagen.h"
@@ -17,6 +18,7 @@ void registerModule(TKarvex_MainForm& mainForm)
 {
     new TAnlagenForm(&mainForm);
     new TKontrolleForm(&mainForm);
+    new TKontrollClosedForm(&mainForm);
     QPointer<MainTabAnlagen> anlagen = new MainTabAnlagen(mainForm);
     PageHooks& page = hooks().page(MainPage::Anlagen);
     page.show.add([anlagen] {
