@@ -312,35 +312,14 @@ void TKontrollClosedForm::OpenKontrollenPrintQueries(const QDate& von, const QDa
 
 void TKontrollClosedForm::OpenKontrollTemplates(int hgroup, int ugroup)
 {
-    platform::Query& q = ZQuery_Templates;
-    q.close();
-    q.sql().clear();
-    q.sql() << QStringLiteral("select") << QStringLiteral("t.id as tid, t.hgroup, t.ugroup, t.template, t.public, t.std")
-            << QStringLiteral("from templates t")
-            << QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup");
-    if (!mayDesign())
-        q.sql() << QStringLiteral("and public = 1");
-    q.sql() << QStringLiteral("order by hgroup, ugroup, std desc, template");
-    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    q.setParam(QStringLiteral("hgroup"), hgroup);
-    q.setParam(QStringLiteral("ugroup"), ugroup);
-    q.open();
+    documents::OpenTemplateList(ZQuery_Templates, hgroup, ugroup, mayDesign(),
+                                QStringLiteral("order by hgroup, ugroup, std desc, template"));
 }
 
 void TKontrollClosedForm::LoadKontrollClosedData()
 {
     m_filling = true;
-    ComboBox_TemplateFiles->clear();
-    int selected = -1;
-    for (ZQuery_Templates.first(); !ZQuery_Templates.eof(); ZQuery_Templates.next()) {
-        ComboBox_TemplateFiles->addItem(ZQuery_Templates.fieldByName(QStringLiteral("template")).asString(),
-                                        ZQuery_Templates.fieldByName(QStringLiteral("tid")).asInteger());
-        if (selected < 0 && ZQuery_Templates.fieldByName(QStringLiteral("std")).asInteger() == 1)
-            selected = ComboBox_TemplateFiles->count() - 1;
-    }
-    if (selected < 0 && ComboBox_TemplateFiles->count() > 0)
-        selected = 0;
-    ComboBox_TemplateFiles->setCurrentIndex(selected);
+    documents::FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
 
     Panel_ExternPlakette->setVisible(isExternal());
     if (isExternal())
