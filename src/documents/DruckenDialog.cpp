@@ -459,16 +459,10 @@ void TDruckenDialogForm::SpeedButton_DesignerClick()
 
 void TDruckenDialogForm::SpeedButton_PrinterClick()
 {
-    platform::PrintRequest request;
-    request.kind = platform::PrintDialogKind::PrinterSetup;
-    request.title = rsselectprinter;
-    request.printerName = platform::interaction().currentPrinterName();
-    const platform::PrintChoice choice = platform::interaction().printDialog(request);
-    if (!choice.accepted)
+    if (!ChooseCurrentPrinter(rsselectprinter))
         return;
-    platform::interaction().setCurrentPrinterName(choice.printerName);
     frReport.setPrinterName(QString());
-    showPrinter(choice.printerName);
+    showPrinter(platform::interaction().currentPrinterName());
 }
 
 void TDruckenDialogForm::BitBtn_OKClick()
@@ -546,6 +540,19 @@ void ShowPrintDialog(int reportKind, int recordId, const QString& listFilter, co
         throw;
     }
     restore();
+}
+
+bool ChooseCurrentPrinter(const QString& title)
+{
+    platform::PrintRequest request;
+    request.kind = platform::PrintDialogKind::PrinterSetup;
+    request.title = title;
+    request.printerName = platform::interaction().currentPrinterName();
+    const platform::PrintChoice choice = platform::interaction().printDialog(request);
+    if (!choice.accepted)
+        return false;
+    platform::interaction().setCurrentPrinterName(choice.printerName);
+    return true;
 }
 
 }  // namespace documents

@@ -396,14 +396,8 @@ void TKontrollClosedForm::CheckBox_DirectPrintChange()
 
 void TKontrollClosedForm::ToolButton_DirectPrintClick()
 {
-    platform::PrintRequest request;
-    request.kind = platform::PrintDialogKind::PrinterSetup;
-    request.title = rsselectprinter;
-    request.printerName = platform::interaction().currentPrinterName();
-    const platform::PrintChoice choice = platform::interaction().printDialog(request);
-    if (!choice.accepted)
+    if (!documents::ChooseCurrentPrinter(rsselectprinter))
         return;
-    platform::interaction().setCurrentPrinterName(choice.printerName);
     CheckBox_DirectPrint->setChecked(true);
     showPrinter();
 }
