@@ -355,40 +355,15 @@ void TDruckenDialogForm::ComboBox_GroupNameChange()
 
 void TDruckenDialogForm::OpenReportTemplates(int subKind)
 {
-    platform::Query& q = ZQuery_Templates;
-    q.close();
     if (DataModul)
-        q.setConnection(&DataModul->ZConnection);
-    q.sql().clear();
-    q.sql() << QStringLiteral("select") << QStringLiteral("t.id as tid, t.hgroup, t.ugroup, t.template, t.public, t.std")
-            << QStringLiteral("from templates t")
-            << QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup");
-    if (!mayDesign())
-        q.sql() << QStringLiteral("and public = 1");
-    q.sql() << QStringLiteral("order by hgroup, ugroup, template");
-    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    q.setParam(QStringLiteral("hgroup"), DruckenReportKind);
-    q.setParam(QStringLiteral("ugroup"), subKind);
-    q.open();
+        ZQuery_Templates.setConnection(&DataModul->ZConnection);
+    OpenTemplateList(ZQuery_Templates, DruckenReportKind, subKind, mayDesign(), QStringLiteral("order by hgroup, ugroup, template"));
 }
 
 void TDruckenDialogForm::LoadTemplateFiles()
 {
     m_filling = true;
-    ComboBox_TemplateFiles->clear();
-    int selected = -1;
-    platform::Query& q = ZQuery_Templates;
-    if (q.active()) {
-        for (q.first(); !q.eof(); q.next()) {
-            ComboBox_TemplateFiles->addItem(q.fieldByName(QStringLiteral("template")).asString(),
-                                            q.fieldByName(QStringLiteral("tid")).asInteger());
-            if (selected < 0 && q.fieldByName(QStringLiteral("std")).asInteger() == 1)
-                selected = ComboBox_TemplateFiles->count() - 1;
-        }
-    }
-    if (selected < 0 && ComboBox_TemplateFiles->count() > 0)
-        selected = 0;
-    ComboBox_TemplateFiles->setCurrentIndex(selected);
+    FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
     m_filling = false;
     CheckTemplateFile();
 }
@@ -484,16 +459,10 @@ void TDruckenDialogForm::SpeedButton_DesignerClick()
 
 void TDruckenDialogForm::SpeedButton_PrinterClick()
 {
-    platform::PrintRequest request;
-    request.kind = platform::PrintDialogKind::PrinterSetup;
-    request.title = rsselectprinter;
-    request.printerName = platform::interaction().currentPrinterName();
-    const platform::PrintChoice choice = platform::interaction().printDialog(request);
-    if (!choice.accepted)
+    if (!ChooseCurrentPrinter(rsselectprinter))
         return;
-    platform::interaction().setCurrentPrinterName(choice.printerName);
     frReport.setPrinterName(QString());
-    showPrinter(choice.printerName);
+    showPrinter(platform::interaction().currentPrinterName());
 }
 
 void TDruckenDialogForm::BitBtn_OKClick()
@@ -571,6 +540,19 @@ void ShowPrintDialog(int reportKind, int recordId, const QString& listFilter, co
         throw;
     }
     restore();
+}
+
+bool ChooseCurrentPrinter(const QString& title)
+{
+    platform::PrintRequest request;
+    request.kind = platform::PrintDialogKind::PrinterSetup;
+    request.title = title;
+    request.printerName = platform::interaction().currentPrinterName();
+    const platform::PrintChoice choice = platform::interaction().printDialog(request);
+    if (!choice.accepted)
+        return false;
+    platform::interaction().setCurrentPrinterName(choice.printerName);
+    return true;
 }
 
 }  // namespace documents

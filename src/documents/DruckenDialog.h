@@ -129,4 +129,8 @@ namespace documents {
 // and the grids update again.
 void ShowPrintDialog(int reportKind, int recordId, const QString& listFilter, const QList<QWidget*>& grids = {});
 
+// The printer dialog on the current printer; a confirmed choice becomes the current printer of
+// every print path. True when confirmed.
+bool ChooseCurrentPrinter(const QString& title);
+
 }  // namespace documents

@@ -3,6 +3,13 @@
 #include <QDateTime>
 #include <QString>
 
+class QComboBox;
+
+namespace platform {
+class DataSet;
+class Query;
+}  // namespace platform
+
 // The report template files: where they lie and which names may name one.
 namespace documents {
 
@@ -24,5 +31,12 @@ bool TemplateFileExists(const QString& folder, const QString& name);
 // The file name "PDF Druck" proposes: the entry, " - ", the template, "_", the date as
 // "dd.mm.yyyy", "-", the time as "hh.mm.ss" and ".pdf".
 QString ProposedPdfName(const QString& entryText, const QString& templateName, const QDateTime& now);
+
+// Opens the site's templates of the kind and sub-kind (tid, hgroup, ugroup, template, public,
+// std): the public ones only unless `withPrivate`, in the order of `orderBy` ("order by ...").
+void OpenTemplateList(platform::Query& q, int hgroup, int ugroup, bool withPrivate, const QString& orderBy);
+// The box filled with the names of the rows, each entry with its tid; the first default template
+// chosen, else the first entry.
+void FillTemplateBox(QComboBox& box, platform::DataSet& templates);
 
 }  // namespace documents

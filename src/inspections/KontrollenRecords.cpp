@@ -103,7 +103,10 @@ QString KontrollTypText(int typ) { return codeText(typ, typCodes()); }
 QString KontrollStatusText(int status) { return codeText(status, statusCodes()); }
 QString KontrollOsvaText(int osva) { return codeText(osva, osvaCodes()); }
 
-void SetKontrollenListSql(platform::Query& q, bool withIdSearch)
+namespace {
+
+// The columns of an inspections list and its table, without a condition.
+void setKontrollenColumns(platform::Query& q)
 {
     q.close();
     auto& sql = q.sql();
@@ -122,11 +125,24 @@ void SetKontrollenListSql(platform::Query& q, bool withIdSearch)
         << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id and ku.validity = 0) as wrong_users,")
         << QStringLiteral("(select count(*) from kontrollanlagen ka where ka.kontroll_id = k.id) as count_anlagen,")
         << QStringLiteral("(select count(*) from mandate m where m.kontroll_id = k.id) as count_orders")
-        << QStringLiteral("from kontrollen k")
-        << QStringLiteral("where k.locid = :locid")
+        << QStringLiteral("from kontrollen k");
+}
+
+}  // namespace
+
+void SetKontrollenListSql(platform::Query& q, bool withIdSearch)
+{
+    setKontrollenColumns(q);
+    q.sql() << QStringLiteral("where k.locid = :locid")
         << QStringLiteral("and (DATE(k.start) between DATE(:von) and DATE(:bis) or k.status < 2")
         << (withIdSearch ? QStringLiteral("or k.id = :SearchKontrollID)") : QStringLiteral(")"))
         << QStringLiteral("order by k.start desc, k.typ desc");
+}
+
+void SetKontrolleSql(platform::Query& q)
+{
+    setKontrollenColumns(q);
+    q.sql() << QStringLiteral("where k.locid = :locid and k.id = :kid");
 }
 
 std::optional<int> KontrollSearchId(const QString& text)

@@ -49,6 +49,8 @@ QString KontrollOsvaText(int osva);
 // The inspections list of the site bound as :locid: started between :von and :bis, or still
 // open, or (with `withIdSearch`) the one whose id is :SearchKontrollID.
 void SetKontrollenListSql(platform::Query& q, bool withIdSearch);
+// The same columns for the one inspection :kid of the site :locid.
+void SetKontrolleSql(platform::Query& q);
 
 // The id typed into the id search: digits only and within the id range; anything else is no search.
 std::optional<int> KontrollSearchId(const QString& text);

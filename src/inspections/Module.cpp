@@ -3,6 +3,7 @@
 #include "inspections/Anlagen.h"
 #include "inspections/AnlagenList.h"
 #include "inspections/ExpertsList.h"
+#include "inspections/KontrollClosed.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle.h"
 #include "inspections/umaintabanlagen.h"
@@ -19,6 +20,7 @@ void registerModule(TKarvex_MainForm& mainForm)
 {
     new TAnlagenForm(&mainForm);
     new TKontrolleForm(&mainForm);
+    new TKontrollClosedForm(&mainForm);
     QPointer<MainTabAnlagen> anlagen = new MainTabAnlagen(mainForm);
     PageHooks& page = hooks().page(MainPage::Anlagen);
     page.show.add([anlagen] {

@@ -423,6 +423,7 @@ void MainTabKontrollen::connectControls()
                     {ToolButton_KontrollenEdit, [this] { ToolButton_KontrollenEditClick(); }},
                     {ToolButton_KontrollenRefresh, [this] { ToolButton_KontrollenRefreshClick(); }},
                     {ToolButton_KontrollenPrint, [this] { ToolButton_KontrollenPrintClick(); }},
+                    {ToolButton_KontrollenDone, [this] { ToolButton_KontrollenDoneClick(); }},
                     {ToolButton_ViewPDF, [this] { ViewKontrollPDF(); }},
                     {ToolButton_KontrolleAnmerkungOffice, [this] { OpenKontrollAnmerkungOffice(); }},
                     {ToolButton_Kontrollen_ViewDetails, [this] { ToolButton_Kontrollen_ViewDetailsClick(); }},

@@ -130,6 +130,7 @@ public:
     void ToolButton_KontrollenEditClick();
     void ToolButton_KontrollenRefreshClick();
     void ToolButton_KontrollenPrintClick();
+    void ToolButton_KontrollenDoneClick();
 
 private:
     void buildPage(TKarvex_MainForm& form);

@@ -3,6 +3,8 @@
 #include "inspections/umaintabkontrollen.h"
 
 #include "inspections/InspectionsUi.h"
+#include "inspections/KontrollClosed.h"
+#include "inspections/KontrollClosed_resstrings.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle.h"
 #include "inspections/umaintabkontrollen_resstrings.h"
@@ -208,18 +210,22 @@ void MainTabKontrollen::ToolButton_KontrollenPrintClick()
 {
     if (!inspectionSelected())
         return;
+    if (!KontrollClosedForm)
+        return;
     const int kid = currentKid();
-    // The print copy: the page's rows (site, dates, id search), without the type and orders filters.
-    platform::Connection* connection = &DataModul->ZConnection;
-    platform::Query list(connection), anlagen(connection), users(connection), orders(connection);
-    OpenKontrollenLists({list, anlagen, users, orders}, DateTimePicker1->date(), DateTimePicker2->date(),
-                        KontrollSearchId(Edit_KontrollenFilterID->text()));
+    // The print copy in the closing dialog's queries: the page's rows (site, dates, id search),
+    // without the type and orders filters.
+    TKontrollClosedForm& copy = *KontrollClosedForm;
+    copy.OpenKontrollenPrintQueries(DateTimePicker1->date(), DateTimePicker2->date(),
+                                    KontrollSearchId(Edit_KontrollenFilterID->text()));
+    platform::Query& list = copy.ZQuery_Kontrollen;
     list.locate(QStringLiteral("kid"), kid);
     list.setFilter(QStringLiteral("kid = ") + QString::number(kid));
     list.setFiltered(true);
 
     const ReportDataSets previous = ReportDataSetsOf(ReportKinds::Kontrollen);
-    SetReportDataSets(ReportKinds::Kontrollen, {&list, {&anlagen, &users, &orders}});
+    SetReportDataSets(ReportKinds::Kontrollen,
+                      {&list, {&copy.ZQuery_KontrollAnlagen, &copy.ZQuery_KontrollUsers, &copy.ZQuery_KontrollDetails}});
     const auto restore = qScopeGuard([&previous] { SetReportDataSets(ReportKinds::Kontrollen, previous); });
     documents::ShowPrintDialog(ReportKinds::Kontrollen, kid, typeFilterText());
 }
@@ -253,4 +259,25 @@ void MainTabKontrollen::OpenKontrollAnmerkungOffice()
 {
     if (inspectionSelected())
         inspectionsui::openRtfWithOffice(*RichMemo1, KontrollAnmerkungFileName(currentKid()));
+}
+
+void MainTabKontrollen::ToolButton_KontrollenDoneClick()
+{
+    if (!inspectionSelected() || !KontrollClosedForm)
+        return;
+    if (!hasRight()) {
+        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+        return;
+    }
+    KontrollClosedID = currentKid();
+    if (m_orders.recordCount() > 0 && !CheckKontrollDetails(KontrollClosedID)) {
+        platform::interaction().error(kontrollclosed::rsthedetailtablecontainsentriesfromsystemsthathavenotbeenchecked);
+        return;
+    }
+    const int result = platform::interaction().execDialog(*KontrollClosedForm);
+    RefreshKontrollAnlagen();
+    if (result == TKontrollClosedForm::ResultClosed)
+        RefreshKontrollenTab();
+    else
+        RefreshKontrollen();
 }
