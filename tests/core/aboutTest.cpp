@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(data);
         DBConfig.Protokoll = "MySQL";
         db->exec("delete from dbversion");
-        db->exec("insert into dbversion (version) values ('1.4.2')");
+        db->exec("insert into dbversion (version, moddate) values ('1.4.2', '2024-03-02 09:31:00')");
         db->exec("insert into users (locid, login, vorname, nachname) values (1, 'ab', 'Anna', 'Berg')");
         db->exec("insert into appversion (appversion, dbversion, lastuser, lastupdate, dbupdate) values "
                  "('1.0.4', '1.4.1', 1, '2024-01-10 08:00:00', 'System Eintrag vom 10.01.2024'), "
@@ -138,7 +138,7 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
         EXPECT_EQ(f.Label5->text(), "aB3dE5gH7jK9");
         EXPECT_EQ(f.Label6->text(), "Datenbank");
         EXPECT_EQ(f.Label7->text(), "MySQL");
-        EXPECT_EQ(f.Label10->text(), "Version 1.4.2");
+        EXPECT_EQ(f.Label10->text(), "Version 1.4.2 02.03.2024 09:31");
         EXPECT_EQ(f.Label8->text(), "Hompage");
         EXPECT_FALSE(f.Label8->isHidden());
         EXPECT_EQ(f.Label9->text(), "https://karvex.example");
@@ -169,6 +169,24 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
     EXPECT_EQ(ui.openedDocuments(), QStringList({"https://karvex.example"}));
     EXPECT_EQ(AppConfig.DBVersion, "1.4.2");
     EXPECT_FALSE(box->ZQuery_AppVersion.active()) << "closing the box closes its query";
+}
+
+TEST_F(AboutTest, VersionRowGetsItsModificationDateWhenWritten)
+{
+    db->exec("delete from dbversion");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    db->exec("insert into dbversion (version) values ('1.5.0')");
+    const QDateTime written = db->scalar("select moddate from dbversion").toDateTime();
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, QDateTime::currentDateTime().addSecs(2));
+
+    ScriptedInteraction ui;
+    ui.expectDialog([&](QDialog& d) {
+        EXPECT_EQ(static_cast<TAboutForm&>(d).Label10->text(),
+                  "Version 1.5.0 " + written.toString("dd.MM.yyyy hh:mm"));
+        static_cast<TAboutForm&>(d).BitBtn1->click();
+    });
+    ShowAboutBox();
 }
 
 TEST_F(AboutTest, OtherUserSeesTheProgramPageOnlyWithoutEmptySettings)

@@ -486,3 +486,33 @@ TEST_F(SessionTest, AutomaticLoginClearsTheExplicitLoginWhoeverCallsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, LoginNameIsComparedExactly)
+{
+    addUser("anna", "pw");
+    addUser("😀", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    for (const char* typed : {"ANNA", "Anna", "änna", "anna ", " anna", "😁"})
+        EXPECT_EQ(login(ui, QString::fromUtf8(typed), "pw",
+                        [&] { ui.expectMessage("Es wurde kein Benutzereintrag gefunden"); }),
+                  TLoginForm::ResultCancelled)
+            << typed;
+    EXPECT_EQ(login(ui, "anna", "pw"), QDialog::Accepted);
+    CompleteLogout();
+    EXPECT_EQ(login(ui, QString::fromUtf8("😀"), "pw"), QDialog::Accepted);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(SessionTest, AutomaticLoginFindsOnlyTheExactWindowsUser)
+{
+    const int upper = addUser("Tester", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_NE(CurrentUser.Id, upper);  // "tester" got a row of its own
+    EXPECT_EQ(db->scalar("select count(*) from users where login = 'tester' collate utf8mb4_nopad_bin").toInt(), 1);
+}
+
+}  // namespace
