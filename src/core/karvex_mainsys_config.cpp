@@ -121,7 +121,11 @@ bool CreateDefaultConfig()
         interaction().requestEnd();
         return false;
     }
-    writeNewConfig(location.text);
+    // Nothing goes on as if the file had been written (the writer showed why it was not).
+    if (!writeNewConfig(location.text)) {
+        interaction().requestEnd();
+        return false;
+    }
     return true;
 }
 

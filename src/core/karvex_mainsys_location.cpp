@@ -38,11 +38,16 @@ void openSitesOfSystem(platform::Query& sites)
     sites.open();
 }
 
-void storeSystemId(const QString& systemId)
+// False when the settings file could not take it (the writer said why): start-up ends then,
+// before a site is made under an id that no settings file holds.
+bool storeSystemId(const QString& systemId)
 {
-    if (QFile::exists(ConfigFilePath()))
-        WriteConfigKeys({{ConfigKeys::System, systemId}});
+    if (QFile::exists(ConfigFilePath()) && !WriteConfigKeys({{ConfigKeys::System, systemId}})) {
+        interaction().requestEnd();
+        return false;
+    }
     AppConfig.SystemID = systemId;
+    return true;
 }
 
 void createFirstUser()
@@ -152,7 +157,8 @@ void SetupLocation()
         return;
     if (!AppConfig.PendingSystemID.isEmpty()) {
         if (const int sid = firstSiteOfSystemId(AppConfig.PendingSystemID, "tmp_SysID")) {
-            storeSystemId(AppConfig.PendingSystemID);
+            if (!storeSystemId(AppConfig.PendingSystemID))
+                return;
             session().setSite(sid);
             AppConfig.PendingSystemID.clear();
         }
@@ -166,7 +172,8 @@ void SetupLocation()
         do
             drawn = MakeRandomId(12);
         while (firstSiteOfSystemId(drawn, "uSysID") != 0);
-        storeSystemId(drawn);
+        if (!storeSystemId(drawn))
+            return;
     }
 
     platform::Query configuredSite(&DataModul->ZConnection);

@@ -29,7 +29,9 @@
     X(rssuperadminpasswordsaved, "Super Admin Passwort wurde gespeichert") \
     X(rsemptysuperadminpassword, "Ein leeres Super Admin Passwort ist nicht möglich, das bisherige Passwort bleibt gültig") \
     X(rsconfignotwritten, "Die Konfiguration konnte nicht geschrieben werden") \
-    X(rsinstallationnotreadable, "Die Installationseinstellungen konnten weder gelesen noch angelegt werden") \
+    X(rsinstallationnotreadable, "Die Installationseinstellungen konnten nicht gelesen werden") \
+    X(rsinstallationnotwritten, "Die Installationseinstellungen konnten nicht geschrieben werden") \
+    X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \
     X(rsnousersyet, "Es sind noch keine Benutzer vorhanden") \

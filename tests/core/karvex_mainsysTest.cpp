@@ -422,3 +422,78 @@ TEST_F(StartupTest, SaveDocumentBlobStoresTheWholeFile)
 }
 
 }  // namespace
+
+namespace {
+
+const QString programEnds = "\nProgramm wird beendet";
+
+TEST_F(StartupTest, InstallationFileThatIsAFolderEndsNamingIt)
+{
+    writeConfig(db->name());
+    const QString path = incDir() + "installation.cfg";
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    ScriptedInteraction ui;
+    ui.expectMessage("Die Installationseinstellungen konnten nicht gelesen werden: " + path + programEnds);
+    EXPECT_FALSE(start(ui));
+    EXPECT_FALSE(data->connected());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(StartupTest, MissingSecretsAreAddedOnlyWhileNoSettingsWereMadeWithThem)
+{
+    const QString path = incDir() + "installation.cfg";
+    writeFile(path, "[Installation]\nPassPhrase1=Behalten-1234567890\nHomepage=https://karvex.example\n");
+    TInstallationProblem problem;
+    ASSERT_TRUE(LoadInstallationSettings(incDir(), &problem));
+    EXPECT_EQ(problem.kind, TInstallationProblem::None);
+    EXPECT_EQ(InstallationSettings.PassPhrase1, "Behalten-1234567890");
+    EXPECT_EQ(InstallationSettings.PassPhrase2.size(), 33);
+    EXPECT_TRUE(QRegularExpression("^[0-9]{6}$").match(InstallationSettings.DefaultAdminPassword).hasMatch());
+    EXPECT_EQ(InstallationSettings.Homepage, "https://karvex.example");
+    const platform::IniFile written(path);
+    EXPECT_EQ(written.readString("Installation", "PassPhrase2").toUtf8(), InstallationSettings.PassPhrase2);
+
+    // With settings made from the pass phrases, nothing is invented: the start ends naming the key.
+    for (const char* key : {"PassPhrase1", "PassPhrase2", "DefaultAdminPassword"}) {
+        writeInstallation(incDir());
+        platform::IniFile(path).writeString("Installation", key, "");
+        writeConfig(db->name());
+        const QByteArray before = readFile(path);
+        ScriptedInteraction ui;
+        ui.expectMessage("In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter "
+                         "nicht lesbar sind: " + path + ", " + key + programEnds);
+        EXPECT_FALSE(start(ui)) << key;
+        EXPECT_FALSE(data->connected()) << key;
+        EXPECT_EQ(readFile(path), before) << key;
+        EXPECT_EQ(ui.pendingExpectations(), 0u) << key;
+    }
+}
+
+TEST_F(StartupTest, NewInstallationFileTakesThePermissionsOfTheOtherSettingsFiles)
+{
+    const QString path = incDir() + "installation.cfg";
+    writeConfig(db->name());
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(configPath(), shared));
+    QFile::remove(path);
+    ASSERT_TRUE(LoadInstallationSettings(incDir()));
+    EXPECT_EQ(QFile::permissions(path) & 0xF0FF, shared);  // owner, group and others
+}
+
+TEST_F(StartupTest, SettingsFileThatCannotBeWrittenEndsBeforeAnythingIsStored)
+{
+    writeModuleConfig();
+    ASSERT_TRUE(QDir().mkpath(configPath() + ".new"));  // blocks the write beside the file
+    ScriptedInteraction ui;
+    ui.expectInputCancel("System ID - falls vorhanden")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessageContaining("Die Konfiguration konnte nicht geschrieben werden");
+    EXPECT_FALSE(start(ui));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_FALSE(QFile::exists(configPath()));
+    EXPECT_EQ(count("select count(*) from standorte"), 0);
+    EXPECT_EQ(count("select count(*) from users"), 0);
+}
+
+}  // namespace
