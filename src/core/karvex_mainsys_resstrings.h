@@ -39,6 +39,12 @@
     X(rsyourfirstname, "Ihr Vorname") \
     X(rsenterlastname, "Bitte geben Sie Ihren Nachname ein") \
     X(rsyourlastname, "Ihr Nachname") \
+    X(rsfieldnolinebreak, "darf keinen Zeilenumbruch enthalten") \
+    X(rsfieldtoolong, "darf höchstens so viele Zeichen lang sein:") \
+    X(rsfieldsite, "Standort") \
+    X(rsfieldsystemid, "System ID") \
+    X(rsfieldfirstname, "Vorname") \
+    X(rsfieldlastname, "Nachname") \
     X(rssystementryfrom, "System Eintrag vom ") \
     X(rstheaccount, "das Konto") \
     X(rswasdeactivated, "wurde deaktiviert") \

@@ -497,3 +497,51 @@ TEST_F(StartupTest, SettingsFileThatCannotBeWrittenEndsBeforeAnythingIsStored)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupTest, TypedLineBreaksAndOverlongNamesAreRefusedAndAskedAgain)
+{
+    writeModuleConfig();
+    const QString emoji = QString::fromUtf8("😀").repeated(100);  // 100 characters, 200 UTF-16 units
+    ScriptedInteraction ui;
+    ui.expectInput("System ID - falls vorhanden", "abcdefghijkl\nx")
+        .expectMessage("System ID darf keinen Zeilenumbruch enthalten")
+        .expectInputCancel("System ID - falls vorhanden")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk\nNord")
+        .expectMessage("Standort darf keinen Zeilenumbruch enthalten")
+        .expectInput("Noch keine Konfiguration vorhanden.", QString(256, u'W'))
+        .expectMessage("Standort darf höchstens so viele Zeichen lang sein: 255")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessage("Es sind noch keine Benutzer vorhanden")
+        .expectInput("Bitte geben Sie Ihren Vornamen ein", emoji + u'x')
+        .expectMessage("Vorname darf höchstens so viele Zeichen lang sein: 100")
+        .expectInput("Bitte geben Sie Ihren Vornamen ein", emoji)
+        .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg\r")
+        .expectMessage("Nachname darf keinen Zeilenumbruch enthalten")
+        .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg");
+    ASSERT_TRUE(start(ui));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar("select standort from standorte").toString(), "Werk Nord");
+    EXPECT_EQ(db->scalar("select concat_ws('|', vorname, nachname, login) from users").toString(),
+              emoji + "|Berg|tester");
+}
+
+TEST_F(StartupTest, NewSiteIsNotKeptWhenItsFirstUserCannotBeWritten)
+{
+    writeModuleConfig();
+    platform::setUserName(QString(200, u'x'));  // longer than users.login
+    ScriptedInteraction ui;
+    ui.expectInputCancel("System ID - falls vorhanden")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessage("Es sind noch keine Benutzer vorhanden")
+        .expectInput("Bitte geben Sie Ihren Vornamen ein", "Anna")
+        .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg")
+        .expectMessageContaining("login");
+    start(ui);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(count("select count(*) from standorte"), 0);
+    EXPECT_EQ(count("select count(*) from users where length(login) = 200"), 0);
+}
+
+}  // namespace
