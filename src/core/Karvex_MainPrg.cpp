@@ -210,6 +210,7 @@ void TKarvex_MainForm::buildLayout()
     for (int i = 0; i < StatusPanelCount; ++i) {
         auto* label = new QLabel(QLatin1String(StatusPanelDesignTexts[i]), row);
         label->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::StyledPanel);
         StatusPanels[size_t(i)] = label;

@@ -9,6 +9,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/SideBar.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -624,6 +625,32 @@ TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
     EXPECT_EQ(form->StatusPanelText(Panel::ChosenSite), "Werk Süd");
     Q_EMIT session().developerModeChanged(true);
     EXPECT_EQ(form->StatusPanelText(Panel::DeveloperMode), "dev");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, StoredNamesWithMarkupShowAsTheirCharacters)
+{
+    addUser("html", "pw", "vorname = '<b>x</b>', nachname = '<i>y</i>'");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "html", "pw");
+    ASSERT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName), "<b>x</b> <i>y</i>");
+    // Every label of the window, the status-bar panels included, shows its text as it stands.
+    int withMarkup = 0;
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        if (!label->text().contains('<'))
+            continue;
+        ++withMarkup;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_GE(withMarkup, 1);
+    const QLabel* panel = form->findChild<QLabel*>("StatusBar_Panel" + QString::number(int(TKarvex_MainForm::StatusPanel::UserName)));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+    EXPECT_GT(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance("x y"));
 }
 
 }  // namespace
