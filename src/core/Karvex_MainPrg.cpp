@@ -1,4 +1,5 @@
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 
 #include "core/AccountApply.h"
 #include "core/DBConnect.h"
@@ -226,7 +227,7 @@ void TKarvex_MainForm::buildSideBar(QFrame* side)
     ToolBar_System = named(new QToolBar(side), "ToolBar_System");
     ToolBar_System->setOrientation(Qt::Vertical);
     ToolButton_Add_Inbox = named(new QToolButton(ToolBar_System), "ToolButton_Add_Inbox");
-    ToolButton_Add_Inbox->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    ToolButton_Add_Inbox->setIcon(ToolIcon(QStringLiteral("mail-message-new")));
     ToolBar_System->addWidget(ToolButton_Add_Inbox);
     layout->addWidget(ToolBar_System);
 
@@ -305,12 +306,11 @@ void addPageControls(QWidget* page, std::initializer_list<PageControls> bars)
     auto* row = new QWidget(page);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QIcon icon = page->style()->standardIcon(QStyle::SP_FileIcon);
     for (const PageControls& bar : bars) {
         auto* toolBar = named(new QToolBar(row), bar.toolBar);
         for (const char* name : bar.buttons) {
             auto* button = named(new QToolButton(toolBar), name);
-            button->setIcon(icon);
+            button->setIcon(ToolIcon(PageButtonIconName(QLatin1String(name))));
             toolBar->addWidget(button);
         }
         layout->addWidget(toolBar);
