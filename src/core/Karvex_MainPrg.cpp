@@ -46,6 +46,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 TKarvex_MainForm* Karvex_MainForm = nullptr;
@@ -99,11 +101,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
+        // Design widths where they fit; a narrower window shrinks every panel alike, so none is
+        // pushed off the screen.
+        const int count = TKarvex_MainForm::StatusPanelCount;
+        const int designed = totalWidth() - count * Gap;
+        const double scale = std::min(1.0, double(std::max(0, width() - count * Gap)) / designed);
         int x = 0;
         const auto panels = findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        for (int i = 0; i < panels.size() && i < TKarvex_MainForm::StatusPanelCount; ++i) {
-            panels[i]->setGeometry(x, 0, StatusPanelWidths[i], height());
-            x += StatusPanelWidths[i] + Gap;
+        for (int i = 0; i < panels.size() && i < count; ++i) {
+            const int w = int(StatusPanelWidths[i] * scale);
+            panels[i]->setGeometry(x, 0, w, height());
+            x += w + Gap;
         }
     }
 
