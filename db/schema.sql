@@ -226,7 +226,8 @@ CREATE TABLE IF NOT EXISTS inbox (
   PRIMARY KEY (id),
   KEY idx_inbox_locid (locid),
   KEY idx_inbox_anlage_id (anlage_id),
-  KEY idx_inbox_kontroll_id (kontroll_id)
+  KEY idx_inbox_kontroll_id (kontroll_id),
+  KEY idx_inbox_bauteil_id (bauteil_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS mandate (
@@ -259,7 +260,8 @@ CREATE TABLE IF NOT EXISTS mandate (
   PRIMARY KEY (id),
   KEY idx_mandate_locid (locid),
   KEY idx_mandate_anlage_id (anlage_id),
-  KEY idx_mandate_kontroll_id (kontroll_id)
+  KEY idx_mandate_kontroll_id (kontroll_id),
+  KEY idx_mandate_bauteil_status (bauteil_id, status)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS mandatparts (

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   poppler-utils xvfb xauth x11-apps imagemagick fonts-dejavu-core adwaita-icon-theme
   python3 python3-xlrd catdoc
+  msmtp python3-aiosmtpd
 )
 missing=()
 for p in "${packages[@]}"; do

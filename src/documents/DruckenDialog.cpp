@@ -153,6 +153,17 @@ ReportDataSets ReportDataSetsOf(int reportKind)
     return sets;
 }
 
+void SetStandardReportVariables(platform::report::ReportEngine& report)
+{
+    report.clearVariables();
+    report.setVariable(QStringLiteral("ToolName"), AppConfig.AppName);
+    report.setVariable(QStringLiteral("ToolVersion"), AppConfig.AppVersion);
+    report.setVariable(QStringLiteral("DBVersion"), AppConfig.DBVersion);
+    report.setVariable(QStringLiteral("Standort"), AppConfig.Standort);
+    report.setVariable(QStringLiteral("UserName"), CurrentUser.Name);
+    report.setVariable(QStringLiteral("UserAbteilung"), CurrentUser.Area);
+}
+
 void SetReportDataSets(int reportKind, const ReportDataSets& sets)
 {
     registeredDataSets().insert(reportKind, sets);
@@ -411,13 +422,7 @@ QString TDruckenDialogForm::reportTitle() const
 
 void TDruckenDialogForm::SetReportVariables(int reportKind)
 {
-    frReport.clearVariables();
-    frReport.setVariable(QStringLiteral("ToolName"), AppConfig.AppName);
-    frReport.setVariable(QStringLiteral("ToolVersion"), AppConfig.AppVersion);
-    frReport.setVariable(QStringLiteral("DBVersion"), AppConfig.DBVersion);
-    frReport.setVariable(QStringLiteral("Standort"), AppConfig.Standort);
-    frReport.setVariable(QStringLiteral("UserName"), CurrentUser.Name);
-    frReport.setVariable(QStringLiteral("UserAbteilung"), CurrentUser.Area);
+    SetStandardReportVariables(frReport);
 
     const ReportDataSets sets = ReportDataSetsOf(reportKind);
     frReport.bindMaster(sets.master);

@@ -42,6 +42,9 @@ struct ReportDataSets {
 ReportDataSets ReportDataSetsOf(int reportKind);
 // The inspection closing puts its own queries in for kind 1100; other kinds may be set the same way.
 void SetReportDataSets(int reportKind, const ReportDataSets& sets);
+// Clears the report's variables and sets the ones every report gets: ToolName, ToolVersion,
+// DBVersion, Standort, UserName and UserAbteilung.
+void SetStandardReportVariables(platform::report::ReportEngine& report);
 // The key field of a single record of the kind ("ibid", "kid", "mid", "slid"); empty for other kinds.
 QString ReportKeyField(int reportKind);
 

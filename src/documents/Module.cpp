@@ -2,6 +2,7 @@
 
 #include "documents/DruckenDialog.h"
 #include "documents/FormularManager.h"
+#include "documents/uMainMailSystem.h"
 
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_routines.h"
@@ -18,6 +19,7 @@ void registerModule(TKarvex_MainForm& mainForm)
     // (it is connected first); the manager opens after it.
     QObject::connect(mainForm.Mnu_FormDesigner, &QAction::triggered, &mainForm,
                      [] { RunGuarded([] { ShowFormularManager(); }); });
+    registerMailSystem();
 }
 
 }  // namespace documents

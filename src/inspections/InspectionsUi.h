@@ -4,6 +4,12 @@
 #include <QRegularExpressionValidator>
 #include <QString>
 
+#include "platform/ui/DBGrid.h"
+
+namespace platform {
+class DBRichMemo;
+}
+
 // Small pieces the windows of the inspections library share.
 namespace inspectionsui {
 
@@ -29,5 +35,13 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// The grid colours of the configuration (row colours and selection).
+platform::GridColors configuredGridColors();
+
+// Asks for an RTF file in the user's documents (proposing `proposedName`), writes the memo's text
+// there and opens it with the desktop's word processor. A failed write is ignored; nothing is
+// opened then.
+void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposedName);
 
 }  // namespace inspectionsui

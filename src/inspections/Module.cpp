@@ -35,9 +35,13 @@ void registerModule(TKarvex_MainForm& mainForm)
         if (kontrollen)
             kontrollen->TabSheet_KontrollenShow();
     });
+    inspectionsPage.leave.add([kontrollen] {
+        if (kontrollen)
+            kontrollen->BeforeKontrollenExitTab();
+    });
     inspectionsPage.refresh.add([kontrollen] {
         if (kontrollen)
-            kontrollen->RefreshKontrollenTab();
+            kontrollen->ToolButton_KontrollenRefreshClick();
     });
 }
 

@@ -85,10 +85,6 @@ QString filterLiteral(QString text)
     return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\'';
 }
 
-QColor configColor(const QString& text)
-{
-    return platform::parseColorText(text).value_or(QColor());
-}
 
 }  // namespace
 
@@ -366,8 +362,7 @@ void MainTabAnlagen::OpenAnlagenQueries()
 void MainTabAnlagen::SetAnlagenGridColumns()
 {
     using Column = platform::DBGrid::Column;
-    const platform::GridColors colors{configColor(AppConfig.RowColor1), configColor(AppConfig.RowColor2),
-                                      configColor(AppConfig.SelectionColor)};
+    const platform::GridColors colors = inspectionsui::configuredGridColors();
     DBGrid_Anlagen->setColors(colors);
     DBGrid_AnlagenRows->setColors(colors);
     // Layout files belong to a user; without one (or without the users folder) the default titles.
@@ -650,17 +645,6 @@ void MainTabAnlagen::ToolButton_Anlagen_DeskOfficeClick()
 
 void MainTabAnlagen::OpenAnlagenDescriptionOffice(int aid)
 {
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogKind::Save;
-    request.filter = QStringLiteral("RTF Files (*.rtf)|*.rtf");
-    request.defaultExtension = QStringLiteral("rtf");
-    request.startFolder = platform::documentsFolder();
-    request.proposedName = rsanlagen.text() + QStringLiteral(" - (") + QString::number(aid) + QStringLiteral(") - ")
-                           + rsbeschreibung.text() + QStringLiteral(".rtf");
-    const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
-    if (!chosen.accepted)
-        return;
-    RichMemo2->saveRtfFile(chosen.path);  // a failure to write is ignored
-    if (QFile::exists(chosen.path))
-        platform::interaction().openDocument(chosen.path);
+    inspectionsui::openRtfWithOffice(*RichMemo2, rsanlagen.text() + QStringLiteral(" - (") + QString::number(aid)
+                                                     + QStringLiteral(") - ") + rsbeschreibung.text() + QStringLiteral(".rtf"));
 }

@@ -2,25 +2,36 @@
 
 #include "inspections/InspectionsUi.h"
 #include "inspections/KontrollenRecords.h"
-#include "inspections/Kontrolle.h"
 #include "inspections/umaintabkontrollen_resstrings.h"
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
-#include "core/Karvex_MainPrg_resstrings.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
+#include "core/karvex_mainsys_usersets.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/Interaction.h"
+#include "platform/ui/DBRichMemo.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace umaintabkontrollen;
 using inspectionsui::named;
@@ -34,12 +45,55 @@ const QColor Blue(0, 0, 0xFF);
 const QColor Green(0, 0x80, 0);
 const QColor Brown(0x80, 0x40, 0);
 
-QString field(const platform::DataSet& q, const char* name)
+using CodeTexts = std::initializer_list<std::pair<int, const platform::ResourceString*>>;
+
+QString caseOf(const char* column, CodeTexts codes, const char* name)
 {
-    return q.fieldByName(QLatin1String(name)).asString();
+    QList<std::pair<int, QString>> texts;
+    for (const auto& [code, text] : codes)
+        texts.append({code, text->text()});
+    return CodeTextCase(QLatin1String(column), texts, name);
+}
+
+// The pictures of the risk groups 1 to 3 in the orders list.
+QPixmap riskPicture(int risiko, int size)
+{
+    const QColor colors[] = {QColor(0, 0xB0, 0), QColor(0xFF, 0x8C, 0), QColor(0xE0, 0, 0)};
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(colors[risiko - 1]);
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    return picture;
+}
+
+QWidget* panel(QWidget* parent, const char* name, QBoxLayout* layout)
+{
+    auto* w = named(new QWidget(parent), name);
+    w->setLayout(layout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return w;
 }
 
 }  // namespace
+
+KontrollenPageSettings ReadKontrollenPageSettings()
+{
+    KontrollenPageSettings settings;
+    platform::Query sets(&DataModul->ZConnection);
+    sets.sql() << QStringLiteral("select idx, src, flt from usersets where users_id = :uid and dbg = :dbg");
+    sets.setParam(QStringLiteral("uid"), CurrentUser.Id);
+    sets.setParam(QStringLiteral("dbg"), MainTabKontrollen::GridId);
+    sets.open();
+    if (!sets.isEmpty()) {
+        settings.idx = sets.fieldByName(QStringLiteral("idx")).asInteger();
+        settings.src = sets.fieldByName(QStringLiteral("src")).asInteger();
+        settings.flt = std::clamp(sets.fieldByName(QStringLiteral("flt")).asInteger(), 0, 2);
+    }
+    return settings;
+}
 
 void SetKontrollAnlagenSql(platform::Query& q)
 {
@@ -83,7 +137,17 @@ void SetKontrollDetailsSql(platform::Query& q)
             << QStringLiteral("case when COALESCE(u.vorname, '') = '' and COALESCE(u.nachname, '') = '' then u.login")
             << QStringLiteral("else CONCAT(COALESCE(u.vorname, ''), ' ', COALESCE(u.nachname, '')) end as Mitarbeiter,")
             << QStringLiteral("DATE_FORMAT(m.erstellt_date, '%d.%m.%Y - %H:%i') as erstellt,")
-            << QStringLiteral("m.status, m.risiko, m.kontroll_id, m.emptying")
+            << QStringLiteral("m.status, m.risiko, m.kontroll_id,")
+            << caseOf("m.vlist", {{0, &rsobservation}, {1, &rsreparatur}}, "List_SetText") + u','
+            << caseOf("m.risiko", {{1, &rsgreen}, {2, &rsorange}, {3, &rsred}}, "Risiko_SetText") + u','
+            << caseOf("m.status",
+                      {{0, &rsemptyinorder}, {1, &rsemptyinwait}, {2, &rsemptysucess}, {3, &rsblocked}, {4, &rsmended},
+                       {5, &rsreleased}},
+                      "Status_SetText")
+                   + u','
+            << QStringLiteral("m.emptying,")
+            << caseOf("m.emptying", {{1, &rsdonotempty}, {2, &rsemptyingnecessary}, {3, &rsemptyingsucess}},
+                      "Emptying_SetText")
             << QStringLiteral("from mandate m")
             << QStringLiteral("left join anlagen a on (a.id = m.anlage_id)")
             << QStringLiteral("left join anlagenrows ar on (ar.id = m.row_id)")
@@ -92,36 +156,6 @@ void SetKontrollDetailsSql(platform::Query& q)
             << QStringLiteral("left join teilegroups pg on (pg.id = m.group_id)")
             << QStringLiteral("where m.locid = :locid")
             << QStringLiteral("order by anlage, rowname, level, position, erstellt");
-}
-
-bool DeleteKontrolleRows(int kid)
-{
-    platform::Connection& c = DataModul->ZConnection;
-    c.exec(QStringLiteral("START TRANSACTION"));
-    try {
-        platform::Query check(&c);
-        check.sql() << QStringLiteral("select k.status, (select count(*) from mandate m where m.kontroll_id = k.id) as orders")
-                    << QStringLiteral("from kontrollen k where k.id = :kid for update");
-        check.setParam(QStringLiteral("kid"), kid);
-        check.open();
-        if (check.isEmpty() || check.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed
-            || check.fieldByName(QStringLiteral("orders")).asInteger() > 0) {
-            c.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-        for (const char* sql : {"update inbox set kontroll_id = NULL where kontroll_id = :kid",
-                                "delete from kontrollanlagen where kontroll_id = :kid",
-                                "delete from kontrollusers where kontroll_id = :kid", "delete from kontrollen where id = :kid"}) {
-            platform::Query q(&c, QLatin1String(sql));
-            q.setParam(QStringLiteral("kid"), kid);
-            q.execSql();
-        }
-        c.exec(QStringLiteral("COMMIT"));
-        return true;
-    } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
 }
 
 MainTabKontrollen::MainTabKontrollen(TKarvex_MainForm& form)
@@ -139,77 +173,267 @@ MainTabKontrollen::MainTabKontrollen(TKarvex_MainForm& form)
     DBGrid_KontrollList = form.DBGrid_KontrollList;
     ComboBox_KontrollenFilter = form.PageControl<QComboBox>("ComboBox_KontrollenFilter");
     Edit_KontrollenFilterID = form.PageControl<QLineEdit>("Edit_KontrollenFilterID");
-    ToolButton_KontrollenAdd = form.PageControl<QToolButton>("ToolButton_KontrollenAdd");
-    ToolButton_KontrollenEdit = form.PageControl<QToolButton>("ToolButton_KontrollenEdit");
-    ToolButton_KontrollenDelete = form.PageControl<QToolButton>("ToolButton_KontrollenDelete");
-    ToolButton_KontrollenDone = form.PageControl<QToolButton>("ToolButton_KontrollenDone");
-    ToolButton_KontrollenPrint = form.PageControl<QToolButton>("ToolButton_KontrollenPrint");
-    ToolButton_ViewPDF = form.PageControl<QToolButton>("ToolButton_ViewPDF");
-    ToolButton_KontrollAnlageAdd = form.PageControl<QToolButton>("ToolButton_KontrollAnlageAdd");
-    ToolButton_KontrollAnlageDelete = form.PageControl<QToolButton>("ToolButton_KontrollAnlageDelete");
-    ToolButton_KontrollenExpertAdd = form.PageControl<QToolButton>("ToolButton_KontrollenExpertAdd");
-    ToolButton_KontrollenExpertDelete = form.PageControl<QToolButton>("ToolButton_KontrollenExpertDelete");
-    ToolButton_KontrollenExpertValidity = form.PageControl<QToolButton>("ToolButton_KontrollenExpertValidity");
+    Edit_Firma = form.PageControl<QLineEdit>("Edit_Firma");
+    Edit_FirmaMitarbeiter = form.PageControl<QLineEdit>("Edit_FirmaMitarbeiter");
+    const struct {
+        QToolButton*& button;
+        const char* name;
+    } buttons[] = {{ToolButton_KontrollenAdd, "ToolButton_KontrollenAdd"},
+                   {ToolButton_KontrollenEdit, "ToolButton_KontrollenEdit"},
+                   {ToolButton_KontrollenDelete, "ToolButton_KontrollenDelete"},
+                   {ToolButton_KontrollenDone, "ToolButton_KontrollenDone"},
+                   {ToolButton_KontrollenPrint, "ToolButton_KontrollenPrint"},
+                   {ToolButton_KontrollenRefresh, "ToolButton_KontrollenRefresh"},
+                   {ToolButton_Kontrollen_ViewDetails, "ToolButton_Kontrollen_ViewDetails"},
+                   {ToolButton_Kontrollen_ViewDetailsOff, "ToolButton_Kontrollen_ViewDetailsOff"},
+                   {ToolButton_ViewPDF, "ToolButton_ViewPDF"},
+                   {ToolButton_ViewKontrollDetails, "ToolButton_ViewKontrollDetails"},
+                   {ToolButton_PrintKontrollDetails, "ToolButton_PrintKontrollDetails"},
+                   {ToolButton_KontrollAnlageAdd, "ToolButton_KontrollAnlageAdd"},
+                   {ToolButton_KontrollAnlageDelete, "ToolButton_KontrollAnlageDelete"},
+                   {ToolButton_KontrollenExpertAdd, "ToolButton_KontrollenExpertAdd"},
+                   {ToolButton_KontrollenExpertDelete, "ToolButton_KontrollenExpertDelete"},
+                   {ToolButton_KontrollenExpertValidity, "ToolButton_KontrollenExpertValidity"},
+                   {ToolButton_KontrollenExternSave, "ToolButton_KontrollenExternSave"},
+                   {ToolButton_KontrollenExternClear, "ToolButton_KontrollenExternClear"},
+                   {ToolButton_KontrolleAnmerkungOffice, "ToolButton_KontrolleAnmerkungOffice"}};
+    for (const auto& b : buttons)
+        b.button = form.PageControl<QToolButton>(b.name);
 
     m_kontrollen.setKeyField(QStringLiteral("kid"));
     m_anlagen.setKeyField(QStringLiteral("kaid"));
     m_users.setKeyField(QStringLiteral("kuid"));
     m_orders.setKeyField(QStringLiteral("mid"));
-    buildFilterBar();
+    buildPage(form);
+    connectControls();
+}
+
+MainTabKontrollen::~MainTabKontrollen()
+{
+    for (platform::Query* q : {&m_kontrollen, &m_anlagen, &m_users})
+        q->setAfterScroll({});
+    if (MainTabKontrollenModule == this)
+        MainTabKontrollenModule = nullptr;
+}
+
+// The page: the filter bar on top; below it the inspections (tool bar above the list) beside the
+// four inner pages; the orders list at the bottom. The frame's tool bars and lists are moved in.
+void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
+{
+    auto toolBar = [&form](const char* name) { return form.PageControl<QToolBar>(name); };
+    QWidget* frameRow = ComboBox_KontrollenFilter->parentWidget();
+    QWidget* frameSplitter = DBGrid_Kontrollen->parentWidget();
+    auto* page = qobject_cast<QVBoxLayout*>(TabSheet_Kontrollen->layout());
+
+    auto* filterRow = new QHBoxLayout;
+    Panel_TabKontrolle_TopFilter = panel(TabSheet_Kontrollen, "Panel_TabKontrolle_TopFilter", filterRow);
+    DateTimePicker1 = named(new QDateEdit(Panel_TabKontrolle_TopFilter), "DateTimePicker1");
+    DateTimePicker2 = named(new QDateEdit(Panel_TabKontrolle_TopFilter), "DateTimePicker2");
+    Label_KontrollID = named(new QLabel(Panel_TabKontrolle_TopFilter), "Label_KontrollID");
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        filterRow->addWidget(picker);
+    }
+    filterRow->addWidget(ComboBox_KontrollenFilter);
+    filterRow->addSpacing(12);
+    filterRow->addWidget(Label_KontrollID);
+    filterRow->addWidget(Edit_KontrollenFilterID);
+    filterRow->addStretch(1);
+    Edit_KontrollenFilterID->setValidator(inspectionsui::digitsOnly(Edit_KontrollenFilterID));
+    Edit_KontrollenFilterID->setMaxLength(10);
+    Edit_KontrollenFilterID->setMaximumWidth(100);
+    ComboBox_KontrollenFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+    auto* left = new QVBoxLayout;
+    Panel_TabKontrolle_TopLeft = panel(TabSheet_Kontrollen, "Panel_TabKontrolle_TopLeft", left);
+    left->addWidget(toolBar("ToolBar_Kontrollen"));
+    left->addWidget(DBGrid_Kontrollen, 1);
+
+    auto* right = new QVBoxLayout;
+    Panel_TabKontrolle_TopRight = panel(TabSheet_Kontrollen, "Panel_TabKontrolle_TopRight", right);
+    PageControl_Kontrollen = named(new QTabWidget(Panel_TabKontrolle_TopRight), "PageControl_Kontrollen");
+    right->addWidget(PageControl_Kontrollen);
+
+    // Details: type, installations, id and status.
+    auto* details = new QVBoxLayout;
+    TabSheet_KontrollenDetails = panel(PageControl_Kontrollen, "TabSheet_KontrollenDetails", details);
+    StaticText_KontrollenTyp = named(new QLabel(TabSheet_KontrollenDetails), "StaticText_KontrollenTyp");
+    QFont bold = StaticText_KontrollenTyp->font();
+    bold.setBold(true);
+    StaticText_KontrollenTyp->setFont(bold);
+    StaticText_KontrollenTyp->setStyleSheet(QStringLiteral("color: blue"));
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(toolBar("ToolBar_KontrollenAnlagen"));
+    typeRow->addWidget(StaticText_KontrollenTyp, 1);
+    details->addLayout(typeRow);
+    details->addWidget(DBGrid_KontrollAnlagen, 1);
+    DBText2 = named(new platform::DBText(TabSheet_KontrollenDetails), "DBText2");
+    DBText2->setFont(bold);
+    DBText2->setDataSet(&m_kontrollen);
+    DBText2->setFieldName(QStringLiteral("kid"));
+    StaticText_KontrollenStatus = named(new QLabel(TabSheet_KontrollenDetails), "StaticText_KontrollenStatus");
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(DBText2);
+    statusRow->addWidget(StaticText_KontrollenStatus, 1);
+    details->addLayout(statusRow);
+
+    // Intern: the staff.
+    auto* intern = new QVBoxLayout;
+    TabSheet_KontrollenIntern = panel(PageControl_Kontrollen, "TabSheet_KontrollenIntern", intern);
+    intern->addWidget(toolBar("ToolBar_KontrollenExperts"));
+    intern->addWidget(DBGrid_KontrollUsers, 1);
+
+    // Extern: the firm and its employees.
+    auto* extern_ = new QVBoxLayout;
+    TabSheet_KontrollenExtern = panel(PageControl_Kontrollen, "TabSheet_KontrollenExtern", extern_);
+    extern_->addWidget(toolBar("ToolBar_KontrollenExtern"));
+    auto* firm = new QFormLayout;
+    Label_Firma = named(new QLabel(TabSheet_KontrollenExtern), "Label_Firma");
+    Label_FirmaMitarbeiter = named(new QLabel(TabSheet_KontrollenExtern), "Label_FirmaMitarbeiter");
+    ListBox_FirmaMitarbeiter = named(new QListWidget(TabSheet_KontrollenExtern), "ListBox_FirmaMitarbeiter");
+    auto* employees = new QVBoxLayout;
+    employees->addWidget(Edit_FirmaMitarbeiter);
+    employees->addWidget(ListBox_FirmaMitarbeiter, 1);
+    firm->addRow(Label_Firma, Edit_Firma);
+    firm->addRow(Label_FirmaMitarbeiter, employees);
+    extern_->addLayout(firm, 1);
+
+    // Anmerkungen: the remarks, read-only.
+    auto* remarks = new QVBoxLayout;
+    TabSheet_KontrollenAnmerkungen = panel(PageControl_Kontrollen, "TabSheet_KontrollenAnmerkungen", remarks);
+    remarks->addWidget(toolBar("ToolBar_KontrolleAnmerkung"));
+    RichMemo1 = named(new platform::DBRichMemo(TabSheet_KontrollenAnmerkungen), "RichMemo1");
+    RichMemo1->setDataSet(&m_kontrollen);
+    RichMemo1->setFieldName(QStringLiteral("anmerkung"));
+    remarks->addWidget(RichMemo1, 1);
+    for (QWidget* inner : {TabSheet_KontrollenDetails, TabSheet_KontrollenIntern, TabSheet_KontrollenExtern,
+                           TabSheet_KontrollenAnmerkungen})
+        PageControl_Kontrollen->addTab(inner, QString());
+
+    auto* top = new QHBoxLayout;
+    Panel_TabKontrolle_Top = panel(TabSheet_Kontrollen, "Panel_TabKontrolle_Top", top);
+    auto* topSplitter = new QSplitter(Qt::Horizontal, Panel_TabKontrolle_Top);
+    topSplitter->addWidget(Panel_TabKontrolle_TopLeft);
+    topSplitter->addWidget(Panel_TabKontrolle_TopRight);
+    topSplitter->setStretchFactor(0, 3);
+    topSplitter->setStretchFactor(1, 2);
+    top->addWidget(topSplitter);
+
+    auto* bottom = new QVBoxLayout;
+    Panel_TabKontrolle_AllBottom = panel(TabSheet_Kontrollen, "Panel_TabKontrolle_AllBottom", bottom);
+    Panel13 = toolBar("Panel13");
+    bottom->addWidget(Panel13);
+    bottom->addWidget(DBGrid_KontrollList, 1);
+
+    // With the orders list hidden the top part takes the whole height.
+    auto* parts = new QSplitter(Qt::Vertical, TabSheet_Kontrollen);
+    parts->addWidget(Panel_TabKontrolle_Top);
+    parts->addWidget(Panel_TabKontrolle_AllBottom);
+    parts->setStretchFactor(0, 3);
+    parts->setStretchFactor(1, 2);
+    page->addWidget(Panel_TabKontrolle_TopFilter);
+    page->addWidget(parts, 1);
+    delete frameSplitter;
+    delete frameRow;
+
+    for (QLabel* label : {Label_KontrollID, StaticText_KontrollenTyp, StaticText_KontrollenStatus, Label_Firma,
+                          Label_FirmaMitarbeiter, static_cast<QLabel*>(DBText2)})
+        label->setTextFormat(Qt::PlainText);
+    RichMemo1->setReadOnly(true);
+
+    const struct {
+        QToolButton* button;
+        QStyle::StandardPixmap icon;
+    } icons[] = {{ToolButton_KontrollenAdd, QStyle::SP_FileDialogNewFolder},
+                 {ToolButton_KontrollenEdit, QStyle::SP_FileDialogDetailedView},
+                 {ToolButton_KontrollenDelete, QStyle::SP_TrashIcon},
+                 {ToolButton_KontrollenDone, QStyle::SP_DialogApplyButton},
+                 {ToolButton_KontrollenPrint, QStyle::SP_FileDialogContentsView},
+                 {ToolButton_KontrollenRefresh, QStyle::SP_BrowserReload},
+                 {ToolButton_Kontrollen_ViewDetails, QStyle::SP_ArrowDown},
+                 {ToolButton_Kontrollen_ViewDetailsOff, QStyle::SP_ArrowUp},
+                 {ToolButton_ViewPDF, QStyle::SP_FileIcon},
+                 {ToolButton_KontrollAnlageAdd, QStyle::SP_FileDialogNewFolder},
+                 {ToolButton_KontrollAnlageDelete, QStyle::SP_TrashIcon},
+                 {ToolButton_KontrollenExpertAdd, QStyle::SP_FileDialogNewFolder},
+                 {ToolButton_KontrollenExpertDelete, QStyle::SP_TrashIcon},
+                 {ToolButton_KontrollenExpertValidity, QStyle::SP_DialogYesButton},
+                 {ToolButton_KontrollenExternSave, QStyle::SP_DialogSaveButton},
+                 {ToolButton_KontrollenExternClear, QStyle::SP_DialogDiscardButton},
+                 {ToolButton_KontrolleAnmerkungOffice, QStyle::SP_DialogOpenButton}};
+    for (const auto& i : icons)
+        i.button->setIcon(TabSheet_Kontrollen->style()->standardIcon(i.icon));
+
+    m_ordersSwitch = new QButtonGroup(this);
+    m_ordersSwitch->setExclusive(true);
+    for (QToolButton* b : {ToolButton_Kontrollen_ViewDetails, ToolButton_Kontrollen_ViewDetailsOff}) {
+        b->setCheckable(true);
+        m_ordersSwitch->addButton(b);
+    }
+    ToolButton_Kontrollen_ViewDetailsOff->setChecked(true);
+
     for (platform::DBGrid* grid : {DBGrid_Kontrollen, DBGrid_KontrollAnlagen, DBGrid_KontrollUsers, DBGrid_KontrollList})
         grid->setRowSelect(true);
     DBGrid_Kontrollen->setPaintHook([this](platform::CellPaint& cell) { paintKontrollen(cell); });
+    auto centred = [](std::initializer_list<const char*> fields) {
+        QStringList names;
+        for (const char* f : fields)
+            names << QLatin1String(f);
+        return [names](platform::CellPaint& cell) {
+            if (names.contains(cell.fieldName, Qt::CaseInsensitive))
+                cell.alignment = Qt::AlignCenter;
+        };
+    };
+    DBGrid_KontrollAnlagen->setPaintHook(centred({"Month_Jahr", "LastMonth_Jahr"}));
+    DBGrid_KontrollUsers->setPaintHook(centred({"Expert_SetText"}));
+    DBGrid_KontrollList->setPaintHook([centre = centred({"risiko"})](platform::CellPaint& cell) {
+        centre(cell);
+        if (cell.fieldName.compare(QLatin1String("risiko"), Qt::CaseInsensitive) != 0 || !cell.dataSet
+            || cell.dataSet->isEmpty())
+            return;
+        const int risiko = cell.value().toInt();
+        if (risiko >= 1 && risiko <= 3) {
+            cell.picture = riskPicture(risiko, std::max(8, std::min(cell.rect.height() - 2, 16)));
+            cell.text.clear();
+        }
+    });
+}
 
+void MainTabKontrollen::connectControls()
+{
     m_kontrollen.setAfterScroll([this](platform::DataSet&) {
         if (!m_opening)
             ZQuery_KontrollenAfterScroll();
     });
+    m_anlagen.setAfterScroll([this](platform::DataSet&) {
+        if (!m_opening)
+            ZQuery_KontrollAnlagenAfterScroll();
+    });
+    m_users.setAfterScroll([this](platform::DataSet&) {
+        if (!m_opening)
+            ZQuery_KontrollusersAfterScroll();
+    });
     auto guarded = [](auto handler) { return [handler] { RunGuarded(handler); }; };
-    connect(ToolButton_KontrollenDelete, &QToolButton::clicked, this, guarded([this] { ToolButton_KontrollenDeleteClick(); }));
-    connect(ToolButton_KontrollenAdd, &QToolButton::clicked, this, guarded([this] { ToolButton_KontrollenAddClick(); }));
-    connect(ToolButton_KontrollenEdit, &QToolButton::clicked, this, guarded([this] { ToolButton_KontrollenEditClick(); }));
+    const struct {
+        QToolButton* button;
+        std::function<void()> command;
+    } commands[] = {{ToolButton_KontrollenDelete, [this] { ToolButton_KontrollenDeleteClick(); }},
+                    {ToolButton_KontrollenAdd, [this] { ToolButton_KontrollenAddClick(); }},
+                    {ToolButton_KontrollenEdit, [this] { ToolButton_KontrollenEditClick(); }},
+                    {ToolButton_KontrollenRefresh, [this] { ToolButton_KontrollenRefreshClick(); }},
+                    {ToolButton_KontrollenPrint, [this] { ToolButton_KontrollenPrintClick(); }},
+                    {ToolButton_ViewPDF, [this] { ViewKontrollPDF(); }},
+                    {ToolButton_KontrolleAnmerkungOffice, [this] { OpenKontrollAnmerkungOffice(); }},
+                    {ToolButton_Kontrollen_ViewDetails, [this] { ToolButton_Kontrollen_ViewDetailsClick(); }},
+                    {ToolButton_Kontrollen_ViewDetailsOff, [this] { ToolButton_Kontrollen_ViewDetailsOffClick(); }}};
+    for (const auto& c : commands)
+        connect(c.button, &QToolButton::clicked, this, guarded(c.command));
     connect(DBGrid_Kontrollen, &platform::DBGrid::dblClick, this, guarded([this] { ToolButton_KontrollenEditClick(); }));
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, guarded([this] { DateTimePicker1Change(); }));
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, guarded([this] { DateTimePicker2Change(); }));
     connect(ComboBox_KontrollenFilter, &QComboBox::activated, this, guarded([this] { ComboBox_KontrollenFilterChange(); }));
     connect(Edit_KontrollenFilterID, &QLineEdit::textEdited, this, guarded([this] { Edit_KontrollenFilterIDChange(); }));
-}
-
-MainTabKontrollen::~MainTabKontrollen()
-{
-    m_kontrollen.setAfterScroll({});
-    if (MainTabKontrollenModule == this)
-        MainTabKontrollenModule = nullptr;
-}
-
-void MainTabKontrollen::buildFilterBar()
-{
-    QWidget* bar = ComboBox_KontrollenFilter->parentWidget();
-    auto* row = qobject_cast<QHBoxLayout*>(bar ? bar->layout() : nullptr);
-    DateTimePicker1 = named(new QDateEdit(bar), "DateTimePicker1");
-    DateTimePicker2 = named(new QDateEdit(bar), "DateTimePicker2");
-    Label_KontrollID = named(new QLabel(bar), "Label_KontrollID");
-    StaticText_KontrollenTyp = named(new QLabel(TabSheet_Kontrollen), "StaticText_KontrollenTyp");
-    StaticText_KontrollenStatus = named(new QLabel(TabSheet_Kontrollen), "StaticText_KontrollenStatus");
-    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    Edit_KontrollenFilterID->setValidator(inspectionsui::digitsOnly(Edit_KontrollenFilterID));
-    Edit_KontrollenFilterID->setMaxLength(10);
-    for (QLabel* label : {Label_KontrollID, StaticText_KontrollenTyp, StaticText_KontrollenStatus})
-        label->setTextFormat(Qt::PlainText);
-    QFont bold = StaticText_KontrollenTyp->font();
-    bold.setBold(true);
-    StaticText_KontrollenTyp->setFont(bold);
-    StaticText_KontrollenTyp->setStyleSheet(QStringLiteral("color: blue"));
-    if (row) {
-        row->insertWidget(0, DateTimePicker1);
-        row->insertWidget(1, DateTimePicker2);
-        row->insertWidget(row->indexOf(Edit_KontrollenFilterID), Label_KontrollID);
-        row->addWidget(StaticText_KontrollenTyp);
-        row->addWidget(StaticText_KontrollenStatus);
-    }
 }
 
 bool MainTabKontrollen::hasRight() const
@@ -222,25 +446,132 @@ bool MainTabKontrollen::inspectionSelected() const
     return m_kontrollen.active() && !m_kontrollen.isEmpty();
 }
 
+int MainTabKontrollen::currentKid() const
+{
+    return inspectionSelected() ? m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger() : -1;
+}
+
+int MainTabKontrollen::currentStatus() const
+{
+    return m_kontrollen.fieldByName(QStringLiteral("status")).asInteger();
+}
+
+QString MainTabKontrollen::typeFilterText() const
+{
+    switch (ComboBox_KontrollenFilter->currentIndex()) {
+    case 1:
+        return QStringLiteral("typ = 0");
+    case 2:
+        return QStringLiteral("typ = 1");
+    default:
+        return QString();
+    }
+}
+
 void MainTabKontrollen::SetKontrollenCaptions()
 {
+    if (QTabWidget* pages = Karvex_MainForm ? Karvex_MainForm->MainPageControl : nullptr)
+        pages->setTabText(pages->indexOf(TabSheet_Kontrollen), rsaudits);
+    PageControl_Kontrollen->setTabText(0, rsnicety);
+    PageControl_Kontrollen->setTabText(1, rsinternally);
+    PageControl_Kontrollen->setTabText(2, rsexternally);
+    PageControl_Kontrollen->setTabText(3, rsremarks);
     Label_KontrollID->setText(rskontrollid);
+    Label_Firma->setText(rsextcompany);
+    Label_FirmaMitarbeiter->setText(rsextemployees);
+    const struct {
+        QToolButton* button;
+        const platform::ResourceString& hint;
+    } hints[] = {{ToolButton_KontrollenAdd, rsaddaudit},
+                 {ToolButton_KontrollenDelete, rsdelaudit},
+                 {ToolButton_KontrollenEdit, rseditaudit},
+                 {ToolButton_KontrollenDone, rsdoneaudit},
+                 {ToolButton_ViewPDF, rsviewpdf},
+                 {ToolButton_KontrollenPrint, rsprintaudits},
+                 {ToolButton_Kontrollen_ViewDetails, rsviewdetails},
+                 {ToolButton_Kontrollen_ViewDetailsOff, rsviewdetailsoff},
+                 {ToolButton_KontrollenRefresh, rsrefresh},
+                 {ToolButton_KontrollAnlageAdd, rsaddanlage},
+                 {ToolButton_KontrollAnlageDelete, rsdelanlage},
+                 {ToolButton_KontrollenExpertAdd, rsadduser},
+                 {ToolButton_KontrollenExpertDelete, rsdeluser},
+                 {ToolButton_KontrollenExpertValidity, rsuservalidity},
+                 {ToolButton_KontrollenExternSave, rscompanysave},
+                 {ToolButton_KontrollenExternClear, rscompanyclear},
+                 {ToolButton_KontrolleAnmerkungOffice, rsofficeremarks}};
+    for (const auto& h : hints)
+        h.button->setToolTip(h.hint);
     ComboBox_KontrollenFilter->setToolTip(rsfilter);
-    const int index = std::max(0, ComboBox_KontrollenFilter->currentIndex());
     ComboBox_KontrollenFilter->clear();
     ComboBox_KontrollenFilter->addItems({rsallrecords, rsinternaudits, rsexternaudits});
-    ComboBox_KontrollenFilter->setCurrentIndex(index);
-    ToolButton_KontrollenAdd->setToolTip(rsaddaudit);
-    ToolButton_KontrollenDelete->setToolTip(rsdelaudit);
-    ToolButton_KontrollenEdit->setToolTip(rseditaudit);
-    ToolButton_KontrollenDone->setToolTip(rsdoneaudit);
-    ToolButton_ViewPDF->setToolTip(rsviewpdf);
-    ToolButton_KontrollenPrint->setToolTip(rsprintaudits);
+
+    const KontrollenPageSettings settings = ReadKontrollenPageSettings();
+    ComboBox_KontrollenFilter->setCurrentIndex(settings.flt);
+    // A restored id search shows all records, as typing it would.
+    Edit_KontrollenFilterID->setText(settings.idx > 0 ? QString::number(settings.idx) : QString());
+    if (settings.idx > 0)
+        ComboBox_KontrollenFilter->setCurrentIndex(0);
+}
+
+void MainTabKontrollen::SetKontrollenGridColumns()
+{
+    using Column = platform::DBGrid::Column;
+    const platform::GridColors colors = inspectionsui::configuredGridColors();
+    const bool userFiles = !AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0;
+    const struct {
+        platform::DBGrid* grid;
+        QList<Column> columns;
+    } grids[] = {
+        {DBGrid_Kontrollen,
+         {{QStringLiteral("kid"), rskontrollid, 80},
+          {QStringLiteral("KW_Jahr"), rskwofyear, 80},
+          {QStringLiteral("Wochentag"), rsweekday, 120},
+          {QStringLiteral("start"), rsopening, 120},
+          {QStringLiteral("dauer"), rsdays, 50},
+          {QStringLiteral("Typ_SetText"), rsaudit, 130}}},
+        {DBGrid_KontrollAnlagen,
+         {{QStringLiteral("bezeichnung"), rsanlage, 200},
+          {QStringLiteral("Month_Jahr"), rsbadge, 70},
+          {QStringLiteral("LastMonth_Jahr"), rslast, 70}}},
+        {DBGrid_KontrollUsers,
+         {{QStringLiteral("datum"), rsdatum, 120},
+          {QStringLiteral("Mitarbeiter"), rsmitarbeiter, 300},
+          {QStringLiteral("Expert_SetText"), rsexpert, 80}}},
+        {DBGrid_KontrollList,
+         {{QStringLiteral("risiko"), rsrisiko, 40},
+          {QStringLiteral("erstellt"), rscreate, 110},
+          {QStringLiteral("mid"), rseintrag, 60},
+          {QStringLiteral("anlage"), rsanlage, 120},
+          {QStringLiteral("rowname"), rsrow, 60},
+          {QStringLiteral("level"), rslevel, 60},
+          {QStringLiteral("position"), rsposition, 200},
+          {QStringLiteral("Emptying_SetText"), rsemptying, 100},
+          {QStringLiteral("pgroup"), rsgroup, 160},
+          {QStringLiteral("bauteil"), rspart, 350},
+          {QStringLiteral("ticket"), rsticket, 100}}},
+    };
+    for (const auto& g : grids) {
+        g.grid->setColors(colors);
+        if (!userFiles || !LoadGridLayout(g.grid))
+            g.grid->setColumns(g.columns);
+    }
 }
 
 void MainTabKontrollen::TabSheet_KontrollenShow()
 {
+    Panel13->hide();
     SetKontrollenCaptions();
+    ToolButton_ViewKontrollDetails->setEnabled(false);
+    RichMemo1->setReadOnly(true);
+    RichMemo1->setEnabled(false);
+    const bool ordersOn = ReadKontrollenPageSettings().src == 1;
+    if (ordersOn) {
+        ToolButton_Kontrollen_ViewDetails->setChecked(true);
+        ToolButton_Kontrollen_ViewDetailsClick();
+    } else {
+        ToolButton_Kontrollen_ViewDetailsOff->setChecked(true);
+        ToolButton_Kontrollen_ViewDetailsOffClick();
+    }
     const QDate today = QDate::currentDate();
     {
         const QSignalBlocker b1(DateTimePicker1), b2(DateTimePicker2);
@@ -248,47 +579,71 @@ void MainTabKontrollen::TabSheet_KontrollenShow()
         DateTimePicker2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
     }
     OpenKontrollenQueries();
+    SetKontrollenGridColumns();
     DisableKontrollenButtons();
+    PageControl_Kontrollen->setCurrentIndex(0);
     ZQuery_KontrollenAfterScroll();
 }
 
-void MainTabKontrollen::OpenKontrollenQueries()
+void MainTabKontrollen::BeforeKontrollenExitTab()
 {
-    m_opening = true;
+    if (!CurrentUser.LoggedIn || CurrentUser.Account <= 0)
+        return;
     const std::optional<int> searchId = KontrollSearchId(Edit_KontrollenFilterID->text());
-    SetKontrollenListSql(m_kontrollen, searchId.has_value());
-    m_kontrollen.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    m_kontrollen.setParam(QStringLiteral("von"), DateTimePicker1->date());
-    m_kontrollen.setParam(QStringLiteral("bis"), DateTimePicker2->date());
-    if (searchId)
-        m_kontrollen.setParam(QStringLiteral("SearchKontrollID"), *searchId);
-    m_kontrollen.open();
+    SaveUserSet(GridId, searchId.value_or(0), ToolButton_Kontrollen_ViewDetailsOff->isChecked() ? 0 : 1, 0, 0,
+                std::max(0, ComboBox_KontrollenFilter->currentIndex()));
+}
 
+void OpenKontrollenLists(const KontrollenLists& lists, const QDate& von, const QDate& bis, std::optional<int> searchId)
+{
+    SetKontrollenListSql(lists.kontrollen, searchId.has_value());
+    lists.kontrollen.setKeyField(QStringLiteral("kid"));
+    lists.kontrollen.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    lists.kontrollen.setParam(QStringLiteral("von"), von);
+    lists.kontrollen.setParam(QStringLiteral("bis"), bis);
+    if (searchId)
+        lists.kontrollen.setParam(QStringLiteral("SearchKontrollID"), *searchId);
+    lists.kontrollen.setFiltered(false);
+    lists.kontrollen.open();
     const struct {
         platform::Query& q;
         void (*sql)(platform::Query&);
         const char* link;
-    } details[] = {{m_anlagen, SetKontrollAnlagenSql, "kakid"},
-                   {m_users, SetKontrollUsersSql, "kontroll_id"},
-                   {m_orders, SetKontrollDetailsSql, "kontroll_id"}};
+    } details[] = {{lists.anlagen, SetKontrollAnlagenSql, "kakid"},
+                   {lists.users, SetKontrollUsersSql, "kontroll_id"},
+                   {lists.orders, SetKontrollDetailsSql, "kontroll_id"}};
     for (const auto& d : details) {
-        d.q.setMasterLink(&m_kontrollen, QStringLiteral("kid"), QLatin1String(d.link));
+        d.q.setMasterLink(&lists.kontrollen, QStringLiteral("kid"), QLatin1String(d.link));
         d.sql(d.q);
         d.q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
         d.q.open();
     }
-    if (ComboBox_KontrollenFilter->currentIndex() > 0)
-        applyTypeFilter();
-    if (searchId)
-        m_kontrollen.locate(QStringLiteral("kid"), *searchId);
-    m_opening = false;
+}
+
+void MainTabKontrollen::OpenKontrollenQueries()
+{
+    {
+        m_opening = true;
+        const auto done = qScopeGuard([this] { m_opening = false; });
+        const std::optional<int> searchId = KontrollSearchId(Edit_KontrollenFilterID->text());
+        OpenKontrollenLists({m_kontrollen, m_anlagen, m_users, m_orders}, DateTimePicker1->date(),
+                            DateTimePicker2->date(), searchId);
+        m_orders.setFilter(QStringLiteral("kontroll_id = ") + QString::number(currentKid()));
+        m_orders.setFiltered(true);
+        if (ComboBox_KontrollenFilter->currentIndex() > 0)
+            applyTypeFilter();
+        if (searchId)
+            m_kontrollen.locate(QStringLiteral("kid"), *searchId);
+    }
+    ZQuery_KontrollAnlagenAfterScroll();
+    ZQuery_KontrollusersAfterScroll();
+    ZQuery_KontrollenAfterScroll();
 }
 
 void MainTabKontrollen::applyTypeFilter()
 {
-    const int index = ComboBox_KontrollenFilter->currentIndex();
-    m_kontrollen.setFilter(index == 1 ? QStringLiteral("typ = 0") : index == 2 ? QStringLiteral("typ = 1") : QString());
-    m_kontrollen.setFiltered(index > 0);
+    m_kontrollen.setFilter(typeFilterText());
+    m_kontrollen.setFiltered(true);
     m_kontrollen.first();
 }
 
@@ -319,64 +674,71 @@ void MainTabKontrollen::Edit_KontrollenFilterIDChange()
 {
     if (!Edit_KontrollenFilterID->text().isEmpty()) {
         ComboBox_KontrollenFilter->setCurrentIndex(0);
-        m_kontrollen.setFiltered(false);
+        m_kontrollen.setFilter(QString());
+    } else {
+        ComboBox_KontrollenFilter->setCurrentIndex(ReadKontrollenPageSettings().flt);
     }
     OpenKontrollenQueries();
     ZQuery_KontrollenAfterScroll();
 }
 
+void MainTabKontrollen::showOrdersList(bool show)
+{
+    Panel_TabKontrolle_AllBottom->setVisible(show);
+}
+
+void MainTabKontrollen::ToolButton_Kontrollen_ViewDetailsClick()
+{
+    ToolButton_Kontrollen_ViewDetails->setChecked(true);
+    showOrdersList(inspectionSelected() && m_orders.active() && m_orders.recordCount() > 0);
+}
+
+void MainTabKontrollen::ToolButton_Kontrollen_ViewDetailsOffClick()
+{
+    ToolButton_Kontrollen_ViewDetailsOff->setChecked(true);
+    showOrdersList(false);
+}
+
 void MainTabKontrollen::ZQuery_KontrollenAfterScroll()
 {
+    const int kid = currentKid();
+    if (m_orders.active()) {
+        m_orders.setFilter(QStringLiteral("kontroll_id = ") + QString::number(kid));
+        m_orders.setFiltered(true);
+    }
     StaticText_KontrollenTyp->clear();
     StaticText_KontrollenStatus->clear();
-    if (!inspectionSelected() || !m_users.active()) {
-        DisableKontrollenButtons();
-        return;
+    Edit_Firma->clear();
+    ListBox_FirmaMitarbeiter->clear();
+    Edit_FirmaMitarbeiter->clear();
+    if (inspectionSelected()) {
+        const int typ = m_kontrollen.fieldByName(QStringLiteral("typ")).asInteger();
+        StaticText_KontrollenTyp->setText(KontrollTypText(typ));
+        Edit_Firma->setText(m_kontrollen.fieldByName(QStringLiteral("firma")).asString());
+        const QString firmam = m_kontrollen.fieldByName(QStringLiteral("firmam")).asString();
+        if (!firmam.isEmpty())
+            ListBox_FirmaMitarbeiter->addItems(firmam.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
     }
-    const int kid = m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger();
-    m_orders.setFilter(QStringLiteral("kontroll_id = ") + QString::number(kid));
-    m_orders.setFiltered(true);
-    StaticText_KontrollenTyp->setText(KontrollTypText(m_kontrollen.fieldByName(QStringLiteral("typ")).asInteger()));
-    const int status = m_kontrollen.fieldByName(QStringLiteral("status")).asInteger();
+    enableButtons();
+    if (!inspectionSelected() || !m_users.active())
+        return;
+    showOrdersList(ToolButton_Kontrollen_ViewDetails->isChecked() && m_orders.recordCount() > 0);
+    if (StaticText_KontrollenTyp->text().isEmpty())
+        return;
+    const int status = currentStatus();
     StaticText_KontrollenStatus->setText(KontrollStatusText(status));
     const QColor statusColor = status == KontrollCodes::NotEnoughData ? Red
                                : status == KontrollCodes::InWork     ? Blue
                                : status == KontrollCodes::Closed     ? Green
                                                                      : QColor(Qt::black);
     StaticText_KontrollenStatus->setStyleSheet(QStringLiteral("color: ") + statusColor.name());
-
-    // Button states.
-    DisableKontrollenButtons();
-    const bool userRow = m_users.active() && !m_users.isEmpty();
-    const bool unconfirmed = userRow && m_users.fieldByName(QStringLiteral("validity")).asInteger() == 0;
-    ToolButton_KontrollenExpertValidity->setEnabled(unconfirmed);
-    if (hasRight()) {
-        const bool closed = status == KontrollCodes::Closed;
-        ToolButton_KontrollAnlageAdd->setEnabled(!closed);
-        ToolButton_KontrollAnlageDelete->setEnabled(!closed && m_anlagen.active() && !m_anlagen.isEmpty());
-        ToolButton_KontrollenExpertAdd->setEnabled(!closed);
-        ToolButton_KontrollenExpertDelete->setEnabled(!closed && userRow);
-        ToolButton_KontrollenExpertValidity->setEnabled(!closed && unconfirmed);
-        ToolButton_KontrollenEdit->setEnabled(!closed);
-        ToolButton_KontrollenDelete->setEnabled(!closed && m_orders.recordCount() == 0);
-        ToolButton_KontrollenDone->setEnabled(status == KontrollCodes::InWork);
-    }
-    ToolButton_KontrollenPrint->setEnabled(true);
-    ToolButton_ViewPDF->setEnabled(!m_kontrollen.fieldByName(QStringLiteral("fanlage")).isNull());
-}
-
-void MainTabKontrollen::DisableKontrollenButtons()
-{
-    ToolButton_KontrollenAdd->setEnabled(hasRight());
-    for (QToolButton* b : {ToolButton_KontrollenEdit, ToolButton_KontrollenDelete, ToolButton_KontrollenDone,
-                           ToolButton_KontrollenPrint, ToolButton_ViewPDF, ToolButton_KontrollAnlageAdd,
-                           ToolButton_KontrollAnlageDelete, ToolButton_KontrollenExpertAdd,
-                           ToolButton_KontrollenExpertDelete, ToolButton_KontrollenExpertValidity})
-        b->setEnabled(false);
 }
 
 void MainTabKontrollen::paintKontrollen(platform::CellPaint& cell) const
 {
+    static const QStringList centredFields{QStringLiteral("KW_Jahr"), QStringLiteral("start"), QStringLiteral("dauer")};
+    if (centredFields.contains(cell.fieldName, Qt::CaseInsensitive))
+        cell.alignment = Qt::AlignCenter;
     if (cell.selected || !cell.dataSet || cell.dataSet->isEmpty())
         return;
     switch (cell.value(QStringLiteral("status")).toInt()) {
@@ -399,10 +761,31 @@ void MainTabKontrollen::paintKontrollen(platform::CellPaint& cell) const
 
 void MainTabKontrollen::refreshKeeping(platform::Query& q)
 {
+    if (!q.active())
+        return;
     const platform::Bookmark mark = q.bookmark();
     q.refresh();
     if (q.bookmarkValid(mark))
         q.gotoBookmark(mark);
+}
+
+void MainTabKontrollen::RefreshKontrollen()
+{
+    m_lastKontrollID = currentKid();
+    refreshKeeping(m_kontrollen);
+    if (m_lastKontrollID > 0)
+        m_kontrollen.locate(QStringLiteral("kid"), m_lastKontrollID);
+}
+
+void MainTabKontrollen::RefreshKontrollUsers()
+{
+    refreshKeeping(m_users);
+    ZQuery_KontrollusersAfterScroll();
+}
+
+void MainTabKontrollen::RefreshKontrollAnlagen()
+{
+    refreshKeeping(m_anlagen);
 }
 
 void MainTabKontrollen::UpdateKontrolleStatus()
@@ -415,63 +798,19 @@ void MainTabKontrollen::UpdateKontrolleStatus()
 
 void MainTabKontrollen::RefreshKontrollenTab()
 {
-    const int kid = inspectionSelected() ? m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger() : -1;
-    refreshKeeping(m_users);
-    refreshKeeping(m_anlagen);
-    refreshKeeping(m_kontrollen);
-    if (kid > 0)
-        m_kontrollen.locate(QStringLiteral("kid"), kid);
-    m_orders.refresh();
+    RefreshKontrollUsers();
+    RefreshKontrollAnlagen();
+    refreshKeeping(m_orders);
+    RefreshKontrollen();
     UpdateKontrolleStatus();
+    ZQuery_KontrollAnlagenAfterScroll();
+    ZQuery_KontrollusersAfterScroll();
     ZQuery_KontrollenAfterScroll();
 }
 
-void MainTabKontrollen::DeleteKontrolle()
+void MainTabKontrollen::ToolButton_KontrollenRefreshClick()
 {
-    if (!inspectionSelected())
-        return;
-    DeleteKontrolleRows(m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger());
-}
-
-void MainTabKontrollen::ToolButton_KontrollenDeleteClick()
-{
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
-        return;
-    }
-    DeleteKontrolle();
-    RefreshKontrollenTab();
-}
-
-// Opens the inspection dialog for `kid` (-1 for a new one); true when it stored.
-static bool execKontrolleForm(QWidget* page, int kid)
-{
-    if (!KontrolleForm)
-        new TKontrolleForm(page->window());
-    KontrolleEditID = kid;
-    return platform::interaction().execDialog(*KontrolleForm) == TKontrolleForm::ResultStored;
-}
-
-void MainTabKontrollen::ToolButton_KontrollenAddClick()
-{
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
-        return;
-    }
-    if (!execKontrolleForm(TabSheet_Kontrollen, -1))
-        return;
-    RefreshKontrollenTab();
-    m_kontrollen.locate(QStringLiteral("kid"), KontrolleResultID);
-}
-
-void MainTabKontrollen::ToolButton_KontrollenEditClick()
-{
-    if (!inspectionSelected())
-        return;
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
-        return;
-    }
-    if (execKontrolleForm(TabSheet_Kontrollen, m_kontrollen.fieldByName(QStringLiteral("kid")).asInteger()))
-        RefreshKontrollenTab();
+    RefreshKontrollAnlagen();
+    RefreshKontrollUsers();
+    RefreshKontrollen();
 }

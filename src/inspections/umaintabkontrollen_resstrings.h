@@ -40,6 +40,44 @@
     X(rsdoneaudit, "Kontrolle abschließen") \
     X(rsviewpdf, "Dokument anzeigen") \
     X(rsprintaudits, "Drucken ...") \
+    X(rsrefresh, "aktualisieren") \
+    X(rsviewdetails, "Details einblenden") \
+    X(rsviewdetailsoff, "Details ausblenden") \
+    X(rsaddanlage, "Anlage hinzufügen") \
+    X(rsdelanlage, "Anlage entfernen") \
+    X(rsadduser, "Kontrolleur hinzufügen") \
+    X(rsdeluser, "Kontrolleur entfernen") \
+    X(rsuservalidity, "Kontrolleur prüfen/bestätigen") \
+    X(rscompanysave, "Firmendaten speichern") \
+    X(rscompanyclear, "Firmendaten löschen") \
+    X(rsofficeremarks, "Anmerkung mit Office öffnen") \
+    X(rsanmerkungen, "Anmerkungen") \
+    X(rsextcompany, "Firma") \
+    X(rsextemployees, "Mitarbeiter") \
+    X(rsrisiko, "Risiko") \
+    X(rscreate, "erstellt") \
+    X(rseintrag, "Eintrag") \
+    X(rsrow, "Reihe") \
+    X(rslevel, "Level") \
+    X(rsposition, "Position") \
+    X(rsemptying, "Beräumung") \
+    X(rsgroup, "Gruppe") \
+    X(rspart, "Bauteil") \
+    X(rsticket, "Ticket") \
+    X(rsobservation, "Beobachtung") \
+    X(rsreparatur, "Reparatur") \
+    X(rsgreen, "Grün") \
+    X(rsorange, "Orange") \
+    X(rsred, "Rot") \
+    X(rsemptyinorder, "Auftrag zur Beräumung erstellt") \
+    X(rsemptyinwait, "wartet auf Beräumung") \
+    X(rsemptysucess, "Beräumung abgeschlossen") \
+    X(rsblocked, "gesperrt") \
+    X(rsmended, "repariert") \
+    X(rsreleased, "freigegeben") \
+    X(rsdonotempty, "nicht notwendig") \
+    X(rsemptyingnecessary, "notwendig") \
+    X(rsemptyingsucess, "durchgeführt") \
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace umaintabkontrollen {

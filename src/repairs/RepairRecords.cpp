@@ -1,6 +1,7 @@
 #include "repairs/RepairRecords.h"
 
 #include "repairs/RepairRecords_resstrings.h"
+#include "repairs/uMainTabRepMeldeList.h"
 
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
@@ -215,6 +216,7 @@ void AddStatusListEntry(int StatusListID, int MandatID)
     entry.setParam(QStringLiteral("mid"), MandatID);
     entry.execSql();
     touchStatusList(DataModul->ZConnection, StatusListID, CurrentUser.Id);
+    RefreshStatusListNotice();
 }
 
 void DeleteMandate(int MandatID)

@@ -75,7 +75,8 @@ RiskColors RiskGroupColors(int risiko);
 int GetOpenStatusList(int aTyp);
 int GetOpenStatusList(platform::Connection& connection, int locationId, int userId, int aTyp);
 
-// Puts the order on the list as an open entry and records the user as the list's last changer.
+// Puts the order on the list as an open entry, records the user as the list's last changer and
+// refreshes the open-list notice.
 void AddStatusListEntry(int StatusListID, int MandatID);
 
 // Deletes the order with its booked parts; its list entries stay.

@@ -5,12 +5,16 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "platform/db/DbError.h"
 #include "platform/ui/ColorText.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -80,6 +84,40 @@ QString FilterLiteral(const QString& text)
     QString doubled = text;
     doubled.replace(u'\'', QStringLiteral("''"));
     return u'\'' + doubled + u'\'';
+}
+
+void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const QString& text)
+{
+    if (!data.active())
+        return;
+    try {
+        data.setFiltered(true);
+        data.setFilter(text.isEmpty() ? QString() : fieldName + QStringLiteral(" LIKE ") + FilterLiteral(u'*' + text + u'*'));
+    } catch (const platform::DbError&) {
+        // A pattern the filter cannot use is ignored.
+    }
+    if (!text.isEmpty())
+        data.locate(fieldName, text);
+}
+
+void RereadKeepingRow(platform::DataSet& data, const QString& keyField, int id)
+{
+    const int position = data.recNo();
+    data.refresh();
+    if (id <= 0 || !data.locate(keyField, id))
+        data.moveTo(position);
+}
+
+QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton*> buttons, QLabel* label, QLineEdit* edit)
+{
+    auto* row = new QHBoxLayout();
+    auto* bar = new QToolBar(dialog);
+    for (QToolButton* b : buttons)
+        bar->addWidget(b);
+    row->addWidget(bar);
+    row->addWidget(label);
+    row->addWidget(edit, 1);
+    return row;
 }
 
 QLabel* plainLabel(QWidget* parent, const char* name)

@@ -6,6 +6,8 @@
 #include <QStyle>
 
 class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QToolButton;
@@ -53,6 +55,21 @@ int SelectedCode(const QComboBox* box);
 
 // A text as a quoted literal of the data set's filter language ('O''Brien').
 QString FilterLiteral(const QString& text);
+
+// A list's search: filtering on, the field matching "*" + text + "*" (an empty text removes the
+// filter, a pattern the filter cannot use is ignored); the row whose field equals the text, if
+// any, becomes current.
+void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const QString& text);
+
+// Re-reads a list: the row with the key `id` becomes current when there is one, otherwise the
+// cursor keeps its position.
+void RereadKeepingRow(platform::DataSet& data, const QString& keyField, int id);
+
+// The row above a list dialog's grid: its tool buttons, then the search label and edit.
+QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton*> buttons, QLabel* label, QLineEdit* edit);
+
+// The longest name a name column holds (VARCHAR(255)).
+inline constexpr int MaxNameLength = 255;
 
 // The address a ticket opens (the ticket address setting, "/" and the ticket as an encoded path
 // segment); empty without a ticket, without the setting or when it is no http/https address.

@@ -22,6 +22,7 @@
 
 int BestandMode = 2;
 int BestandPartID = 0;
+int BestandNewStock = 0;
 int BestandAmount = 0;
 int BestandResultAmount = 0;
 TTeileBestandForm* TeileBestandForm = nullptr;
@@ -61,6 +62,7 @@ TTeileBestandForm::TTeileBestandForm(QWidget* parent) : QDialog(parent)
     StatusBar->setSizeGripEnabled(false);
     column->addWidget(StatusBar);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 }
 
@@ -86,18 +88,33 @@ void TTeileBestandForm::showEvent(QShowEvent* event)
 void TTeileBestandForm::FormShow()
 {
     ComboBox->clear();
-    ComboBox->addItem(rsclearstock, 0);
-    ComboBox->addItem(rsbookin, 1);
-    ComboBox->addItem(rsbookout, 2);
-    ComboBox->setCurrentIndex(2);
-    ComboBox->setEnabled(false);
-    Edit1->setText(QString::number(BestandAmount));
+    ComboBox->addItem(rsclearstock, ClearStock);
+    ComboBox->addItem(rsbookin, BookIn);
+    ComboBox->addItem(rsbookout, BookOut);
     Edit1->setEnabled(true);
+    if (BestandMode == 1) {
+        ComboBox->setCurrentIndex(BookIn);
+        ComboBox->setEnabled(true);
+        Edit1->clear();
+    } else {
+        ComboBox->setCurrentIndex(BookOut);
+        ComboBox->setEnabled(false);
+        Edit1->setText(QString::number(BestandAmount));
+    }
     Edit1->setFocus();
-    BitBtn2->setText(rsstockabort);
-    setWindowTitle(rsbookoutpart);
-    Label2->setText(rsstockamount);
+    SetBestandCaptions();
+    LoadBestandPart();
+}
 
+void TTeileBestandForm::SetBestandCaptions()
+{
+    BitBtn2->setText(rsstockabort);
+    setWindowTitle(BestandMode == 1 ? rscorrectstock : rsbookoutpart);
+    Label2->setText(BestandMode == 1 ? rscorrection : rsstockamount);
+}
+
+void TTeileBestandForm::LoadBestandPart()
+{
     platform::Query q(&DataModul->ZConnection);
     q.sql() << QStringLiteral("select t.id as tid, t.bezeichnung, t.bestand from teile t")
             << QStringLiteral("where id = :SQLID");
@@ -108,13 +125,63 @@ void TTeileBestandForm::FormShow()
                            + (q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("bestand")).asString()));
 }
 
+void TTeileBestandForm::ComboBoxChange()
+{
+    const bool clear = ComboBox->currentData().toInt() == ClearStock;
+    if (clear)
+        Edit1->clear();
+    Edit1->setEnabled(!clear);
+}
+
 void TTeileBestandForm::BitBtn1Click()
 {
-    if (Edit1->text().isEmpty()) {
+    CheckBestandInput();
+}
+
+void TTeileBestandForm::CheckBestandInput()
+{
+    const bool clear = ComboBox->currentData().toInt() == ClearStock;
+    if (!clear && Edit1->text().isEmpty()) {
         platform::interaction().showMessage(rsenteramount);
         Edit1->setFocus();
         return;
     }
+    if (clear && !platform::interaction().confirm(rsreallyclearstock))
+        return;
+    if (BestandMode == 1) {
+        if (!UpdateBestand()) {
+            platform::interaction().warning(rsstockpartgone);
+            done(ResultCancel);
+            return;
+        }
+        done(ResultOk);
+        return;
+    }
     BestandResultAmount = Edit1->text().toInt();
     done(ResultOk);
+}
+
+bool TTeileBestandForm::UpdateBestand()
+{
+    platform::Query update(&DataModul->ZConnection);
+    update.sql() << QStringLiteral("update teile set");
+    switch (ComboBox->currentData().toInt()) {
+    case ClearStock: update.sql() << QStringLiteral("bestand = 0"); break;
+    case BookIn: update.sql() << QStringLiteral("bestand = coalesce(bestand, 0) + :NewBestand"); break;
+    default: update.sql() << QStringLiteral("bestand = coalesce(bestand, 0) - :NewBestand"); break;
+    }
+    update.sql() << QStringLiteral("where id = :SQLID");
+    if (update.findParam(QStringLiteral("NewBestand")))
+        update.setParam(QStringLiteral("NewBestand"), Edit1->text().toInt());
+    update.setParam(QStringLiteral("SQLID"), BestandPartID);
+    update.execSql();
+
+    platform::Query stock(&DataModul->ZConnection);
+    stock.sql() << QStringLiteral("select bestand from teile where id = :SQLID");
+    stock.setParam(QStringLiteral("SQLID"), BestandPartID);
+    stock.open();
+    if (stock.isEmpty())
+        return false;
+    BestandNewStock = stock.fieldByName(QStringLiteral("bestand")).asInteger();
+    return true;
 }

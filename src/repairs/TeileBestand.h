@@ -8,10 +8,11 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 
-// The opening protocol of the stock dialog. Mode 2 asks for the amount of a part booked on a
-// repair order and writes nothing.
-extern int BestandMode;          // 2: amount of a booked part
+// The opening protocol of the stock dialog. Mode 1 corrects a part's stock and writes it at once;
+// mode 2 asks for the amount of a part booked on a repair order and writes nothing.
+extern int BestandMode;          // 1: stock correction, 2: amount of a booked part
 extern int BestandPartID;        // the part
+extern int BestandNewStock;      // mode 1: the stock after the correction, as read back
 extern int BestandAmount;        // mode 2: the amount shown at opening
 extern int BestandResultAmount;  // mode 2: the amount entered
 
@@ -34,8 +35,20 @@ public:
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // "Abbruch"
 
+    // The entries of the box, by their attached code.
+    enum Correction { ClearStock = 0, BookIn = 1, BookOut = 2 };
+
     void FormShow();
+    void ComboBoxChange();
     void BitBtn1Click();
+    void SetBestandCaptions();
+    void LoadBestandPart();
+    // OK: checks the entry, then corrects the stock (mode 1) or hands back the amount (mode 2).
+    void CheckBestandInput();
+    // Writes the correction relative to the stored stock, so bookings made meanwhile on another
+    // workstation are kept, and reads the result back into BestandNewStock; false when the part
+    // is gone.
+    bool UpdateBestand();
 
 protected:
     void showEvent(QShowEvent* event) override;

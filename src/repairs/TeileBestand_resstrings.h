@@ -11,9 +11,14 @@
     X(rscurrentstock, "aktueller Bestand") \
     X(rsenteramount, "Sie müssen eine Anzahl eingeben") \
     X(rsstockabort, "Abbruch") \
+    X(rscorrectstock, "Bestand korrigieren") \
+    X(rscorrection, "Korrektur") \
+    X(rsreallyclearstock, "Der aktuelle Bestand wird gelöscht, sicher?") \
+    X(rsstockpartgone, "Das Teil wurde inzwischen gelöscht, der Bestand wurde nicht geändert.") \
 
+// Internal to each file (not inline): other modules use the same names for other texts.
 #define KARVEX_TEILEBESTAND_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"teilebestand", #name, text};
+    constexpr platform::ResourceString name{"teilebestand", #name, text};
 KARVEX_TEILEBESTAND_STRINGS(KARVEX_TEILEBESTAND_DECLARE)
 #undef KARVEX_TEILEBESTAND_DECLARE
 

@@ -12,9 +12,12 @@
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
+#include "documents/uMainMailSystem.h"
+
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/text/RtfReader.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 
@@ -933,10 +936,13 @@ void TInBoxForm::BitBtn1Click()
     }
     if (!reportStillStored())
         return;
-    if (hasStoredReport())
+    const bool edited = hasStoredReport();
+    if (edited)
         UpdateInboxReport();
     else
         InsertInboxReport();
+    if (documents::MailDue(MailCodes::Inbox))
+        SendInboxMail(edited ? 1 : 0);
     done(ResultSaved);
 }
 
@@ -954,8 +960,41 @@ void TInBoxForm::ToolButton_StornoClick()
     q.setParam(QStringLiteral("flag"), cancelled ? 0 : 1);
     q.setParam(QStringLiteral("id"), InboxEditID);
     q.execSql();
+    if (documents::MailDue(MailCodes::Inbox))
+        SendInboxMail(cancelled ? 4 : 3);
     RefreshInboxKeepPosition();
     done(ResultStorno);
+}
+
+void TInBoxForm::SendInboxMail(int subStatus)
+{
+    platform::Query& list = DataModul->ZQuery_Inbox;
+    QWidget* grid = InboxList ? static_cast<QWidget*>(InboxList->DBGrid_Inbox) : nullptr;
+    if (grid)
+        grid->setUpdatesEnabled(false);
+    const QString filter = list.filter();
+    const int reportId = InboxEditID < 1 ? InboxResultID : InboxEditID;
+    auto restore = [&] {
+        list.setFilter(filter);
+        list.setFiltered(!ListFilter.InboxInstallationFilter.isEmpty() || !ListFilter.InboxUserFilter.isEmpty());
+        list.locate(QStringLiteral("ibid"), reportId);
+        if (grid)
+            grid->setUpdatesEnabled(true);
+    };
+    // A failed mail is reported; the report stays stored and the dialog closes as usual.
+    RunGuarded([&] {
+        try {
+            RefreshInboxKeepPosition();
+            list.setFilter(QStringLiteral("ibid = ") + QString::number(reportId));
+            list.setFiltered(true);
+            list.locate(QStringLiteral("ibid"), reportId);
+            documents::SendRecordMail(MailCodes::Inbox, reportId, subStatus);
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+    });
 }
 
 void TInBoxForm::done(int result)

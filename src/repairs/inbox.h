@@ -138,6 +138,9 @@ public:
     void UpdateReportPicture(const QString& table, int recordId, const QByteArray& picture);
     void DeleteInboxReport();
     void SetInboxStatus();
+    // Mails the report (mail code 1000) with the sub-state: 0 new, 1 edited, 3 cancelled,
+    // 4 cancellation undone, 5 marked for later. The list is filtered to the report meanwhile.
+    void SendInboxMail(int subStatus);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,8 @@
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
 
+#include "documents/uMainMailSystem.h"
+
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
@@ -70,6 +72,8 @@ bool TInBoxForm::verify()
         } else {
             InsertInboxReport();
         }
+        if (documents::MailDue(MailCodes::Inbox))
+            SendInboxMail(5);
     } else if (choice == DeleteRecord) {
         if (platform::interaction().confirm(rsreallydelete))
             DeleteInboxReport();

@@ -1,6 +1,7 @@
 #include "core/SessionFixture.h"
 
 #include "core/AccountRules.h"
+#include "core/UserPassword.h"
 
 using testsupport::ScriptedInteraction;
 
@@ -29,7 +30,7 @@ TEST_F(AccountRulesLogin, FirstPasswordIsSetOnlyByTheUserOfThatLogin)
               }),
               TLoginForm::ResultCancelled)
         << "the dialog stays on the login field until it is left again";
-    EXPECT_EQ(DecryptText(db->scalar("select passwrd from users where login = 'tester'").toString()), "neu123");
+    EXPECT_TRUE(userpassword::Matches("neu123", db->scalar("select passwrd from users where login = 'tester'").toString()));
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 

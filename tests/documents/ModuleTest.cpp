@@ -32,3 +32,17 @@ TEST_F(ModuleTest, FormDesignerMenuOpensTheManagerOnlyWithTheDesignerRight)
     form.Mnu_FormDesigner->trigger();
     EXPECT_EQ(allowed.pendingExpectations(), 0u);
 }
+
+TEST_F(ModuleTest, StartUpShowsTheMailSystemStateInTheStatusBar)
+{
+    dialog.reset();
+    ScriptedInteraction startup;
+    TKarvex_MainForm form;
+    documents::registerModule(form);
+    for (const auto& [file, shown] : {std::pair<const char*, const char*>{"[E-Mail]\nMailSystem=1\n", "Mail-System aktiv"},
+                                      {"[E-Mail]\nMailSystem=2\n", "Mail-System deaktiviert"}}) {
+        writeFile(configPath(), file);
+        hooks().started.run();
+        EXPECT_EQ(form.StatusPanelText(TKarvex_MainForm::StatusPanel::MailSystem), shown);
+    }
+}

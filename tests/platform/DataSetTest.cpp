@@ -266,4 +266,34 @@ TEST(DataSetTest, DetailFollowsItsMaster)
     EXPECT_EQ(detail.recordCount(), 3); // n = 0, unlinked
 }
 
+// The detail rows of a master row are looked up by key: a new sort, a changed or added row and
+// a master value of another numeric form must all show at the next move.
+TEST(DataSetTest, LinkedRowsFollowSortAndChangedRows)
+{
+    MemDataset master;
+    master.addField("kid", FieldType::Float);
+    master.open();
+    master.appendRecord({10.0});
+    master.appendRecord({20.0});
+
+    MemDataset detail;
+    makeTable(detail);
+    for (int id = 1; id <= 6; ++id)
+        detail.appendRecord({id, "x", 0, QVariant(), id % 2 ? 10 : 20});
+    master.first();
+    detail.setMasterLink(&master, "kid", "parent");
+    EXPECT_EQ(ids(detail), QList<int>({1, 3, 5}));
+
+    detail.sort("id", false);
+    EXPECT_EQ(ids(detail), QList<int>({5, 3, 1}));
+
+    detail.first();
+    detail.setCellValue(detail.currentStoredRow(), detail.fieldIndex("parent"), 20);  // id 5 moves to 20
+    detail.appendRecord({7, "x", 0, QVariant(), 20});
+    master.next();
+    EXPECT_EQ(ids(detail), QList<int>({7, 6, 5, 4, 2}));
+    master.first();
+    EXPECT_EQ(ids(detail), QList<int>({3, 1}));
+}
+
 } // namespace

@@ -5,14 +5,26 @@
 #include "repairs/inbox.h"
 #include "repairs/inbox_resstrings.h"
 
+#include "documents/uMainMailSystem.h"
+
 #include "platform/files/Paths.h"
+#include "platform/files/Process.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/RtfReader.h"
 #include "platform/ui/DBRichMemo.h"
 
 #include "support/ScriptedInteraction.h"
+#include "support/StarterTemplates.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QFile>
@@ -737,6 +749,154 @@ TEST_F(InboxTest, BrokenDescriptionAndHugePositionAreRefusedCleanly)
 TEST_F(InboxTest, EveryTextHasItsEnglishEntry)
 {
     testsupport::expectEnglishTexts(inbox_ResourceStrings());
+}
+
+
+// The mail system on for site 1 with its damage-report address.
+class InboxMailTest : public InboxTest {
+protected:
+    void SetUp() override
+    {
+        InboxTest::SetUp();
+        AppConfig.SystemID = QStringLiteral("SysR00000001");
+        AppConfig.Standort = QStringLiteral("Werk Süd");
+        AppConfig.AppVersion = QStringLiteral("1.0.0");
+        db->exec("insert into standorte (id, systemid, standort, std, inbox_mailaddr) "
+                 "values (1, 'SysR00000001', 'Werk Süd', 1, 'eingang@werk-sued.de')");
+        settings("");
+    }
+    void settings(const QString& more)
+    {
+        writeFile(configPath(), ("[E-Mail]\nMailSystem=1\nArchiv=1\n" + more).toUtf8());
+        LoadMailSettings();
+    }
+    QString subject() const { return QString::fromLatin1(readFile(MailDir() + "/tmp_sub.oms")); }
+    QString lastContext() const { return value("select context from maillog order by id desc limit 1").toString(); }
+};
+
+TEST_F(InboxMailTest, SavedCancelledRestoredAndPostponedReportsAreMailedWithTheirSubState)
+{
+    run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+        chooseGroup(f);
+        f.BitBtn1->click();
+    });
+    const int id = InboxResultID;
+    EXPECT_EQ(subject(), QStringLiteral("Karvex-Tool: Eingang [neu ID.%1]\r\n").arg(id));
+    ASSERT_EQ(ui.startedProcesses().size(), 1u);
+    EXPECT_EQ(ui.startedProcesses()[0].arguments.at(1), "eingang@werk-sued.de");
+    // The list was filtered to the report meanwhile and is whole again.
+    EXPECT_FALSE(data->ZQuery_Inbox.filtered());
+    EXPECT_EQ(data->ZQuery_Inbox.filter(), QString());
+
+    run(id, [&](TInBoxForm& f) { f.BitBtn1->click(); });
+    EXPECT_EQ(lastContext(), "update");
+    run(id, [&](TInBoxForm& f) {
+        ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::Yes);
+        f.ToolButton_Storno->click();
+    });
+    EXPECT_EQ(lastContext(), "storniert");
+    run(id, [&](TInBoxForm& f) {
+        ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
+        f.ToolButton_Storno->click();
+    });
+    EXPECT_EQ(lastContext(), "Stornierung aufgehoben");
+
+    CurrentUser.rinbox = 1;
+    CurrentUser.LoggedIn = true;
+    run(id, [&](TInBoxForm& f) {
+        f.ComboBox_Validet->setCurrentIndex(3);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(lastContext(), "pausiert");
+    EXPECT_EQ(subject(), QStringLiteral("Karvex-Tool: Eingang [pausiert ID.%1]\r\n").arg(id));
+    // Verification sends nothing.
+    run(storeReport(), [&](TInBoxForm& f) { verifyAs(f, 2, 1, 1); });
+    EXPECT_EQ(ui.startedProcesses().size(), 5u);
+    EXPECT_EQ(value("select mailcount from standorte where id = 1").toInt(), 5);
+
+    // Without the site's address no mail goes out.
+    CurrentUser.rinbox = 0;
+    db->exec("update standorte set inbox_mailaddr = '' where id = 1");
+    LoadMailSettings();
+    run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("B"), {10});
+        chooseGroup(f);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(ui.startedProcesses().size(), 5u);
+}
+
+TEST_F(InboxMailTest, DamageReportMailReachesTheMailServerWithItsPdf)
+{
+    // A loopback SMTP server, msmtp pointed at it, and the real sender beside the program.
+    QTemporaryDir received;
+    QProcess server;
+    server.start("/usr/bin/python3", {QStringLiteral(KARVEX_TEST_DATA_DIR "/support/smtp_sink.py"), received.path()});
+    ASSERT_TRUE(server.waitForReadyRead(20000)) << server.readAllStandardError().toStdString();
+    const int port = server.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    const QString msmtprc = programDir_ + "msmtprc";
+    writeFile(msmtprc, QStringLiteral("defaults\nauth off\ntls off\naccount default\nhost 127.0.0.1\nport %1\n"
+                                      "from karvex@werk-sued.de\n").arg(port).toUtf8());
+    QFile::setPermissions(msmtprc, QFile::ReadOwner | QFile::WriteOwner);
+    settings("Sendmail=/usr/bin/msmtp -C " + msmtprc + "\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVEX_PROGRAM_DIR "/Karvex-Mail"), programDir_ + "Karvex-Mail"));
+    QFile::setPermissions(programDir_ + "Karvex-Mail", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ui.onProcess([](const platform::ProcessRequest& r) {
+        platform::ProcessResult result;
+        result.started = platform::startProcessDetached(r.program, r.arguments, {}, &result.error);
+        return result;
+    });
+    testsupport::installStarterTemplate(*db, incDir(), Site, 1000, 1010, QStringLiteral("Eingang Report"));
+    platform::Query mailTemplate(&data->ZConnection);
+    mailTemplate.setSql("insert into mailtemplates (locid, hgroup, subject, body, public, std) values (1, 1000, :s, :b, 1, 1)");
+    mailTemplate.paramByName("s").setAsBlob(platform::toCp1252("Schadensmeldung für {location_name}: {function_context}"));
+    mailTemplate.paramByName("b").setAsBlob(platform::toCp1252("Grüße aus {location_name}\r\nAnhang:\r\n{function_files_attached}"));
+    mailTemplate.execSql();
+
+    run(-1, [&](TInBoxForm& f) {
+        choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+        chooseGroup(f);
+        f.Edit_Bauteil->setText(QStringLiteral("Stütze verbogen"));
+        f.BitBtn1->click();
+    });
+    const QString folder = MailDir();
+    const QStringList attached = QString::fromLatin1(readFile(folder + "/tmp_attach.oms")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(attached.size(), 1);
+    const QString pdfName = QFileInfo(attached[0]).fileName();
+
+    const QString eml = received.path() + "/0.eml";
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFileInfo::exists(eml) && wait.elapsed() < 30000)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(eml)) << QString::fromUtf8(readFile(folder + "/Karvex-Mail.log")).toStdString();
+    EXPECT_EQ(QString::fromUtf8(readFile(received.path() + "/0.rcpt")), "eingang@werk-sued.de");
+
+    QProcess parse;
+    parse.start("/usr/bin/python3", {QStringLiteral(KARVEX_TEST_DATA_DIR "/support/mail_parse.py"), eml, received.path()});
+    parse.waitForFinished(30000);
+    const QJsonObject mail = QJsonDocument::fromJson(parse.readAllStandardOutput()).object();
+    EXPECT_EQ(mail["to"].toString(), "eingang@werk-sued.de");
+    EXPECT_EQ(mail["subject"].toString(), "Karvex-Tool: Schadensmeldung für Werk Süd: neu");
+    EXPECT_EQ(mail["body"].toString(), "Grüße aus Werk Süd\r\nAnhang:\r\n" + pdfName + "\r\n\r\n");
+    const QJsonArray attachments = mail["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0].toObject()["name"].toString(), pdfName);
+    QProcess text;
+    text.start("pdftotext", {received.path() + "/" + pdfName, "-"});
+    text.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).simplified().contains("Stütze verbogen"));
+
+    // Three seconds after sending the sender removes its four files; the PDF stays.
+    while (QFileInfo::exists(folder + "/SendMail.vbs") && wait.elapsed() < 40000)
+        QThread::msleep(100);
+    for (const char* name : {"tmp_sub.oms", "tmp_mail.oms", "tmp_attach.oms", "SendMail.vbs"})
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(QFileInfo::exists(attached[0]));
+    server.closeWriteChannel();
+    server.waitForFinished(10000);
 }
 
 }  // namespace

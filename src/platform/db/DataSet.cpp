@@ -201,7 +201,40 @@ struct DataSet::MasterLink {
     bool masterHasRow = false;
     std::vector<Cell> values;
     std::vector<FieldType> masterTypes;
+    // Detail rows by link key, in view order; rebuilt when the rows, their order or the way
+    // the key compares change. It only picks candidates: passesLink() still decides.
+    struct Index {
+        quint64 rowsStamp = 0;
+        quint64 sortStamp = 0;
+        std::vector<bool> numeric;
+        std::unordered_map<std::string, std::vector<int>> rows;
+    };
+    std::optional<Index> index;
 };
+
+namespace {
+
+// One link field's part of an index key: numbers by value (as passesLink compares them),
+// everything else by its bytes. False where no master value can equal the cell.
+bool appendLinkKey(std::string& key, std::string_view v, bool numeric)
+{
+    if (numeric) {
+        bool ok = false;
+        double x = cell::toDouble(v, &ok);
+        if (!ok || std::isnan(x))
+            return false;
+        if (x == 0)
+            x = 0;  // -0 equals 0
+        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+        return true;
+    }
+    const quint32 size = quint32(v.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(v);
+    return true;
+}
+
+}  // namespace
 
 class DataSet::MasterObserver : public DataSetObserver {
 public:
@@ -498,6 +531,56 @@ bool DataSet::passes(int storedRow) const
     return !filterRecord_ || filterRecord_(storedRow);
 }
 
+const std::vector<int>* DataSet::linkedRows()
+{
+    static const std::vector<int> none;
+    if (!link_ || !rows_)
+        return nullptr;
+    MasterLink& link = *link_;
+    if (!link.masterHasRow)
+        return &none;
+    std::vector<bool> numeric;
+    for (size_t i = 0; i < link.detailIndex.size(); ++i) {
+        const int f = link.detailIndex[i];
+        if (f < 0 || link.values[i].null)
+            return &none;
+        numeric.push_back(isNumericFieldType(defs_[size_t(f)].type) && isNumericFieldType(link.masterTypes[i]));
+    }
+    if (!link.index || link.index->rowsStamp != rows_->stamp() || link.index->sortStamp != sortStamp_
+        || link.index->numeric != numeric) {
+        MasterLink::Index index;
+        index.rowsStamp = rows_->stamp();
+        index.sortStamp = sortStamp_;
+        index.numeric = numeric;
+        std::string key;
+        auto add = [&](int row) {
+            key.clear();
+            for (size_t i = 0; i < link.detailIndex.size(); ++i) {
+                const int f = link.detailIndex[i];
+                if (rows_->isNull(row, f) || !appendLinkKey(key, rows_->cell(row, f), numeric[i]))
+                    return;
+            }
+            index.rows[key].push_back(row);
+        };
+        if (order_.empty()) {
+            for (int r = 0, n = rows_->rowCount(); r < n; ++r)
+                add(r);
+        } else {
+            for (int r : order_)
+                add(r);
+        }
+        link.index = std::move(index);
+    }
+    std::string key;
+    for (size_t i = 0; i < link.values.size(); ++i) {
+        const Cell& m = link.values[i];
+        if (!appendLinkKey(key, std::string_view(m.bytes.constData(), size_t(m.bytes.size())), numeric[i]))
+            return &none;
+    }
+    const auto it = link.index->rows.find(key);
+    return it == link.index->rows.end() ? &none : &it->second;
+}
+
 void DataSet::rebuildView(int keepStoredRow)
 {
     view_.clear();
@@ -507,12 +590,16 @@ void DataSet::rebuildView(int keepStoredRow)
         return;
     }
     const int n = rows_->rowCount();
-    view_.reserve(size_t(n));
+    const std::vector<int>* linked = linkedRows();
+    view_.reserve(linked ? linked->size() : size_t(n));
     auto consider = [&](int row) {
         if (passes(row))
             view_.push_back(row);
     };
-    if (order_.empty()) {
+    if (linked) {
+        for (int r : *linked)
+            consider(r);
+    } else if (order_.empty()) {
         for (int r = 0; r < n; ++r)
             consider(r);
     } else {
@@ -692,6 +779,7 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
 
 void DataSet::applySort()
 {
+    ++sortStamp_;
     order_.clear();
     if (sortKeys_.empty() || !rows_)
         return;

@@ -297,6 +297,7 @@ private:
     void applySort();
     void compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const;
     bool passesLink(int row) const;
+    const std::vector<int>* linkedRows();  // nullptr: not linked
     void masterMoved();
     int findKeyRow(const QVariant& key) const;
     QVariant keyValue(int row) const;
@@ -308,6 +309,7 @@ private:
     std::vector<FieldDef> defs_;
     std::unique_ptr<RowStore> rows_;
     quint64 generation_ = 0;
+    quint64 sortStamp_ = 0;
 
     std::vector<int> order_; // stored rows in sort order (empty: stored order)
     std::vector<int> view_;  // stored rows after link and filter, in order

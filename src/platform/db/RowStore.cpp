@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform {
@@ -40,8 +41,15 @@ char* RowStore::allocate(size_t size)
     return p;
 }
 
+quint64 RowStore::nextStamp()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 void RowStore::appendRow(const char* const* cells, const unsigned long* lengths)
 {
+    changed();
     size_t total = 0;
     for (int c = 0; c < columns_; ++c)
         total += cells[c] ? lengths[c] : 0;
@@ -85,6 +93,7 @@ const char* RowStore::storeRow(const std::vector<Cell>& cells, quint32* ends)
 
 void RowStore::insertRow(int at, const std::vector<Cell>& cells)
 {
+    changed();
     std::vector<quint32> ends(static_cast<size_t>(columns_));
     const char* p = storeRow(cells, ends.data());
     rowData_.insert(rowData_.begin() + at, p);
@@ -93,18 +102,21 @@ void RowStore::insertRow(int at, const std::vector<Cell>& cells)
 
 void RowStore::replaceRow(int row, const std::vector<Cell>& cells)
 {
+    changed();
     // The old block stays unused in its chunk; in-memory tables are small.
     rowData_[size_t(row)] = storeRow(cells, ends_.data() + index(row, 0));
 }
 
 void RowStore::removeRow(int row)
 {
+    changed();
     rowData_.erase(rowData_.begin() + row);
     ends_.erase(ends_.begin() + ptrdiff_t(index(row, 0)), ends_.begin() + ptrdiff_t(index(row + 1, 0)));
 }
 
 void RowStore::clear()
 {
+    changed();
     rowData_.clear();
     ends_.clear();
     chunks_.clear();

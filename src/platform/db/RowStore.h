@@ -20,9 +20,12 @@ struct Cell {
 
 class RowStore {
 public:
-    explicit RowStore(int columns) : columns_(columns) {}
+    explicit RowStore(int columns) : columns_(columns), stamp_(nextStamp()) {}
 
     int columns() const { return columns_; }
+    // Changes with every change of the rows, and differs between stores: what is derived from
+    // the rows is still valid while the stamp is the same.
+    quint64 stamp() const { return stamp_; }
     int rowCount() const { return int(rowData_.size()); }
 
     void reserve(size_t rows)
@@ -50,6 +53,8 @@ public:
     }
 
 private:
+    static quint64 nextStamp();
+    void changed() { stamp_ = nextStamp(); }
     static constexpr quint32 NullBit = 0x80000000u;
     size_t index(int row, int column) const { return size_t(row) * size_t(columns_) + size_t(column); }
     char* allocate(size_t size);
@@ -61,6 +66,7 @@ private:
     std::vector<std::unique_ptr<char[]>> chunks_;
     size_t chunkSize_ = 0;
     size_t chunkUsed_ = 0;
+    quint64 stamp_;
 };
 
 } // namespace platform

@@ -1,0 +1,44 @@
+#include "inspections/InspectionsUi.h"
+
+#include "core/karvex_mainsys.h"
+
+#include "platform/files/Paths.h"
+#include "platform/ui/ColorText.h"
+#include "platform/ui/DBRichMemo.h"
+#include "platform/ui/Interaction.h"
+
+#include <QFile>
+
+namespace inspectionsui {
+
+namespace {
+
+QColor configColor(const QString& text)
+{
+    return platform::parseColorText(text).value_or(QColor());
+}
+
+}  // namespace
+
+platform::GridColors configuredGridColors()
+{
+    return {configColor(AppConfig.RowColor1), configColor(AppConfig.RowColor2), configColor(AppConfig.SelectionColor)};
+}
+
+void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposedName)
+{
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::Save;
+    request.filter = QStringLiteral("RTF Files (*.rtf)|*.rtf");
+    request.defaultExtension = QStringLiteral("rtf");
+    request.startFolder = platform::documentsFolder();
+    request.proposedName = proposedName;
+    const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
+    if (!chosen.accepted)
+        return;
+    memo.saveRtfFile(chosen.path);  // a failure to write is ignored
+    if (QFile::exists(chosen.path))
+        platform::interaction().openDocument(chosen.path);
+}
+
+}  // namespace inspectionsui

@@ -1,0 +1,205 @@
+#include "repairs/LieferantEdit.h"
+
+#include "repairs/LieferantEdit_resstrings.h"
+#include "repairs/RepairsUi.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_routines.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Interaction.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+int LieferantEditID = -1;
+TLieferantEditForm* LieferantEditForm = nullptr;
+
+std::vector<const platform::ResourceString*> lieferantedit_ResourceStrings()
+{
+    return {KARVEX_LIEFERANTEDIT_STRINGS(KARVEX_RS_POINTER)};
+}
+
+namespace {
+
+// The lengths of the supplier's text columns.
+constexpr int PhoneLength = 100;
+
+}  // namespace
+
+TLieferantEditForm::TLieferantEditForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LieferantEditForm"));
+    LieferantEditForm = this;
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    Edit2 = named(new QLineEdit(this), "Edit2");
+    Edit3 = named(new QLineEdit(this), "Edit3");
+    Edit4 = named(new QLineEdit(this), "Edit4");
+    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Edit1->setMaxLength(MaxNameLength);
+    Edit2->setMaxLength(MaxNameLength);
+    Edit3->setMaxLength(PhoneLength);
+    Edit4->setMaxLength(MaxNameLength);
+    QWidget* fields[] = {Edit1, Edit2, Edit3, Edit4, Memo1};
+    for (int i = 0; i < 5; ++i) {
+        m_labels[i] = new QLabel(this);
+        form->addRow(m_labels[i], fields[i]);
+    }
+    column->addLayout(form);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
+    BitBtn1->setDefault(true);
+    BitBtn2 = named(new QPushButton(this), "BitBtn2");
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    column->addLayout(buttons);
+    resize(420, 360);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            BitBtn1->setEnabled(true);
+    });
+}
+
+TLieferantEditForm::~TLieferantEditForm()
+{
+    if (LieferantEditForm == this)
+        LieferantEditForm = nullptr;
+}
+
+TLieferantEditForm& LieferantEditDialog()
+{
+    if (!LieferantEditForm)
+        new TLieferantEditForm(Karvex_MainForm);
+    return *LieferantEditForm;
+}
+
+void TLieferantEditForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TLieferantEditForm::FormShow()
+{
+    BitBtn1->setEnabled(false);
+    setWindowTitle(LieferantEditID > 0 ? rseditsupplier : rsnewsupplier);
+    const platform::ResourceString* captions[] = {&rsname, &rscontact, &rsphone, &rsmail, &rsaddress};
+    for (int i = 0; i < 5; ++i)
+        m_labels[i]->setText(*captions[i]);
+    BitBtn2->setText(rscancel);
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
+        e->blockSignals(true);
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->clear();
+    Memo1->clear();
+    if (LieferantEditID > 0) {
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("select li.id as liid, li.name, li.partner, li.telefon, li.mail, li.adresse from lieferanten li")
+                << QStringLiteral("where li.id = :lid");
+        q.setParam(QStringLiteral("lid"), LieferantEditID);
+        q.open();
+        if (!q.isEmpty()) {
+            Edit1->setText(q.fieldByName(QStringLiteral("name")).asString());
+            Edit2->setText(q.fieldByName(QStringLiteral("partner")).asString());
+            Edit3->setText(q.fieldByName(QStringLiteral("telefon")).asString());
+            Edit4->setText(q.fieldByName(QStringLiteral("mail")).asString());
+            Memo1->setPlainText(q.fieldByName(QStringLiteral("adresse")).asString());
+        }
+    }
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
+        e->blockSignals(false);
+    BitBtn1->setEnabled(!Edit1->text().isEmpty());
+    Edit1->setFocus();
+}
+
+void TLieferantEditForm::BitBtn1Click()
+{
+    platform::Interaction& ui = platform::interaction();
+    if (Edit1->text().trimmed().isEmpty()) {
+        ui.showMessage(rsentername);
+        Edit1->setFocus();
+        return;
+    }
+    if (!Edit4->text().isEmpty() && !IsValidEmail(Edit4->text())) {
+        ui.showMessage(rsentervalidmail);
+        Edit4->setFocus();
+        return;
+    }
+    platform::Query same(&DataModul->ZConnection);
+    same.sql() << QStringLiteral("select li.id as liid, li.name from lieferanten li")
+               << QStringLiteral("where li.locid = :locid and li.name = :Lieferant");
+    same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    same.setParam(QStringLiteral("Lieferant"), Edit1->text());
+    same.open();
+    if (!same.isEmpty() && same.fieldByName(QStringLiteral("liid")).asInteger() != LieferantEditID) {
+        ui.showMessage(rsrecordexists);
+        Edit1->setFocus();
+        return;
+    }
+    if (LieferantEditID > 0) {
+        if (!UpdateLieferant()) {
+            ui.warning(rssuppliergone);
+            return;
+        }
+    } else {
+        InsertLieferant();
+    }
+    done(ResultOk);
+}
+
+namespace {
+
+void bindSupplier(platform::Query& q, const TLieferantEditForm& f)
+{
+    q.setParam(QStringLiteral("name"), f.Edit1->text());
+    q.setParam(QStringLiteral("partner"), f.Edit2->text());
+    q.setParam(QStringLiteral("telefon"), f.Edit3->text());
+    q.setParam(QStringLiteral("mail"), f.Edit4->text());
+    const QString address = f.Memo1->toPlainText();
+    q.setParam(QStringLiteral("adresse"), address.trimmed().isEmpty() ? QVariant() : QVariant(address));
+}
+
+}  // namespace
+
+bool TLieferantEditForm::UpdateLieferant()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("update lieferanten set")
+            << QStringLiteral("name = :name, partner = :partner, telefon = :telefon, mail = :mail, adresse = :adresse")
+            << QStringLiteral("where id = :lid");
+    bindSupplier(q, *this);
+    q.setParam(QStringLiteral("lid"), LieferantEditID);
+    q.execSql();
+    // Unchanged values count no affected row: the row is looked for.
+    platform::Query exists(&DataModul->ZConnection);
+    exists.sql() << QStringLiteral("select id from lieferanten where id = :lid");
+    exists.setParam(QStringLiteral("lid"), LieferantEditID);
+    exists.open();
+    return !exists.isEmpty();
+}
+
+void TLieferantEditForm::InsertLieferant()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("insert into lieferanten")
+            << QStringLiteral("(locid, name, partner, telefon, mail, adresse)")
+            << QStringLiteral("values (:locid, :name, :partner, :telefon, :mail, :adresse)");
+    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    bindSupplier(q, *this);
+    q.execSql();
+    LieferantEditID = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+}

@@ -1,0 +1,539 @@
+#include "repairs/TeileEdit.h"
+
+#include "repairs/LieferantenList.h"
+#include "repairs/RepairsUi.h"
+#include "repairs/TeileBestand.h"
+#include "repairs/TeileEdit_resstrings.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
+
+#include "platform/files/Paths.h"
+#include "platform/ui/Interaction.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int TeileEditID = -1;
+int TeileEditLieferantID = -1;
+TTeileEditForm* TeileEditForm = nullptr;
+
+std::vector<const platform::ResourceString*> teileedit_ResourceStrings()
+{
+    return {KARVEX_TEILEEDIT_STRINGS(KARVEX_RS_POINTER)};
+}
+
+QStringList SupplierDetailLines(const QString& adresse, const QString& partner, const QString& telefon,
+                                const QString& mail)
+{
+    QString contact = telefon.isEmpty() ? QString() : QStringLiteral("Tel: ") + telefon;
+    if (!mail.isEmpty())
+        contact += QStringLiteral(" | Mail: ") + mail;
+    QStringList lines;
+    for (const QString& line : {adresse, partner, contact})
+        if (!line.isEmpty())
+            lines << line;
+    return lines;
+}
+
+namespace {
+
+// The lengths of the part's text columns.
+constexpr int ManufacturerNumberLength = 100;
+
+}  // namespace
+
+TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TeileEditForm"));
+    TeileEditForm = this;
+    ZQuery_Part.setName(QStringLiteral("ZQuery_Part"));
+
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    ToolButton_Lieferant = toolButton(bar, "ToolButton_Lieferant", QStyle::SP_DirOpenIcon);
+    ToolButton_DelLieferant = toolButton(bar, "ToolButton_DelLieferant", QStyle::SP_DialogDiscardButton);
+    ToolButton_Image = toolButton(bar, "ToolButton_Image", QStyle::SP_FileDialogContentsView);
+    ToolButton_DelPicture = toolButton(bar, "ToolButton_DelPicture", QStyle::SP_TrashIcon);
+    ToolButton_Bestand = toolButton(bar, "ToolButton_Bestand", QStyle::SP_BrowserReload);
+    for (QToolButton* b : {ToolButton_Lieferant, ToolButton_DelLieferant, ToolButton_Image, ToolButton_DelPicture,
+                           ToolButton_Bestand})
+        bar->addWidget(b);
+    column->addWidget(bar);
+
+    auto* fields = new QGridLayout();
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    Edit2 = named(new QLineEdit(this), "Edit2");
+    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1->setMaximumHeight(80);
+    ComboBox_PartGroup = named(new QComboBox(this), "ComboBox_PartGroup");
+    Edit_Lagerort = named(new QLineEdit(this), "Edit_Lagerort");
+    Edit3 = named(new QLineEdit(this), "Edit3");
+    Edit1->setMaxLength(MaxNameLength);
+    Edit2->setMaxLength(MaxNameLength);
+    Edit_Lagerort->setMaxLength(MaxNameLength);
+    // Whole numbers in range only, typed or pasted.
+    Edit3->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(MaxStockDigits)), Edit3));
+    CheckBox1 = named(new QCheckBox(this), "CheckBox1");
+    CheckBox2 = named(new QCheckBox(this), "CheckBox2");
+    QWidget* inputs[] = {Edit1, Edit2, Memo1, ComboBox_PartGroup, Edit_Lagerort, Edit3};
+    for (int i = 0; i < 6; ++i) {
+        m_captions[i] = new QLabel(this);
+        fields->addWidget(m_captions[i], i, 0, Qt::AlignTop);
+        fields->addWidget(inputs[i], i, 1);
+    }
+    Label6 = named(m_captions[5], "Label6");
+    auto* flags = new QHBoxLayout();
+    flags->addWidget(CheckBox1);
+    flags->addWidget(CheckBox2);
+    flags->addStretch(1);
+    fields->addLayout(flags, 6, 1);
+    column->addLayout(fields);
+
+    PageControl = named(new QTabWidget(this), "PageControl");
+    TabSheet1 = named(new QWidget(PageControl), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl), "TabSheet2");
+    PageControl->addTab(TabSheet1, QString());
+    PageControl->addTab(TabSheet2, QString());
+    auto* supplier = new QGridLayout(TabSheet1);
+    Label1 = plainLabel(TabSheet1, "Label1");
+    Memo2 = named(new QPlainTextEdit(TabSheet1), "Memo2");
+    Memo2->setReadOnly(true);
+    Memo2->setMaximumHeight(80);
+    Edit4 = named(new QLineEdit(TabSheet1), "Edit4");
+    Edit4->setMaxLength(ManufacturerNumberLength);
+    m_captions[6] = new QLabel(TabSheet1);
+    supplier->addWidget(Label1, 0, 0, 1, 2);
+    supplier->addWidget(Memo2, 1, 0, 1, 2);
+    supplier->addWidget(m_captions[6], 2, 0);
+    supplier->addWidget(Edit4, 2, 1);
+    auto* picture = new QVBoxLayout(TabSheet2);
+    Image = named(new QLabel(TabSheet2), "Image");
+    Image->setAlignment(Qt::AlignCenter);
+    Image->setMinimumSize(200, 140);
+    picture->addWidget(Image);
+    column->addWidget(PageControl, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
+    BitBtn1->setDefault(true);
+    BitBtn2 = named(new QPushButton(this), "BitBtn2");
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    column->addLayout(buttons);
+    resize(520, 600);
+
+    auto guarded = [this](void (TTeileEditForm::*handler)()) {
+        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TTeileEditForm::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(ToolButton_Lieferant, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_LieferantClick));
+    connect(ToolButton_DelLieferant, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_DelLieferantClick));
+    connect(ToolButton_Image, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_ImageClick));
+    connect(ToolButton_DelPicture, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_DelPictureClick));
+    connect(ToolButton_Bestand, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_BestandClick));
+    auto* pick = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(pick, &QShortcut::activated, this, guarded(&TTeileEditForm::ToolButton_LieferantClick));
+    Memo2->viewport()->installEventFilter(this);
+    Edit3->installEventFilter(this);
+}
+
+TTeileEditForm::~TTeileEditForm()
+{
+    if (TeileEditForm == this)
+        TeileEditForm = nullptr;
+}
+
+TTeileEditForm& TeileEditDialog()
+{
+    if (!TeileEditForm)
+        new TTeileEditForm(Karvex_MainForm);
+    return *TeileEditForm;
+}
+
+bool TTeileEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Memo2->viewport()) {
+            RunGuarded([this] { ToolButton_LieferantClick(); });
+            return true;
+        }
+        if (watched == Edit3 && TeileEditID > 0) {
+            RunGuarded([this] { ToolButton_BestandClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TTeileEditForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TTeileEditForm::FormShow()
+{
+    PageControl->setCurrentIndex(0);
+    PageControl->setTabVisible(1, false);
+    colorStockLabel(0);
+    TeileEditLieferantID = -1;
+    SetTeileEditCaptions();
+    ClearTeileEdit();
+    LoadPart();
+    Edit3->setReadOnly(TeileEditID > 0);
+    Edit1->setFocus();
+}
+
+void TTeileEditForm::SetTeileEditCaptions()
+{
+    setWindowTitle(TeileEditID <= 0 ? rsaddpart : rseditpart);
+    BitBtn2->setText(rsabort);
+    const platform::ResourceString* captions[] = {&rsname, &rsshorttext, &rsinfo, &rsgroup, &rsstorage, &rsstock,
+                                                  &rsmanufacturerno};
+    for (int i = 0; i < 7; ++i)
+        m_captions[i]->setText(*captions[i]);
+    PageControl->setTabText(0, rssupplier);
+    PageControl->setTabText(1, rspicture);
+    CheckBox1->setText(rspublic);
+    CheckBox2->setText(rsspecial);
+    ToolButton_Lieferant->setToolTip(rspicksupplier);
+    ToolButton_DelLieferant->setToolTip(rsremovesupplier);
+    ToolButton_Image->setToolTip(rsloadpicture);
+    ToolButton_DelPicture->setToolTip(rsdeletepicture);
+    ToolButton_Bestand->setToolTip(rsstockcorrection);
+}
+
+void TTeileEditForm::ClearTeileEdit()
+{
+    for (QLineEdit* e : {Edit1, Edit2, Edit_Lagerort, Edit3, Edit4})
+        e->clear();
+    Memo1->clear();
+    Memo2->clear();
+    Label1->clear();
+    Image->clear();
+    m_picture.clear();
+    m_pictureChange = PictureChange::None;
+    CheckBox1->setChecked(true);
+    CheckBox2->setChecked(false);
+}
+
+void TTeileEditForm::colorStockLabel(int stock)
+{
+    QPalette palette = Label6->palette();
+    palette.setColor(QPalette::WindowText, stock > 0   ? QColor(0, 128, 0)
+                                           : stock < 0 ? QColor(255, 0, 0)
+                                                       : QApplication::palette().color(QPalette::WindowText));
+    Label6->setPalette(palette);
+    QFont font = Label6->font();
+    font.setBold(stock != 0);
+    Label6->setFont(font);
+}
+
+void TTeileEditForm::showSupplier(const platform::DataSet& row)
+{
+    auto text = [&row](const char* field) {
+        return row.isEmpty() ? QString() : row.fieldByName(QLatin1String(field)).asString();
+    };
+    Label1->setText(text(row.fieldIndex(QStringLiteral("lieferant")) >= 0 ? "lieferant" : "name"));
+    Memo2->setPlainText(SupplierDetailLines(text("adresse"), text("partner"), text("telefon"), text("mail"))
+                            .join(u'\n'));
+}
+
+void TTeileEditForm::showPicture(const QByteArray& jpeg)
+{
+    QPixmap pixmap;
+    pixmap.loadFromData(jpeg);
+    Image->setPixmap(pixmap.isNull() ? QPixmap()
+                                     : pixmap.scaled(Image->size().expandedTo(QSize(200, 140)), Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation));
+}
+
+void TTeileEditForm::LoadPart()
+{
+    ComboBox_PartGroup->clear();
+    ComboBox_PartGroup->addItem(QString(), 0);
+    platform::Query groups(&DataModul->ZConnection);
+    groups.sql() << QStringLiteral("select pg.id as pgid, pg.bezeichnung from teilegroups pg")
+                 << QStringLiteral("where locid = :locid") << QStringLiteral("order by bezeichnung");
+    groups.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    groups.open();
+    for (groups.first(); !groups.eof(); groups.next())
+        ComboBox_PartGroup->addItem(groups.fieldByName(QStringLiteral("bezeichnung")).asString(),
+                                    groups.fieldByName(QStringLiteral("pgid")).asInteger());
+
+    platform::Query& q = ZQuery_Part;
+    q.close();
+    q.setConnection(&DataModul->ZConnection);
+    q.sql().clear();
+    q.sql() << QStringLiteral("select t.id as tid, t.partgroup, pg.bezeichnung as groupname, t.bezeichnung, t.kurztext,")
+            << QStringLiteral("t.info, t.lagerort, t.image, t.public, t.expert, t.bestand, t.hersteller_nr, t.lieferant_id,")
+            << QStringLiteral("l.name as lieferant, l.adresse, l.partner, l.telefon, l.mail")
+            << QStringLiteral("from teile t")
+            << QStringLiteral("left join lieferanten l on t.lieferant_id = l.id")
+            << QStringLiteral("left join teilegroups pg on t.partgroup = pg.id")
+            << QStringLiteral("where t.id = :SQLID");
+    q.setParam(QStringLiteral("SQLID"), TeileEditID);
+    q.open();
+    const bool found = !q.isEmpty();
+    auto text = [&](const char* field) { return found ? q.fieldByName(QLatin1String(field)).asString() : QString(); };
+    auto number = [&](const char* field) { return found ? q.fieldByName(QLatin1String(field)).asInteger() : 0; };
+    Edit1->setText(text("bezeichnung"));
+    Edit2->setText(text("kurztext"));
+    Edit3->setText(QString::number(number("bestand")));
+    Edit_Lagerort->setText(text("lagerort"));
+    Edit4->setText(text("hersteller_nr"));
+    Memo1->setPlainText(text("info"));
+    colorStockLabel(number("bestand"));
+    TeileEditLieferantID = number("lieferant_id");
+    showSupplier(q);
+    SetSupplierButtons();
+    if (number("partgroup") > 0) {
+        const int entry = ComboBox_PartGroup->findText(text("groupname"));
+        if (entry >= 0)
+            ComboBox_PartGroup->setCurrentIndex(entry);
+    }
+    const bool hasPicture = found && !q.fieldByName(QStringLiteral("image")).isNull();
+    if (hasPicture) {
+        WaitCursor busy;
+        showPicture(q.fieldByName(QStringLiteral("image")).asBytes());
+    } else {
+        Image->clear();
+    }
+    ToolButton_Image->setEnabled(!hasPicture);
+    ToolButton_DelPicture->setEnabled(hasPicture);
+    PageControl->setTabVisible(1, hasPicture);
+    if (found) {
+        CheckBox1->setChecked(number("public") == 1);
+        CheckBox2->setChecked(number("expert") == 1);
+    }
+    if (TeileEditID == -1)
+        CheckBox1->setChecked(true);
+    ToolButton_Bestand->setEnabled(TeileEditID > 0);
+}
+
+void TTeileEditForm::SetSupplierButtons()
+{
+    ToolButton_Lieferant->setEnabled(TeileEditLieferantID <= 0);
+    ToolButton_DelLieferant->setEnabled(TeileEditLieferantID > 0);
+}
+
+void TTeileEditForm::ToolButton_LieferantClick()
+{
+    LieferantenListMode = 1;
+    if (platform::interaction().execDialog(LieferantenListDialog()) == TLieferantenListForm::ResultPicked) {
+        TeileEditLieferantID = LieferantenListResultID;
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("select name, partner, telefon, mail, adresse from lieferanten")
+                << QStringLiteral("where id = :LieferantID");
+        q.setParam(QStringLiteral("LieferantID"), TeileEditLieferantID);
+        q.open();
+        showSupplier(q);
+    }
+    SetSupplierButtons();
+}
+
+void TTeileEditForm::ToolButton_DelLieferantClick()
+{
+    platform::Query update(&DataModul->ZConnection);
+    update.sql() << QStringLiteral("update teile set") << QStringLiteral("lieferant_id = :lieferant_id")
+                 << QStringLiteral("where id = :tid");
+    update.setParam(QStringLiteral("lieferant_id"), -1);
+    update.setParam(QStringLiteral("tid"), TeileEditID);
+    update.execSql();
+    platform::Query part(&DataModul->ZConnection);
+    part.sql() << QStringLiteral("select lieferant_id from teile where id = :tid");
+    part.setParam(QStringLiteral("tid"), TeileEditID);
+    part.open();
+    // A new part has no row yet: its supplier is simply dropped from the dialog.
+    TeileEditLieferantID = part.isEmpty() ? -1 : part.fieldByName(QStringLiteral("lieferant_id")).asInteger();
+    Label1->clear();
+    Memo2->clear();
+    SetSupplierButtons();
+    if (part.isEmpty() && TeileEditID > 0)
+        platform::interaction().warning(rspartgone);
+}
+
+void TTeileEditForm::ToolButton_ImageClick()
+{
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::Open;
+    request.defaultExtension = QStringLiteral("jpg");
+    request.filter = rspicturefiles.text() + QStringLiteral(" (*.jpg) |*.jpg");
+    request.startFolder = platform::picturesFolder();
+    const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
+    if (!chosen.accepted)
+        return;
+    QFile file(chosen.path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        platform::interaction().showMessage(rsnopicture);
+        return;
+    }
+    if (format == "jpeg") {
+        m_picture = bytes;
+    } else {
+        // Stored as a JPEG whatever the file was.
+        QBuffer jpeg(&m_picture);
+        jpeg.open(QIODevice::WriteOnly);
+        image.save(&jpeg, "JPEG");
+    }
+    m_pictureChange = PictureChange::Loaded;
+    showPicture(m_picture);
+    PageControl->setTabVisible(1, true);
+    PageControl->setCurrentIndex(1);
+    ToolButton_Image->setEnabled(false);
+    ToolButton_DelPicture->setEnabled(true);
+}
+
+void TTeileEditForm::ToolButton_DelPictureClick()
+{
+    Image->clear();
+    m_picture.clear();
+    m_pictureChange = PictureChange::Removed;
+    ToolButton_DelPicture->setEnabled(false);
+    ToolButton_Image->setEnabled(true);
+    PageControl->setCurrentIndex(0);
+    PageControl->setTabVisible(1, false);
+}
+
+void TTeileEditForm::ToolButton_BestandClick()
+{
+    if (TeileEditID <= 0)
+        return;
+    BestandPartID = TeileEditID;
+    BestandMode = 1;
+    if (platform::interaction().execDialog(TeileBestandDialog()) == TTeileBestandForm::ResultOk) {
+        Edit3->setText(QString::number(BestandNewStock));
+        colorStockLabel(BestandNewStock);
+    }
+}
+
+void TTeileEditForm::BitBtn1Click()
+{
+    SavePart();
+}
+
+void TTeileEditForm::SavePart()
+{
+    platform::Interaction& ui = platform::interaction();
+    if (Edit1->text().trimmed().isEmpty()) {
+        ui.showMessage(rsenterpartname);
+        Edit1->setFocus();
+        return;
+    }
+    if (ComboBox_PartGroup->currentIndex() <= 0) {
+        ui.showMessage(rschoosegroup);
+        ComboBox_PartGroup->setFocus();
+        return;
+    }
+    platform::Query same(&DataModul->ZConnection);
+    same.sql() << QStringLiteral("select t.id as tid, t.bezeichnung from teile t")
+               << QStringLiteral("where t.locid = :locid and t.bezeichnung = :Part");
+    same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    same.setParam(QStringLiteral("Part"), Edit1->text());
+    same.open();
+    for (same.first(); !same.eof(); same.next())
+        if (same.fieldByName(QStringLiteral("tid")).asInteger() != TeileEditID) {
+            ui.showMessage(rsrecordexists);
+            Edit1->setFocus();
+            return;
+        }
+    if (TeileEditID <= 0) {
+        InsertPart();
+    } else if (!UpdatePart()) {
+        ui.warning(rspartgone);
+        return;
+    }
+    done(ResultOk);
+}
+
+void TTeileEditForm::bindPicture(platform::Query& q) const
+{
+    if (m_pictureChange == PictureChange::Loaded)
+        q.paramByName(QStringLiteral("image")).setAsBlob(m_picture);
+    else
+        q.paramByName(QStringLiteral("image")).clear();
+}
+
+void TTeileEditForm::InsertPart()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("insert into teile")
+            << QStringLiteral("(locid, bezeichnung, kurztext, info, lagerort, image, public, expert, bestand, hersteller_nr, lieferant_id, partgroup)")
+            << QStringLiteral("values (:locid, :bezeichnung, :kurztext, :info, :lagerort, :image, :public, :expert, :bestand,")
+            << QStringLiteral(":hersteller_nr, :lieferant_id, :partgroup)");
+    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    q.setParam(QStringLiteral("bezeichnung"), Edit1->text());
+    q.setParam(QStringLiteral("kurztext"), Edit2->text());
+    q.setParam(QStringLiteral("info"), Memo1->toPlainText());
+    q.setParam(QStringLiteral("lagerort"), Edit_Lagerort->text());
+    bindPicture(q);
+    q.setParam(QStringLiteral("public"), CheckBox1->isChecked() ? 1 : 0);
+    q.setParam(QStringLiteral("expert"), CheckBox2->isChecked() ? 1 : 0);
+    // An empty stock edit counts as 0.
+    q.setParam(QStringLiteral("bestand"), Edit3->text().toInt());
+    q.setParam(QStringLiteral("hersteller_nr"), Edit4->text());
+    q.setParam(QStringLiteral("lieferant_id"), TeileEditLieferantID);
+    q.setParam(QStringLiteral("partgroup"), SelectedCode(ComboBox_PartGroup));
+    q.execSql();
+    TeileEditID = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+}
+
+bool TTeileEditForm::UpdatePart()
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("update teile set")
+            << QStringLiteral("bezeichnung = :bezeichnung, kurztext = :kurztext, info = :info,");
+    if (m_pictureChange != PictureChange::None)
+        q.sql() << QStringLiteral("image = :image,");
+    q.sql() << QStringLiteral("public = :public, expert = :expert, partgroup = :partgroup, hersteller_nr = :hersteller_nr,")
+            << QStringLiteral("lieferant_id = :lieferant_id, lagerort = :lagerort")
+            << QStringLiteral("where id = :SQLID");
+    q.setParam(QStringLiteral("bezeichnung"), Edit1->text());
+    q.setParam(QStringLiteral("kurztext"), Edit2->text());
+    q.setParam(QStringLiteral("info"), Memo1->toPlainText());
+    if (m_pictureChange != PictureChange::None)
+        bindPicture(q);
+    q.setParam(QStringLiteral("public"), CheckBox1->isChecked() ? 1 : 0);
+    q.setParam(QStringLiteral("expert"), CheckBox2->isChecked() ? 1 : 0);
+    q.setParam(QStringLiteral("partgroup"), SelectedCode(ComboBox_PartGroup));
+    q.setParam(QStringLiteral("hersteller_nr"), Edit4->text());
+    q.setParam(QStringLiteral("lieferant_id"), TeileEditLieferantID);
+    q.setParam(QStringLiteral("lagerort"), Edit_Lagerort->text());
+    q.setParam(QStringLiteral("SQLID"), TeileEditID);
+    q.execSql();
+    // Unchanged values count no affected row: the row is looked for.
+    platform::Query exists(&DataModul->ZConnection);
+    exists.sql() << QStringLiteral("select id from teile where id = :SQLID");
+    exists.setParam(QStringLiteral("SQLID"), TeileEditID);
+    exists.open();
+    return !exists.isEmpty();
+}

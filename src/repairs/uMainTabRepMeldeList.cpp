@@ -1,0 +1,895 @@
+#include "repairs/uMainTabRepMeldeList.h"
+
+#include "repairs/RepairRecords.h"
+#include "repairs/RepairRecords_resstrings.h"
+#include "repairs/RepairsUi.h"
+#include "repairs/uMainTabRepMeldeList_resstrings.h"
+
+#include "documents/DruckenDialog.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/Session.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_usersets.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+std::vector<const platform::ResourceString*> umaintabrepmeldelist_ResourceStrings()
+{
+    return {KARVEX_UMAINTABREPMELDELIST_STRINGS(KARVEX_RS_POINTER)};
+}
+
+uMainTabRepMeldeList* MainTabRepMeldeList = nullptr;
+
+namespace {
+
+using platform::Query;
+
+platform::Query& lists()
+{
+    return DataModul->ZQuery_RepStatusMeldungList;
+}
+
+platform::Query& entries()
+{
+    return DataModul->ZQuery_RepStatusMeldungEntry;
+}
+
+// A transaction on the connection, rolled back unless committed. A session lost in the middle
+// has been rolled back by the server already; the rollback then only reconnects.
+class Transaction {
+public:
+    explicit Transaction(platform::Connection& connection) : m_connection(connection)
+    {
+        m_connection.exec(QStringLiteral("start transaction"));
+    }
+    ~Transaction()
+    {
+        if (m_open) {
+            try {
+                m_connection.exec(QStringLiteral("rollback"));
+            } catch (const platform::DbError&) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_connection.exec(QStringLiteral("commit"));
+        m_open = false;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    platform::Connection& m_connection;
+    bool m_open = true;
+};
+
+// The list reported now; by the user unless the type keeps its last changer.
+void markReported(platform::Connection& c, int slid, const QDateTime& now, std::optional<int> userId)
+{
+    Query reported(&c);
+    reported.sql() << QStringLiteral("update statuslisten set")
+                   << (userId ? QStringLiteral("status = 1, update_date = :update_date, update_user = :update_user")
+                              : QStringLiteral("status = 1, update_date = :update_date"))
+                   << QStringLiteral("where id = :slid");
+    reported.setParam(QStringLiteral("update_date"), now);
+    if (userId)
+        reported.setParam(QStringLiteral("update_user"), *userId);
+    reported.setParam(QStringLiteral("slid"), slid);
+    reported.execSql();
+}
+
+void setEntriesDone(platform::Connection& c, int slid)
+{
+    Query done(&c);
+    done.sql() << QStringLiteral("update statuslistentry set") << QStringLiteral("status = 1")
+               << QStringLiteral("where statuslist_id = :SLID");
+    done.setParam(QStringLiteral("SLID"), slid);
+    done.execSql();
+}
+
+// Each part used on the list's orders lowered by the amount booked on them; an order that is on
+// the list twice books once.
+void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress)
+{
+    Query parts(&c);
+    parts.sql() << QStringLiteral("select t.id as tid, t.bezeichnung, t.bestand, sum(mp.menge) as total")
+                << QStringLiteral("from (select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o")
+                << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
+                << QStringLiteral("left join teile t on (mp.part_id = t.id)")
+                << QStringLiteral("group by t.id");
+    parts.setParam(QStringLiteral("SLID"), slid);
+    parts.open();
+    if (parts.isEmpty())
+        return;
+    if (progress)
+        progress->begin(rsupdatepartsstock.text() + QStringLiteral(" ..."), QString(), parts.recordCount());
+    Query book(&c);
+    book.sql() << QStringLiteral("update teile set") << QStringLiteral("bestand = bestand - :total")
+               << QStringLiteral("where id = :tID");
+    for (parts.first(); !parts.eof(); parts.next()) {
+        const int total = parts.fieldByName(QStringLiteral("total")).asInteger();
+        if (progress)
+            progress->show({}, QString::number(total) + QStringLiteral(" x ")
+                                   + parts.fieldByName(QStringLiteral("bezeichnung")).asString());
+        if (!parts.fieldByName(QStringLiteral("tid")).isNull()) {
+            book.setParam(QStringLiteral("total"), total);
+            book.setParam(QStringLiteral("tID"), parts.fieldByName(QStringLiteral("tid")).asInteger());
+            book.execSql();
+        }
+        if (progress)
+            progress->advance();
+    }
+    if (progress)
+        progress->end();
+}
+
+// The orders of the list moved to the status; an order whose installation or row is gone stays.
+void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
+                           const QDateTime& now, const QString& typeText, StatusListProgress* progress)
+{
+    Query orders(&c);
+    orders.sql() << QStringLiteral("select distinct m.id, sle.statuslist_id, m.status, m.emptying, m.repdone,")
+                 << QStringLiteral("CONCAT (m.id, ': ', a.bezeichnung, ' - ', ar.rowname, ' (', m.level, ') ', ' - ',  m.position) as Auftrag")
+                 << QStringLiteral("from mandate m")
+                 << QStringLiteral("inner join statuslistentry as sle on (m.id = sle.mandat_id)")
+                 << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
+                 << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
+                 << QStringLiteral("where sle.statuslist_id = :slid");
+    orders.setParam(QStringLiteral("slid"), slid);
+    orders.open();
+    if (progress)
+        progress->begin(rsupdatestatuslists.text() + QStringLiteral(" ..."), typeText, orders.recordCount());
+    Query move(&c);
+    move.sql() << QStringLiteral("update mandate m")
+               << QStringLiteral("set m.status = :MandatStatus, m.emptying = :Empty, m.repdone = :RepDone,")
+               << QStringLiteral("m.laststatus_date = :LastStatusDate, m.laststatus_user = :LastStatusUser")
+               << QStringLiteral("where m.id = :SQLID");
+    move.setParam(QStringLiteral("MandatStatus"), orderStatus);
+    move.setParam(QStringLiteral("RepDone"), booking);
+    move.setParam(QStringLiteral("LastStatusDate"), now);
+    move.setParam(QStringLiteral("LastStatusUser"), userId);
+    for (orders.first(); !orders.eof(); orders.next()) {
+        if (progress)
+            progress->show(orders.fieldByName(QStringLiteral("Auftrag")).asString(), {});
+        move.setParam(QStringLiteral("Empty"),
+                      ClosedOrderEmptying(orderStatus, clearing, orders.fieldByName(QStringLiteral("emptying")).asInteger()));
+        move.setParam(QStringLiteral("SQLID"), orders.fieldByName(QStringLiteral("id")).asInteger());
+        move.execSql();
+        if (progress)
+            progress->advance();
+    }
+    if (progress)
+        progress->end();
+    markReported(c, slid, now, userId);
+    if (booking == 1)
+        bookListParts(c, slid, progress);
+}
+
+// The main window's progress panel. It lets the window repaint now and then while a long list
+// closes; user input waits until the close is done.
+class PanelProgress : public StatusListProgress {
+public:
+    PanelProgress(TKarvex_MainForm& form, QLabel* caption) : m_form(form), m_caption(caption) {}
+    ~PanelProgress() override { m_form.Panel_ProgressBar->hide(); }
+    void begin(const QString& caption, const QString& label, int maximum) override
+    {
+        m_caption->setText(caption);
+        m_form.Label_ProgressBar->setText(label);
+        m_form.ProgressBar->setRange(0, maximum);
+        m_form.ProgressBar->setValue(0);
+        m_form.Panel_ProgressBar->show();
+        repaint();
+    }
+    void show(const QString& caption, const QString& label) override
+    {
+        if (!caption.isEmpty())
+            m_caption->setText(caption);
+        if (!label.isEmpty())
+            m_form.Label_ProgressBar->setText(label);
+    }
+    void advance() override
+    {
+        m_form.ProgressBar->setValue(m_form.ProgressBar->value() + 1);
+        if (m_sinceRepaint.elapsed() >= RepaintMs)
+            repaint();
+    }
+    void end() override { m_form.Panel_ProgressBar->hide(); }
+
+private:
+    static constexpr int RepaintMs = 40;
+    void repaint()
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_sinceRepaint.start();
+    }
+    TKarvex_MainForm& m_form;
+    QLabel* m_caption;
+    QElapsedTimer m_sinceRepaint;
+};
+
+// The group text the notice row was appended with, so that it is found again after a change of
+// language.
+QString appendedNoticeGroup;
+
+bool isStatusListNoticeGroup(const QString& group)
+{
+    return group.startsWith(QLatin1String(rsnoticegroupstatuslists.source))
+           || group.startsWith(rsnoticegroupstatuslists.text())
+           || (!appendedNoticeGroup.isEmpty() && group.startsWith(appendedNoticeGroup));
+}
+
+bool mayEditLists()
+{
+    return CurrentUser.rrepe == 1 || CurrentUser.IsExpert;
+}
+
+}  // namespace
+
+int ClosedOrderEmptying(int orderStatus, int clearing, int current)
+{
+    if (orderStatus == RepairCodes::OrderWaitingForClearing)
+        return clearing;
+    if (orderStatus == RepairCodes::OrderReleased
+        && (current == RepairCodes::EmptyingNecessary || current == RepairCodes::EmptyingDone))
+        return RepairCodes::EmptyingDone;
+    return current;
+}
+
+StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
+                                StatusListProgress* progress)
+{
+    Transaction transaction(connection);
+    // The lock holds off a close of the same list elsewhere until this one is committed; that one
+    // then finds the list reported.
+    Query list(&connection);
+    list.sql() << QStringLiteral("select sl.id, sl.typ, sl.status, ") + CallTyp_SetText(QStringLiteral("sl.typ"))
+               << QStringLiteral("from statuslisten sl") << QStringLiteral("where sl.id = :slid and sl.locid = :locid")
+               << QStringLiteral("for update");
+    list.setParam(QStringLiteral("slid"), slid);
+    list.setParam(QStringLiteral("locid"), locationId);
+    list.open();
+    if (list.isEmpty())
+        return StatusListClose::Unchanged;
+    if (list.fieldByName(QStringLiteral("status")).asInteger() != 0)
+        return StatusListClose::AlreadyReported;
+    const QString typeText = list.fieldByName(QStringLiteral("CallTyp_SetText")).asString();
+    const QDateTime now = QDateTime::currentDateTime();
+    using namespace RepairCodes;
+    switch (list.fieldByName(QStringLiteral("typ")).asInteger()) {
+    case ListTypeClearingNeeded:
+    case ListTypeClearingAgain:
+        closeStatusListOrders(connection, userId, slid, OrderWaitingForClearing, EmptyingNecessary, 0, now, typeText,
+                              progress);
+        break;
+    case ListTypeClearingDone:
+        setEntriesDone(connection, slid);
+        markReported(connection, slid, now, std::nullopt);
+        break;
+    case ListTypeRepaired:
+        closeStatusListOrders(connection, userId, slid, OrderReleased, EmptyingNecessary, 1, now, typeText, progress);
+        setEntriesDone(connection, slid);
+        break;
+    default:
+        return StatusListClose::Unchanged;
+    }
+    transaction.commit();
+    return StatusListClose::Closed;
+}
+
+std::optional<int> SearchRepListID(const QString& text)
+{
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
+
+QString StatusListNoticeMessage(int n)
+{
+    return QString::number(n) + u' ' + (n == 1 ? rsnoticereport.text() : rsnoticereports.text()) + u' '
+           + rsnotclosed.text();
+}
+
+void RefreshStatusListNotice()
+{
+    Query open(&DataModul->ZConnection);
+    open.sql() << QStringLiteral("select count(*) as n from statuslisten sl")
+               << QStringLiteral("where sl.locid = :locid and sl.status = 0")
+               << QStringLiteral("and exists (select 1 from statuslistentry sle where sle.statuslist_id = sl.id)");
+    open.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    open.open();
+    const int n = open.fieldByName(QStringLiteral("n")).asInteger();
+
+    platform::MemDataset& notices = DataModul->MemDataset;
+    if (!notices.active())
+        notices.open();
+    notices.first();
+    while (!notices.eof()) {
+        if (isStatusListNoticeGroup(notices.fieldByName(QStringLiteral("Group")).asString()))
+            notices.deleteRecord();
+        else
+            notices.next();
+    }
+    if (n >= 1) {
+        appendedNoticeGroup = rsnoticegroupstatuslists.text();
+        notices.appendRecord({appendedNoticeGroup, StatusListNoticeMessage(n)});
+    }
+    Q_EMIT session().noticesChanged(!notices.isEmpty());
+}
+
+bool HasStatusListNotice()
+{
+    if (!DataModul)
+        return false;
+    const platform::MemDataset& notices = DataModul->MemDataset;
+    if (!notices.active() || !(CurrentUser.rrepe == 1 || (CurrentUser.IsExpert && !notices.isEmpty())))
+        return false;
+    const int group = notices.fieldIndex(QStringLiteral("Group"));
+    for (int row = 0; row < notices.recordCount(); ++row)
+        if (isStatusListNoticeGroup(notices.valueAt(row, group).toString()))
+            return true;
+    return false;
+}
+
+// --- The tab ---
+
+uMainTabRepMeldeList::uMainTabRepMeldeList(TKarvex_MainForm& mainForm) : QObject(&mainForm)
+{
+    MainTabRepMeldeList = this;
+    ComboBox_RepMessageFilter = mainForm.PageControl<QComboBox>("ComboBox_RepMessageFilter");
+    ComboBox_ListenTypFilter = mainForm.PageControl<QComboBox>("ComboBox_ListenTypFilter");
+    ToolButton_RepMessageListDone = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListDone");
+    ToolButton_RepMessageListDel = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListDel");
+    ToolButton_RepMessageListPrint = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListPrint");
+    ToolButton_RepMessageListDetailsVisible = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListDetailsVisible");
+    ToolButton_RepMessageListDetailsVisibleOff =
+        mainForm.PageControl<QToolButton>("ToolButton_RepMessageListDetailsVisibleOff");
+    DBGrid_RepStatusMeldeList = mainForm.DBGrid_RepStatusMeldeList;
+    DBGrid_RepStatusMeldeListEntry = mainForm.DBGrid_RepStatusMeldeListEntry;
+    buildControls(mainForm);
+
+    lists().setKeyField(QStringLiteral("slid"));
+    entries().setKeyField(QStringLiteral("sleid"));
+    const QColor reported = QApplication::palette().color(QPalette::Dark);
+    DBGrid_RepStatusMeldeList->setPaintHook([reported](platform::CellPaint& cell) {
+        if (!cell.selected)
+            cell.textColor = cell.value(QStringLiteral("status")).toInt() == 1 ? reported : QColor(Qt::black);
+    });
+    DBGrid_RepStatusMeldeListEntry->setPaintHook([reported](platform::CellPaint& cell) {
+        if (!cell.selected)
+            cell.textColor = cell.value(QStringLiteral("slestatus")).toInt() == 1 ? reported : QColor(Qt::black);
+        if (cell.fieldName == QLatin1String("risiko")) {
+            const int risiko = cell.value().toInt();
+            if (risiko > 0) {
+                cell.picture = RiskPicture(risiko);
+                cell.text.clear();
+            }
+        }
+    });
+    for (platform::DBGrid* grid : {DBGrid_RepStatusMeldeList, DBGrid_RepStatusMeldeListEntry})
+        grid->setRowSelect(true);
+    lists().setAfterScroll([this](platform::DataSet&) { ZQuery_RepStatusMeldungListAfterScroll(); });
+
+    auto guarded = [this](void (uMainTabRepMeldeList::*handler)()) {
+        return [this, handler] {
+            if (!m_filling)
+                RunGuarded([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(DateTimePicker3, &QDateEdit::dateChanged, this, guarded(&uMainTabRepMeldeList::DateTimePicker3Change));
+    connect(DateTimePicker4, &QDateEdit::dateChanged, this, guarded(&uMainTabRepMeldeList::DateTimePicker4Change));
+    connect(ComboBox_RepMessageFilter, &QComboBox::currentIndexChanged, this,
+            guarded(&uMainTabRepMeldeList::ComboBox_RepMessageFilterChange));
+    connect(ComboBox_ListenTypFilter, &QComboBox::currentIndexChanged, this,
+            guarded(&uMainTabRepMeldeList::ComboBox_ListenTypFilterChange));
+    connect(RepList_Search_Edit, &QLineEdit::textChanged, this, guarded(&uMainTabRepMeldeList::RepList_Search_EditChange));
+    connect(ToolButton_RepMessageListDel, &QToolButton::clicked, this,
+            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDelClick));
+    connect(ToolButton_RepMessageListPrint, &QToolButton::clicked, this,
+            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListPrintClick));
+    connect(ToolButton_RepMessageListDone, &QToolButton::clicked, this,
+            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick));
+    connect(ToolButton_RepMessageListDetailsVisible, &QToolButton::clicked, this,
+            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleClick));
+    connect(ToolButton_RepMessageListDetailsVisibleOff, &QToolButton::clicked, this,
+            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleOffClick));
+}
+
+uMainTabRepMeldeList::~uMainTabRepMeldeList()
+{
+    if (DataModul)
+        lists().setAfterScroll({});
+    if (MainTabRepMeldeList == this)
+        MainTabRepMeldeList = nullptr;
+}
+
+// The date pickers and the search field join the page's filter row; the entries grid moves into
+// its group box on Panel53; the progress panel gets its caption.
+void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
+{
+    QWidget* bar = ComboBox_RepMessageFilter->parentWidget();
+    auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
+    DateTimePicker3 = named(new QDateEdit(bar), "DateTimePicker3");
+    DateTimePicker4 = named(new QDateEdit(bar), "DateTimePicker4");
+    for (QDateEdit* picker : {DateTimePicker3, DateTimePicker4}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    Label_RepListSearch = plainLabel(bar, "Label_RepListSearch");
+    RepList_Search_Edit = named(new QLineEdit(bar), "RepList_Search_Edit");
+    RepList_Search_Edit->setMaximumWidth(90);
+    if (row) {
+        const int at = row->indexOf(ComboBox_ListenTypFilter);
+        row->insertWidget(at, DateTimePicker3);
+        row->insertWidget(at + 1, DateTimePicker4);
+        row->insertWidget(row->count() - 1, Label_RepListSearch);
+        row->insertWidget(row->count() - 1, RepList_Search_Edit);
+    }
+    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
+        {ToolButton_RepMessageListDone, QStyle::SP_DialogApplyButton},
+        {ToolButton_RepMessageListDel, QStyle::SP_TrashIcon},
+        {ToolButton_RepMessageListPrint, QStyle::SP_FileDialogContentsView},
+        {ToolButton_RepMessageListDetailsVisible, QStyle::SP_TitleBarUnshadeButton},
+        {ToolButton_RepMessageListDetailsVisibleOff, QStyle::SP_TitleBarShadeButton}};
+    for (const auto& [button, icon] : icons)
+        button->setIcon(button->style()->standardIcon(icon));
+    for (QToolButton* details : {ToolButton_RepMessageListDetailsVisible, ToolButton_RepMessageListDetailsVisibleOff})
+        details->setCheckable(true);
+    ToolButton_RepMessageListDetailsVisible->setAutoExclusive(true);
+    ToolButton_RepMessageListDetailsVisibleOff->setAutoExclusive(true);
+    ToolButton_RepMessageListDetailsVisible->setChecked(true);
+
+    auto* split = qobject_cast<QSplitter*>(DBGrid_RepStatusMeldeListEntry->parentWidget());
+    Panel53 = named(new QFrame(mainForm.TabSheet_CallList), "Panel53");
+    auto* panel = new QVBoxLayout(Panel53);
+    panel->setContentsMargins(0, 0, 0, 0);
+    GroupBox2 = named(new QGroupBox(Panel53), "GroupBox2");
+    auto* box = new QVBoxLayout(GroupBox2);
+    panel->addWidget(GroupBox2);
+    const int at = split ? split->indexOf(DBGrid_RepStatusMeldeListEntry) : -1;
+    box->addWidget(DBGrid_RepStatusMeldeListEntry);
+    if (split)
+        split->insertWidget(at, Panel53);
+
+    GroupBox_ListProgessLabel = plainLabel(mainForm.Panel_ProgressBar, "GroupBox_ListProgessLabel");
+    if (auto* progress = qobject_cast<QBoxLayout*>(mainForm.Panel_ProgressBar->layout()))
+        progress->insertWidget(0, GroupBox_ListProgessLabel);
+}
+
+void uMainTabRepMeldeList::SetCallListCaptions()
+{
+    GroupBox2->setTitle(rsdetaildata);
+    ToolButton_RepMessageListDone->setToolTip(rslistdone);
+    ToolButton_RepMessageListDel->setToolTip(rslistentrydelete);
+    ToolButton_RepMessageListPrint->setToolTip(rslistprint);
+    ToolButton_RepMessageListDetailsVisible->setToolTip(rsdetailsshow);
+    ToolButton_RepMessageListDetailsVisibleOff->setToolTip(rsdetailshide);
+    ComboBox_RepMessageFilter->setToolTip(rsselectdata);
+    ComboBox_ListenTypFilter->setToolTip(rsfilterdata);
+    Label_RepListSearch->setText(rslist);
+}
+
+void uMainTabRepMeldeList::ShowCallListTab()
+{
+    m_filling = true;
+    SetCallListCaptions();
+    const QDate today = QDate::currentDate();
+    DateTimePicker3->setDate(QDate(today.year(), today.month(), 1));
+    DateTimePicker4->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    ComboBox_RepMessageFilter->clear();
+    ComboBox_RepMessageFilter->addItems({rsallrecords, rsopenlists, rsclosedlists});
+    ComboBox_RepMessageFilter->setCurrentIndex(0);
+    auto emptying = [](const platform::ResourceString& option) { return rsemptying.text() + u' ' + option.text(); };
+    ComboBox_ListenTypFilter->clear();
+    ComboBox_ListenTypFilter->addItems({QString(), emptying(rsemptyingnecessary), emptying(rsemptyingagain),
+                                        emptying(rsemptyingsucess), rsrepdone});
+    ComboBox_ListenTypFilter->setCurrentIndex(0);
+
+    Query sets(&DataModul->ZConnection);
+    sets.sql() << QStringLiteral("select src, flt, srto from usersets where users_id = :uid and dbg = :dbg");
+    sets.setParam(QStringLiteral("uid"), CurrentUser.Id);
+    sets.setParam(QStringLiteral("dbg"), GridId);
+    sets.open();
+    if (!sets.isEmpty()) {
+        auto choose = [](QComboBox* box, int index) {
+            if (index >= 0 && index < box->count())
+                box->setCurrentIndex(index);
+        };
+        choose(ComboBox_RepMessageFilter, sets.fieldByName(QStringLiteral("src")).asInteger());
+        choose(ComboBox_ListenTypFilter, sets.fieldByName(QStringLiteral("flt")).asInteger());
+        const bool shown = sets.fieldByName(QStringLiteral("srto")).asInteger() != 0;
+        (shown ? ToolButton_RepMessageListDetailsVisible : ToolButton_RepMessageListDetailsVisibleOff)->setChecked(true);
+        Panel53->setVisible(shown);
+    }
+    m_filling = false;
+    if (ComboBox_ListenTypFilter->currentIndex() > 0)
+        ComboBox_ListenTypFilterChange();
+    OpenStatusLists();
+    SetCallListGridColumns();
+    ZQuery_RepStatusMeldungListAfterScroll();
+}
+
+void uMainTabRepMeldeList::SetCallListGridColumns()
+{
+    if (!lists().active())
+        return;
+    const platform::GridColors colors = ConfiguredGridColors();
+    DBGrid_RepStatusMeldeList->setColors(colors);
+    DBGrid_RepStatusMeldeListEntry->setColors(colors);
+    if (!LoadUserGridLayout(DBGrid_RepStatusMeldeList))
+        DBGrid_RepStatusMeldeList->setColumns({{QStringLiteral("slid"), rslist.text(), 0, true},
+                                               {QStringLiteral("Status_SetText"), rsstatus.text(), 0, true},
+                                               {QStringLiteral("erstellt_date"), rscreated.text(), 0, true},
+                                               {QStringLiteral("update_date"), rsupdated.text(), 0, true},
+                                               {QStringLiteral("CallTyp_SetText"), rslisttype.text(), 0, true},
+                                               {QStringLiteral("SLE_RecCount"), rsentries.text(), 0, true},
+                                               {QStringLiteral("last_user"), rseditedby.text(), 0, true}});
+    if (!LoadUserGridLayout(DBGrid_RepStatusMeldeListEntry))
+        DBGrid_RepStatusMeldeListEntry->setColumns({{QStringLiteral("sleid"), rsentry.text(), 0, true},
+                                                    {QStringLiteral("risiko"), rsrisk.text(), 0, true},
+                                                    {QStringLiteral("repid"), rsorder.text(), 0, true},
+                                                    {QStringLiteral("anlage"), rsinstallation.text(), 0, true},
+                                                    {QStringLiteral("rowname"), rsrow.text(), 0, true},
+                                                    {QStringLiteral("level"), rslevel.text(), 0, true},
+                                                    {QStringLiteral("position"), rsposition.text(), 0, true},
+                                                    {QStringLiteral("groupname"), rsgroup.text(), 0, true},
+                                                    {QStringLiteral("bauteil"), rspart.text(), 0, true},
+                                                    {QStringLiteral("bincount"), rsbins.text(), 0, true}});
+}
+
+void uMainTabRepMeldeList::SaveCallListSettings()
+{
+    SaveUserGridLayout(DBGrid_RepStatusMeldeList);
+    SaveUserGridLayout(DBGrid_RepStatusMeldeListEntry);
+    SaveUserSet(GridId, 0, qMax(0, ComboBox_RepMessageFilter->currentIndex()), 0,
+                ToolButton_RepMessageListDetailsVisibleOff->isChecked() ? 0 : 1,
+                qMax(0, ComboBox_ListenTypFilter->currentIndex()));
+}
+
+void uMainTabRepMeldeList::OpenStatusLists()
+{
+    openStatusLists(std::nullopt);
+}
+
+void uMainTabRepMeldeList::openStatusLists(std::optional<int> alsoShow)
+{
+    Query& q = lists();
+    Query& e = entries();
+    q.close();
+    e.close();
+    const QString search = RepList_Search_Edit->text();
+    const std::optional<int> searchId = search.isEmpty() ? std::nullopt : SearchRepListID(search);
+    if (!search.isEmpty() && !searchId) {
+        // No list has such an id: the grid stays empty.
+        ZQuery_RepStatusMeldungListAfterScroll();
+        return;
+    }
+    q.sql().clear();
+    q.sql() << QStringLiteral("select sl.id as slid, sl.typ, sl.status,")
+            << QStringLiteral("DATE_FORMAT(sl.erstellt_date, '%d.%m.%Y - %H:%i') as erstellt_date,")
+            << QStringLiteral("DATE_FORMAT(sl.update_date, '%d.%m.%Y - %H:%i') as update_date,")
+            << Status_SetText(StatusCodes::StatusList, QStringLiteral("sl.status")) + u','
+            << CallTyp_SetText(QStringLiteral("sl.typ")) + u','
+            << UserDisplayNameSql(QStringLiteral("u")) + QStringLiteral(" as last_user,")
+            << QStringLiteral("(select count(statuslist_id) from statuslistentry sle where sle.statuslist_id = sl.id) as SLE_RecCount")
+            << QStringLiteral("from statuslisten sl")
+            << QStringLiteral("left join users u on (sl.update_user = u.id)")
+            << QStringLiteral("where sl.locid = :locid and (");
+    switch (ComboBox_RepMessageFilter->currentIndex()) {
+    case 1: q.sql() << QStringLiteral("(sl.erstellt_date BETWEEN :von and :bis and sl.status = 0)"); break;
+    case 2: q.sql() << QStringLiteral("(sl.erstellt_date BETWEEN :von and :bis and sl.status = 1)"); break;
+    default: q.sql() << QStringLiteral("(sl.erstellt_date BETWEEN :von and :bis or sl.status = 0)"); break;
+    }
+    if (searchId)
+        q.sql() << QStringLiteral("or sl.id = :SearchRepListID");
+    if (alsoShow)
+        q.sql() << QStringLiteral("or sl.id = :alsoShow");
+    q.sql() << QStringLiteral(")") << QStringLiteral("order by sl.update_date desc");
+    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    // Both ends at midnight: the to-day itself is not in the range.
+    q.setParam(QStringLiteral("von"), QDateTime(DateTimePicker3->date(), QTime(0, 0)));
+    q.setParam(QStringLiteral("bis"), QDateTime(DateTimePicker4->date(), QTime(0, 0)));
+    if (searchId)
+        q.setParam(QStringLiteral("SearchRepListID"), *searchId);
+    if (alsoShow)
+        q.setParam(QStringLiteral("alsoShow"), *alsoShow);
+    q.open();
+
+    e.sql().clear();
+    e.sql() << QStringLiteral("select sle.id as sleid, sle.statuslist_id, sle.mandat_id, sle.status as slestatus,")
+            << QStringLiteral("a.Bezeichnung as anlage, ar.rowname, m.id as repid, m.level, m.position, m.bins, m.bincount,")
+            << QStringLiteral("tg.bezeichnung as groupname,")
+            << QStringLiteral("if (m.bauteil_id = -1, m.partbezeichnung, t.bezeichnung) as bauteil,")
+            << QStringLiteral("m.ticket, m.risiko, m.status as mstatus,")
+            << Risiko_SetText(QStringLiteral("m.risiko"))
+            << QStringLiteral("from statuslistentry sle")
+            << QStringLiteral("left join statuslisten sl on (sle.statuslist_id = sl.id)")
+            << QStringLiteral("left join mandate m on (sle.mandat_id = m.id)")
+            << QStringLiteral("left join anlagen a on (m.anlage_id = a.id)")
+            << QStringLiteral("left join anlagenrows ar on (m.row_id = ar.id)")
+            << QStringLiteral("left join teilegroups tg on (m.group_id = tg.id)")
+            << QStringLiteral("left join teile t on (m.bauteil_id = t.id)")
+            << QStringLiteral("where sl.locid = :locid")
+            << QStringLiteral("order by sle.id");
+    e.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    e.setFilter(QStringLiteral("statuslist_id = %1").arg(selectedListId()));
+    e.open();
+    e.setMasterLink(&q, QStringLiteral("slid"), QStringLiteral("statuslist_id"));
+    e.setFiltered(true);
+    ZQuery_RepStatusMeldungListAfterScroll();
+}
+
+int uMainTabRepMeldeList::selectedListId() const
+{
+    const Query& q = DataModul->ZQuery_RepStatusMeldungList;
+    if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("slid")).isNull())
+        return -1;
+    return q.fieldByName(QStringLiteral("slid")).asInteger();
+}
+
+void uMainTabRepMeldeList::ZQuery_RepStatusMeldungListAfterScroll()
+{
+    const int slid = selectedListId();
+    // Setting a filter moves to the first entry; the same list keeps the entry chosen.
+    const QString entryFilter = QStringLiteral("statuslist_id = %1").arg(slid);
+    if (entries().active() && entries().filter() != entryFilter)
+        entries().setFilter(entryFilter);
+    const bool selected = slid > 0;
+    ToolButton_RepMessageListPrint->setEnabled(selected);
+    ToolButton_RepMessageListDone->setEnabled(false);
+    ToolButton_RepMessageListDel->setEnabled(false);
+    if (!selected || !mayEditLists())
+        return;
+    const Query& q = lists();
+    if (q.fieldByName(QStringLiteral("status")).asInteger() != 0)
+        return;
+    const bool hasEntries = q.fieldByName(QStringLiteral("SLE_RecCount")).asInteger() > 0;
+    ToolButton_RepMessageListDone->setEnabled(hasEntries);
+    switch (q.fieldByName(QStringLiteral("typ")).asInteger()) {
+    case RepairCodes::ListTypeClearingDone:
+    case RepairCodes::ListTypeClearingAgain:
+    case RepairCodes::ListTypeRepaired: ToolButton_RepMessageListDel->setEnabled(!hasEntries); break;
+    default: ToolButton_RepMessageListDel->setEnabled(true); break;
+    }
+}
+
+void uMainTabRepMeldeList::DateTimePicker3Change()
+{
+    if (DateTimePicker3->date() > DateTimePicker4->date()) {
+        const QSignalBlocker block(DateTimePicker4);
+        DateTimePicker4->setDate(DateTimePicker3->date());
+    }
+    OpenStatusLists();
+}
+
+void uMainTabRepMeldeList::DateTimePicker4Change()
+{
+    if (DateTimePicker4->date() < DateTimePicker3->date()) {
+        const QSignalBlocker block(DateTimePicker3);
+        DateTimePicker3->setDate(DateTimePicker4->date());
+    }
+    OpenStatusLists();
+}
+
+void uMainTabRepMeldeList::ComboBox_RepMessageFilterChange()
+{
+    OpenStatusLists();
+}
+
+void uMainTabRepMeldeList::ComboBox_ListenTypFilterChange()
+{
+    static const char* const filters[] = {"", "typ = 0", "typ = 2", "typ = 1", "typ = 4"};
+    const int index = ComboBox_ListenTypFilter->currentIndex();
+    lists().setFilter(index >= 0 && index < 5 ? QLatin1String(filters[index]) : QString());
+    lists().setFiltered(true);
+    ZQuery_RepStatusMeldungListAfterScroll();
+}
+
+void uMainTabRepMeldeList::RepList_Search_EditChange()
+{
+    Query& q = lists();
+    const QString search = RepList_Search_Edit->text();
+    if (!search.isEmpty()) {
+        try {
+            OpenStatusLists();
+            entries().setFiltered(false);
+            q.setFilter(QStringLiteral("slid LIKE ") + FilterLiteral(u'*' + search + u'*'));
+            q.setFiltered(true);
+        } catch (const platform::FilterError&) {
+        }
+    } else {
+        q.setFilter(QString());
+        q.setFiltered(true);
+        OpenStatusLists();
+    }
+    if (const std::optional<int> id = SearchRepListID(search); id && q.active())
+        q.locate(QStringLiteral("slid"), *id);
+    ZQuery_RepStatusMeldungListAfterScroll();
+}
+
+void uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleClick()
+{
+    ToolButton_RepMessageListDetailsVisible->setChecked(true);
+    Panel53->setVisible(true);
+}
+
+void uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleOffClick()
+{
+    ToolButton_RepMessageListDetailsVisibleOff->setChecked(true);
+    Panel53->setVisible(false);
+}
+
+void uMainTabRepMeldeList::DeleteStatusListItem(int mode)
+{
+    platform::Connection& c = DataModul->ZConnection;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (mode == 0) {
+        Query& e = entries();
+        if (!e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("mstatus")).asInteger() != 0)
+            return;
+        const int slid = e.fieldByName(QStringLiteral("statuslist_id")).asInteger();
+        Transaction transaction(c);
+        // The order as it is now: one whose clearing list was reported meanwhile stays on it.
+        Query reset(&c);
+        reset.sql() << QStringLiteral("update mandate set") << QStringLiteral("status = -1, emptying = 1,")
+                    << QStringLiteral("laststatus_date = :now, laststatus_user = :userid")
+                    << QStringLiteral("where id = :mid and status = 0");
+        reset.setParam(QStringLiteral("now"), now);
+        reset.setParam(QStringLiteral("userid"), CurrentUser.Id);
+        reset.setParam(QStringLiteral("mid"), e.fieldByName(QStringLiteral("mandat_id")).asInteger());
+        reset.execSql();
+        if (reset.rowsAffected() == 0)
+            return;
+        Query entry(&c);
+        entry.sql() << QStringLiteral("delete from statuslistentry") << QStringLiteral("where id = :sleid");
+        entry.setParam(QStringLiteral("sleid"), e.fieldByName(QStringLiteral("sleid")).asInteger());
+        entry.execSql();
+        Query touch(&c);
+        touch.sql() << QStringLiteral("update statuslisten set") << QStringLiteral("update_date = :now, update_user = :userid")
+                    << QStringLiteral("where id = :slid");
+        touch.setParam(QStringLiteral("now"), now);
+        touch.setParam(QStringLiteral("userid"), CurrentUser.Id);
+        touch.setParam(QStringLiteral("slid"), slid);
+        touch.execSql();
+        transaction.commit();
+        return;
+    }
+    const int slid = selectedListId();
+    if (slid <= 0)
+        return;
+    Query list(&c);
+    list.sql() << QStringLiteral("delete from statuslisten")
+               << QStringLiteral("where id = :slid and not exists (select 1 from statuslistentry sle where sle.statuslist_id = :slid)");
+    list.setParam(QStringLiteral("slid"), slid);
+    list.execSql();
+}
+
+void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
+{
+    const int slid = selectedListId();
+    if (slid <= 0 || !platform::interaction().confirm(rsreallydeleterecord))
+        return;
+    DeleteStatusListItem(0);
+    Query left(&DataModul->ZConnection);
+    left.sql() << QStringLiteral("select count(*) as n from statuslistentry where statuslist_id = :slid");
+    left.setParam(QStringLiteral("slid"), slid);
+    left.open();
+    if (left.fieldByName(QStringLiteral("n")).asInteger() == 0)
+        DeleteStatusListItem(1);
+    refreshLists(slid);
+    if (DataModul->ZQuery_Mandate.active())
+        DataModul->ZQuery_Mandate.refresh();
+    RefreshStatusListNotice();
+}
+
+void uMainTabRepMeldeList::refreshLists(int slid)
+{
+    Query& q = lists();
+    if (!q.active()) {
+        OpenStatusLists();
+        return;
+    }
+    q.refresh();
+    entries().refresh();
+    if (slid > 0)
+        q.locate(QStringLiteral("slid"), slid);
+    ZQuery_RepStatusMeldungListAfterScroll();
+}
+
+void uMainTabRepMeldeList::ToolButton_RepMessageListPrintClick()
+{
+    const int slid = selectedListId();
+    if (slid > 0)
+        printStatusList(slid);
+}
+
+void uMainTabRepMeldeList::printStatusList(int slid)
+{
+    withListAlone(slid, [&](const QString& filter) {
+        documents::ShowPrintDialog(ReportKinds::StatusListen, slid, filter,
+                                   {DBGrid_RepStatusMeldeList, DBGrid_RepStatusMeldeListEntry});
+    });
+}
+
+void uMainTabRepMeldeList::withListAlone(int slid, const std::function<void(const QString& filter)>& step)
+{
+    Query& q = lists();
+    Query& e = entries();
+    const QString filter = q.filter();
+    const bool filtered = q.filtered();
+    const int sleid = e.active() && !e.isEmpty() ? e.fieldByName(QStringLiteral("sleid")).asInteger() : 0;
+    const QString only = QStringLiteral("slid = %1").arg(slid);
+    q.setFilter(only);
+    q.setFiltered(true);
+    const bool added = q.isEmpty();
+    if (added) {
+        openStatusLists(slid);
+        q.setFilter(only);
+        q.setFiltered(true);
+    }
+    for (QWidget* grid : {static_cast<QWidget*>(DBGrid_RepStatusMeldeList), static_cast<QWidget*>(DBGrid_RepStatusMeldeListEntry)})
+        grid->setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([&] {
+        if (added)
+            OpenStatusLists();
+        q.setFilter(filter);
+        q.setFiltered(filtered);
+        q.locate(QStringLiteral("slid"), slid);
+        if (sleid > 0 && e.active())
+            e.locate(QStringLiteral("sleid"), sleid);
+        for (QWidget* grid : {static_cast<QWidget*>(DBGrid_RepStatusMeldeList), static_cast<QWidget*>(DBGrid_RepStatusMeldeListEntry)})
+            grid->setUpdatesEnabled(true);
+        ZQuery_RepStatusMeldungListAfterScroll();
+    });
+    step(filter);
+}
+
+void uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick()
+{
+    const int slid = selectedListId();
+    if (slid <= 0)
+        return;
+    CloseSelectedStatusList(slid);
+    RefreshStatusListNotice();
+}
+
+void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
+{
+    if (lists().active() && lists().locate(QStringLiteral("slid"), slid)
+        && lists().fieldByName(QStringLiteral("status")).asInteger() == 1)
+        return;
+    auto* form = static_cast<TKarvex_MainForm*>(parent());
+    StatusListClose result;
+    {
+        const WaitCursor busy;
+        PanelProgress progress(*form, GroupBox_ListProgessLabel);
+        result = CloseStatusList(DataModul->ZConnection, AppConfig.LocationId, CurrentUser.Id, slid, &progress);
+    }
+    refreshLists(slid);
+    if (result != StatusListClose::Closed)
+        return;
+    if (platform::interaction().confirm(rsprintclosedlist))
+        printStatusList(slid);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/ResourceStringList.h"
+
+#define KARVEX_UMAINTABREPMELDELIST_STRINGS(X) \
+    X(rsdetaildata, "Detail Daten") \
+    X(rslistdone, "Liste abschließen") \
+    X(rslistentrydelete, "Listeneintrag löschen") \
+    X(rslistprint, "Liste drucken") \
+    X(rsdetailsshow, "Details einblenden") \
+    X(rsdetailshide, "Details ausblenden") \
+    X(rsselectdata, "Daten auswählen") \
+    X(rsfilterdata, "Daten filtern") \
+    X(rsallrecords, "alle Datensätze") \
+    X(rsopenlists, "offene Listen") \
+    X(rsclosedlists, "abgeschlossene Listen") \
+    X(rslist, "Liste") \
+    X(rscreated, "erstellt") \
+    X(rsupdated, "aktualisiert") \
+    X(rsstatus, "Status") \
+    X(rslisttype, "Listentyp") \
+    X(rseditedby, "bearbeitet") \
+    X(rsentries, "Einträge") \
+    X(rsentry, "Eintrag") \
+    X(rsinstallation, "Anlage") \
+    X(rsrow, "Reihe") \
+    X(rsorder, "Auftrag") \
+    X(rslevel, "Level") \
+    X(rsposition, "Position") \
+    X(rsbins, "Fächer") \
+    X(rsgroup, "Gruppe") \
+    X(rspart, "Bauteil") \
+    X(rsrisk, "Risiko") \
+    X(rsreallydeleterecord, "Datensatz wirklich löschen") \
+    X(rsprintclosedlist, "Meldungs Liste abgeschlossen, das Protkoll drucken?") \
+    X(rsupdatestatuslists, "Meldelisten aktualisieren") \
+    X(rsupdatepartsstock, "Bauteile Bestand aktualisieren") \
+    X(rsnoticegroupstatuslists, "Meldelisten") \
+    X(rsnoticereport, "Benachrichtigungs Bericht") \
+    X(rsnoticereports, "Benachrichtigungs Berichte") \
+    X(rsnotclosed, "nicht abgeschlossen") \
+
+#define KARVEX_UMAINTABREPMELDELIST_DECLARE(name, text) \
+    inline constexpr platform::ResourceString name{"umaintabrepmeldelist", #name, text};
+KARVEX_UMAINTABREPMELDELIST_STRINGS(KARVEX_UMAINTABREPMELDELIST_DECLARE)
+#undef KARVEX_UMAINTABREPMELDELIST_DECLARE
+
+std::vector<const platform::ResourceString*> umaintabrepmeldelist_ResourceStrings();

@@ -1,0 +1,83 @@
+#include "core/SessionFixture.h"
+
+#include "repairs/Module.h"
+#include "repairs/uMainTabRepMeldeList.h"
+
+#include "platform/ui/DBGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+// A picture of the report lists page with an open and a reported list, written to the folder named
+// by KARVEX_SCREENSHOT_DIR (for a look at it), else to a temporary one.
+class uMainTabRepMeldeListScreenshot : public SessionFixture {
+protected:
+    int add(const QString& table, const QString& columns, const QString& values)
+    {
+        db->exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, values));
+        return db->scalar(QStringLiteral("select max(id) from %1").arg(table)).toInt();
+    }
+    QTemporaryDir scratch;
+};
+
+TEST_F(uMainTabRepMeldeListScreenshot, OpenAndReportedList)
+{
+    addUser("tester", "", {}, -1);
+    addUser("anna", "pw", "rrepv = 1, rrepe = 1");
+    const int hall = add("anlagen", "locid, bezeichnung", QStringLiteral("%1, 'Hochregal Süd'").arg(site));
+    const int row = add("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 7").arg(hall));
+    const int group = add("teilegroups", "locid, bezeichnung", QStringLiteral("%1, 'Rahmen'").arg(site));
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    const int reported = add("statuslisten", "locid, typ, status, erstellt_date, update_date, update_user",
+                             QStringLiteral("%1, 0, 1, '%2', '%2', 2").arg(site).arg(now));
+    const int open = add("statuslisten", "locid, typ, status, erstellt_date, update_date, update_user",
+                         QStringLiteral("%1, 4, 0, '%2', '%2' + interval 1 hour, 2").arg(site).arg(now));
+    const char* const orders[][3] = {{"A1 A2", "3", "2"}, {"B5", "2", "1"}, {"C7", "1", "3"}};
+    for (const auto& o : orders) {
+        const int m = add("mandate", "locid, anlage_id, row_id, level, position, bincount, vlist, status, emptying, risiko, group_id, bauteil_id, partbezeichnung",
+                          QStringLiteral("%1, %2, %3, '%4', '%5', %6, 1, 4, 2, %7, %8, -1, 'Stütze S 100'")
+                              .arg(site).arg(hall).arg(row)
+                              .arg(QLatin1String(o[0]).left(1), QLatin1String(o[0]), QLatin1String(o[2]), QLatin1String(o[1]))
+                              .arg(group));
+        add("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(open).arg(m));
+        add("statuslistentry", "statuslist_id, mandat_id, status", QStringLiteral("%1, %2, 1").arg(reported).arg(m));
+    }
+    testsupport::ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    repairs::registerModule(*form);
+    form->showNormal();
+    form->resize(1280, 720);
+    login(ui, "anna", "pw");
+    AppConfig.RowColor1 = QStringLiteral("clWhite");
+    AppConfig.RowColor2 = QStringLiteral("$00D7FFFF");
+    AppConfig.SelectionColor = QStringLiteral("$00C08000");
+    form->ShowPage(form->TabSheet_Reparaturen);
+    form->PageControl_Reparaturen->setCurrentWidget(form->TabSheet_CallList);
+    auto* tab = form->findChild<uMainTabRepMeldeList*>();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(data->ZQuery_RepStatusMeldungList.locate("slid", open));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(form->DBGrid_RepStatusMeldeList->model()->rowCount(), 2);
+    EXPECT_EQ(form->DBGrid_RepStatusMeldeListEntry->model()->rowCount(), 3);
+    EXPECT_TRUE(tab->ToolButton_RepMessageListDone->isEnabled());
+
+    QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = scratch.path();
+    QDir().mkpath(folder);
+    const QPixmap shot = form->grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString path = folder + QStringLiteral("/report_lists.png");
+    EXPECT_TRUE(shot.save(path, "PNG"));
+    EXPECT_EQ(QImage(path).size(), shot.size());
+}
+
+}  // namespace
