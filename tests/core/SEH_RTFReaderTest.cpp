@@ -98,6 +98,21 @@ protected:
     std::unique_ptr<TSEH_RTFReaderForm> reader;
 };
 
+TEST_F(RtfReaderTest, ShowsTheShippedQuickStartInGermanAndEnglish)
+{
+    const QString shipped = QStringLiteral(KARVEX_SOURCE_DIR "/help/");
+    QDir().mkpath(helpDir() + "English");
+    ASSERT_TRUE(QFile::copy(shipped + "Schnelleinstieg.rtf", helpDir() + "Schnelleinstieg.rtf"));
+    ASSERT_TRUE(QFile::copy(shipped + "English/Quick start.rtf", helpDir() + "English/Quick start.rtf"));
+    TSEH_RTFReaderForm& r = open();
+    EXPECT_EQ(listed(), QStringList({"Schnelleinstieg"}));
+    EXPECT_TRUE(r.RichMemo->toPlainText().startsWith("Schnell Einstieg\n")) << r.RichMemo->toPlainText().toStdString();
+    EXPECT_TRUE(r.RichMemo->toPlainText().contains(QString::fromUtf8("öffnet in jedem Fenster")));
+    chooseFolder("English");
+    EXPECT_EQ(listed(), QStringList({"Quick start"}));
+    EXPECT_TRUE(r.RichMemo->toPlainText().contains("Program > Login"));
+}
+
 TEST_F(RtfReaderTest, FoldersListTheirDocumentsInNameOrder)
 {
     writeStandardHelp();
