@@ -59,6 +59,7 @@
     X(rsgotoaccountsettings, "Möchten Sie direkt zu den Einstellungen wechseln?") \
     X(rssites, "Standorte") \
     X(rssystems, "Systeme") \
+    X(rsgridlayoutnotsaved, "Die Spalteneinstellungen der Liste konnten nicht gespeichert werden") \
 
 #define KARVEX_MAINSYS_DECLARE(name, text) \
     inline constexpr platform::ResourceString name{"karvex_mainsys", #name, text};
