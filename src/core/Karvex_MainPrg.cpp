@@ -673,8 +673,7 @@ void TKarvex_MainForm::FormShow()
 {
     // Only the info board is shown, with or without a connection; the side bar starts collapsed.
     Login_BitBtn->setToolTip(rsloginlogouthint);
-    Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
-    SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
+    CollapseSideBar();
     for (int i = 1; i < MainPageControl->count(); ++i)
         MainPageControl->setTabVisible(i, false);
 
