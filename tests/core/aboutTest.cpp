@@ -12,12 +12,14 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
@@ -149,8 +151,14 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
         EXPECT_EQ(f.RichMemo1->toPlainText(), "1.0.4: Reparaturlisten drucken");
         EXPECT_TRUE(f.RichMemo1->isReadOnly());
 
+        // The navigator comes and goes with its page; the tab row stays where it is.
+        f.show();
+        QApplication::processEvents();
+        const QPoint tabRow = f.PageControl1->tabBar()->mapTo(&f, QPoint());
         f.PageControl1->setCurrentWidget(f.TabSheet2);
         EXPECT_FALSE(f.ToolBar1->isHidden());
+        QApplication::processEvents();
+        EXPECT_EQ(f.PageControl1->tabBar()->mapTo(&f, QPoint()), tabRow);
         EXPECT_EQ(gridTitles(*f.DBGrid1), QStringList({"Version", "Datenbank", "update", "Benutzer"}));
         EXPECT_EQ(gridRows(*f.DBGrid1),
                   QStringList({"Update|1.4.2|02.03.2024 09:30|", "1.0.4|1.4.1|10.01.2024 08:00|Anna Berg"}));
