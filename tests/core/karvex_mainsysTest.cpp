@@ -198,10 +198,14 @@ TEST_F(StartupTest, FailedConnectionIsReportedAndTheProgramRunsWithout)
 {
     writeConfig("karvex_nowhere", 1);
     ScriptedInteraction ui;
-    ui.expectMessageContaining("Verbindung MySQL Datenbank \n\r" + TestDatabase::host() + " karvex_nowhere fehlgeschlagen!\r\n");
+    ui.expectMessageContaining("Verbindung MySQL Datenbank\n" + TestDatabase::host() + " karvex_nowhere fehlgeschlagen!\n");
     ASSERT_TRUE(start(ui));
     EXPECT_FALSE(data->connected());
-    EXPECT_GT(ui.lastMessage().size(), QString("Verbindung MySQL Datenbank \n\r").size() + 40);
+    // Three lines, the server's text last, and no empty line among them.
+    const QStringList lines = ui.lastMessage().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << ui.lastMessage().toStdString();
+    EXPECT_GT(lines[2].size(), 20);
+    EXPECT_FALSE(ui.lastMessage().contains(u'\r'));
     EXPECT_EQ(form->windowTitle(), "Karvex-Control");
     EXPECT_TRUE(onlyInfoBoardShown());
     EXPECT_EQ(CurrentUser.Id, 0);
@@ -379,7 +383,7 @@ TEST_F(StartupTest, ClientLibraryThatDoesNotLoadIsReported)
     writeConfig(db->name());
     const QString notLoaded = incDir() + "libmysql.so nicht geladen";
     ScriptedInteraction ui;
-    ui.expectMessage(notLoaded).expectMessage(notLoaded).expectMessageContaining(" fehlgeschlagen!\r\n");
+    ui.expectMessage(notLoaded).expectMessage(notLoaded).expectMessageContaining(" fehlgeschlagen!\n");
     ASSERT_TRUE(start(ui));
     EXPECT_FALSE(data->connected());
 }
