@@ -2,6 +2,8 @@
 // and runs the mariadb command-line client on the same statement in the same run for comparison.
 //
 //   inbox_bench [--benchmark_repetitions=N]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
+#include "bench_server.h"
+
 #include "repairs/InboxList.h"
 
 #include "core/Karvex_MainData.h"
@@ -12,14 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
 
 using platform::Connection;
@@ -29,35 +27,10 @@ namespace {
 
 constexpr int Reports = 100000;
 
-QString env(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-struct Server {
-    QString host = env("KARVEX_TEST_DB_HOST", "127.0.0.1");
-    int port = env("KARVEX_TEST_DB_PORT", "33306").toInt();
-    QString user = env("KARVEX_TEST_DB_USER", "root");
-    QString password = qEnvironmentVariable("KARVEX_TEST_DB_PASSWORD");
-};
-
-const Server server;
+const bench::Server server;
 const QString database = QStringLiteral("karvex_inboxbench_%1").arg(QCoreApplication::applicationPid());
 std::unique_ptr<TDataModul> data;
 QString listSql;  // the list's statement as sent, parameters in place
-
-void createSchema(Connection& c)
-{
-    QFile schema(QStringLiteral(KARVEX_SCHEMA_FILE));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw DbError("cannot read " + schema.fileName());
-    for (const QString& statement : QString::fromUtf8(schema.readAll()).split(QRegularExpression(";\\s*\\n"))) {
-        const QStringList lines = statement.split('\n');
-        if (!std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty() || l.trimmed().startsWith("--"); }))
-            c.exec(statement);
-    }
-}
 
 // Installations, rows, parts, groups, users and inspections for the joins, then the reports.
 void fill(Connection& c)
@@ -120,15 +93,8 @@ void fill(Connection& c)
 
 void BM_MariadbClient(benchmark::State& state)
 {
-    QStringList args = {"--no-defaults", "-u" + server.user, "-h" + server.host, "-P" + QString::number(server.port)};
-    if (!server.password.isEmpty())
-        args.append("-p" + server.password);
-    args << database << "-e" << listSql;
     for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start("mariadb", args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        if (!server.runClient(database, listSql)) {
             state.SkipWithError("mariadb client failed");
             return;
         }
@@ -147,23 +113,6 @@ void BM_OpenData_Inbox(benchmark::State& state)
 BENCHMARK(BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenData_Inbox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time of each run (the median with repetitions) to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,18 +123,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     int rc = 0;
     try {
-        Connection admin;
-        admin.setHostName(server.host);
-        admin.setPort(server.port);
-        admin.setUser(server.user);
-        admin.setPassword(server.password);
-        admin.connect();
-        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
+        server.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
         data = std::make_unique<TDataModul>();
         if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), server.host, server.port, database, server.user,
                                     server.password))
             throw DbError("no connection");
-        createSchema(data->ZConnection);
+        bench::createSchema(data->ZConnection);
         fill(data->ZConnection);
         // A verifier after an explicit login: every new and postponed report of the site.
         AppConfig.LocationId = 1;
@@ -197,12 +140,10 @@ int main(int argc, char** argv)
         std::printf("reports: %d, listed: %d, fields: %d\n", Reports, data->ZQuery_Inbox.recordCount(),
                     data->ZQuery_Inbox.fieldCount());
 
-        RatioReporter reporter;
+        bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const auto client = reporter.times.find("BM_MariadbClient/real_time");
-        const auto list = reporter.times.find("BM_OpenData_Inbox/real_time");
-        if (client != reporter.times.end() && list != reporter.times.end() && client->second > 0)
-            std::printf("OpenData_Inbox / mariadb client = %.2f (goal <= 1.5)\n", list->second / client->second);
+        if (const double ratio = reporter.ratio("BM_OpenData_Inbox", "BM_MariadbClient"); ratio > 0)
+            std::printf("OpenData_Inbox / mariadb client = %.2f (goal <= 1.5)\n", ratio);
         data->ZQuery_Inbox.close();
         data->ZConnection.disconnect();
     } catch (const DbError& e) {
@@ -211,13 +152,7 @@ int main(int argc, char** argv)
     }
     data.reset();
     try {
-        Connection cleanup;
-        cleanup.setHostName(server.host);
-        cleanup.setPort(server.port);
-        cleanup.setUser(server.user);
-        cleanup.setPassword(server.password);
-        cleanup.connect();
-        cleanup.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+        server.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
     } catch (const DbError&) {
     }
     benchmark::Shutdown();

@@ -1050,7 +1050,8 @@ void SetMainFormCaptions()
                                           pageCaptions[i]->text());
     form->PageControl_Reparaturen->setTabText(0, rsordersheet);
     form->PageControl_Reparaturen->setTabText(1, rscalllistsheet);
-    form->PageControl_MandatDetails->setTabText(0, rsdetailslists);
-    form->PageControl_MandatDetails->setTabText(1, rsdetailsparts);
+    QTabWidget* details = form->PageControl_MandatDetails;
+    details->setTabText(details->indexOf(form->TabSheet_MandatDetailsListen), rsdetailslists);
+    details->setTabText(details->indexOf(form->TabSheet_MandatDetailsParts), rsdetailsparts);
     form->Login_BitBtn->setText(CurrentUser.LoggedIn ? rslogout : rslogin);
 }

@@ -104,7 +104,7 @@ void registerModule(TKarvex_MainForm& mainForm)
     QObject::connect(mainForm.PageControl_Reparaturen, &QTabWidget::currentChanged, callList,
                      [followCallList] { RunGuarded(followCallList); });
     PageHooks& page = h.page(MainPage::Reparaturen);
-    page.show.add([orders] { orders->ShowMandateTab(); });
+    page.show.add([orders] { orders->TabSheet_ReparaturenShow(); });
     page.show.add([state, followCallList] {
         state->pageActive = true;
         followCallList();

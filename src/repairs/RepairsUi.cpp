@@ -164,6 +164,14 @@ QString StripTicketAddress(const QString& typed)
     return trimmed.mid(address.size()).trimmed();
 }
 
+QString KontrolleText(int kontrollId, const QString& typeText, const QDate& start)
+{
+    if (kontrollId <= 0)
+        return {};
+    return typeText + QStringLiteral(" (") + QString::number(kontrollId) + QStringLiteral(") ") + QStringLiteral(" - ")
+           + start.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 namespace {
 
 bool userHasLayouts()

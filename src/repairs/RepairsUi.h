@@ -3,6 +3,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QStyle>
 
 class QComboBox;
@@ -76,6 +77,10 @@ inline constexpr int MaxNameLength = 255;
 QString TicketAddress(const QString& ticket);
 // A typed ticket with a pasted ticket address in front reduced to the ticket, trimmed.
 QString StripTicketAddress(const QString& typed);
+
+// The inspection an order or report was made in: its type text, " (", its id, ") ", " - " and its
+// start date; empty without an inspection (id 0 or below).
+QString KontrolleText(int kontrollId, const QString& typeText, const QDate& start);
 
 // The user's layout file of the grid, loaded when it exists (false when there is none, or no user
 // or users folder yet), and stored.

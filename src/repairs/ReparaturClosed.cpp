@@ -400,9 +400,8 @@ void TReparaturClosedForm::ShowMandateData()
     Panel_Risiko->setText(field("Status_SetText"));
 
     const int kontrollId = intField("kontroll_id");
-    Label_Kontrolle->setText(kontrollId > 0 ? field("Kontroll_Typ") + QStringLiteral(" (") + QString::number(kontrollId)
-                                                  + QStringLiteral(")  - ") + field("kstart")
-                                            : QString());
+    Label_Kontrolle->setText(KontrolleText(kontrollId, field("Kontroll_Typ"),
+                                           ZQuery_RepMandat.fieldByName(QStringLiteral("kstart")).asDate()));
     Edit_Ticket->setText(field("ticket"));
     Label_Ticket->setStyleSheet(!AppConfig.TicketUrl.isEmpty() && !field("ticket").trimmed().isEmpty()
                                     ? QStringLiteral("color: #0000ff")

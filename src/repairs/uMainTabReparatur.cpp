@@ -13,13 +13,26 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "platform/db/FilterExpression.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSet>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 
 std::vector<const platform::ResourceString*> umaintabreparatur_ResourceStrings()
@@ -34,10 +47,67 @@ platform::Query& mandates()
     return DataModul->ZQuery_Mandate;
 }
 
-const char* const TypedFragments[] = {nullptr, nullptr, "rowname ", nullptr, nullptr, nullptr,
-                                      nullptr, "position ", "ticket ", "plaintext ", "mid "};
+// The field filter's fragments, indexed by the field's code.
+const char* const Fragments[] = {"anlage_id = ", "emptying = ", "rowname ", "level = ", "risiko = ", "group_id = ",
+                                 "bauteil_id = ", "position ", "ticket ", "plaintext ", "mid ",
+                                 "emptying >= 1 and emptying = 2 and (status = 0 or status = 1 and sl_status = 1)"};
+
+QString fragment(int code)
+{
+    return QLatin1String(Fragments[code]);
+}
+
+// The field chosen in the field choice; -1 for the empty item or none.
+int chosenField(const QComboBox* box)
+{
+    return box->currentIndex() > 0 ? box->currentData().toInt() : -1;
+}
+
+// The current value of a field, 0 when the data set is closed or empty.
+int currentId(platform::Query& d, const char* field)
+{
+    return d.active() && !d.isEmpty() ? d.fieldByName(QLatin1String(field)).asInteger() : 0;
+}
+
+QIcon toolIcon(QStyle::StandardPixmap pixmap)
+{
+    return QApplication::style()->standardIcon(pixmap);
+}
+
+// The edit button's pictures: editing for users who may change orders, viewing for the others.
+QIcon editingIcon()
+{
+    return toolIcon(QStyle::SP_FileDialogDetailedView);
+}
+QIcon viewingIcon()
+{
+    return toolIcon(QStyle::SP_FileDialogContentsView);
+}
 
 }  // namespace
+
+bool IsTypedRepFilter(int fieldCode)
+{
+    using namespace RepFilterCodes;
+    return fieldCode == Row || fieldCode == Position || fieldCode == Ticket || fieldCode == Description
+           || fieldCode == Entry;
+}
+
+QString ChosenMandateFilter(int fieldCode, const QVariant& value)
+{
+    using namespace RepFilterCodes;
+    switch (fieldCode) {
+    case Installation:
+    case Risk:
+    case Group:
+    case Part: return fragment(fieldCode) + QString::number(value.toInt());
+    case Emptying:
+        return value.toInt() == CurrentClearingsValue ? fragment(CurrentClearings)
+                                                      : fragment(Emptying) + QString::number(value.toInt());
+    case Level: return fragment(Level) + platform::filterQuoted(value.toString());
+    default: return {};
+    }
+}
 
 QColor MandateTextColor(int status, int emptying, int repdone)
 {
@@ -56,9 +126,9 @@ QColor MandateTextColor(int status, int emptying, int repdone)
 
 QString TypedMandateFilter(int fieldCode, const QString& typed)
 {
-    if (fieldCode < 0 || fieldCode > 10 || !TypedFragments[fieldCode] || typed.isEmpty())
+    if (!IsTypedRepFilter(fieldCode) || typed.isEmpty())
         return {};
-    return QLatin1String(TypedFragments[fieldCode]) + QStringLiteral(" LIKE ") + FilterLiteral(u'*' + typed + u'*');
+    return fragment(fieldCode) + QStringLiteral(" LIKE ") + platform::filterContains(typed, platform::SearchText::Wildcards);
 }
 
 uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&mainForm)
@@ -71,9 +141,22 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     ToolButton_RepDel = mainForm.PageControl<QToolButton>("ToolButton_RepDel");
     ToolButton_RepRefresh = mainForm.PageControl<QToolButton>("ToolButton_RepRefresh");
     ToolButton_RepPrint = mainForm.PageControl<QToolButton>("ToolButton_RepPrint");
+    ToolButton_RepAdd = mainForm.PageControl<QToolButton>("ToolButton_RepAdd");
+    ToolButton_RepDetailsVisible = mainForm.PageControl<QToolButton>("ToolButton_RepDetailsVisible");
+    ToolButton_RepDetailsVisibleOff = mainForm.PageControl<QToolButton>("ToolButton_RepDetailsVisibleOff");
+    ToolButton_RepDetailsVisible->setCheckable(true);
+    ToolButton_RepDetailsVisibleOff->setCheckable(true);
+    ToolButton_RepAdd->setIcon(toolIcon(QStyle::SP_FileDialogNewFolder));
+    ToolButton_RepEdit->setIcon(editingIcon());
+    ToolButton_RepDel->setIcon(toolIcon(QStyle::SP_TrashIcon));
+    ToolButton_RepPrint->setIcon(toolIcon(QStyle::SP_DialogSaveButton));
+    ToolButton_RepRefresh->setIcon(toolIcon(QStyle::SP_BrowserReload));
+    ToolButton_RepDetailsVisible->setIcon(toolIcon(QStyle::SP_TitleBarUnshadeButton));
+    ToolButton_RepDetailsVisibleOff->setIcon(toolIcon(QStyle::SP_TitleBarShadeButton));
     DBGrid_Mandate = mainForm.DBGrid_Mandate;
     DBGrid_MandatParts = mainForm.DBGrid_MandatParts;
     DBGrid_MandatListen = mainForm.DBGrid_MandatListen;
+    buildDetails(mainForm);
     DBGrid_Mandate->setPaintHook([](platform::CellPaint& cell) {
         if (!cell.selected) {
             const QColor text = MandateTextColor(cell.value(QStringLiteral("status")).toInt(),
@@ -109,12 +192,146 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     connect(ComboBox_RepFilter, &QComboBox::currentIndexChanged, this, guarded(&uMainTabReparatur::OpenMandates));
     connect(ComboBox_SortOrder, &QComboBox::currentIndexChanged, this, guarded(&uMainTabReparatur::OpenMandates));
     connect(CheckBox_SortOrderOption, &QCheckBox::toggled, this, guarded(&uMainTabReparatur::OpenMandates));
+    connect(ComboBox_RepUserFilter, &QComboBox::currentIndexChanged, this,
+            guarded(&uMainTabReparatur::ComboBox_RepUserFilterChange));
+    connect(ComboBox_RepUserFilterSets, &QComboBox::currentIndexChanged, this,
+            guarded(&uMainTabReparatur::ComboBox_RepUserFilterSetsChange));
+    connect(ComboBox_RepUserFilterSets, &QComboBox::editTextChanged, this, [this, guarded] {
+        if (ComboBox_RepUserFilterSets->isEditable())
+            guarded(&uMainTabReparatur::ComboBox_RepUserFilterSetsChange)();
+    });
+    connect(ToolButton_RepDetailsVisible, &QToolButton::clicked, this,
+            guarded(&uMainTabReparatur::ToolButton_RepDetailsVisibleClick));
+    connect(ToolButton_RepDetailsVisibleOff, &QToolButton::clicked, this,
+            guarded(&uMainTabReparatur::ToolButton_RepDetailsVisibleOffClick));
     connect(ToolButton_RepEdit, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepEditClick));
     connect(DBGrid_Mandate, &platform::DBGrid::dblClick, this, guarded(&uMainTabReparatur::ToolButton_RepEditClick));
     connect(ToolButton_RepDel, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepDelClick));
     connect(ToolButton_RepRefresh, &QToolButton::clicked, this, guarded(&uMainTabReparatur::RefreshMandates));
     connect(ToolButton_RepPrint, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepPrintClick));
     mandates().setAfterScroll([this](platform::DataSet&) { ZQuery_MandateAfterScroll(); });
+
+    m_form = &mainForm;
+    m_detailPage = mainForm.PageControl_MandatDetails->currentWidget();
+    connect(mainForm.PageControl_Reparaturen, &QTabWidget::currentChanged, this, [this] {
+        if (!m_switching)
+            RunGuarded([this] { innerPageChanged(); });
+    });
+    connect(mainForm.PageControl_MandatDetails, &QTabWidget::currentChanged, this,
+            [this] { RunGuarded([this] { detailPageChanged(); }); });
+}
+
+// The orders list outlives the page; its after-scroll must not reach the page's gone controls.
+uMainTabReparatur::~uMainTabReparatur()
+{
+    if (DataModul)
+        mandates().setAfterScroll({});
+}
+
+void uMainTabReparatur::TabSheet_ReparaturenShow()
+{
+    m_switching = true;
+    const auto done = qScopeGuard([this] { m_switching = false; });
+    m_form->PageControl_Reparaturen->setCurrentWidget(m_form->TabSheet_Mandate);
+    m_form->PageControl_MandatDetails->setCurrentIndex(0);
+    m_innerPage = m_form->TabSheet_Mandate;
+    ShowMandateTab();
+}
+
+// Leaving the orders page stores its layouts and settings; showing it again reads them.
+void uMainTabReparatur::innerPageChanged()
+{
+    QWidget* now = m_form->PageControl_Reparaturen->currentWidget();
+    QWidget* left = m_innerPage;
+    m_innerPage = now;
+    if (left == m_form->TabSheet_Mandate && now != left)
+        LeaveMandateTab();
+    if (now == m_form->TabSheet_Mandate && now != left)
+        ShowMandateTab();
+}
+
+// Leaving the parts or lists page of the details stores that grid's layout.
+void uMainTabReparatur::detailPageChanged()
+{
+    QWidget* left = m_detailPage;
+    m_detailPage = m_form->PageControl_MandatDetails->currentWidget();
+    if (left == m_form->TabSheet_MandatDetailsParts)
+        SaveUserGridLayout(DBGrid_MandatParts);
+    else if (left == m_form->TabSheet_MandatDetailsListen)
+        SaveUserGridLayout(DBGrid_MandatListen);
+}
+
+// The value choice beside the field choice, the labels of the filter and sort choices, the
+// detail area around the detail pages, and the page "Details" in front of "Teile" and "Listen".
+void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
+{
+    auto* row = static_cast<QBoxLayout*>(ComboBox_RepUserFilter->parentWidget()->layout());
+    ComboBox_RepUserFilterSets = named(new QComboBox(ComboBox_RepUserFilter->parentWidget()), "ComboBox_RepUserFilterSets");
+    ComboBox_RepUserFilterSets->setMinimumContentsLength(16);
+    ComboBox_RepUserFilterSets->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox_RepUserFilter->setMinimumContentsLength(12);
+    ComboBox_RepFilter->setMinimumContentsLength(20);
+    m_filterLabel = plainLabel(row->parentWidget(), "Label_RepFilter");
+    m_sortLabel = plainLabel(row->parentWidget(), "Label_RepSortOrder");
+    row->insertWidget(row->indexOf(ComboBox_RepUserFilter), m_filterLabel);
+    row->insertWidget(row->indexOf(ComboBox_RepUserFilter) + 1, ComboBox_RepUserFilterSets);
+    row->insertWidget(row->indexOf(ComboBox_SortOrder), m_sortLabel);
+
+    QTabWidget* pages = mainForm.PageControl_MandatDetails;
+    auto* splitter = qobject_cast<QSplitter*>(pages->parentWidget());
+    Panel52 = named(new QFrame(mainForm.TabSheet_Mandate), "Panel52");
+    if (splitter)
+        splitter->replaceWidget(splitter->indexOf(pages), Panel52);
+    auto* panel = new QVBoxLayout(Panel52);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(pages);
+
+    TabSheet_MandatDetailsInfo = named(new QWidget(pages), "TabSheet_MandatDetailsInfo");
+    pages->insertTab(0, TabSheet_MandatDetailsInfo, QString());
+    pages->removeTab(pages->indexOf(mainForm.TabSheet_MandatDetailsParts));
+    pages->insertTab(1, mainForm.TabSheet_MandatDetailsParts, QString());
+    pages->setCurrentIndex(0);
+
+    auto* info = new QHBoxLayout(TabSheet_MandatDetailsInfo);
+    auto* facts = new QGridLayout;
+    Panel_MandatStatus = plainLabel(TabSheet_MandatDetailsInfo, "Panel_MandatStatus");
+    Panel_MandatStatus->setAlignment(Qt::AlignCenter);
+    Panel_MandatStatus->setMinimumSize(220, 28);
+    Panel_MandatStatus->setFrameShape(QFrame::StyledPanel);
+    facts->addWidget(Panel_MandatStatus, 0, 0, 1, 2);
+    int line = 1;
+    auto pair = [&](QLabel*& caption, const char* captionName, QLabel*& value, const char* valueName) {
+        caption = plainLabel(TabSheet_MandatDetailsInfo, captionName);
+        value = plainLabel(TabSheet_MandatDetailsInfo, valueName);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        facts->addWidget(caption, line, 0);
+        facts->addWidget(value, line++, 1);
+    };
+    pair(Label_MandatTicket, "Label_MandatTicket", DBText_MandatTicket, "DBText_MandatTicket");
+    pair(Label_MandatBinCount, "Label_MandatBinCount", DBText_MandatBinCount, "DBText_MandatBinCount");
+    pair(Label_MandatErstellt, "Label_MandatErstellt", DBText_MandatErstellt, "DBText_MandatErstellt");
+    pair(Label_MandatUpdated, "Label_MandatUpdated", DBText_MandatUpdated, "DBText_MandatUpdated");
+    Label_MandatKontrolle = plainLabel(TabSheet_MandatDetailsInfo, "Label_MandatKontrolle");
+    facts->addWidget(Label_MandatKontrolle, line++, 0, 1, 2);
+    facts->setRowStretch(line, 1);
+    facts->setColumnStretch(1, 1);
+    DBText_MandatTicket->installEventFilter(this);
+    info->addLayout(facts, 2);
+
+    GroupBox_MandatBins = named(new QGroupBox(TabSheet_MandatDetailsInfo), "GroupBox_MandatBins");
+    auto* bins = new QVBoxLayout(GroupBox_MandatBins);
+    ListBox_MandateBins = named(new QListWidget(GroupBox_MandatBins), "ListBox_MandateBins");
+    ColorListRows(ListBox_MandateBins);
+    bins->addWidget(ListBox_MandateBins);
+    info->addWidget(GroupBox_MandatBins, 1);
+
+    GroupBox_MandatBeschreibung = named(new QGroupBox(TabSheet_MandatDetailsInfo), "GroupBox_MandatBeschreibung");
+    auto* description = new QVBoxLayout(GroupBox_MandatBeschreibung);
+    RichMemo_MandatBeschreibung = named(new platform::DBRichMemo(GroupBox_MandatBeschreibung), "RichMemo_MandatBeschreibung");
+    RichMemo_MandatBeschreibung->setReadOnly(true);
+    description->addWidget(RichMemo_MandatBeschreibung);
+    info->addWidget(GroupBox_MandatBeschreibung, 3);
+    setDetailsShown(true);
 }
 
 void uMainTabReparatur::fillChoices()
@@ -138,9 +355,43 @@ void uMainTabReparatur::fillChoices()
         ComboBox_SortOrder->addItem(*text, code);
 }
 
+void uMainTabReparatur::setCaptions()
+{
+    auto* form = static_cast<TKarvex_MainForm*>(parent());
+    form->MainPageControl->setTabText(form->MainPageControl->indexOf(form->TabSheet_Reparaturen), rsrepairspage);
+    form->PageControl_Reparaturen->setTabText(form->PageControl_Reparaturen->indexOf(form->TabSheet_Mandate), rsorderspage);
+    form->PageControl_Reparaturen->setTabText(form->PageControl_Reparaturen->indexOf(form->TabSheet_CallList), rslistspage);
+    QTabWidget* pages = form->PageControl_MandatDetails;
+    pages->setTabText(pages->indexOf(TabSheet_MandatDetailsInfo), rsdetailspage);
+    pages->setTabText(pages->indexOf(form->TabSheet_MandatDetailsParts), rspartspage);
+    pages->setTabText(pages->indexOf(form->TabSheet_MandatDetailsListen), rslistspage);
+    GroupBox_MandatBins->setTitle(rsadditionalbins);
+    GroupBox_MandatBeschreibung->setTitle(rsdescription);
+    m_filterLabel->setText(rsfilter);
+    m_sortLabel->setText(rssorting);
+    Label_MandatErstellt->setText(rscreated);
+    Label_MandatUpdated->setText(rsupdated);
+    Label_MandatTicket->setText(rsticket);
+    Label_MandatBinCount->setText(rsbinslabel);
+    ToolButton_RepAdd->setToolTip(rshintadd);
+    ToolButton_RepDel->setToolTip(rshintdelete);
+    ToolButton_RepEdit->setToolTip(rshintedit);
+    ToolButton_RepPrint->setToolTip(rshintprint);
+    ComboBox_RepFilter->setToolTip(rshintlistchoice);
+    ComboBox_RepUserFilter->setToolTip(rshintfilterfield);
+    ComboBox_RepUserFilterSets->setToolTip(rshintfiltervalue);
+    ComboBox_SortOrder->setToolTip(rshintsort);
+    CheckBox_SortOrderOption->setToolTip(rshintsortdirection);
+    ToolButton_RepDetailsVisible->setToolTip(rshintdetailson);
+    ToolButton_RepDetailsVisibleOff->setToolTip(rshintdetailsoff);
+    ToolButton_RepRefresh->setToolTip(rshintrefresh);
+}
+
 void uMainTabReparatur::ShowMandateTab()
 {
+    setCaptions();
     m_filling = true;
+    ComboBox_RepUserFilterSets->clear();
     fillChoices();
     platform::Query sets(&DataModul->ZConnection);
     sets.sql() << QStringLiteral("select idx, flt, srt, srto, src from usersets where users_id = :uid and dbg = :dbg");
@@ -152,9 +403,11 @@ void uMainTabReparatur::ShowMandateTab()
         ComboBox_RepUserFilter->setCurrentIndex(sets.fieldByName(QStringLiteral("flt")).asInteger());
         ComboBox_SortOrder->setCurrentIndex(sets.fieldByName(QStringLiteral("srt")).asInteger());
         CheckBox_SortOrderOption->setChecked(sets.fieldByName(QStringLiteral("srto")).asInteger() == 1);
+        setDetailsShown(sets.fieldByName(QStringLiteral("src")).asInteger() == 1);
     }
     CheckBox_SortOrderOption->setText(CheckBox_SortOrderOption->isChecked() ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
     m_filling = false;
+    ComboBox_RepUserFilterChange();
     OpenMandates();
     setGridColumns();
     if (m_lastOrder > 0)
@@ -193,8 +446,9 @@ void uMainTabReparatur::setGridColumns()
 
 void uMainTabReparatur::LeaveMandateTab()
 {
-    if (mandates().active()) {
+    if (mandates().active())
         SaveUserGridLayout(DBGrid_Mandate);
+    if (mandates().active() && m_form->PageControl_Reparaturen->currentWidget() == m_form->TabSheet_Mandate) {
         if (DataModul->ZQuery_MandatePartList.active())
             SaveUserGridLayout(DBGrid_MandatParts);
         if (DataModul->ZQuery_MandateMeldeList.active())
@@ -208,7 +462,7 @@ void uMainTabReparatur::LeaveMandateTab()
 void uMainTabReparatur::SaveMandateTabSettings()
 {
     auto index = [](const QComboBox* box) { return qMax(0, box->currentIndex()); };
-    SaveUserSet(GridId, index(ComboBox_RepFilter), 1, index(ComboBox_SortOrder),
+    SaveUserSet(GridId, index(ComboBox_RepFilter), Panel52->isHidden() ? 0 : 1, index(ComboBox_SortOrder),
                 CheckBox_SortOrderOption->isChecked() ? 1 : 0, index(ComboBox_RepUserFilter));
 }
 
@@ -292,38 +546,210 @@ void uMainTabReparatur::OpenMandates()
     ZQuery_MandateAfterScroll();
 }
 
-void uMainTabReparatur::SetTypedFilter(int fieldCode, const QString& typed)
+void uMainTabReparatur::applyFilter(const QString& filter)
 {
-    const QString filter = TypedMandateFilter(fieldCode, typed);
+    ListFilter.RepairFilter = filter;
     mandates().setFilter(filter);
     mandates().setFiltered(!filter.isEmpty());
-    mandates().first();
+    if (mandates().active())
+        mandates().first();
+}
+
+void uMainTabReparatur::ComboBox_RepUserFilterChange()
+{
+    FillRepFilterValues();
+    applyFilter({});
+}
+
+void uMainTabReparatur::FillRepFilterValues()
+{
+    using namespace RepFilterCodes;
+    QComboBox* box = ComboBox_RepUserFilterSets;
+    const bool filling = m_filling;
+    m_filling = true;
+    const auto restore = qScopeGuard([&] { m_filling = filling; });
+    const int code = chosenField(ComboBox_RepUserFilter);
+    box->clear();
+    box->setEditable(IsTypedRepFilter(code));
+    box->setEnabled(code >= 0);
+    if (IsTypedRepFilter(code)) {
+        box->lineEdit()->setPlaceholderText(QString());
+        box->clearEditText();
+        return;
+    }
+    box->addItem(QString());
+    // Names from the site's orders, each name once, with its id.
+    auto fromOrders = [box](const QString& select, const QString& join, const QString& order) {
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("select distinct ") + select + QStringLiteral(" from mandate m") << join
+                << QStringLiteral("where m.locid = :locid") << QStringLiteral("order by ") + order;
+        q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        q.open();
+        QSet<QString> listed;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString name = q.fieldByName(QStringLiteral("name")).asString();
+            if (name.isEmpty() || listed.contains(name))
+                continue;
+            listed.insert(name);
+            box->addItem(name, q.fieldByName(QStringLiteral("id")).asVariant());
+        }
+    };
+    switch (code) {
+    case Installation:
+        fromOrders(QStringLiteral("a.id, a.bezeichnung as name"), QStringLiteral("join anlagen a on a.id = m.anlage_id"),
+                   QStringLiteral("a.bezeichnung, a.id"));
+        break;
+    case Emptying:
+        for (int option : {RepairCodes::EmptyingNotNeeded, RepairCodes::EmptyingNecessary, RepairCodes::EmptyingDone})
+            box->addItem(EmptyingChoiceText(option), option);
+        box->addItem(rscurrentclearings, CurrentClearingsValue);
+        break;
+    case Level:
+        fromOrders(QStringLiteral("m.level as id, m.level as name"), QString(), QStringLiteral("m.level"));
+        break;
+    case Risk:
+        box->addItem(rsred, 3);
+        box->addItem(rsorange, 2);
+        box->addItem(rsgreen, 1);
+        break;
+    case Group:
+        fromOrders(QStringLiteral("pg.id, pg.bezeichnung as name"), QStringLiteral("join teilegroups pg on pg.id = m.group_id"),
+                   QStringLiteral("pg.bezeichnung, pg.id"));
+        break;
+    case Part:
+        fromOrders(QStringLiteral("t.id, t.bezeichnung as name"), QStringLiteral("join teile t on t.id = m.bauteil_id"),
+                   QStringLiteral("t.bezeichnung, t.id"));
+        break;
+    default: break;
+    }
+    box->setCurrentIndex(0);
+}
+
+void uMainTabReparatur::ComboBox_RepUserFilterSetsChange()
+{
+    const int code = chosenField(ComboBox_RepUserFilter);
+    QComboBox* box = ComboBox_RepUserFilterSets;
+    if (IsTypedRepFilter(code))
+        applyFilter(TypedMandateFilter(code, box->currentText()));
+    else if (code >= 0 && box->currentIndex() > 0)
+        applyFilter(ChosenMandateFilter(code, box->currentData()));
+    else
+        applyFilter({});
+}
+
+void uMainTabReparatur::setDetailsShown(bool shown)
+{
+    Panel52->setVisible(shown);
+    ToolButton_RepDetailsVisible->setChecked(shown);
+    ToolButton_RepDetailsVisibleOff->setChecked(!shown);
+}
+
+void uMainTabReparatur::ToolButton_RepDetailsVisibleClick()
+{
+    setDetailsShown(true);
+}
+
+void uMainTabReparatur::ToolButton_RepDetailsVisibleOffClick()
+{
+    setDetailsShown(false);
+}
+
+void uMainTabReparatur::DBText_MandatTicketClick()
+{
+    platform::Query& q = mandates();
+    if (!q.active() || q.isEmpty())
+        return;
+    const QString address = TicketAddress(q.fieldByName(QStringLiteral("ticket")).asString());
+    if (!address.isEmpty())
+        platform::interaction().openDocument(address);
+}
+
+bool uMainTabReparatur::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBText_MandatTicket) {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            RunGuarded([this] { DBText_MandatTicketClick(); });
+        else if (event->type() == QEvent::Enter)
+            DBText_MandatTicket->setCursor(DBText_MandatTicket->text().isEmpty() || AppConfig.TicketUrl.isEmpty()
+                                               ? Qt::ArrowCursor
+                                               : Qt::PointingHandCursor);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void uMainTabReparatur::RefreshMandates()
 {
+    platform::Query& parts = DataModul->ZQuery_MandatePartList;
+    platform::Query& lists = DataModul->ZQuery_MandateMeldeList;
+    DBGrid_Mandate->setUpdatesEnabled(false);
+    const auto done = qScopeGuard([this] { DBGrid_Mandate->setUpdatesEnabled(true); });
     const platform::Bookmark mark = mandates().bookmark();
+    const int booking = currentId(parts, "rplid");
+    const int list = currentId(lists, "slid");
     mandates().refresh();
-    DataModul->ZQuery_MandatePartList.refresh();
-    DataModul->ZQuery_MandateMeldeList.refresh();
+    parts.refresh();
+    lists.refresh();
     if (mandates().bookmarkValid(mark))
         mandates().gotoBookmark(mark);
+    if (booking > 0)
+        parts.locate(QStringLiteral("rplid"), booking);
+    if (list > 0)
+        lists.locate(QStringLiteral("slid"), list);
     ZQuery_MandateAfterScroll();
 }
 
 void uMainTabReparatur::ZQuery_MandateAfterScroll()
 {
-    platform::Query& q = mandates();
-    const bool row = q.active() && !q.isEmpty();
-    ToolButton_RepEdit->setEnabled(row);
-    ToolButton_RepPrint->setEnabled(row);
+    RichMemo_MandatBeschreibung->clear();
+    ListBox_MandateBins->clear();
+    for (QLabel* label : {Label_MandatKontrolle, DBText_MandatErstellt, DBText_MandatUpdated, Panel_MandatStatus})
+        label->clear();
+    for (QLabel* label : {Label_MandatTicket, DBText_MandatTicket, Label_MandatBinCount, DBText_MandatBinCount,
+                          Label_MandatErstellt, DBText_MandatErstellt, Label_MandatUpdated, DBText_MandatUpdated})
+        label->hide();
+    SetRiskPanelColors(Panel_MandatStatus, 0);
+    GroupBox_MandatBins->hide();
+    GroupBox_MandatBeschreibung->hide();
+    ToolButton_RepEdit->setEnabled(false);
     ToolButton_RepDel->setEnabled(false);
-    if (!row || !(CurrentUser.rrepe == 1 || CurrentUser.IsExpert))
+    ToolButton_RepPrint->setEnabled(false);
+
+    platform::Query& q = mandates();
+    if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("mid")).isNull())
         return;
-    ToolButton_RepDel->setEnabled(q.fieldByName(QStringLiteral("kstatus")).asInteger() != 2
-                                  && q.fieldByName(QStringLiteral("ListEntrys")).asInteger() == 0
-                                  && q.fieldByName(QStringLiteral("status")).asInteger() <= 2
-                                  && q.fieldByName(QStringLiteral("repdone")).asInteger() != 1);
+    auto text = [&q](const char* name) { return q.fieldByName(QLatin1String(name)).asString(); };
+    auto number = [&q](const char* name) { return q.fieldByName(QLatin1String(name)).asInteger(); };
+    for (QLabel* label : {Label_MandatTicket, DBText_MandatTicket, Label_MandatBinCount, DBText_MandatBinCount})
+        label->show();
+    DBText_MandatTicket->setText(text("ticket"));
+    DBText_MandatBinCount->setText(text("bincount"));
+    ToolButton_RepEdit->setEnabled(true);
+    ToolButton_RepPrint->setEnabled(true);
+    const bool editor = CurrentUser.rrepe == 1 || CurrentUser.IsExpert;
+    ToolButton_RepEdit->setIcon(editor ? editingIcon() : viewingIcon());
+    ToolButton_RepDel->setEnabled(editor && number("kstatus") != 2 && number("ListEntrys") == 0 && number("status") <= 2
+                                  && number("repdone") != 1);
+
+    auto stamp = [&](QLabel* caption, QLabel* value, const char* when, const char* who) {
+        if (text(when).isEmpty() || text(who).isEmpty())
+            return;
+        caption->show();
+        value->show();
+        value->setText(text(when) + QStringLiteral("   (") + text(who) + u')');
+    };
+    stamp(Label_MandatErstellt, DBText_MandatErstellt, "erstellt", "Created_Login");
+    stamp(Label_MandatUpdated, DBText_MandatUpdated, "updated", "Updated_Login");
+    Label_MandatKontrolle->setText(
+        KontrolleText(number("kontroll_id"), text("Kontroll_Typ"), q.fieldByName(QStringLiteral("kstart")).asDate()));
+    DBText_MandatTicket->setStyleSheet(!AppConfig.TicketUrl.isEmpty() && !text("ticket").trimmed().isEmpty()
+                                           ? QStringLiteral("color: #0000ff")
+                                           : QString());
+    SetRiskPanelColors(Panel_MandatStatus, number("risiko"));
+    Panel_MandatStatus->setText(text("Status_SetText"));
+    RichMemo_MandatBeschreibung->loadRtf(q.fieldByName(QStringLiteral("beschreibung")).asBytes());
+    GroupBox_MandatBeschreibung->show();
+    ListBox_MandateBins->addItems(text("bins").split(u'\n', Qt::SkipEmptyParts));
+    GroupBox_MandatBins->show();
 }
 
 // The print dialog for the order and the list; afterwards the order, its booking and its list
@@ -335,11 +761,8 @@ void uMainTabReparatur::ToolButton_RepPrintClick()
         return;
     platform::Query& parts = DataModul->ZQuery_MandatePartList;
     platform::Query& lists = DataModul->ZQuery_MandateMeldeList;
-    auto current = [](platform::Query& d, const char* field) {
-        return d.active() && !d.isEmpty() ? d.fieldByName(QLatin1String(field)).asInteger() : 0;
-    };
-    const int booking = current(parts, "rplid");
-    const int listOrder = current(lists, "slmid");
+    const int booking = currentId(parts, "rplid");
+    const int listOrder = currentId(lists, "slmid");
     const platform::DataSet::AfterScroll afterScroll = q.afterScroll();
     q.setAfterScroll({});
     const auto reattach = qScopeGuard([&] {
@@ -367,6 +790,11 @@ void uMainTabReparatur::ToolButton_RepEditClick()
     }
     DataModul->ZQuery_MandatePartList.refresh();
     DataModul->ZQuery_MandateMeldeList.refresh();
+    if (DataModul->ZQuery_RepStatusMeldungList.active()) {
+        DataModul->ZQuery_RepStatusMeldungList.refresh();
+        if (DataModul->ZQuery_RepStatusMeldungEntry.active())
+            DataModul->ZQuery_RepStatusMeldungEntry.refresh();
+    }
     ZQuery_MandateAfterScroll();
 }
 

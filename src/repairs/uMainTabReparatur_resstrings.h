@@ -24,6 +24,27 @@
     X(rslisttype, "Listentyp") \
     X(rsstatus, "Status") \
     X(rsreallydeleterecord, "Datensatz wirklich löschen") \
+    X(rsrepairspage, "Reparaturen") \
+    X(rsorderspage, "Aufträge") \
+    X(rslistspage, "Listen") \
+    X(rsdetailspage, "Details") \
+    X(rspartspage, "Teile") \
+    X(rsadditionalbins, "zusätzliche Fächer") \
+    X(rsfilter, "Filter") \
+    X(rssorting, "Sortierung") \
+    X(rsbinslabel, "Fächer") \
+    X(rshintadd, "Auftrag erstellen") \
+    X(rshintdelete, "Auftrag löschen") \
+    X(rshintedit, "Auftrag bearbeiten") \
+    X(rshintprint, "Drucken...") \
+    X(rshintlistchoice, "Auftrags Daten auswählen") \
+    X(rshintfilterfield, "Filter auswählen") \
+    X(rshintfiltervalue, "Filter Daten auswählen") \
+    X(rshintsort, "Sortierung wählen") \
+    X(rshintsortdirection, "Sortierung umkehren") \
+    X(rshintdetailson, "Details einblenden") \
+    X(rshintdetailsoff, "Details ausblenden") \
+    X(rshintrefresh, "aktualisieren") \
 
 #define KARVEX_UMAINTABREPARATUR_DECLARE(name, text) \
     inline constexpr platform::ResourceString name{"umaintabreparatur", #name, text};

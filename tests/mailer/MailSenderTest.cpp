@@ -139,16 +139,18 @@ TEST_F(MailSender, ACommandThatFailsHangsOrIsMissingLeavesTheFilesAndLogsWhy)
     const struct {
         const char* what;
         QString command;
+        int timeoutMs;
         const char* logged;
     } cases[] = {
-        {"fails", recorder(75, "echo 'connection refused by smtp.example' >&2", "failing"), "exit code 75: connection refused by smtp.example"},
-        {"hangs", recorder(0, "sleep 20", "hanging"), "did not finish within 400 ms"},
-        {"missing", dir.path() + "/no-such-sendmail", "could not be started"},
+        {"fails", recorder(75, "echo 'connection refused by smtp.example' >&2", "failing"), 60000,
+         "exit code 75: connection refused by smtp.example"},
+        {"hangs", recorder(0, "sleep 20", "hanging"), 400, "did not finish within 400 ms"},
+        {"missing", dir.path() + "/no-such-sendmail", 60000, "could not be started"},
     };
-    options.timeoutMs = 400;
     for (const auto& c : cases) {
         QFile::remove(folder + "/" + SenderLogFileName);
         options.sendmailCommand = c.command;
+        options.timeoutMs = c.timeoutMs;
         EXPECT_NE(SendHandoffMail(script(), "lager@werk-sued.de", options), 0) << c.what;
         EXPECT_EQ(handoffFiles(), AllHandoffFiles) << c.what;
         EXPECT_TRUE(senderLog().contains(c.logged)) << c.what << ": " << senderLog().toStdString();
