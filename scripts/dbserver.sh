@@ -48,8 +48,11 @@ stop() {
 
 status() {
   if running; then
-    echo "MariaDB is running (pid $(cat "$pidfile"))"
-    echo "  connect: mariadb --no-defaults -uroot -h127.0.0.1 -P$port   or   mariadb --no-defaults -uroot --socket=$sock"
+    # The port the running server listens on, which may differ from KARVEX_DB_PORT of this call.
+    local listening
+    listening=$(mariadb --no-defaults -uroot --socket="$sock" -N -e 'select @@port' 2>/dev/null || echo "$port")
+    echo "MariaDB is running (pid $(cat "$pidfile")) on port $listening"
+    echo "  connect: mariadb --no-defaults -uroot -h127.0.0.1 -P$listening   or   mariadb --no-defaults -uroot --socket=$sock"
   else
     echo "MariaDB is not running"
     return 1

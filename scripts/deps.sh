@@ -7,7 +7,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   libssl-dev openssl libzip-dev
   googletest libgtest-dev libbenchmark-dev
-  poppler-utils xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  poppler-utils xvfb xauth x11-apps imagemagick fonts-dejavu-core adwaita-icon-theme
   python3 python3-xlrd catdoc
   msmtp python3-aiosmtpd
 )

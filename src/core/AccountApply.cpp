@@ -225,6 +225,19 @@ void TAccountApplyForm::ApplyForAccount()
         refuse(rsentervalidemail, Edit4);
         return;
     }
+    const struct {
+        QLineEdit* edit;
+        const platform::ResourceString& field;
+        int limit;
+    } typed[] = {{Edit1, rslogin, LoginLength}, {Edit2, rsfirstname, NameLength}, {Edit3, rslastname, NameLength},
+                 {Edit4, rsemail, MailLength}};
+    for (const auto& t : typed) {
+        const QString problem = SingleLineProblem(t.edit->text(), t.field, t.limit);
+        if (!problem.isEmpty()) {
+            refuse(problem, t.edit);
+            return;
+        }
+    }
     const bool siteHasAreas = ComboBox_Areas->count() > 1;
     const bool fullManager = sessionHoldsRight(CurrentUser.radmin) && sessionHoldsRight(CurrentUser.ruserm);
     if (siteHasAreas && ComboBox_Areas->currentIndex() <= 0 && !fullManager) {

@@ -51,7 +51,7 @@ TDBConnectForm::TDBConnectForm(QWidget* parent) : QDialog(parent)
     GroupBox1 = named(new QGroupBox(this), "GroupBox1");
     auto* form = new QFormLayout(GroupBox1);
     auto addRow = [this, form](QWidget* field) {
-        auto* label = new QLabel(GroupBox1);
+        auto* label = named(new QLabel(GroupBox1), "");
         m_captionLabels << label;
         form->addRow(label, field);
     };

@@ -1,8 +1,11 @@
 #include "core/InstallationSettings.h"
 
+#include "core/karvex_mainsys_config.h"
+
 #include "platform/text/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 TInstallationSettings InstallationSettings;
@@ -20,25 +23,49 @@ QString randomDigits(int count)
     return digits;
 }
 
+struct RandomKey {
+    const char* key;
+    QString (*make)();
+};
+const RandomKey RandomKeys[] = {
+    {"PassPhrase1", [] { return QString::fromLatin1(MakeRandomPassPhrase(PassPhrase1Length)); }},
+    {"PassPhrase2", [] { return QString::fromLatin1(MakeRandomPassPhrase(PassPhrase2Length)); }},
+    {"DefaultAdminPassword", [] { return randomDigits(6); }},
+};
+
+// The settings files made with the pass phrases; a new file takes their permissions.
+const char* const SiblingFiles[] = {ConfigFileName, ModuleConfigFileName};
+
 // Written under another name and renamed, so no half-made file ever stands under the real name.
-bool createInstallationFile(const QString& path)
+bool createInstallationFile(const QString& configDir, const QString& path)
 {
     const QString temporary = path + QStringLiteral(".new");
     QFile::remove(temporary);
-    bool ok;
+    bool ok = true;
     {
         platform::IniFile ini(temporary);
-        ok = ini.writeString(InstallationSection, "PassPhrase1", QString::fromLatin1(MakeRandomPassPhrase(PassPhrase1Length)))
-             && ini.writeString(InstallationSection, "PassPhrase2", QString::fromLatin1(MakeRandomPassPhrase(PassPhrase2Length)))
-             && ini.writeString(InstallationSection, "DefaultAdminPassword", randomDigits(6))
-             && ini.writeString(InstallationSection, "Homepage", QString());
+        for (const RandomKey& random : RandomKeys)
+            ok = ok && ini.writeString(InstallationSection, random.key, random.make());
+        ok = ok && ini.writeString(InstallationSection, "Homepage", QString());
+    }
+    for (const char* sibling : SiblingFiles) {
+        if (ok && QFile::exists(configDir + QLatin1String(sibling))) {
+            QFile::setPermissions(temporary, QFile::permissions(configDir + QLatin1String(sibling)));
+            break;
+        }
     }
     if (!ok || !QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         return false;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return true;
+}
+
+bool fail(TInstallationProblem* problem, TInstallationProblem::Kind kind, const QString& file, const QString& key = {})
+{
+    if (problem)
+        *problem = {kind, file, key};
+    return false;
 }
 
 }  // namespace
@@ -51,12 +78,29 @@ QByteArray MakeRandomPassPhrase(int length)
     return phrase;
 }
 
-bool LoadInstallationSettings(const QString& configDir)
+bool LoadInstallationSettings(const QString& configDir, TInstallationProblem* problem)
 {
     const QString path = configDir + QLatin1String(InstallationFileName);
-    if (!QFile::exists(path) && !createInstallationFile(path))
-        return false;
+    if (problem)
+        *problem = {};
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (!createInstallationFile(configDir, path))
+            return fail(problem, TInstallationProblem::NotWritten, path);
+    } else if (QFile file(path); info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        return fail(problem, TInstallationProblem::Unreadable, path);
+    }
     platform::IniFile ini(path);
+    for (const RandomKey& random : RandomKeys) {
+        if (!ini.readString(InstallationSection, random.key).isEmpty())
+            continue;
+        for (const char* sibling : SiblingFiles)
+            if (QFile::exists(configDir + QLatin1String(sibling)))
+                return fail(problem, TInstallationProblem::KeyMissing, path, QLatin1String(random.key));
+        // Nothing was made with the old values yet: the missing one is added, the rest kept.
+        if (!ini.writeString(InstallationSection, random.key, random.make()))
+            return fail(problem, TInstallationProblem::NotWritten, path);
+    }
     InstallationSettings.PassPhrase1 = ini.readString(InstallationSection, "PassPhrase1").toUtf8();
     InstallationSettings.PassPhrase2 = ini.readString(InstallationSection, "PassPhrase2").toUtf8();
     InstallationSettings.DefaultAdminPassword = ini.readString(InstallationSection, "DefaultAdminPassword");

@@ -19,10 +19,22 @@ extern TInstallationSettings InstallationSettings;
 inline constexpr const char* InstallationFileName = "installation.cfg";
 inline constexpr const char* InstallationSection = "Installation";
 
+// Why the file could not be used.
+struct TInstallationProblem {
+    enum Kind { None, Unreadable, NotWritten, KeyMissing };
+    Kind kind = None;
+    QString file;  // the full path
+    QString key;   // KeyMissing: the first missing key
+};
+
 // Reads the file of the folder (with trailing "/") into InstallationSettings; when it is missing
 // it is created first with random pass phrases (19 and 33 printable ASCII characters), a random
-// six-digit password and an empty home page. False when the file could neither be read nor made.
-bool LoadInstallationSettings(const QString& configDir);
+// six-digit password and an empty home page, with the permissions of the folder's other settings
+// files. A file that lacks a pass phrase or the default password gets random values for what is
+// missing only while the folder holds no settings made with them ("config.cfg", "dbdmod.src");
+// otherwise it is refused, since new pass phrases would make the stored passwords unreadable.
+// False when the file cannot be used; `problem` then says why.
+bool LoadInstallationSettings(const QString& configDir, TInstallationProblem* problem = nullptr);
 
 // Printable ASCII without the blank (blanks at the ends of an INI value would not survive).
 QByteArray MakeRandomPassPhrase(int length);

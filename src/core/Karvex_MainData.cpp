@@ -104,9 +104,10 @@ bool OpenDatabaseConnection(platform::Connection& connection, const QString& pro
         connection.connect();
         return true;
     } catch (const platform::DbError& e) {
-        platform::interaction().error(rsconnection.text() + u' ' + protocol + u' ' + rsdatabase.text() + u' '
-                                      + QStringLiteral("\n\r") + server + u' ' + database + u' ' + rsfailed.text()
-                                      + QStringLiteral("!\r\n") + e.message());
+        // One line break each: a carriage return after the line feed would show as an empty line.
+        platform::interaction().error(rsconnection.text() + u' ' + protocol + u' ' + rsdatabase.text() + u'\n'
+                                      + server + u' ' + database + u' ' + rsfailed.text() + QStringLiteral("!\n")
+                                      + e.message().trimmed());
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 
 #include "core/AccountApply.h"
 #include "core/DBConnect.h"
@@ -45,6 +46,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 TKarvex_MainForm* Karvex_MainForm = nullptr;
@@ -98,11 +101,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
+        // Design widths where they fit; a narrower window shrinks every panel alike, so none is
+        // pushed off the screen.
+        const int count = TKarvex_MainForm::StatusPanelCount;
+        const int designed = totalWidth() - count * Gap;
+        const double scale = std::min(1.0, double(std::max(0, width() - count * Gap)) / designed);
         int x = 0;
         const auto panels = findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        for (int i = 0; i < panels.size() && i < TKarvex_MainForm::StatusPanelCount; ++i) {
-            panels[i]->setGeometry(x, 0, StatusPanelWidths[i], height());
-            x += StatusPanelWidths[i] + Gap;
+        for (int i = 0; i < panels.size() && i < count; ++i) {
+            const int w = int(StatusPanelWidths[i] * scale);
+            panels[i]->setGeometry(x, 0, w, height());
+            x += w + Gap;
         }
     }
 
@@ -210,6 +219,7 @@ void TKarvex_MainForm::buildLayout()
     for (int i = 0; i < StatusPanelCount; ++i) {
         auto* label = new QLabel(QLatin1String(StatusPanelDesignTexts[i]), row);
         label->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::StyledPanel);
         StatusPanels[size_t(i)] = label;
@@ -225,7 +235,7 @@ void TKarvex_MainForm::buildSideBar(QFrame* side)
     ToolBar_System = named(new QToolBar(side), "ToolBar_System");
     ToolBar_System->setOrientation(Qt::Vertical);
     ToolButton_Add_Inbox = named(new QToolButton(ToolBar_System), "ToolButton_Add_Inbox");
-    ToolButton_Add_Inbox->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    ToolButton_Add_Inbox->setIcon(ToolIcon(QStringLiteral("mail-message-new")));
     ToolBar_System->addWidget(ToolButton_Add_Inbox);
     layout->addWidget(ToolBar_System);
 
@@ -304,12 +314,11 @@ void addPageControls(QWidget* page, std::initializer_list<PageControls> bars)
     auto* row = new QWidget(page);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QIcon icon = page->style()->standardIcon(QStyle::SP_FileIcon);
     for (const PageControls& bar : bars) {
         auto* toolBar = named(new QToolBar(row), bar.toolBar);
         for (const char* name : bar.buttons) {
             auto* button = named(new QToolButton(toolBar), name);
-            button->setIcon(icon);
+            button->setIcon(ToolIcon(PageButtonIconName(QLatin1String(name))));
             toolBar->addWidget(button);
         }
         layout->addWidget(toolBar);
@@ -663,8 +672,7 @@ void TKarvex_MainForm::FormShow()
 {
     // Only the info board is shown, with or without a connection; the side bar starts collapsed.
     Login_BitBtn->setToolTip(rsloginlogouthint);
-    Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
-    SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
+    CollapseSideBar();
     for (int i = 1; i < MainPageControl->count(); ++i)
         MainPageControl->setTabVisible(i, false);
 

@@ -171,6 +171,7 @@ public:
     void ApplySideBarRights();
     void ApplyServiceMenus();
     void ToggleSideBar();
+    void CollapseSideBar();  // narrow, the button's arrow and hint offer to show it
 
     // Hidden pages keep their place; only the tab is hidden.
     void SetPageShown(QWidget* page, bool shown);

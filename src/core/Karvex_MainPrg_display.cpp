@@ -40,7 +40,7 @@ void TKarvex_MainForm::connectSession()
     Session& s = session();
     connect(&s, &Session::automaticLoginDone, this, [this] {
         ToolButton_Add_Inbox->setEnabled(true);
-        Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
+        CollapseSideBar();
         Login_BitBtn->setText(rslogin);
         ShowSessionStatus();
         ApplySessionMenus();
@@ -319,19 +319,23 @@ void TKarvex_MainForm::ApplyServiceMenus()
 void TKarvex_MainForm::ToggleSideBar()
 {
     const int width = Panel_XPMove->width();
-    const auto groups = {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4};
     if (width == SideBarCollapsedWidth) {
-        for (auto* group : groups)
+        for (auto* group : {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4})
             group->show();
         SpeedButton_MoveXPMenu->setToolTip(rshidesidebar);
         SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
         Panel_XPMove->setFixedWidth(SideBarExpandedWidth);
         ApplySideBarRights();
     } else if (width == SideBarExpandedWidth) {
-        for (auto* group : groups)
+        for (auto* group : {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4})
             group->hide();
-        SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
-        SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-        Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
+        CollapseSideBar();
     }
+}
+
+void TKarvex_MainForm::CollapseSideBar()
+{
+    SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
+    SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
 }

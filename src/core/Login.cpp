@@ -94,8 +94,15 @@ void TLoginForm::FormShow()
     BitBtn1->setEnabled(false);
 }
 
+void TLoginForm::done(int result)
+{
+    m_closing = true;
+    QDialog::done(result);
+}
+
 void TLoginForm::showEvent(QShowEvent* event)
 {
+    m_closing = false;
     QDialog::showEvent(event);
     FormShow();
 }
@@ -111,7 +118,7 @@ void TLoginForm::keyPressEvent(QKeyEvent* event)
 
 bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit1 && event->type() == QEvent::FocusOut && !m_checking && isVisible())
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && !m_checking && !m_closing && isVisible())
         RunGuarded([this] { Edit1Exit(); });
     return QDialog::eventFilter(watched, event);
 }

@@ -35,6 +35,8 @@ public:
     void Edit1Exit();
     void BitBtn1Click();
     void SetFirstPassword(int userId);
+    // Closing takes the focus from the login field: that is no leaving of the field to check.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     bool m_checking = false;
+    bool m_closing = false;
     platform::Query m_loginUser;  // the row of the typed login, kept open from leaving the field to OK
 };
 

@@ -88,6 +88,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     DBNavigator1_Refresh = named(new QToolButton(ToolBar1), "DBNavigator1_Refresh");
     DBNavigator1_Refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ToolBar1->addWidget(DBNavigator1_Refresh);
+    // The bar keeps its room while hidden, so the tab row below it stays in place.
+    QSizePolicy barPolicy = ToolBar1->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    ToolBar1->setSizePolicy(barPolicy);
     column->addWidget(ToolBar1);
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");

@@ -112,9 +112,15 @@ void LoadConfigAndConnect()
     platform::forceDirectories(configDir);
     HidePath(configDir);
     AppConfig.ConfigDir = configDir + u'/';
-    if (!LoadInstallationSettings(AppConfig.ConfigDir)) {
-        interaction().error(rsinstallationnotreadable.text() + QStringLiteral(": ") + AppConfig.ConfigDir
-                            + QLatin1String(InstallationFileName));
+    if (TInstallationProblem problem; !LoadInstallationSettings(AppConfig.ConfigDir, &problem)) {
+        QString text = problem.kind == TInstallationProblem::KeyMissing ? rsinstallationkeymissing.text()
+                       : problem.kind == TInstallationProblem::NotWritten ? rsinstallationnotwritten.text()
+                                                                           : rsinstallationnotreadable.text();
+        text += QStringLiteral(": ") + problem.file;
+        if (!problem.key.isEmpty())
+            text += QStringLiteral(", ") + problem.key;
+        interaction().error(text + u'\n' + rsprogramwillend.text());
+        interaction().requestEnd();
         return;
     }
     AppConfig.DbModFile = QFile::exists(AppConfig.ConfigDir + QLatin1String(ModuleConfigFileName));

@@ -8,6 +8,8 @@
 #include "platform/ui/Interaction.h"
 
 #include <QFile>
+
+#include <limits>
 #include <QHash>
 
 #include <cstdio>
@@ -109,19 +111,25 @@ bool CreateDefaultConfig()
     if (QFile::exists(path))
         return true;
 
-    const platform::InputResult systemId =
-        interaction().inputText(rssystemidtitle, rsyoursystemid.text() + QStringLiteral(":"));
+    // The system id keeps its first twelve characters, so only a line break is refused.
+    const platform::InputResult systemId = InputSingleLine(rssystemidtitle, rsyoursystemid.text() + QStringLiteral(":"),
+                                                           rsfieldsystemid, std::numeric_limits<int>::max());
     const QString typedId = systemId.accepted ? systemId.text : QString();
     AppConfig.PendingSystemID = typedId.size() >= 12 ? typedId.left(12) : QString();
 
     const platform::InputResult location =
-        interaction().inputText(rsnoconfigyet.text() + QStringLiteral("."), rsenteryourlocation.text() + QStringLiteral(":"));
+        InputSingleLine(rsnoconfigyet.text() + QStringLiteral("."), rsenteryourlocation.text() + QStringLiteral(":"),
+                        rsfieldsite, SiteNameLimit);
     if (!location.accepted || location.text.isEmpty()) {
         interaction().error(rsnoconfigwithoutlocation);
         interaction().requestEnd();
         return false;
     }
-    writeNewConfig(location.text);
+    // Nothing goes on as if the file had been written (the writer showed why it was not).
+    if (!writeNewConfig(location.text)) {
+        interaction().requestEnd();
+        return false;
+    }
     return true;
 }
 

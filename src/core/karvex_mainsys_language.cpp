@@ -111,15 +111,18 @@ void SetupLanguage()
 QString HelpBaseAddress(const QString& helpMode, const QString& homepage, const QString& code,
                         const QString& programFolder, const QString& current)
 {
-    if (helpMode == QLatin1String("online")) {
-        const QString pages = code == QLatin1String("de") || code == QLatin1String("en") ? code : QStringLiteral("en");
-        return homepage + QStringLiteral("/help/") + pages + QStringLiteral("/html/");
-    }
+    const auto offline = [&programFolder](const QString& pages) {
+        return QStringLiteral("file://") + programFolder + QStringLiteral("help/") + pages + QStringLiteral("/html/");
+    };
+    const QString shipped = code == QLatin1String("de") || code == QLatin1String("en") ? code : QStringLiteral("en");
     if (helpMode == QLatin1String("offline"))
-        return QStringLiteral("file://") + programFolder + QStringLiteral("help/") + code + QStringLiteral("/html/");
-    if (helpMode.isEmpty())
-        return homepage + QStringLiteral("/help/") + code + QStringLiteral("/html/");
-    return current;
+        return offline(code);
+    if (helpMode != QLatin1String("online") && !helpMode.isEmpty())
+        return current;
+    // Without a web address the pages shipped in the program folder are the help.
+    if (homepage.isEmpty())
+        return offline(shipped);
+    return homepage + QStringLiteral("/help/") + (helpMode.isEmpty() ? code : shipped) + QStringLiteral("/html/");
 }
 
 void SetupHelp()

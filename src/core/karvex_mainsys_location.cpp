@@ -38,38 +38,44 @@ void openSitesOfSystem(platform::Query& sites)
     sites.open();
 }
 
-void storeSystemId(const QString& systemId)
+// False when the settings file could not take it (the writer said why): start-up ends then,
+// before a site is made under an id that no settings file holds.
+bool storeSystemId(const QString& systemId)
 {
-    if (QFile::exists(ConfigFilePath()))
-        WriteConfigKeys({{ConfigKeys::System, systemId}});
+    if (QFile::exists(ConfigFilePath()) && !WriteConfigKeys({{ConfigKeys::System, systemId}})) {
+        interaction().requestEnd();
+        return false;
+    }
     AppConfig.SystemID = systemId;
+    return true;
 }
 
-void createFirstUser()
+// The first and last name of the first user of a new site, asked before anything is written;
+// false when either was cancelled.
+bool askFirstUserNames(QString& firstName, QString& lastName)
 {
-    platform::Query siteUsers(&DataModul->ZConnection);
-    siteUsers.sql().add(QStringLiteral("select u.id, u.vorname as Vorname, u.nachname as Nachname,"));
-    siteUsers.sql().add(QStringLiteral("u.login,u.Passwrd,u.Lastlogin,"));
-    siteUsers.sql().add(QStringLiteral("u.radmin, u.account, u.disact"));
-    siteUsers.sql().add(QStringLiteral("from users u where locid = :locid"));
-    siteUsers.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    siteUsers.open();
-    if (!siteUsers.isEmpty())
-        return;
-    siteUsers.close();
     interaction().information(rsnousersyet);
-    const platform::InputResult first = interaction().inputText(rsenterfirstname, rsyourfirstname.text() + u':');
+    const platform::InputResult first =
+        InputSingleLine(rsenterfirstname, rsyourfirstname.text() + u':', rsfieldfirstname, UserNameLimit);
     if (!first.accepted)
-        return;
-    const platform::InputResult last = interaction().inputText(rsenterlastname, rsyourlastname.text() + u':');
+        return false;
+    const platform::InputResult last =
+        InputSingleLine(rsenterlastname, rsyourlastname.text() + u':', rsfieldlastname, UserNameLimit);
     if (!last.accepted)
-        return;
+        return false;
+    firstName = first.text;
+    lastName = last.text;
+    return true;
+}
+
+void insertFirstUser(const QString& firstName, const QString& lastName)
+{
     platform::Query insertFirstUser(&DataModul->ZConnection);
     insertFirstUser.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, radmin, account, disact, ruserm)"));
     insertFirstUser.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :radmin, :account, :disact, :ruserm)"));
     insertFirstUser.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    insertFirstUser.paramByName(QStringLiteral("vorname")).setAsString(first.text);
-    insertFirstUser.paramByName(QStringLiteral("nachname")).setAsString(last.text);
+    insertFirstUser.paramByName(QStringLiteral("vorname")).setAsString(firstName);
+    insertFirstUser.paramByName(QStringLiteral("nachname")).setAsString(lastName);
     insertFirstUser.paramByName(QStringLiteral("login")).setAsString(GetWindowsUserName());
     insertFirstUser.paramByName(QStringLiteral("radmin")).setAsInteger(1);
     insertFirstUser.paramByName(QStringLiteral("account")).setAsInteger(1);
@@ -78,7 +84,7 @@ void createFirstUser()
     insertFirstUser.execSql();
 }
 
-void createSite()
+void insertSiteWithUser(bool withUser, const QString& firstName, const QString& lastName)
 {
     platform::Query insertSite(&DataModul->ZConnection);
     insertSite.sql().add(QStringLiteral("insert into standorte"));
@@ -106,7 +112,31 @@ void createSite()
         setDefault.paramByName(QStringLiteral("StandortID")).setAsInteger(AppConfig.LocationId);
         setDefault.execSql();
     }
-    createFirstUser();
+    if (withUser)
+        insertFirstUser(firstName, lastName);
+}
+
+// The new site and its first user are written in one transaction: a site never stays without the
+// user because the second insert failed. A site whose names were cancelled stays without users.
+void createSite()
+{
+    // A name edited into the settings file by hand is checked like a typed one.
+    if (const QString problem = SingleLineProblem(AppConfig.Standort, rsfieldsite, SiteNameLimit); !problem.isEmpty()) {
+        interaction().error(problem);
+        return;
+    }
+    QString firstName;
+    QString lastName;
+    const bool withUser = askFirstUserNames(firstName, lastName);
+    DataModul->ZConnection.exec(QStringLiteral("start transaction"));
+    try {
+        insertSiteWithUser(withUser, firstName, lastName);
+        DataModul->ZConnection.exec(QStringLiteral("commit"));
+    } catch (...) {
+        DataModul->ZConnection.exec(QStringLiteral("rollback"));
+        session().setSite(0);
+        throw;
+    }
 }
 
 }  // namespace
@@ -152,7 +182,8 @@ void SetupLocation()
         return;
     if (!AppConfig.PendingSystemID.isEmpty()) {
         if (const int sid = firstSiteOfSystemId(AppConfig.PendingSystemID, "tmp_SysID")) {
-            storeSystemId(AppConfig.PendingSystemID);
+            if (!storeSystemId(AppConfig.PendingSystemID))
+                return;
             session().setSite(sid);
             AppConfig.PendingSystemID.clear();
         }
@@ -166,7 +197,8 @@ void SetupLocation()
         do
             drawn = MakeRandomId(12);
         while (firstSiteOfSystemId(drawn, "uSysID") != 0);
-        storeSystemId(drawn);
+        if (!storeSystemId(drawn))
+            return;
     }
 
     platform::Query configuredSite(&DataModul->ZConnection);

@@ -29,7 +29,9 @@
     X(rssuperadminpasswordsaved, "Super Admin Passwort wurde gespeichert") \
     X(rsemptysuperadminpassword, "Ein leeres Super Admin Passwort ist nicht möglich, das bisherige Passwort bleibt gültig") \
     X(rsconfignotwritten, "Die Konfiguration konnte nicht geschrieben werden") \
-    X(rsinstallationnotreadable, "Die Installationseinstellungen konnten weder gelesen noch angelegt werden") \
+    X(rsinstallationnotreadable, "Die Installationseinstellungen konnten nicht gelesen werden") \
+    X(rsinstallationnotwritten, "Die Installationseinstellungen konnten nicht geschrieben werden") \
+    X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \
     X(rsnousersyet, "Es sind noch keine Benutzer vorhanden") \
@@ -37,6 +39,12 @@
     X(rsyourfirstname, "Ihr Vorname") \
     X(rsenterlastname, "Bitte geben Sie Ihren Nachname ein") \
     X(rsyourlastname, "Ihr Nachname") \
+    X(rsfieldnolinebreak, "darf keinen Zeilenumbruch enthalten") \
+    X(rsfieldtoolong, "darf höchstens so viele Zeichen lang sein:") \
+    X(rsfieldsite, "Standort") \
+    X(rsfieldsystemid, "System ID") \
+    X(rsfieldfirstname, "Vorname") \
+    X(rsfieldlastname, "Nachname") \
     X(rssystementryfrom, "System Eintrag vom ") \
     X(rstheaccount, "das Konto") \
     X(rswasdeactivated, "wurde deaktiviert") \
@@ -51,6 +59,7 @@
     X(rsgotoaccountsettings, "Möchten Sie direkt zu den Einstellungen wechseln?") \
     X(rssites, "Standorte") \
     X(rssystems, "Systeme") \
+    X(rsgridlayoutnotsaved, "Die Spalteneinstellungen der Liste konnten nicht gespeichert werden") \
 
 #define KARVEX_MAINSYS_DECLARE(name, text) \
     constexpr platform::ResourceString name{"karvex_mainsys", #name, text};

@@ -1,6 +1,7 @@
 #include "core/karvex_mainsys_routines.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys_resstrings.h"
 
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -124,4 +125,25 @@ void SaveDocumentBlob(DocumentColumn column, const QString& filePath, int record
     storeDocument.paramByName(QStringLiteral("document")).setAsBlob(file.readAll());
     storeDocument.paramByName(QStringLiteral("dbid")).setAsInteger(recordId);
     storeDocument.execSql();
+}
+
+QString SingleLineProblem(const QString& text, const QString& field, int limit)
+{
+    if (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) || text.contains(QChar(0x2029)))
+        return field + u' ' + rsfieldnolinebreak.text();
+    // Columns count characters, not UTF-16 units.
+    if (text.toUcs4().size() > limit)
+        return field + u' ' + rsfieldtoolong.text() + u' ' + QString::number(limit);
+    return {};
+}
+
+platform::InputResult InputSingleLine(const QString& title, const QString& prompt, const QString& field, int limit)
+{
+    for (;;) {
+        const platform::InputResult typed = platform::interaction().inputText(title, prompt);
+        const QString problem = typed.accepted ? SingleLineProblem(typed.text, field, limit) : QString();
+        if (problem.isEmpty())
+            return typed;
+        platform::interaction().error(problem);
+    }
 }

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace platform {
+struct InputResult;
+}
+
 // Small shared routines of every subsystem.
 
 bool IsValidEmail(const QString& address);
@@ -33,6 +37,15 @@ enum class DocumentColumn {
 };
 // Stores the whole file into the column of the row with that id.
 void SaveDocumentBlob(DocumentColumn column, const QString& filePath, int recordId);
+
+inline constexpr int SiteNameLimit = 255;  // standorte.standort
+inline constexpr int UserNameLimit = 100;  // users.vorname, users.nachname
+
+// Why a typed single-line text cannot be stored in a column of `limit` characters: a line break or
+// its length, with the field's name; empty when it can.
+QString SingleLineProblem(const QString& text, const QString& field, int limit);
+// A text input asked again, after the problem was shown, until its text fits; Cancel as it is.
+platform::InputResult InputSingleLine(const QString& title, const QString& prompt, const QString& field, int limit);
 
 // The default error handling of a start-up step or a handler: a data-layer error (or any other
 // exception) is shown in an error box and the rest of the step is skipped. True when the step ran.

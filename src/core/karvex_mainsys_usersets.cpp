@@ -2,10 +2,13 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_resstrings.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -58,7 +61,11 @@ bool LoadGridLayout(platform::DBGrid* grid)
 
 bool SaveGridLayout(const platform::DBGrid* grid)
 {
-    return grid->saveLayout(GridLayoutFile(grid->gridId()));
+    const QString path = GridLayoutFile(grid->gridId());
+    if (grid->saveLayout(path))
+        return true;
+    platform::interaction().warning(rsgridlayoutnotsaved.text() + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    return false;
 }
 
 int GetGridColumnIndex(const QString& fieldName, const platform::DBGrid* grid)

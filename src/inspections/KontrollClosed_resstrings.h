@@ -31,7 +31,7 @@
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace kontrollclosed {
-#define KONTROLLCLOSED_DECLARE(name, text) inline constexpr platform::ResourceString name{"kontrollclosed", #name, text};
+#define KONTROLLCLOSED_DECLARE(name, text) constexpr platform::ResourceString name{"kontrollclosed", #name, text};
 KONTROLLCLOSED_STRINGS(KONTROLLCLOSED_DECLARE)
 #undef KONTROLLCLOSED_DECLARE
 }  // namespace kontrollclosed

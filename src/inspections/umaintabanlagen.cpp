@@ -370,8 +370,8 @@ void MainTabAnlagen::SetAnlagenGridColumns()
     if (!userFiles || !LoadGridLayout(DBGrid_Anlagen))
         DBGrid_Anlagen->setColumns({Column{QStringLiteral("bezeichnung"), rsbezeichnung, 180},
                                     Column{QStringLiteral("asystem"), rssystem, 120},
-                                    Column{QStringLiteral("hu_date_view"), rsduehu, 80},
-                                    Column{QStringLiteral("hu_lastdate_view"), rslasthu, 80}});
+                                    Column{QStringLiteral("hu_date_view"), rsduehu, 100},
+                                    Column{QStringLiteral("hu_lastdate_view"), rslasthu, 100}});
     if (!userFiles || !LoadGridLayout(DBGrid_AnlagenRows))
         DBGrid_AnlagenRows->setColumns({Column{QStringLiteral("rowname"), rsreihe, 70},
                                         Column{QStringLiteral("rowfirstbay"), rsstart, 70},

@@ -25,7 +25,7 @@
     X(rsinfocolticket, "Ticket") \
 
 #define KARVEX_UMAINTABINFO_DECLARE(name, text) \
-    inline constexpr platform::ResourceString name{"umaintabinfo", #name, text};
+    constexpr platform::ResourceString name{"umaintabinfo", #name, text};
 KARVEX_UMAINTABINFO_STRINGS(KARVEX_UMAINTABINFO_DECLARE)
 #undef KARVEX_UMAINTABINFO_DECLARE
 

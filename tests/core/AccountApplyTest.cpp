@@ -243,6 +243,8 @@ TEST_F(AccountApplyTest, OkChecksTheFieldsInOrderAndFocusesTheFirstMissing)
         {"no last name", 1, 0, "x1", "A", "", "", true, "Bitte Nachname eingeben", 3},
         {"bad mail", 1, 0, "x1", "A", "B", "a@b", true, "Bitte geben Sie eine gültige email Adresse ein", 4},
         {"mail with blank", 1, 0, "x1", "A", "B", "a b@firma.de", true, "Bitte geben Sie eine gültige email Adresse ein", 4},
+        {"login with a line break", 1, 0, "x\r1", "A", "B", "a@b.de", true, "Login darf keinen Zeilenumbruch enthalten", 1},
+        {"first name with a line break", 1, 0, "x1", "A\nC", "B", "a@b.de", true, "Vorname darf keinen Zeilenumbruch enthalten", 2},
         {"no department, administrator only", 1, 0, "x1", "A", "B", "a@b.de", false, "Bitte wählen Sie Ihre Abteilung", 5},
         {"no department, user manager only", 0, 1, "x1", "A", "B", "a@b.de", false, "Bitte wählen Sie Ihre Abteilung", 5},
         {"no department, holding both rights", 1, 1, "x2", "A", "B", "a@b.de", false, nullptr, 0},

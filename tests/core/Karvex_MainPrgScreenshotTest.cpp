@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTabWidget>
@@ -26,7 +27,7 @@ TEST_F(MainFormScreenshot, AfterAnExplicitLogin)
     testsupport::ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
     form->showNormal();
-    form->resize(1280, 800);
+    form->resize(1366, 768);
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     login(ui, "anna", "pw", [&] { ui.expectMessage("Neue Kontoanträge vorhanden Direkt zur Benutzerverwaltung wechseln",
@@ -45,6 +46,15 @@ TEST_F(MainFormScreenshot, AfterAnExplicitLogin)
     EXPECT_TRUE(form->TabSheet_Info->isVisible());
     EXPECT_GT(form->DBGrid_Inbox->horizontalHeader()->height(), 0);
     EXPECT_EQ(form->DBGrid_Inbox->model()->rowCount(), 3);  // the two and the recorded OS user
+    // On a 1366-pixel screen every status-bar panel lies inside the window, none of them squeezed away.
+    ASSERT_EQ(form->width(), 1366);
+    for (int i = 0; i < TKarvex_MainForm::StatusPanelCount; ++i) {
+        const QLabel* panel = form->findChild<QLabel*>(QStringLiteral("StatusBar_Panel%1").arg(i));
+        ASSERT_NE(panel, nullptr);
+        const QRect inWindow(panel->mapTo(form.get(), QPoint(0, 0)), panel->size());
+        EXPECT_LE(inWindow.right(), form->width() - 1) << i;
+        EXPECT_GE(panel->width(), 20) << i;
+    }
     const QPixmap shot = form->grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(target, "PNG"));

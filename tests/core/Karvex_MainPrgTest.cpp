@@ -9,6 +9,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/SideBar.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -534,6 +535,24 @@ TEST_F(UserSetsTest, LayoutFilesArePerUserAndLanguageAndGarbageIsIgnored)
     EXPECT_EQ(GetGridColumnIndex("nothere", grid), -1);
 }
 
+TEST_F(UserSetsTest, ALayoutThatCannotBeSavedOnPageLeaveIsReported)
+{
+    addUser("anna", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "anna", "pw");
+    platform::Query& parts = data->ZQuery_Parts;
+    parts.sql().add("select id, login from users");
+    parts.open();
+    // A folder where the layout file belongs: the file cannot be written, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(GridLayoutFile(1300)));
+    ui.expectMessage(QString::fromUtf8("Die Spalteneinstellungen der Liste konnten nicht gespeichert werden: ")
+                     + QDir::toNativeSeparators(GridLayoutFile(1300)));
+    form->PageExit(form->TabSheet_Teile);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_TRUE(QFileInfo(GridLayoutFile(1300)).isDir());
+}
+
 TEST(AutoSizeGridColumns, WidthsForTheRoomOfTheGrid)
 {
     const struct {
@@ -605,6 +624,7 @@ TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
 
     // The end of a session: rights gone, the Windows user shown, only the info board left.
     form->ShowPage(form->TabSheet_Kontrollen);
+    ASSERT_EQ(form->Panel_XPMove->width(), TKarvex_MainForm::SideBarExpandedWidth);  // the expert's groups
     CurrentUser = TUser{};
     CurrentUser.Id = 7;
     Q_EMIT session().rightsCleared();
@@ -619,11 +639,43 @@ TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
     EXPECT_FALSE(form->PageShown(form->TabSheet_Kontrollen));
     EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
     EXPECT_EQ(form->Panel_XPMove->width(), TKarvex_MainForm::SideBarCollapsedWidth);
+    // The button offers to show the side bar again, with the arrow that points that way.
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden");
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->icon().pixmap(16).toImage(),
+              form->style()->standardIcon(QStyle::SP_ArrowRight).pixmap(16).toImage());
+    form->SpeedButton_MoveXPMenu->click();
+    EXPECT_EQ(form->Panel_XPMove->width(), TKarvex_MainForm::SideBarExpandedWidth);
 
     Q_EMIT session().siteChanged(3, QStringLiteral("Werk Süd"));
     EXPECT_EQ(form->StatusPanelText(Panel::ChosenSite), "Werk Süd");
     Q_EMIT session().developerModeChanged(true);
     EXPECT_EQ(form->StatusPanelText(Panel::DeveloperMode), "dev");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, StoredNamesWithMarkupShowAsTheirCharacters)
+{
+    addUser("html", "pw", "vorname = '<b>x</b>', nachname = '<i>y</i>'");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "html", "pw");
+    ASSERT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::UserName), "<b>x</b> <i>y</i>");
+    // Every label of the window, the status-bar panels included, shows its text as it stands.
+    int withMarkup = 0;
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        if (!label->text().contains('<'))
+            continue;
+        ++withMarkup;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_GE(withMarkup, 1);
+    const QLabel* panel = form->findChild<QLabel*>("StatusBar_Panel" + QString::number(int(TKarvex_MainForm::StatusPanel::UserName)));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+    EXPECT_GT(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance("x y"));
 }
 
 }  // namespace

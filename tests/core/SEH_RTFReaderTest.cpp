@@ -98,6 +98,21 @@ protected:
     std::unique_ptr<TSEH_RTFReaderForm> reader;
 };
 
+TEST_F(RtfReaderTest, ShowsTheShippedQuickStartInGermanAndEnglish)
+{
+    const QString shipped = QStringLiteral(KARVEX_SOURCE_DIR "/help/");
+    QDir().mkpath(helpDir() + "English");
+    ASSERT_TRUE(QFile::copy(shipped + "Schnelleinstieg.rtf", helpDir() + "Schnelleinstieg.rtf"));
+    ASSERT_TRUE(QFile::copy(shipped + "English/Quick start.rtf", helpDir() + "English/Quick start.rtf"));
+    TSEH_RTFReaderForm& r = open();
+    EXPECT_EQ(listed(), QStringList({"Schnelleinstieg"}));
+    EXPECT_TRUE(r.RichMemo->toPlainText().startsWith("Schnell Einstieg\n")) << r.RichMemo->toPlainText().toStdString();
+    EXPECT_TRUE(r.RichMemo->toPlainText().contains(QString::fromUtf8("öffnet in jedem Fenster")));
+    chooseFolder("English");
+    EXPECT_EQ(listed(), QStringList({"Quick start"}));
+    EXPECT_TRUE(r.RichMemo->toPlainText().contains("Program > Login"));
+}
+
 TEST_F(RtfReaderTest, FoldersListTheirDocumentsInNameOrder)
 {
     writeStandardHelp();
@@ -233,6 +248,35 @@ TEST_F(RtfReaderTest, ArchiveHoldsEveryDocumentUnderItsHelpPath)
     QByteArray stored;
     ASSERT_TRUE(platform::zip::readEntry(incDir() + ".backup/" + written.first(), "de/c.rtf", &stored));
     EXPECT_EQ(stored, readFile(helpDir() + "de/c.rtf"));
+}
+
+TEST_F(RtfReaderTest, LinksOutOfTheHelpFolderAreNeitherListedNorArchived)
+{
+    writeStandardHelp();
+    const QString outside = programDir_ + "outside/";
+    QDir().mkpath(outside + "sub");
+    writeDocument("../outside/geheim.rtf", "Geheim");
+    writeDocument("../outside/sub/e.rtf", "Auch geheim");
+    ASSERT_TRUE(QFile::link(outside + "geheim.rtf", helpDir() + "geheim.rtf"));
+    ASSERT_TRUE(QFile::link(outside + "sub", helpDir() + "sub"));
+    ASSERT_TRUE(QFile::link(helpDir() + "a.rtf", helpDir() + "de/a2.rtf"));  // inside: kept
+    CurrentUser.radmin = 1;
+    TSEH_RTFReaderForm& r = open();
+    EXPECT_EQ(folders(), QStringList({"", "de"}));
+    EXPECT_EQ(listed(), QStringList({"a"}));
+    {
+        ScriptedInteraction ui;
+        ui.expectMessage("Hilfe Dateien wurden archiviert");
+        r.ToolButton_Zip->click();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    ASSERT_EQ(archives().size(), 1);
+    QList<platform::zip::Entry> entries;
+    ASSERT_TRUE(platform::zip::list(incDir() + ".backup/" + archives().first(), &entries));
+    QStringList names;
+    for (const auto& e : entries)
+        names << e.name;
+    EXPECT_EQ(names, QStringList({"a.rtf", "de/a2.rtf", "de/b.rtf", "de/c.rtf", "x/de/d.rtf"}));
 }
 
 TEST_F(RtfReaderTest, WithoutHelpFilesNothingIsListedOrArchived)

@@ -12,12 +12,14 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
@@ -39,7 +41,7 @@ protected:
         ASSERT_TRUE(data);
         DBConfig.Protokoll = "MySQL";
         db->exec("delete from dbversion");
-        db->exec("insert into dbversion (version) values ('1.4.2')");
+        db->exec("insert into dbversion (version, moddate) values ('1.4.2', '2024-03-02 09:31:00')");
         db->exec("insert into users (locid, login, vorname, nachname) values (1, 'ab', 'Anna', 'Berg')");
         db->exec("insert into appversion (appversion, dbversion, lastuser, lastupdate, dbupdate) values "
                  "('1.0.4', '1.4.1', 1, '2024-01-10 08:00:00', 'System Eintrag vom 10.01.2024'), "
@@ -138,7 +140,7 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
         EXPECT_EQ(f.Label5->text(), "aB3dE5gH7jK9");
         EXPECT_EQ(f.Label6->text(), "Datenbank");
         EXPECT_EQ(f.Label7->text(), "MySQL");
-        EXPECT_EQ(f.Label10->text(), "Version 1.4.2");
+        EXPECT_EQ(f.Label10->text(), "Version 1.4.2 02.03.2024 09:31");
         EXPECT_EQ(f.Label8->text(), "Hompage");
         EXPECT_FALSE(f.Label8->isHidden());
         EXPECT_EQ(f.Label9->text(), "https://karvex.example");
@@ -149,8 +151,14 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
         EXPECT_EQ(f.RichMemo1->toPlainText(), "1.0.4: Reparaturlisten drucken");
         EXPECT_TRUE(f.RichMemo1->isReadOnly());
 
+        // The navigator comes and goes with its page; the tab row stays where it is.
+        f.show();
+        QApplication::processEvents();
+        const QPoint tabRow = f.PageControl1->tabBar()->mapTo(&f, QPoint());
         f.PageControl1->setCurrentWidget(f.TabSheet2);
         EXPECT_FALSE(f.ToolBar1->isHidden());
+        QApplication::processEvents();
+        EXPECT_EQ(f.PageControl1->tabBar()->mapTo(&f, QPoint()), tabRow);
         EXPECT_EQ(gridTitles(*f.DBGrid1), QStringList({"Version", "Datenbank", "update", "Benutzer"}));
         EXPECT_EQ(gridRows(*f.DBGrid1),
                   QStringList({"Update|1.4.2|02.03.2024 09:30|", "1.0.4|1.4.1|10.01.2024 08:00|Anna Berg"}));
@@ -169,6 +177,24 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
     EXPECT_EQ(ui.openedDocuments(), QStringList({"https://karvex.example"}));
     EXPECT_EQ(AppConfig.DBVersion, "1.4.2");
     EXPECT_FALSE(box->ZQuery_AppVersion.active()) << "closing the box closes its query";
+}
+
+TEST_F(AboutTest, VersionRowGetsItsModificationDateWhenWritten)
+{
+    db->exec("delete from dbversion");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    db->exec("insert into dbversion (version) values ('1.5.0')");
+    const QDateTime written = db->scalar("select moddate from dbversion").toDateTime();
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, QDateTime::currentDateTime().addSecs(2));
+
+    ScriptedInteraction ui;
+    ui.expectDialog([&](QDialog& d) {
+        EXPECT_EQ(static_cast<TAboutForm&>(d).Label10->text(),
+                  "Version 1.5.0 " + written.toString("dd.MM.yyyy hh:mm"));
+        static_cast<TAboutForm&>(d).BitBtn1->click();
+    });
+    ShowAboutBox();
 }
 
 TEST_F(AboutTest, OtherUserSeesTheProgramPageOnlyWithoutEmptySettings)

@@ -198,10 +198,14 @@ TEST_F(StartupTest, FailedConnectionIsReportedAndTheProgramRunsWithout)
 {
     writeConfig("karvex_nowhere", 1);
     ScriptedInteraction ui;
-    ui.expectMessageContaining("Verbindung MySQL Datenbank \n\r" + TestDatabase::host() + " karvex_nowhere fehlgeschlagen!\r\n");
+    ui.expectMessageContaining("Verbindung MySQL Datenbank\n" + TestDatabase::host() + " karvex_nowhere fehlgeschlagen!\n");
     ASSERT_TRUE(start(ui));
     EXPECT_FALSE(data->connected());
-    EXPECT_GT(ui.lastMessage().size(), QString("Verbindung MySQL Datenbank \n\r").size() + 40);
+    // Three lines, the server's text last, and no empty line among them.
+    const QStringList lines = ui.lastMessage().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << ui.lastMessage().toStdString();
+    EXPECT_GT(lines[2].size(), 20);
+    EXPECT_FALSE(ui.lastMessage().contains(u'\r'));
     EXPECT_EQ(form->windowTitle(), "Karvex-Control");
     EXPECT_TRUE(onlyInfoBoardShown());
     EXPECT_EQ(CurrentUser.Id, 0);
@@ -379,7 +383,7 @@ TEST_F(StartupTest, ClientLibraryThatDoesNotLoadIsReported)
     writeConfig(db->name());
     const QString notLoaded = incDir() + "libmysql.so nicht geladen";
     ScriptedInteraction ui;
-    ui.expectMessage(notLoaded).expectMessage(notLoaded).expectMessageContaining(" fehlgeschlagen!\r\n");
+    ui.expectMessage(notLoaded).expectMessage(notLoaded).expectMessageContaining(" fehlgeschlagen!\n");
     ASSERT_TRUE(start(ui));
     EXPECT_FALSE(data->connected());
 }
@@ -419,6 +423,129 @@ TEST_F(StartupTest, SaveDocumentBlobStoresTheWholeFile)
     SaveDocumentBlob(DocumentColumn::KontrollenReport, programDir_ + "report.pdf", 2);
     EXPECT_EQ(db->scalar("select fanlage from kontrollen where id = 2").toByteArray(), pdf);
     EXPECT_TRUE(db->scalar("select fanlage is null from kontrollen where id = 1").toBool());
+}
+
+}  // namespace
+
+namespace {
+
+const QString programEnds = "\nProgramm wird beendet";
+
+TEST_F(StartupTest, InstallationFileThatIsAFolderEndsNamingIt)
+{
+    writeConfig(db->name());
+    const QString path = incDir() + "installation.cfg";
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    ScriptedInteraction ui;
+    ui.expectMessage("Die Installationseinstellungen konnten nicht gelesen werden: " + path + programEnds);
+    EXPECT_FALSE(start(ui));
+    EXPECT_FALSE(data->connected());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(StartupTest, MissingSecretsAreAddedOnlyWhileNoSettingsWereMadeWithThem)
+{
+    const QString path = incDir() + "installation.cfg";
+    writeFile(path, "[Installation]\nPassPhrase1=Behalten-1234567890\nHomepage=https://karvex.example\n");
+    TInstallationProblem problem;
+    ASSERT_TRUE(LoadInstallationSettings(incDir(), &problem));
+    EXPECT_EQ(problem.kind, TInstallationProblem::None);
+    EXPECT_EQ(InstallationSettings.PassPhrase1, "Behalten-1234567890");
+    EXPECT_EQ(InstallationSettings.PassPhrase2.size(), 33);
+    EXPECT_TRUE(QRegularExpression("^[0-9]{6}$").match(InstallationSettings.DefaultAdminPassword).hasMatch());
+    EXPECT_EQ(InstallationSettings.Homepage, "https://karvex.example");
+    const platform::IniFile written(path);
+    EXPECT_EQ(written.readString("Installation", "PassPhrase2").toUtf8(), InstallationSettings.PassPhrase2);
+
+    // With settings made from the pass phrases, nothing is invented: the start ends naming the key.
+    for (const char* key : {"PassPhrase1", "PassPhrase2", "DefaultAdminPassword"}) {
+        writeInstallation(incDir());
+        platform::IniFile(path).writeString("Installation", key, "");
+        writeConfig(db->name());
+        const QByteArray before = readFile(path);
+        ScriptedInteraction ui;
+        ui.expectMessage("In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter "
+                         "nicht lesbar sind: " + path + ", " + key + programEnds);
+        EXPECT_FALSE(start(ui)) << key;
+        EXPECT_FALSE(data->connected()) << key;
+        EXPECT_EQ(readFile(path), before) << key;
+        EXPECT_EQ(ui.pendingExpectations(), 0u) << key;
+    }
+}
+
+TEST_F(StartupTest, NewInstallationFileTakesThePermissionsOfTheOtherSettingsFiles)
+{
+    const QString path = incDir() + "installation.cfg";
+    writeConfig(db->name());
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(configPath(), shared));
+    QFile::remove(path);
+    ASSERT_TRUE(LoadInstallationSettings(incDir()));
+    EXPECT_EQ(QFile::permissions(path) & 0xF0FF, shared);  // owner, group and others
+}
+
+TEST_F(StartupTest, SettingsFileThatCannotBeWrittenEndsBeforeAnythingIsStored)
+{
+    writeModuleConfig();
+    ASSERT_TRUE(QDir().mkpath(configPath() + ".new"));  // blocks the write beside the file
+    ScriptedInteraction ui;
+    ui.expectInputCancel("System ID - falls vorhanden")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessageContaining("Die Konfiguration konnte nicht geschrieben werden");
+    EXPECT_FALSE(start(ui));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_FALSE(QFile::exists(configPath()));
+    EXPECT_EQ(count("select count(*) from standorte"), 0);
+    EXPECT_EQ(count("select count(*) from users"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, TypedLineBreaksAndOverlongNamesAreRefusedAndAskedAgain)
+{
+    writeModuleConfig();
+    const QString emoji = QString::fromUtf8("😀").repeated(100);  // 100 characters, 200 UTF-16 units
+    ScriptedInteraction ui;
+    ui.expectInput("System ID - falls vorhanden", "abcdefghijkl\nx")
+        .expectMessage("System ID darf keinen Zeilenumbruch enthalten")
+        .expectInputCancel("System ID - falls vorhanden")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk\nNord")
+        .expectMessage("Standort darf keinen Zeilenumbruch enthalten")
+        .expectInput("Noch keine Konfiguration vorhanden.", QString(256, u'W'))
+        .expectMessage("Standort darf höchstens so viele Zeichen lang sein: 255")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessage("Es sind noch keine Benutzer vorhanden")
+        .expectInput("Bitte geben Sie Ihren Vornamen ein", emoji + u'x')
+        .expectMessage("Vorname darf höchstens so viele Zeichen lang sein: 100")
+        .expectInput("Bitte geben Sie Ihren Vornamen ein", emoji)
+        .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg\r")
+        .expectMessage("Nachname darf keinen Zeilenumbruch enthalten")
+        .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg");
+    ASSERT_TRUE(start(ui));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar("select standort from standorte").toString(), "Werk Nord");
+    EXPECT_EQ(db->scalar("select concat_ws('|', vorname, nachname, login) from users").toString(),
+              emoji + "|Berg|tester");
+}
+
+TEST_F(StartupTest, NewSiteIsNotKeptWhenItsFirstUserCannotBeWritten)
+{
+    writeModuleConfig();
+    platform::setUserName(QString(200, u'x'));  // longer than users.login
+    ScriptedInteraction ui;
+    ui.expectInputCancel("System ID - falls vorhanden")
+        .expectInput("Noch keine Konfiguration vorhanden.", "Werk Nord")
+        .expectMessage("Es sind noch keine Benutzer vorhanden")
+        .expectInput("Bitte geben Sie Ihren Vornamen ein", "Anna")
+        .expectInput("Bitte geben Sie Ihren Nachname ein", "Berg")
+        .expectMessageContaining("login");
+    start(ui);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(count("select count(*) from standorte"), 0);
+    EXPECT_EQ(count("select count(*) from users where length(login) = 200"), 0);
 }
 
 }  // namespace

@@ -2,8 +2,16 @@
 
 #include "core/karvex_mainsys_language.h"
 
+#include "core/karvex_mainsys_config.h"
+
+#include "support/ScriptedInteraction.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QSet>
 #include <QWidget>
+
+using testsupport::ScriptedInteraction;
 
 namespace {
 
@@ -99,6 +107,10 @@ TEST(Language, CodesAndHelpAddresses)
     EXPECT_EQ(HelpBaseAddress("", home, "fr", prog, "old"), "https://karvex.example/help/fr/html/");
     EXPECT_EQ(HelpBaseAddress("offline", home, "en", prog, "old"), "file:///opt/karvex/help/en/html/");
     EXPECT_EQ(HelpBaseAddress("Offline", home, "en", prog, "old"), "old");
+    // No web address: the shipped pages, in German or English.
+    EXPECT_EQ(HelpBaseAddress("online", "", "de", prog, "old"), "file:///opt/karvex/help/de/html/");
+    EXPECT_EQ(HelpBaseAddress("", "", "fr", prog, "old"), "file:///opt/karvex/help/en/html/");
+    EXPECT_EQ(HelpBaseAddress("Offline", "", "en", prog, "old"), "old");
 }
 
 class HelpTest : public CoreFixture {};
@@ -119,6 +131,72 @@ TEST_F(HelpTest, OfflineHelpCreatesItsFolderAndF1OpensThePage)
     QWidget child(&window);
     SetHelpKeyword(&window, "html/Programm.html");
     EXPECT_EQ(HelpKeywordOf(&child), "html/Programm.html");
+}
+
+// The help set of the sources into the test's program folder, as the build copies it.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// The help keywords the sources give their windows.
+QStringList helpKeywordsOfTheSources()
+{
+    static const QRegularExpression keyword(QStringLiteral("SetHelpKeyword\\([^;]*\"(html/[^\"]+)\""));
+    QStringList keywords;
+    QDirIterator it(QStringLiteral(KARVEX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        auto matches = keyword.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext())
+            keywords << matches.next().captured(1);
+    }
+    return keywords;
+}
+
+TEST(Help, EveryHelpKeywordHasAPageInGermanAndEnglish)
+{
+    const QStringList keywords = helpKeywordsOfTheSources();
+    EXPECT_GE(keywords.size(), 10);
+    for (const QString& lang : {QStringLiteral("de"), QStringLiteral("en")}) {
+        for (const QString& keyword : keywords) {
+            QFile page(QStringLiteral(KARVEX_SOURCE_DIR "/help/") + lang + u'/' + keyword);
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+            const QString text = QString::fromUtf8(page.readAll());
+            EXPECT_TRUE(text.contains(QStringLiteral("<html lang=\"") + lang + u'"')) << page.fileName().toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("<h1>[^<]+</h1>\\s*<p>[^<]{40,}</p>"))))
+                << page.fileName().toStdString();
+        }
+    }
+}
+
+TEST_F(HelpTest, F1InANewInstallationOpensTheShippedPage)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(copyFolder(QStringLiteral(KARVEX_SOURCE_DIR "/help"), programDir_ + "help"));
+    AppConfig.HelpMode = NewConfigValues::Hilfe;
+    AppConfig.Homepage.clear();
+    for (const char* lang : {"de", "en"}) {
+        AppConfig.Language = lang;
+        SetupHelp();
+        QWidget window;
+        QWidget child(&window);
+        SetHelpKeyword(&window, "html/Login.html");
+        ShowContextHelp(&child);
+        ASSERT_FALSE(ui.openedDocuments().isEmpty());
+        const QString opened = ui.openedDocuments().last();
+        EXPECT_EQ(opened, programDir_ + "help/" + lang + "/html/Login.html");
+        EXPECT_TRUE(QFileInfo(opened).isFile()) << opened.toStdString();
+    }
 }
 
 TEST(Help, OnlyWebAddressesOpenAsWebPages)

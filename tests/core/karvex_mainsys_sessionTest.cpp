@@ -7,6 +7,8 @@
 #include "platform/ui/SideBar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -483,6 +485,66 @@ TEST_F(SessionTest, AutomaticLoginClearsTheExplicitLoginWhoeverCallsIt)
         EXPECT_EQ(right, 0);
     EXPECT_EQ(CurrentUser.Id, db->scalar("select id from users where login = 'tester'").toInt());
     EXPECT_FALSE(CheckUserRight(CurrentUser.Id, "radmin"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, LoginNameIsComparedExactly)
+{
+    addUser("anna", "pw");
+    addUser("😀", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    for (const char* typed : {"ANNA", "Anna", "änna", "anna ", " anna", "😁"})
+        EXPECT_EQ(login(ui, QString::fromUtf8(typed), "pw",
+                        [&] { ui.expectMessage("Es wurde kein Benutzereintrag gefunden"); }),
+                  TLoginForm::ResultCancelled)
+            << typed;
+    EXPECT_EQ(login(ui, "anna", "pw"), QDialog::Accepted);
+    CompleteLogout();
+    EXPECT_EQ(login(ui, QString::fromUtf8("😀"), "pw"), QDialog::Accepted);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(SessionTest, AutomaticLoginFindsOnlyTheExactWindowsUser)
+{
+    const int upper = addUser("Tester", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    EXPECT_NE(CurrentUser.Id, upper);  // "tester" got a row of its own
+    EXPECT_EQ(db->scalar("select count(*) from users where login = 'tester' collate utf8mb4_nopad_bin").toInt(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, EscapeAfterARefusalClosesTheLoginWithoutRepeatingIt)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    TLoginForm* dialog = LoginForm;
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    dialog->activateWindow();
+    dialog->Edit1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->Edit1->hasFocus());
+    dialog->Edit1->setText("niemand");
+    ui.expectMessage("Es wurde kein Benutzereintrag gefunden");
+    dialog->Edit2->setFocus();  // leaving the field looks the login up: refused, back to the field
+    QApplication::processEvents();
+    ASSERT_EQ(ui.pendingExpectations(), 0u);
+    ASSERT_TRUE(dialog->Edit1->hasFocus());
+
+    QTest::keyClick(dialog->Edit1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), TLoginForm::ResultCancelled);
+    EXPECT_EQ(ui.messages().size(), 1u);  // only the first refusal
 }
 
 }  // namespace

@@ -11,11 +11,16 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 
+#include "platform/text/Translation.h"
+
 #include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -163,6 +168,23 @@ TEST_F(MainTabAnlagenTest, PageListsTheSitesInstallationsWithTheirRowsCountsAndD
     EXPECT_EQ(tab->ToolButton_AnlagenAdd->toolTip(), QStringLiteral("Anlage erstellen"));
     EXPECT_FALSE(tab->ToolButton_AnlagenDel->isEnabled());
     EXPECT_FALSE(tab->ToolButton_AnlagenRowDel->isEnabled());
+}
+
+TEST_F(MainTabAnlagenTest, EnglishColumnTitlesFitTheirDefaultColumns)
+{
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("rconstrv = 1"));
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    showPage();
+    for (platform::DBGrid* grid : {tab->DBGrid_Anlagen, tab->DBGrid_AnlagenRows}) {
+        const QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const auto columns = grid->columns();
+        for (int i = 0; i < columns.size(); ++i)
+            EXPECT_GE(grid->columnWidth(i), metrics.horizontalAdvance(columns[i].title) + margins)
+                << columns[i].title.toStdString();
+    }
 }
 
 TEST_F(MainTabAnlagenTest, ButtonsAndCommandsFollowTheEditRight)

@@ -61,6 +61,17 @@ TEST(PathsTest, SpecialFoldersCanBeOverridden)
     EXPECT_EQ(localAppDataFolder(), standard);
 }
 
+TEST(PathsTest, NearestExistingFolderClimbsToAFolderThatExists)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(base + "home"));
+    EXPECT_EQ(nearestExistingFolder(base + "home"), base + "home/");
+    EXPECT_EQ(nearestExistingFolder(base + "home/Documents/"), base + "home/");
+    EXPECT_EQ(nearestExistingFolder(base + "home/a/b/c"), base + "home/");
+    EXPECT_EQ(nearestExistingFolder(QString()), QString());
+}
+
 TEST(PathsTest, UserNameIsTheLoginNameOfTheProcessOwner)
 {
     QProcess id;

@@ -53,7 +53,7 @@ const QMap<QString, QStringList>& expectedTables()
         {"maillog", {"id", "locid", "func", "sqlid", "context", "subject", "mail", "mailadresse", "username", "usergroup", "tool",
                      "files_attached", "senddate", "sendtime"}},
         {"appversion", {"id", "appversion", "dbversion", "lastuser", "lastupdate", "dbupdate"}},
-        {"dbversion", {"id", "version"}},
+        {"dbversion", {"id", "version", "moddate"}},
     };
     return tables;
 }

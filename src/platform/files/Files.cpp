@@ -28,6 +28,15 @@ bool isRealDirectory(const QFileInfo& info)
     return info.isDir() && !info.isSymLink();
 }
 
+// A folder walk takes a symbolic link only when what it points to lies inside the walked folder.
+bool staysInside(const QFileInfo& entry, const QString& canonicalFolder)
+{
+    if (!entry.isSymLink())
+        return true;
+    const QString target = entry.canonicalFilePath();
+    return !target.isEmpty() && !canonicalFolder.isEmpty() && target.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
 QRegularExpression maskExpression(const QString& mask)
 {
     // "*.*" matches names without a dot too, as on Windows.
@@ -159,10 +168,11 @@ QStringList listFiles(const QString& folder, const QString& mask)
 {
     QStringList names;
     const QDir dir(folder);
+    const QString inside = dir.canonicalPath();
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isDir() && matchesMask(entry.fileName(), mask))
+        if (!entry.isDir() && matchesMask(entry.fileName(), mask) && staysInside(entry, inside))
             names.append(entry.fileName());
     }
     return names;
@@ -172,12 +182,13 @@ QStringList findFiles(const QString& folder, const QString& mask, bool recursive
 {
     QStringList relative;
     const QDir base(folder);
+    const QString inside = base.canonicalPath();
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.isDir() || !matchesMask(info.fileName(), mask))
+        if (info.isDir() || !matchesMask(info.fileName(), mask) || !staysInside(info, inside))
             continue;
         relative.append(base.relativeFilePath(path));
     }

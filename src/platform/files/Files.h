@@ -36,11 +36,12 @@ bool matchesMask(const QString& fileName, const QString& masks);
 // matches the mask; what cannot be deleted stays, silently.
 void deleteFiles(const QString& folder, const QString& mask);
 // Names (without folder) of the files in the folder matching the mask, sorted
-// by name; folders are skipped.
+// by name; folders and links to files outside the folder are skipped.
 QStringList listFiles(const QString& folder, const QString& mask);
 // Full paths of the files matching the mask in the folder and, with
-// `recursive`, all its subfolders (links to folders are not followed);
-// sorted by path relative to the folder.
+// `recursive`, all its subfolders (links to folders are not followed, links
+// to files only when the file lies inside the folder); sorted by path
+// relative to the folder.
 QStringList findFiles(const QString& folder, const QString& mask, bool recursive = true);
 
 // The file's times in UTC. `created` is the birth time where the file system

@@ -191,6 +191,16 @@ QString specialFolder(SpecialFolder which)
     return asFolder(QStandardPaths::writableLocation(locations[index]));
 }
 
+QString nearestExistingFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    QDir dir(QDir::cleanPath(QDir(folder).absolutePath()));
+    while (!dir.exists() && !dir.isRoot())
+        dir.setPath(QDir::cleanPath(dir.absolutePath() + QStringLiteral("/..")));
+    return asFolder(dir.absolutePath());
+}
+
 void setSpecialFolder(SpecialFolder which, const QString& path)
 {
     Overrides& o = overrides();

@@ -32,6 +32,10 @@ void setSpecialFolder(SpecialFolder which, const QString& path);
 inline QString localAppDataFolder() { return specialFolder(SpecialFolder::LocalAppData); }
 inline QString documentsFolder() { return specialFolder(SpecialFolder::Documents); }
 inline QString picturesFolder() { return specialFolder(SpecialFolder::Pictures); }
+// The folder itself when it exists, else its nearest existing parent; empty for an
+// empty path. A file dialog started in a missing folder would open in the
+// working folder instead (a fresh home has no "Documents" or "Pictures" yet).
+QString nearestExistingFolder(const QString& folder);
 
 // The login name of the process owner (the "Windows user name"); empty when
 // the system knows no name for the user id. setUserName overrides it (tests);

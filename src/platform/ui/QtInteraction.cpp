@@ -1,5 +1,7 @@
 #include "platform/ui/QtInteraction.h"
 
+#include "platform/files/Paths.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -145,7 +147,7 @@ FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& request)
 {
     if (m_endRequested)
         return {};
-    QFileDialog dialog(dialogParent(), request.title, request.startFolder);
+    QFileDialog dialog(dialogParent(), request.title, nearestExistingFolder(request.startFolder));
     const QString filter = qtFileFilter(request.filter);
     const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     switch (request.kind) {
