@@ -1,11 +1,19 @@
 #include "admin/Module.h"
 
+#include "admin/AccountSetting.h"
+#include "admin/AppOptionen.h"
+#include "admin/LocationEdit.h"
+#include "admin/Locations.h"
 #include "admin/SQLViewer.h"
 #include "admin/UserManager.h"
 #include "admin/prg_updates.h"
 
+#include "documents/uMainMailSystem.h"
+
 #include "core/Hooks.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 
 #include <QAction>
@@ -21,6 +29,29 @@ void registerModule(TKarvex_MainForm& mainForm)
     QObject::connect(mainForm.MnuSQLViewer, &QAction::triggered, &mainForm, [] { RunGuarded([] { ShowSQLViewer(); }); });
     hooks().loggingOut.add([] { CloseSQLViewer(); });
     RegisterUpdatesCommand(mainForm);
+
+    new TLocationsForm(&mainForm);
+    new TLocationEditForm(&mainForm);
+    QObject::connect(mainForm.MnuLocations, &QAction::triggered, &mainForm, [] {
+        if (DataModul->connected() && CurrentUser.rstamm == 1)
+            RunGuarded([] { ShowLocationsForm(TLocationsForm::Manage); });
+    });
+    hooks().chooseSite.add([](int& chosen) { chosen = ChooseLocation(); });
+
+    new TAccountSettingForm(&mainForm);
+    QObject::connect(mainForm.MnuAccountSetting, &QAction::triggered, &mainForm,
+                     [] { RunGuarded([] { ShowAccountSettingForm(); }); });
+
+    // The main window's handler asks for the super-admin password first.
+    new TAppOptionenForm(&mainForm);
+    QObject::connect(mainForm.mnu_PrgSetup, &QAction::triggered, &mainForm, [&mainForm] {
+        if (!CurrentUser.SuperAdmin)
+            return;
+        RunGuarded([&mainForm] {
+            if (ShowAppOptionenForm() == TAppOptionenForm::ResultSaved && mainForm.LogoutForChangedSettings())
+                ShowMailSystemState();
+        });
+    });
 }
 
 }  // namespace admin

@@ -42,20 +42,6 @@ const char* const ExpertSortFields[] = {"datum", "login", "vorname", "nachname"}
 const char* const ExpertSearchFields[] = {"login", "vorname", "nachname"};
 
 
-// Font colours of a training by its state; a training with a certificate is blue.
-QColor trainingColour(int confirm, bool withCertificate)
-{
-    if (withCertificate)
-        return QColor(0, 0, 255);
-    switch (confirm) {
-    case -1: return QColor(255, 0, 0);
-    case 0: return QColor(0x80, 0x40, 0x00);
-    case 1: return QColor(0x00, 0x80, 0x00);
-    case 2: return QApplication::palette().color(QPalette::Dark);
-    default: return QColor(0, 0, 0);
-    }
-}
-
 // Whether the file, escaped as the client library sends bytes (one more byte for each of NUL, LF, CR,
 // backslash, both quotes and Ctrl-Z), fits into one statement the server accepts; a statement over
 // the limit would cost the connection.
@@ -183,8 +169,8 @@ void TUserManagerForm::buildExpertTab()
     DBGrid_Schulung->setPaintHook([](platform::CellPaint& cell) {
         if (cell.selected || !cell.dataSet || cell.dataSet->isEmpty())
             return;
-        cell.textColor = trainingColour(cell.value(QStringLiteral("confirm")).toInt(),
-                                        cell.value(QStringLiteral("hasfile")).toInt() == 1);
+        cell.textColor = usermanager::trainingColour(cell.value(QStringLiteral("confirm")).toInt(),
+                                                     cell.value(QStringLiteral("hasfile")).toInt() == 1);
     });
 }
 
@@ -265,13 +251,7 @@ void TUserManagerForm::OpenExpertList()
     // Whether a training has a certificate; the bytes are read only when one is shown.
     platform::Query& t = ZQuery_Schulungen;
     t.close();
-    t.sql().clear();
-    t.sql().add(QStringLiteral("select s.id as sid, s.expert_id, s.confirm, s.sdatum, s.expired, s.cancelexpired, s.name,"));
-    t.sql().add(QStringLiteral("(s.fanlage is not null) as hasfile"));
-    t.sql().add(QStringLiteral("from schulungen s"));
-    t.sql().add(QStringLiteral("left join users u on u.id = s.expert_id"));
-    t.sql().add(QStringLiteral("where u.locid = :locid"));
-    t.sql().add(QStringLiteral("order by sdatum desc"));
+    usermanager::setTrainingsSql(t, QStringLiteral("u.locid = :locid"));
     t.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
     {
         q.disableControls();
@@ -377,17 +357,7 @@ void TUserManagerForm::ZQuery_SchulungenAfterScroll()
     ToolButton_SchulungRemoveFile->setEnabled(withFile && !expired);
     ToolButton_SchulungDownloadFile->setEnabled(withFile);
 
-    const platform::Field& end = t.fieldByName(QStringLiteral("expired"));
-    QString status;
-    if (end.isNull())
-        status = rsneverexpires;
-    else
-        status = (expired ? rsexpiredsince.text() : rsvaliduntil.text()) + u' ' + end.displayText();
-    const int alternative = t.fieldByName(QStringLiteral("cancelexpired")).asInteger();
-    if (alternative == 0 || alternative == 1)
-        status += QStringLiteral(" | ") + rsor.text() + u' '
-                  + (alternative == 0 ? rsatleastoneinternalaudit.text() : rsatleastoneexternalaudit.text());
-    Label_Status->setText(status);
+    Label_Status->setText(usermanager::trainingStatusText(t));
 }
 
 void TUserManagerForm::ToolButton_ExpertDisableClick()
@@ -549,29 +519,9 @@ void TUserManagerForm::ToolButton_SchulungDownloadFileClick()
     if (!t.active() || t.isEmpty() || t.fieldByName(QStringLiteral("hasfile")).asInteger() != 1)
         return;
     const int sid = t.fieldByName(QStringLiteral("sid")).asInteger();
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogKind::Save;
-    request.startFolder = platform::specialFolder(platform::SpecialFolder::Documents);
-    request.filter = rspdffilter;
-    request.defaultExtension = QStringLiteral(".pdf");
-    request.proposedName = CertificateFileName(sid, ZQuery_Experts.fieldByName(QStringLiteral("vorname")).asString(),
-                                               ZQuery_Experts.fieldByName(QStringLiteral("nachname")).asString(),
-                                               t.fieldByName(QStringLiteral("name")).asString(),
-                                               t.fieldByName(QStringLiteral("sdatum")).asDate());
-    const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
-    if (!chosen.accepted)
-        return;
-    platform::Query document(&DataModul->ZConnection);
-    document.sql().add(QStringLiteral("select fanlage from schulungen where id = :sid"));
-    document.paramByName(QStringLiteral("sid")).setAsInteger(sid);
-    document.open();
-    if (document.isEmpty() || document.fieldByName(QStringLiteral("fanlage")).isNull())
-        return;
-    QSaveFile file(chosen.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document.fieldByName(QStringLiteral("fanlage")).asBytes()) < 0
-        || !file.commit()) {
-        platform::interaction().error(file.errorString() + QStringLiteral(": ") + chosen.path);
-        return;
-    }
-    platform::interaction().openDocument(chosen.path);
+    usermanager::saveAndOpenCertificate(
+        sid, CertificateFileName(sid, ZQuery_Experts.fieldByName(QStringLiteral("vorname")).asString(),
+                                 ZQuery_Experts.fieldByName(QStringLiteral("nachname")).asString(),
+                                 t.fieldByName(QStringLiteral("name")).asString(),
+                                 t.fieldByName(QStringLiteral("sdatum")).asDate()));
 }

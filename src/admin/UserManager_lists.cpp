@@ -6,12 +6,17 @@
 #include "admin/UserManager_resstrings.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/Interaction.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Named.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,6 +81,72 @@ int userSetValue(int gridId, const char* column)
     if (!sets.active() || !sets.locate(QStringLiteral("users_id;dbg"), QVariantList{CurrentUser.Id, gridId}))
         return 0;
     return sets.fieldByName(QLatin1String(column)).asInteger();
+}
+
+void setTrainingsSql(platform::Query& t, const QString& condition)
+{
+    t.sql().clear();
+    t.sql().add(QStringLiteral("select s.id as sid, s.expert_id, s.confirm, s.sdatum, s.expired, s.cancelexpired, s.name,"));
+    t.sql().add(QStringLiteral("(s.fanlage is not null) as hasfile"));
+    t.sql().add(QStringLiteral("from schulungen s"));
+    t.sql().add(QStringLiteral("left join users u on u.id = s.expert_id"));
+    t.sql().add(QStringLiteral("where ") + condition);
+    t.sql().add(QStringLiteral("order by sdatum desc"));
+}
+
+QColor trainingColour(int confirm, bool withCertificate)
+{
+    if (withCertificate)
+        return QColor(0, 0, 255);
+    switch (confirm) {
+    case -1: return QColor(255, 0, 0);
+    case 0: return QColor(0x80, 0x40, 0x00);
+    case 1: return QColor(0x00, 0x80, 0x00);
+    case 2: return QApplication::palette().color(QPalette::Dark);
+    default: return QColor(0, 0, 0);
+    }
+}
+
+QString trainingStatusText(const platform::DataSet& t)
+{
+    const platform::Field& end = t.fieldByName(QStringLiteral("expired"));
+    QString status;
+    if (end.isNull())
+        status = rsneverexpires;
+    else
+        status = (t.fieldByName(QStringLiteral("confirm")).asInteger() == 2 ? rsexpiredsince.text() : rsvaliduntil.text())
+                 + u' ' + end.displayText();
+    const int alternative = t.fieldByName(QStringLiteral("cancelexpired")).asInteger();
+    if (alternative == 0 || alternative == 1)
+        status += QStringLiteral(" | ") + rsor.text() + u' '
+                  + (alternative == 0 ? rsatleastoneinternalaudit.text() : rsatleastoneexternalaudit.text());
+    return status;
+}
+
+void saveAndOpenCertificate(int trainingId, const QString& proposedName)
+{
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::Save;
+    request.startFolder = platform::specialFolder(platform::SpecialFolder::Documents);
+    request.filter = rspdffilter;
+    request.defaultExtension = QStringLiteral(".pdf");
+    request.proposedName = proposedName;
+    const platform::FileDialogResult chosen = platform::interaction().fileDialog(request);
+    if (!chosen.accepted)
+        return;
+    platform::Query document(&DataModul->ZConnection);
+    document.sql().add(QStringLiteral("select fanlage from schulungen where id = :sid"));
+    document.paramByName(QStringLiteral("sid")).setAsInteger(trainingId);
+    document.open();
+    if (document.isEmpty() || document.fieldByName(QStringLiteral("fanlage")).isNull())
+        return;
+    QSaveFile file(chosen.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document.fieldByName(QStringLiteral("fanlage")).asBytes()) < 0
+        || !file.commit()) {
+        platform::interaction().error(file.errorString() + QStringLiteral(": ") + chosen.path);
+        return;
+    }
+    platform::interaction().openDocument(chosen.path);
 }
 
 }  // namespace usermanager

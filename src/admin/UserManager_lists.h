@@ -2,6 +2,7 @@
 
 // Pieces the lists of the user manager share (internal to its modules).
 
+#include <QColor>
 #include <QString>
 
 class QCheckBox;
@@ -11,6 +12,7 @@ class QToolButton;
 
 namespace platform {
 class DataSet;
+class Query;
 class DBGrid;
 struct CellPaint;
 }  // namespace platform
@@ -40,5 +42,15 @@ void selectSavedIndex(QComboBox* box, int index);
 
 // The current user's saved value of a grid's settings row, 0 without one.
 int userSetValue(int gridId, const char* column);
+
+// The trainings list's statement: every column but the certificate's bytes (whether it has one is
+// `hasfile`), under the condition given (on users u), newest first.
+void setTrainingsSql(platform::Query& trainings, const QString& condition);
+// Font colour of a training in a list by its state; a training with a certificate is blue.
+QColor trainingColour(int confirm, bool withCertificate);
+// The status line of the list's current training: its validity and the alternative condition.
+QString trainingStatusText(const platform::DataSet& trainings);
+// Asks for a file (proposing the name), writes the training's certificate into it and opens it.
+void saveAndOpenCertificate(int trainingId, const QString& proposedName);
 
 }  // namespace usermanager

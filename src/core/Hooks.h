@@ -114,6 +114,9 @@ struct CoreHooks {
     // before the info board is made the active page.
     Hook<> loggedOut;
 
+    // The change of site when the system id has two or more sites: the sites dialog lets the user
+    // choose and sets the chosen site's id (it stays -1 when nothing was chosen).
+    Hook<int&> chooseSite;
     // After a change of site: AppConfig.LocationId is the new site's id and the explicit login
     // has ended. Lists of the site reload (damage reports, clearings).
     Hook<int> siteChanged;

@@ -192,8 +192,11 @@ void ChangeLocation()
     openSitesOfSystem(sites);
     if (sites.recordCount() < 2)
         return;
-    // The choice of the site is the sites dialog's (administration); it hands its choice to
-    // SwitchToLocation.
+    sites.close();
+    int chosen = -1;
+    hooks().chooseSite.run(chosen);
+    if (chosen > 0)
+        SwitchToLocation(chosen);
 }
 
 bool SwitchToLocation(int siteId)

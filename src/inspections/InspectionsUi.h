@@ -1,10 +1,20 @@
 #pragma once
 
+#include "core/Karvex_MainPrg_resstrings.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_usersets.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QString>
-
-#include "platform/ui/DBGrid.h"
 
 namespace platform {
 class DBRichMemo;
@@ -25,6 +35,62 @@ W* named(W* widget, const char* name)
 inline QValidator* digitsOnly(QObject* parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
+}
+
+// The right of the inspection commands: the inspection-edit right or a qualified expert.
+inline bool hasKontrollenRight()
+{
+    return CurrentUser.raudite == 1 || CurrentUser.IsExpert;
+}
+// Shows the refusal when the right is missing; true then.
+inline bool refusedWithoutKontrollenRight()
+{
+    if (hasKontrollenRight())
+        return false;
+    platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    return true;
+}
+
+// Layout files belong to a user: without one, or without the users folder, there is none.
+inline bool loadUserLayout(platform::DBGrid* grid)
+{
+    return !AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0 && LoadGridLayout(grid);
+}
+inline void saveUserLayout(const platform::DBGrid* grid)
+{
+    if (!AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0)
+        SaveGridLayout(grid);
+}
+
+// The row of a picker's OK (the default button) and "Abbruch" buttons.
+inline QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
+{
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    ok = named(new QPushButton(QStringLiteral("OK"), dialog), "BitBtn1");
+    ok->setDefault(true);
+    cancel = named(new QPushButton(dialog), "BitBtn2");
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+// Centres a dialog on its opener's window.
+inline void centreOnOpener(QDialog* dialog)
+{
+    if (QWidget* opener = dialog->parentWidget())
+        dialog->move(opener->window()->geometry().center() - dialog->rect().center());
+}
+
+// A typed search of a list: the rows whose field contains the text (its "*" and "?" wildcards),
+// all rows for an empty text; a pattern the filter cannot use is ignored.
+inline void filterBySearchText(platform::DataSet& list, const QString& field, const QString& text)
+{
+    try {
+        list.setFiltered(true);
+        list.setFilter(text.isEmpty() ? QString() : field + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Wildcards));
+    } catch (const platform::FilterError&) {
+    }
 }
 
 // The busy cursor while it lives.

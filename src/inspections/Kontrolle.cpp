@@ -1,5 +1,6 @@
 #include "inspections/Kontrolle.h"
 
+#include "inspections/ExpertsList.h"
 #include "inspections/InspectionsUi.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle_resstrings.h"
@@ -63,16 +64,6 @@ QString KontrolleDauerText(int days)
 int KontrolleDauer(const QDate& start, const QDate& planned)
 {
     return int(std::max<qint64>(0, start.daysTo(planned))) + 1;
-}
-
-void ResetKontrollUsersValidity(int kid)
-{
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update kontrollusers set")
-            << QStringLiteral("validity = 0")
-            << QStringLiteral("where kontroll_id = :kid");
-    q.paramByName(QStringLiteral("kid")).setAsInteger(kid);
-    q.execSql();
 }
 
 TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)

@@ -77,5 +77,3 @@ extern TKontrolleForm* KontrolleForm;
 QString KontrolleDauerText(int days);
 // Both days counted; a planned day before the start counts as the start.
 int KontrolleDauer(const QDate& start, const QDate& planned);
-// Sets every staff confirmation of the inspection back to unconfirmed.
-void ResetKontrollUsersValidity(int kid);

@@ -1,6 +1,8 @@
 #include "inspections/Module.h"
 
 #include "inspections/Anlagen.h"
+#include "inspections/AnlagenList.h"
+#include "inspections/ExpertsList.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle.h"
 #include "inspections/umaintabanlagen.h"
@@ -43,6 +45,10 @@ void registerModule(TKarvex_MainForm& mainForm)
         if (kontrollen)
             kontrollen->ToolButton_KontrollenRefreshClick();
     });
+    new TExpertsListForm(&mainForm);
+    new TAnlagenListForm(&mainForm);
+    new ExpertsListTab(*kontrollen);
+    new AnlagenListTab(*kontrollen);
 }
 
 }  // namespace inspections

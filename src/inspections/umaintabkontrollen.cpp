@@ -717,7 +717,7 @@ void MainTabKontrollen::ZQuery_KontrollenAfterScroll()
         Edit_Firma->setText(m_kontrollen.fieldByName(QStringLiteral("firma")).asString());
         const QString firmam = m_kontrollen.fieldByName(QStringLiteral("firmam")).asString();
         if (!firmam.isEmpty())
-            ListBox_FirmaMitarbeiter->addItems(firmam.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
+            ListBox_FirmaMitarbeiter->addItems(firmam.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts));
     }
     enableButtons();
     if (!inspectionSelected() || !m_users.active())

@@ -6,6 +6,7 @@
 #include "repairs/uMainTabRepMeldeList_resstrings.h"
 
 #include "documents/DruckenDialog.h"
+#include "documents/uMainMailSystem.h"
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -474,6 +475,7 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         split->insertWidget(at, Panel53);
 
     GroupBox_ListProgessLabel = plainLabel(mainForm.Panel_ProgressBar, "GroupBox_ListProgessLabel");
+    GroupBox_ListProgessLabel->setMinimumWidth(320);
     if (auto* progress = qobject_cast<QBoxLayout*>(mainForm.Panel_ProgressBar->layout()))
         progress->insertWidget(0, GroupBox_ListProgessLabel);
 }
@@ -890,6 +892,19 @@ void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
     refreshLists(slid);
     if (result != StatusListClose::Closed)
         return;
+    if (documents::MailDue(MailCodes::StatusReport))
+        MailStatusList(slid);
     if (platform::interaction().confirm(rsprintclosedlist))
         printStatusList(slid);
+}
+
+void uMainTabRepMeldeList::MailStatusList(int slid)
+{
+    withListAlone(slid, [&](const QString&) {
+        Query& q = lists();
+        // A clearing-done list is reported without a mail.
+        if (q.isEmpty() || q.fieldByName(QStringLiteral("typ")).asInteger() == RepairCodes::ListTypeClearingDone)
+            return;
+        documents::SendStatusListMail(slid, q.fieldByName(QStringLiteral("CallTyp_SetText")).asString());
+    });
 }

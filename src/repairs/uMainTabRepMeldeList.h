@@ -114,6 +114,9 @@ public:
     void ToolButton_RepMessageListPrintClick();
     void ToolButton_RepMessageListDoneClick();
     void CloseSelectedStatusList(int slid);
+    // The status report of the list (found by its id whatever the range and filters show) mailed
+    // with its type text as context; lists of type 1 are not mailed.
+    void MailStatusList(int slid);
 
 private:
     void buildControls(TKarvex_MainForm& mainForm);

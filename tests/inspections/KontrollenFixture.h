@@ -2,6 +2,9 @@
 
 #include "core/SessionFixture.h"
 
+#include "inspections/Module.h"
+#include "inspections/umaintabkontrollen.h"
+
 // The running program with inspections, their staff and installations added per test.
 class KontrollenFixture : public SessionFixture {
 protected:
@@ -32,4 +35,33 @@ protected:
                      .arg(db->scalar("select max(id) from anlagen").toInt()));
     }
     int count(const QString& sql) { return db->scalar(sql).toInt(); }
+};
+
+// The program with the inspections library registered, user "anna" logged in on the inspections page.
+class KontrollenPageFixture : public KontrollenFixture {
+protected:
+    void TearDown() override
+    {
+        tab = nullptr;
+        SessionFixture::TearDown();
+    }
+    // Rights as "raudite = 1"; the user's id goes to `me`.
+    void startAs(testsupport::ScriptedInteraction& ui, const QString& rights)
+    {
+        me = addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
+        ASSERT_TRUE(start(ui));
+        inspections::registerModule(*form);
+        tab = MainTabKontrollenModule;
+        ASSERT_NE(tab, nullptr);
+        login(ui, QStringLiteral("anna"), QStringLiteral("pw"));
+        ASSERT_TRUE(CurrentUser.LoggedIn);
+    }
+    void showPage()
+    {
+        form->ShowPage(form->TabSheet_Info);
+        form->ShowPage(form->TabSheet_Kontrollen);
+    }
+    void select(int kid) { ASSERT_TRUE(DataModul->ZQuery_Kontrollen.locate(QStringLiteral("kid"), kid)); }
+    MainTabKontrollen* tab = nullptr;
+    int me = 0;
 };

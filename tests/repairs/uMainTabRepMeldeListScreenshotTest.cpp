@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -78,6 +79,19 @@ TEST_F(uMainTabRepMeldeListScreenshot, OpenAndReportedList)
     const QString path = folder + QStringLiteral("/report_lists.png");
     EXPECT_TRUE(shot.save(path, "PNG"));
     EXPECT_EQ(QImage(path).size(), shot.size());
+
+    // The progress panel half way through the close.
+    bool grabbed = false;
+    QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (grabbed || value < 2)
+            return;
+        grabbed = true;
+        EXPECT_TRUE(form->Panel_ProgressBar->isVisible());
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/report_lists_closing.png"), "PNG"));
+    });
+    ui.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
+    tab->ToolButton_RepMessageListDone->click();
+    EXPECT_TRUE(grabbed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "repairs/uMainTabRepMeldeList.h"
 
 #include "documents/DruckenDialog.h"
+#include "documents/uMainMailSystem.h"
 
 #include "platform/ui/DBGrid.h"
 
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QProcess>
@@ -299,6 +301,47 @@ TEST_F(uMainTabRepMeldeListTab, ClosePrintsTheJustClosedListByIdAndTheNoticeFoll
     EXPECT_EQ(notices(), "");
     EXPECT_FALSE(form->Panel31->isVisible());
     EXPECT_EQ(shown(), QList<int>{});
+}
+
+TEST_F(uMainTabRepMeldeListTab, ClosedListsAreMailedByIdWithTheirTypeTextButNotClearingDoneLists)
+{
+    writeConfig("[E-Mail]\nMailSystem=1\nArchiv=1\n");
+    db->exec(QStringLiteral("update standorte set email = 'lager@werk-nord.de' where id = %1").arg(site));
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    const int clearing = list(0, 0, now, {order(0)});
+    const int done = list(1, 0, now, {order(2, 3)});
+    startAs("anna");
+    LoadMailSettings();
+    ASSERT_TRUE(documents::MailDue(MailCodes::StatusReport));
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1500, 1510, "Status Report");
+    showPage();
+    tab->ComboBox_RepMessageFilter->setCurrentIndex(1);
+    tab->ComboBox_ListenTypFilter->setCurrentIndex(1);
+
+    ASSERT_TRUE(select(clearing));
+    prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
+    tab->ToolButton_RepMessageListDone->click();
+    ASSERT_EQ(prompts.startedProcesses().size(), 1u);
+    EXPECT_EQ(prompts.startedProcesses()[0].arguments.at(1), "lager@werk-nord.de");
+    EXPECT_EQ(db->scalar("select context from maillog order by id desc limit 1").toString(), "Beräumung notwendig");
+    EXPECT_EQ(db->scalar("select sqlid from maillog order by id desc limit 1").toInt(), clearing);
+    QFile attachments(MailDir() + "/tmp_attach.oms");
+    ASSERT_TRUE(attachments.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLocal8Bit(attachments.readAll()).trimmed();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).simplified().contains(
+        QStringLiteral("Meldeliste Nr. %1: Beräumung notwendig").arg(clearing)))
+        << pdf.toStdString();
+    EXPECT_EQ(data->ZQuery_RepStatusMeldungList.filter(), "typ = 0") << "the filter is back";
+
+    tab->ComboBox_ListenTypFilter->setCurrentIndex(3);
+    ASSERT_TRUE(select(done));
+    prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
+    tab->ToolButton_RepMessageListDone->click();
+    EXPECT_EQ(prompts.startedProcesses().size(), 1u) << "a clearing-done list is not mailed";
+    EXPECT_EQ(scalar(QStringLiteral("select status from statuslisten where id = %1").arg(done)), 1);
 }
 
 TEST_F(uMainTabRepMeldeListTab, PrintKeepsFilterListAndEntry)

@@ -1,0 +1,259 @@
+#include "admin/LocationEdit.h"
+
+#include "admin/LocationEdit_resstrings.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_language.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace LocationEditTexts;
+using platform::named;
+
+TLocationEditForm* LocationEditForm = nullptr;
+int LocationEditID = -1;
+std::function<void(int siteId)> OpenSiteMailAddresses;
+
+std::vector<const platform::ResourceString*> locationedit_ResourceStrings()
+{
+    return {LOCATIONEDIT_STRINGS(KARVEX_RS_POINTER)};
+}
+
+namespace {
+
+// Characters as the database counts them (code points), not UTF-16 units.
+int characterCount(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
+bool mailAcceptable(const QString& address)
+{
+    return address.isEmpty() || (IsValidEmail(address) && address.size() <= 255);
+}
+
+}  // namespace
+
+TLocationEditForm::TLocationEditForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LocationEditForm"));
+    LocationEditForm = this;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetHelpKeyword(this, QStringLiteral("html/Standorte.html"));
+
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    Label1 = named(new QLabel(this), "Label1");
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    Edit1->setMinimumWidth(320);
+    Label2 = named(new QLabel(this), "Label2");
+    Edit2 = named(new QLineEdit(this), "Edit2");
+    Edit2->installEventFilter(this);
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    form->addRow(Label1, Edit1);
+    form->addRow(Label2, Edit2);
+    column->addLayout(form);
+
+    auto* buttons = new QHBoxLayout();
+    BitBtn3 = named(new QPushButton(this), "BitBtn3");
+    BitBtn3->setAutoDefault(false);
+    buttons->addWidget(BitBtn3);
+    buttons->addStretch(1);
+    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setDefault(true);
+    BitBtn2 = named(new QPushButton(this), "BitBtn2");
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn2->setAutoDefault(false);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn3, &QPushButton::clicked, this, [] {
+        if (OpenSiteMailAddresses)
+            RunGuarded([] { OpenSiteMailAddresses(LocationEditID); });
+    });
+}
+
+TLocationEditForm::~TLocationEditForm()
+{
+    if (LocationEditForm == this)
+        LocationEditForm = nullptr;
+}
+
+void TLocationEditForm::SetLocationEditCaptions()
+{
+    setWindowTitle(LocationEditID == -1 ? rsflocationneu : rsflocationedit);
+    BitBtn2->setText(rscancel);
+    BitBtn3->setText(rsmailaddr);
+    Label1->setText(rslocation);
+    Label2->setText(rsemail);
+}
+
+void TLocationEditForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TLocationEditForm::FormShow()
+{
+    Edit1->clear();
+    Edit2->clear();
+    m_storedName.clear();
+    m_isDefaultSite = false;
+    SetLocationEditCaptions();
+    if (LocationEditID == -1) {
+        BitBtn3->setVisible(false);
+        Edit1->setEnabled(true);
+        Edit1->setFocus();
+        return;
+    }
+    BitBtn3->setVisible(true);
+    BitBtn3->setEnabled(bool(OpenSiteMailAddresses));
+    platform::Query site(&DataModul->ZConnection);
+    site.sql().add(QStringLiteral("select id as sid, standort, email, std from standorte"));
+    site.sql().add(QStringLiteral("where id = :sid"));
+    site.paramByName(QStringLiteral("sid")).setAsInteger(LocationEditID);
+    site.open();
+    if (!site.isEmpty()) {
+        m_storedName = site.fieldByName(QStringLiteral("standort")).asString();
+        Edit1->setText(m_storedName);
+        Edit2->setText(site.fieldByName(QStringLiteral("email")).asString());
+        m_isDefaultSite = site.fieldByName(QStringLiteral("std")).asInteger() == 1;
+    }
+    Edit1->setEnabled(!m_isDefaultSite);
+    (m_isDefaultSite ? Edit2 : Edit1)->setFocus();
+}
+
+void TLocationEditForm::Edit2Exit()
+{
+    if (!mailAcceptable(Edit2->text())) {
+        platform::interaction().error(rspleaseinsertvalidmailadress);
+        Edit2->setFocus();
+    }
+}
+
+void TLocationEditForm::BitBtn1Click()
+{
+    // The default site's name cannot be edited: it stays the stored one.
+    const QString name = m_isDefaultSite ? m_storedName : Edit1->text();
+    const QString mail = Edit2->text();
+    if (name.isEmpty()) {
+        platform::interaction().error(rsderstandortdarfnichtleersein);
+        Edit1->setFocus();
+        return;
+    }
+    if (characterCount(name) > NameLength) {
+        platform::interaction().error(rsstandortzulang);
+        Edit1->setFocus();
+        return;
+    }
+    if (!mailAcceptable(mail)) {
+        platform::interaction().error(rspleaseinsertvalidmailadress);
+        Edit2->setFocus();
+        return;
+    }
+    platform::Query duplicate(&DataModul->ZConnection);
+    duplicate.sql().add(QStringLiteral("select id as sid, systemid, standort from standorte"));
+    duplicate.sql().add(QStringLiteral("where BINARY systemid = :systemid and standort = :standort"));
+    duplicate.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    duplicate.paramByName(QStringLiteral("standort")).setAsString(name);
+    duplicate.open();
+    const bool found = !duplicate.isEmpty();
+    const int foundId = found ? duplicate.fieldByName(QStringLiteral("sid")).asInteger() : 0;
+    duplicate.close();
+
+    if (LocationEditID != -1) {
+        if (found && foundId != LocationEditID) {
+            platform::interaction().error(rsstandortexistiertbereits);
+            Edit1->setFocus();
+            return;
+        }
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update standorte set"));
+        update.sql().add(QStringLiteral("standort = :standort, email = :email, lastuser = :lastuser, lastupdate = :lastupdate"));
+        update.sql().add(QStringLiteral("where id = :sid"));
+        update.paramByName(QStringLiteral("standort")).setAsString(name);
+        update.paramByName(QStringLiteral("email")).setAsString(mail);
+        update.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
+        update.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+        update.paramByName(QStringLiteral("sid")).setAsInteger(LocationEditID);
+        update.execSql();
+        done(ResultSaved);
+        return;
+    }
+    if (found) {
+        platform::interaction().showMessage(rsstandortexistiertbereits);
+        Edit1->setFocus();
+        return;
+    }
+    InsertLocation();
+    done(ResultSaved);
+}
+
+void TLocationEditForm::InsertLocation()
+{
+    platform::Query site(&DataModul->ZConnection);
+    site.sql().add(QStringLiteral("insert into standorte"));
+    site.sql().add(QStringLiteral("(systemid, standort, email, std, lastuser, lastupdate)"));
+    site.sql().add(QStringLiteral("values (:systemid, :standort, :email, :std, :lastuser, :lastupdate)"));
+    site.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    site.paramByName(QStringLiteral("standort")).setAsString(Edit1->text());
+    site.paramByName(QStringLiteral("email")).setAsString(Edit2->text());
+    site.paramByName(QStringLiteral("std")).setAsInteger(0);
+    site.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
+    site.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+    site.execSql();
+    const int newId = int(site.lastInsertId());
+
+    // The creator becomes the new site's first user, with his rights flags and his stored
+    // password as it is (a hash is not bound to a site).
+    platform::Query creator(&DataModul->ZConnection);
+    creator.sql().add(QStringLiteral("insert into users"));
+    creator.sql().add(QStringLiteral("(locid, vorname, nachname, login, radmin, email, passwrd, account, disact, ruserm)"));
+    creator.sql().add(QStringLiteral("select :locid, vorname, nachname, login, radmin, email, passwrd, account, disact, ruserm"));
+    creator.sql().add(QStringLiteral("from users where id = :uid"));
+    creator.paramByName(QStringLiteral("locid")).setAsInteger(newId);
+    creator.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
+    creator.execSql();
+    LocationEditID = newId;
+}
+
+bool TLocationEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the mail field for another control of the window, not the window losing its focus.
+    if (watched == Edit2 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Edit2Exit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int ShowLocationEditForm(int siteId)
+{
+    if (!LocationEditForm)
+        new TLocationEditForm(Karvex_MainForm);
+    LocationEditID = siteId;
+    return platform::interaction().execDialog(*LocationEditForm);
+}

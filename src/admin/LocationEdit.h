@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The site dialog: creates a site of the current system id or edits one (name and mail address).
+// A new site gets a copy of its creator's user row, so he can log in there.
+class TLocationEditForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultSaved = 1;
+    static constexpr int ResultCancel = 2;
+    // The longest site name the table holds, in characters.
+    static constexpr int NameLength = 255;
+
+    explicit TLocationEditForm(QWidget* parent = nullptr);
+    ~TLocationEditForm() override;
+
+    QLabel* Label1 = nullptr;    // "Standort"
+    QLineEdit* Edit1 = nullptr;  // site name
+    QLabel* Label2 = nullptr;    // "Mail Adresse"
+    QLineEdit* Edit2 = nullptr;  // site mail address
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // "Abbrechen"
+    QPushButton* BitBtn3 = nullptr;  // "Mail Adressen"
+
+    void FormShow();
+    void SetLocationEditCaptions();
+    void Edit2Exit();
+    void BitBtn1Click();
+    // Inserts the site and the copy of the current user's row; LocationEditID becomes the new id.
+    void InsertLocation();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_isDefaultSite = false;
+    QString m_storedName;  // the name as loaded (the default site keeps it)
+};
+
+extern TLocationEditForm* LocationEditForm;
+// The site to edit, -1 for a new one; after an insert the new site's id.
+extern int LocationEditID;
+// Opens the mail addresses of a site (set by the window that keeps them); the "Mail Adressen"
+// button is enabled only while it is set.
+extern std::function<void(int siteId)> OpenSiteMailAddresses;
+
+// Sets the input, shows the dialog modally (creating it once when start-up did not) and hands back
+// its result.
+int ShowLocationEditForm(int siteId);

@@ -1,0 +1,219 @@
+#include "inspections/AnlagenList.h"
+
+#include "inspections/AnlagenList_resstrings.h"
+#include "inspections/ExpertsList.h"
+#include "inspections/InspectionsUi.h"
+#include "inspections/KontrollenRecords.h"
+#include "inspections/umaintabkontrollen.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_language.h"
+#include "core/karvex_mainsys_routines.h"
+
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace anlagenlist;
+using inspectionsui::named;
+
+int AnlagenListKontrollID = -1;
+TAnlagenListForm* AnlagenListForm = nullptr;
+
+std::vector<const platform::ResourceString*> anlagenlist_ResourceStrings()
+{
+    return {ANLAGENLIST_STRINGS(KARVEX_RS_POINTER)};
+}
+
+TAnlagenListForm::TAnlagenListForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AnlagenListForm"));
+    AnlagenListForm = this;
+    SetHelpKeyword(this, QStringLiteral("html/Anlagensuchen.html"));
+    ZQuery.setName(QStringLiteral("ZQuery"));
+    ZQuery.setKeyField(QStringLiteral("aid"));
+
+    auto* column = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout();
+    Label_Search = named(new QLabel(this), "Label_Search");
+    Search_Edit = named(new QLineEdit(this), "Search_Edit");
+    top->addWidget(Label_Search);
+    top->addWidget(Search_Edit, 1);
+    column->addLayout(top);
+
+    DBGrid_AnlagenList = named(new platform::DBGrid(this), "DBGrid_AnlagenList");
+    DBGrid_AnlagenList->setGridId(GridId);
+    DBGrid_AnlagenList->setRowSelect(true);
+    DBGrid_AnlagenList->setDataSet(&ZQuery);
+    column->addWidget(DBGrid_AnlagenList, 1);
+
+    column->addLayout(inspectionsui::okCancelRow(this, BitBtn1, BitBtn2));
+    setFixedSize(400, 480);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(DBGrid_AnlagenList, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(Search_Edit, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Search_EditChange(); }); });
+}
+
+TAnlagenListForm::~TAnlagenListForm()
+{
+    if (AnlagenListForm == this)
+        AnlagenListForm = nullptr;
+}
+
+TAnlagenListForm& AnlagenListDialog()
+{
+    if (!AnlagenListForm)
+        new TAnlagenListForm(Karvex_MainForm);
+    return *AnlagenListForm;
+}
+
+void TAnlagenListForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    inspectionsui::centreOnOpener(this);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TAnlagenListForm::SetAnlagenListCaptions()
+{
+    setWindowTitle(rsfanlagenlist);
+    Label_Search->setText(rssearch);
+    BitBtn2->setText(rsabort);
+}
+
+void TAnlagenListForm::FormShow()
+{
+    SetAnlagenListCaptions();
+    DBGrid_AnlagenList->setColors(inspectionsui::configuredGridColors());
+    {
+        const QSignalBlocker block(Search_Edit);
+        Search_Edit->clear();
+    }
+    OpenAnlagenList();
+    if (!inspectionsui::loadUserLayout(DBGrid_AnlagenList))
+        DBGrid_AnlagenList->setColumns({{QStringLiteral("bezeichnung"), rsanlage, 350}});
+    BitBtn1->setEnabled(!ZQuery.isEmpty());
+    Search_Edit->setFocus();
+}
+
+void TAnlagenListForm::OpenAnlagenList()
+{
+    ZQuery.close();
+    ZQuery.setConnection(&DataModul->ZConnection);
+    ZQuery.setFilter(QString());
+    ZQuery.setFiltered(false);
+    ZQuery.sql().clear();
+    ZQuery.sql() << QStringLiteral("select a.id as aid, a.bezeichnung, a.hu_date as a_hudate,")
+                 << QStringLiteral("CONCAT(DATE_FORMAT(a.hu_date, '%m'), '.', YEAR(a.hu_date)) as Month_Jahr,")
+                 << QStringLiteral("a.hu_lastdate as a_hulastdate,")
+                 << QStringLiteral("CONCAT(DATE_FORMAT(a.hu_lastdate, '%m'), '.', YEAR(a.hu_lastdate)) as LastMonth_Jahr")
+                 << QStringLiteral("from anlagen a")
+                 << QStringLiteral("where a.locid = :locid")
+                 << QStringLiteral("and not exists (select 1 from kontrollanlagen ka where ka.anlage_id = a.id and ka.kontroll_id = :SQLID)")
+                 << QStringLiteral("order by bezeichnung asc");
+    ZQuery.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    ZQuery.setParam(QStringLiteral("SQLID"), AnlagenListKontrollID);
+    ZQuery.open();
+}
+
+void TAnlagenListForm::Search_EditChange()
+{
+    if (!ZQuery.active())
+        return;
+    const QString text = Search_Edit->text();
+    inspectionsui::filterBySearchText(ZQuery, QStringLiteral("bezeichnung"), text);
+    if (!text.isEmpty())
+        ZQuery.locate(QStringLiteral("bezeichnung"), text);
+}
+
+void TAnlagenListForm::BitBtn1Click()
+{
+    if (!ZQuery.active() || ZQuery.isEmpty())
+        return;
+    InsertKontrollAnlage(ZQuery.fieldByName(QStringLiteral("aid")).asInteger(), AnlagenListKontrollID);
+    done(ResultOk);
+}
+
+void TAnlagenListForm::FormCloseQuery()
+{
+    RunGuarded([this] { inspectionsui::saveUserLayout(DBGrid_AnlagenList); });
+}
+
+void TAnlagenListForm::done(int result)
+{
+    FormCloseQuery();
+    QDialog::done(result);
+}
+
+bool InsertKontrollAnlage(int aid, int kid)
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("insert into kontrollanlagen")
+            << QStringLiteral("(anlage_id, kontroll_id, hu_date, hu_lastdate)")
+            << QStringLiteral("select a.id, :kontroll_id, a.hu_date, a.hu_lastdate")
+            << QStringLiteral("from anlagen a")
+            << QStringLiteral("where a.id = :anlage_id")
+            << QStringLiteral("and exists (select 1 from kontrollen k where k.id = :kontroll_id and k.status <> 2)")
+            << QStringLiteral("and not exists (select 1 from kontrollanlagen ka where ka.anlage_id = :anlage_id and ka.kontroll_id = :kontroll_id)");
+    q.setParam(QStringLiteral("anlage_id"), aid);
+    q.setParam(QStringLiteral("kontroll_id"), kid);
+    q.execSql();
+    return q.rowsAffected() > 0;
+}
+
+void DeleteKontrollAnlage(int kaid)
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("delete from kontrollanlagen") << QStringLiteral("where id = :kaid");
+    q.setParam(QStringLiteral("kaid"), kaid);
+    q.execSql();
+}
+
+// --- the page's installation buttons ---
+
+AnlagenListTab::AnlagenListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(tab)
+{
+    connect(tab.ToolButton_KontrollAnlageAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { ToolButton_KontrollAnlageAddClick(); }); });
+    connect(tab.DBGrid_KontrollAnlagen, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { ToolButton_KontrollAnlageAddClick(); }); });
+    connect(tab.ToolButton_KontrollAnlageDelete, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { ToolButton_KontrollAnlageDeleteClick(); }); });
+}
+
+void AnlagenListTab::ToolButton_KontrollAnlageAddClick()
+{
+    platform::Query& list = DataModul->ZQuery_Kontrollen;
+    if (!list.active() || list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed)
+        return;
+    if (inspectionsui::refusedWithoutKontrollenRight())
+        return;
+    const int kid = list.fieldByName(QStringLiteral("kid")).asInteger();
+    AnlagenListKontrollID = kid;
+    if (platform::interaction().execDialog(AnlagenListDialog()) != TAnlagenListForm::ResultOk)
+        return;
+    ResetKontrollUsersValidity(kid);
+    m_tab.RefreshKontrollenTab();
+}
+
+void AnlagenListTab::ToolButton_KontrollAnlageDeleteClick()
+{
+    if (inspectionsui::refusedWithoutKontrollenRight())
+        return;
+    platform::Query& list = DataModul->ZQuery_Kontrollen;
+    platform::Query& rows = DataModul->ZQuery_KontrollAnlagen;
+    if (!list.active() || list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed
+        || !rows.active() || rows.isEmpty())
+        return;
+    DeleteKontrollAnlage(rows.fieldByName(QStringLiteral("kaid")).asInteger());
+    ResetKontrollUsersValidity(list.fieldByName(QStringLiteral("kid")).asInteger());
+    m_tab.RefreshKontrollenTab();
+}

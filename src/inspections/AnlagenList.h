@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/db/Query.h"
+
+#include <QDialog>
+#include <QObject>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class MainTabKontrollen;
+
+namespace platform {
+class DBGrid;
+}
+
+// The inspection installations are added to; set by the opener.
+extern int AnlagenListKontrollID;
+
+// The installation picker: an installation of the site that is not yet part of the inspection.
+// OK adds the chosen one to the inspection.
+class TAnlagenListForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultOk = 1;
+    static constexpr int ResultCancel = 3;
+    static constexpr int GridId = 510;
+
+    explicit TAnlagenListForm(QWidget* parent = nullptr);
+    ~TAnlagenListForm() override;
+
+    platform::Query ZQuery;
+
+    QLabel* Label_Search = nullptr;
+    QLineEdit* Search_Edit = nullptr;
+    platform::DBGrid* DBGrid_AnlagenList = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // "Abbruch"
+
+    void FormShow();
+    void FormCloseQuery();
+    void SetAnlagenListCaptions();
+    void OpenAnlagenList();
+    void Search_EditChange();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+};
+
+extern TAnlagenListForm* AnlagenListForm;
+
+// The picker of the program, created on first use.
+TAnlagenListForm& AnlagenListDialog();
+
+// Adds the installation to the inspection with the installation's due dates of this moment;
+// nothing when it already is part of it, or the inspection is closed or gone. True when added.
+bool InsertKontrollAnlage(int aid, int kid);
+// Removes the installation row of an inspection.
+void DeleteKontrollAnlage(int kaid);
+
+// The installation buttons of the inspections page and their commands.
+class AnlagenListTab : public QObject {
+    Q_OBJECT
+public:
+    explicit AnlagenListTab(MainTabKontrollen& tab);
+
+    void ToolButton_KontrollAnlageAddClick();
+    void ToolButton_KontrollAnlageDeleteClick();
+
+private:
+    MainTabKontrollen& m_tab;
+};

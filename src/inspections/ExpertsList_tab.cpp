@@ -1,0 +1,203 @@
+// The staff grid and the firm controls of the inspections page, and their commands.
+#include "inspections/ExpertsList.h"
+
+#include "inspections/ExpertsList_resstrings.h"
+#include "inspections/InspectionsUi.h"
+#include "inspections/KontrollenRecords.h"
+#include "inspections/umaintabkontrollen.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_routines.h"
+
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Interaction.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+using namespace expertslist;
+using inspectionsui::named;
+
+namespace {
+
+const QColor Red(0xFF, 0, 0);
+const QColor Blue(0, 0, 0xFF);
+
+platform::Query& inspections()
+{
+    return DataModul->ZQuery_Kontrollen;
+}
+
+platform::Query& staff()
+{
+    return DataModul->ZQuery_Kontrollusers;
+}
+
+bool hasRow(const platform::DataSet& list)
+{
+    return list.active() && !list.isEmpty();
+}
+
+// Entries by entry number from 0: even ones take the first row colour, odd ones the second,
+// selected ones the selection colour with white text.
+class EmployeeRowsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const platform::GridColors colors = inspectionsui::configuredGridColors();
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const bool selected = o.state & QStyle::State_Selected;
+        const QColor back = selected ? colors.selection : (index.row() % 2 == 0 ? colors.row1 : colors.row2);
+        painter->fillRect(o.rect, back.isValid() ? back : o.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        painter->setPen(selected ? QColor(Qt::white) : o.palette.color(QPalette::Text));
+        painter->drawText(o.rect.adjusted(2, 0, -2, 0), Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, o.text);
+    }
+};
+
+}  // namespace
+
+ExpertsListTab::ExpertsListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(tab)
+{
+    tab.ListBox_FirmaMitarbeiter->setItemDelegate(new EmployeeRowsDelegate(tab.ListBox_FirmaMitarbeiter));
+    tab.ListBox_FirmaMitarbeiter->setSelectionMode(QAbstractItemView::SingleSelection);
+    tab.Edit_Firma->setMaxLength(255);
+
+    tab.DBGrid_KontrollUsers->setPaintHook([this](platform::CellPaint& cell) { paintStaff(cell); });
+    auto guarded = [this](void (ExpertsListTab::*handler)()) { return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); }; };
+    connect(tab.ToolButton_KontrollenExpertAdd, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExpertAddClick));
+    connect(tab.ToolButton_KontrollenExpertDelete, &QToolButton::clicked, this,
+            guarded(&ExpertsListTab::ToolButton_KontrollenExpertDeleteClick));
+    connect(tab.ToolButton_KontrollenExpertValidity, &QToolButton::clicked, this,
+            guarded(&ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
+    connect(tab.DBGrid_KontrollUsers, &platform::DBGrid::dblClick, this, guarded(&ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
+    connect(tab.ToolButton_KontrollenExternSave, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternSaveClick));
+    connect(tab.ToolButton_KontrollenExternClear, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternClearClick));
+    connect(tab.Edit_Firma, &QLineEdit::textEdited, this, [this] { Edit_FirmaChange(); });
+    connect(tab.Edit_FirmaMitarbeiter, &QLineEdit::returnPressed, this, [this] { Edit_FirmaMitarbeiterKeyPress(); });
+    connect(tab.ListBox_FirmaMitarbeiter, &QListWidget::itemDoubleClicked, this, [this] { ListBox_FirmaMitarbeiterDblClick(); });
+}
+
+int ExpertsListTab::currentKid() const
+{
+    return hasRow(inspections()) ? inspections().fieldByName(QStringLiteral("kid")).asInteger() : -1;
+}
+
+bool ExpertsListTab::currentClosed() const
+{
+    return hasRow(inspections()) && inspections().fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed;
+}
+
+QStringList ExpertsListTab::employees() const
+{
+    QStringList names;
+    for (int i = 0; i < m_tab.ListBox_FirmaMitarbeiter->count(); ++i)
+        if (const QString name = KontrollFirmaText(m_tab.ListBox_FirmaMitarbeiter->item(i)->text()); !name.isEmpty())
+            names << name;
+    return names;
+}
+
+void ExpertsListTab::enableFirmButtons(bool enabled)
+{
+    m_tab.ToolButton_KontrollenExternSave->setEnabled(enabled);
+    m_tab.ToolButton_KontrollenExternClear->setEnabled(enabled);
+}
+
+void ExpertsListTab::paintStaff(platform::CellPaint& cell) const
+{
+    if (cell.fieldName.compare(QLatin1String("Expert_SetText"), Qt::CaseInsensitive) == 0)
+        cell.alignment = Qt::AlignCenter;
+    if (cell.selected || !cell.dataSet || cell.dataSet->isEmpty())
+        return;
+    if (cell.value(QStringLiteral("validity")).toInt() <= 0)
+        cell.textColor = Red;
+    else
+        cell.textColor = cell.value(QStringLiteral("expert")).toInt() == 1 ? Blue : QColor(Qt::black);
+}
+
+void ExpertsListTab::ToolButton_KontrollenExpertAddClick()
+{
+    if (inspectionsui::refusedWithoutKontrollenRight())
+        return;
+    const int kid = currentKid();
+    if (kid < 1 || currentClosed())
+        return;
+    ExpertsListKontrollID = kid;
+    if (platform::interaction().execDialog(ExpertsListDialog()) != TExpertsListForm::ResultOk || ExpertsListUserID < 1)
+        return;
+    InsertKontrollUser(kid, ExpertsListUserID, ExpertsListExpertFlag == 1);
+    m_tab.RefreshKontrollenTab();
+}
+
+void ExpertsListTab::ToolButton_KontrollenExpertDeleteClick()
+{
+    if (inspectionsui::refusedWithoutKontrollenRight())
+        return;
+    if (!hasRow(staff()) || currentClosed())
+        return;
+    DeleteKontrollUser(staff().fieldByName(QStringLiteral("kuid")).asInteger());
+    m_tab.RefreshKontrollenTab();
+}
+
+void ExpertsListTab::ToolButton_KontrollenExpertValidityClick()
+{
+    if (!hasRow(staff()))
+        return;
+    ConfirmKontrollUser(staff().fieldByName(QStringLiteral("kuid")).asInteger());
+    m_tab.RefreshKontrollenTab();
+}
+
+void ExpertsListTab::ToolButton_KontrollenExternSaveClick()
+{
+    if (inspectionsui::refusedWithoutKontrollenRight())
+        return;
+    if (currentKid() < 1 || currentClosed())
+        return;
+    if (SaveKontrollFirma(currentKid(), m_tab.Edit_Firma->text(), employees()))
+        m_tab.Edit_FirmaMitarbeiter->clear();
+    m_tab.RefreshKontrollenTab();
+}
+
+void ExpertsListTab::ToolButton_KontrollenExternClearClick()
+{
+    if (inspectionsui::refusedWithoutKontrollenRight())
+        return;
+    if (currentKid() < 1 || currentClosed())
+        return;
+    ClearKontrollFirma(currentKid());
+    m_tab.RefreshKontrollenTab();
+}
+
+void ExpertsListTab::Edit_FirmaChange()
+{
+    enableFirmButtons(!m_tab.Edit_Firma->text().trimmed().isEmpty() || m_tab.ListBox_FirmaMitarbeiter->count() > 0);
+}
+
+void ExpertsListTab::Edit_FirmaMitarbeiterKeyPress()
+{
+    if (m_tab.Edit_FirmaMitarbeiter->text().isEmpty())
+        return;
+    QStringList names = employees();
+    if (AddKontrollFirmaEmployee(names, m_tab.Edit_FirmaMitarbeiter->text())) {
+        m_tab.ListBox_FirmaMitarbeiter->clear();
+        m_tab.ListBox_FirmaMitarbeiter->addItems(names);
+    }
+    m_tab.Edit_FirmaMitarbeiter->clear();
+    m_tab.Edit_FirmaMitarbeiter->setFocus();
+    enableFirmButtons(true);
+}
+
+void ExpertsListTab::ListBox_FirmaMitarbeiterDblClick()
+{
+    QListWidgetItem* item = m_tab.ListBox_FirmaMitarbeiter->currentItem();
+    if (m_tab.ListBox_FirmaMitarbeiter->count() == 0 || !item)
+        return;
+    m_tab.Edit_FirmaMitarbeiter->setText(item->text());
+    delete item;
+    Edit_FirmaChange();
+}
