@@ -12,7 +12,9 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -220,6 +222,26 @@ TEST_F(uMainTabMailLogTest, DetailsShowTheSubjectAndTheWindows1252BodyRight)
     // Refresh keeps the row.
     tab->ToolButton_MailLogRefresh->click();
     EXPECT_EQ(current(), 3);
+}
+
+// The page with the details shown, grabbed to a PNG file in the folder named by
+// KARVEX_SCREENSHOT_DIR, else in a temporary one.
+TEST_F(uMainTabMailLogTest, ScreenshotOfThePageWithDetails)
+{
+    mail(9, site, 1000, "neu", thisMonth, "23:00:00", QStringLiteral("Karvex-Tool: Eingang [neu ID.17]"),
+         QStringLiteral("Schadensmeldung an Regal 4, Fach 2.\r\nBitte prüfen.\r\n\r\nGrüße aus dem Werk Süd"),
+         QStringLiteral("Schadensmeldung-[ID.17].pdf\r\n"));
+    QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR");
+    QTemporaryDir temp;
+    if (folder.isEmpty())
+        folder = temp.path();
+    form->resize(1200, 760);
+    form->show();
+    showTab();
+    tab->ToolButton_MailLogViewDetailsVisible->click();
+    QApplication::processEvents();
+    EXPECT_EQ(tab->GroupBox3->title(), "4 Datensätze");
+    EXPECT_TRUE(form->grab().save(folder + "/maillog.png", "PNG"));
 }
 
 TEST_F(uMainTabMailLogTest, EveryTextHasItsEnglishEntry)
