@@ -406,14 +406,15 @@ void TAccountSettingForm::Edit_PasswortExit()
     if (!m_passwordTyped || userpassword::CheckUserPassword(CurrentUser.Id, typed))
         return;
     platform::Interaction& ui = platform::interaction();
-    const platform::InputResult old = ui.input({rsinsertoldpasswort, rsinsertpasswort, {}, true});
+    // Here the caption is the short "Eingabe Passwort" and the question is the prompt.
+    const platform::InputResult old = ui.input({rsinsertpasswort, rsinsertoldpasswort, {}, true});
     if (!old.accepted || !userpassword::CheckUserPassword(CurrentUser.Id, old.text))
         return;
-    const platform::InputResult first = ui.input({rsrsinsertnewpasswort, rsinsertpasswort, {}, true});
+    const platform::InputResult first = ui.input({rsinsertpasswort, rsrsinsertnewpasswort, {}, true});
     if (!first.accepted)
         return;
     const platform::InputResult second =
-        ui.input({rspleaserepeatpasswordforsecurity, rsinsertpasswort.text() + QStringLiteral("  ") + rsrepeat.text(), {}, true});
+        ui.input({rsinsertpasswort.text() + QStringLiteral("  ") + rsrepeat.text(), rspleaserepeatpasswordforsecurity, {}, true});
     if (!second.accepted || first.text != second.text || !userpassword::SetUserPassword(CurrentUser.Id, first.text))
         return;
     Edit_Passwort->setText(QLatin1String(Placeholder));

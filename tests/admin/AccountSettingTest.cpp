@@ -85,9 +85,9 @@ TEST_F(AccountSetting, PasswordChange)
 {
     ScriptedInteraction ui;
     startAsAnna(ui);
-    const QString oldTitle = "Bitte geben Sie Ihr bisheriges Passwort ein";
-    const QString newTitle = "Bitte geben Sie ein neues Passwort ein";
-    const QString repeatTitle = "Bitte wiederholen Sie das Passwort zur Sicherheit";
+    const QString oldTitle = "Eingabe Passwort";
+    const QString newTitle = "Eingabe Passwort";
+    const QString repeatTitle = "Eingabe Passwort  Wiederholung";
     openAccount(ui, [&](TAccountSettingForm& f) {
         EXPECT_EQ(f.Edit_Passwort->text(), "April April");
         EXPECT_EQ(f.Edit_Passwort->echoMode(), QLineEdit::Password);
@@ -113,9 +113,11 @@ TEST_F(AccountSetting, PasswordChange)
     });
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     const std::vector<platform::InputRequest> inputs = ui.inputs();
-    ASSERT_FALSE(inputs.empty());
+    ASSERT_GE(inputs.size(), 3u);
     EXPECT_TRUE(inputs.back().masked);
-    EXPECT_EQ(inputs.back().prompt, "Eingabe Passwort  Wiederholung");
+    EXPECT_EQ(inputs[inputs.size() - 3].prompt, "Bitte geben Sie Ihr bisheriges Passwort ein");
+    EXPECT_EQ(inputs[inputs.size() - 2].prompt, "Bitte geben Sie ein neues Passwort ein");
+    EXPECT_EQ(inputs.back().prompt, "Bitte wiederholen Sie das Passwort zur Sicherheit");
     EXPECT_TRUE(userpassword::Matches("Neu \"ü\" 😀", storedPassword()));
     EXPECT_FALSE(userpassword::IsLegacy(storedPassword()));
     EXPECT_FALSE(userpassword::Matches("alt", storedPassword()));

@@ -34,8 +34,8 @@ struct MessageRequest {
 };
 
 struct InputRequest {
-    QString title;        // the question
-    QString prompt;       // a short label beside the line, such as "Eingabe Passwort"
+    QString title;        // the window caption
+    QString prompt;       // the text beside the line
     QString defaultText;
     bool masked = false;  // passwords
 };
