@@ -237,7 +237,7 @@ void uMainTabMailLog::setGridColumns()
         return;
     DBGrid_MailLog->setColumns({{QStringLiteral("mlid"), rscolmail.text(), 60, true},
                                 {QStringLiteral("senddate"), rscoldate.text(), 80, true},
-                                {QStringLiteral("sendtime"), rscoltime.text(), 60, true},
+                                {QStringLiteral("sendtime"), rscoltime.text(), 75, true},
                                 {QStringLiteral("FUNC_SetText"), rscolfunction.text(), 90, true},
                                 {QStringLiteral("context"), rscoltype.text(), 120, true},
                                 {QStringLiteral("sqlid"), rscolrecord.text(), 70, true},

@@ -359,6 +359,7 @@ TEST_F(MailTemplates, ScreenshotOfTheManager)
     inManager(ui, [&](TMailTemplatesForm& f) {
         f.ToolButton_ExpandClick();
         f.TreeView->setCurrentItem(group(f, 1000)->child(0));
+        QApplication::processEvents();
         EXPECT_TRUE(f.grab().save(folder + "/mailtemplates.png", "PNG"));
     });
     ShowMailTemplates();
