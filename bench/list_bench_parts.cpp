@@ -16,6 +16,7 @@
 using platform::Connection;
 using platform::DbError;
 using platform::Query;
+using listbench::fillTable;
 
 namespace {
 
@@ -30,19 +31,6 @@ Connection* connection = nullptr;
 QString clientSql;
 double bestProgram = std::numeric_limits<double>::max();
 double bestClient = std::numeric_limits<double>::max();
-
-// Inserts `count` rows in batches; `row(i)` gives the values of row i (from 1).
-template <typename Row>
-void fillTable(Connection& c, const QString& head, int count, Row row)
-{
-    const int batch = 2000;
-    for (int start = 1; start <= count; start += batch) {
-        QString sql = head;
-        for (int i = start; i < start + batch && i <= count; ++i)
-            sql += (i > start ? QStringLiteral(",(") : QStringLiteral("(")) + row(i) + u')';
-        c.exec(sql);
-    }
-}
 
 void fill(Connection& c)
 {

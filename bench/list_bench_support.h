@@ -53,6 +53,19 @@ inline void loadSchema(platform::Connection& c)
     }
 }
 
+// Inserts `count` rows in batches; `row(i)` gives the values of row i (from 1).
+template <typename Row>
+void fillTable(platform::Connection& c, const QString& head, int count, Row row)
+{
+    const int batch = 2000;
+    for (int start = 1; start <= count; start += batch) {
+        QString sql = head;
+        for (int i = start; i < start + batch && i <= count; ++i)
+            sql += (i > start ? QStringLiteral(",(") : QStringLiteral("(")) + row(i) + u')';
+        c.exec(sql);
+    }
+}
+
 // Times the mariadb client running `sql` on the database; the best iteration goes into `best` (ms).
 inline void runClient(benchmark::State& state, const Server& server, const QString& database, const QString& sql,
                       double& best)

@@ -8,6 +8,7 @@
 #include "admin/UserManager.h"
 #include "admin/prg_updates.h"
 
+#include "documents/EditMailAdressen.h"
 #include "documents/uMainMailSystem.h"
 
 #include "core/Hooks.h"
@@ -32,6 +33,7 @@ void registerModule(TKarvex_MainForm& mainForm)
 
     new TLocationsForm(&mainForm);
     new TLocationEditForm(&mainForm);
+    OpenSiteMailAddresses = ShowEditMailAdressen;
     QObject::connect(mainForm.MnuLocations, &QAction::triggered, &mainForm, [] {
         if (DataModul->connected() && CurrentUser.rstamm == 1)
             RunGuarded([] { ShowLocationsForm(TLocationsForm::Manage); });

@@ -1,8 +1,14 @@
 #include "documents/Module.h"
 
 #include "documents/DruckenDialog.h"
+#include "documents/EditMailTemplate.h"
 #include "documents/FormularManager.h"
+#include "documents/MailTemplates.h"
+#include "documents/EditMailAdressen.h"
 #include "documents/uMainMailSystem.h"
+#include "documents/uMainTabMailLog.h"
+
+#include "core/Hooks.h"
 
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_routines.h"
@@ -19,6 +25,17 @@ void registerModule(TKarvex_MainForm& mainForm)
     // (it is connected first); the manager opens after it.
     QObject::connect(mainForm.Mnu_FormDesigner, &QAction::triggered, &mainForm,
                      [] { RunGuarded([] { ShowFormularManager(); }); });
+    new TEditMailAdressenForm(&mainForm);
+    new TMailTemplatesForm(&mainForm);
+    new TEditMailTemplateForm(&mainForm);
+    // The main window's handler refuses a user without the mail templates right; the manager
+    // opens after it.
+    QObject::connect(mainForm.Mnu_MailTemplates, &QAction::triggered, &mainForm,
+                     [] { RunGuarded([] { ShowMailTemplates(); }); });
+    auto* mailLogTab = new uMainTabMailLog(mainForm);
+    PageHooks& mailLogPage = hooks().page(MainPage::MailLog);
+    mailLogPage.show.add([mailLogTab] { mailLogTab->ShowMailLogTab(); });
+    mailLogPage.leave.add([mailLogTab] { mailLogTab->SaveMailLogSettings(); });
     registerMailSystem();
 }
 

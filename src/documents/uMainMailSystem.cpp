@@ -285,6 +285,15 @@ void WriteAttachmentList()
     writeHandoffFile(handoffPath(mailer::AttachFileName), mailer::HandoffLines(attachmentList.value_or(QStringList())));
 }
 
+QStringList MailPlaceholderNames()
+{
+    return {QStringLiteral("{location_name}"), QStringLiteral("{mail_id}"), QStringLiteral("{mail_adresse}"),
+            QStringLiteral("{user_name}"), QStringLiteral("{user_group}"), QStringLiteral("{send_kw}"),
+            QStringLiteral("{send_weekday}"), QStringLiteral("{send_date}"), QStringLiteral("{send_time}"),
+            QStringLiteral("{function_name}"), QStringLiteral("{function_context}"), QStringLiteral("{function_sqlid}"),
+            QStringLiteral("{tool_name}"), QStringLiteral("{tool_version}"), QStringLiteral("{function_files_attached}")};
+}
+
 void AddPlaceholderValue(ReplacementList& list, const QString& placeholder, const QString& value)
 {
     list.append({placeholder, TMyObject{int(list.size()), value}});

@@ -71,6 +71,8 @@ QString MailDir();
 // A PDF path in the mail folder: the name, "-", the send date, "-", the send time as "hh.mm"
 // and ".pdf".
 QString MailAttachmentPath(const QString& baseName, const QDateTime& sendTime);
+// The fifteen placeholders of the mail templates, in the order they are replaced.
+QStringList MailPlaceholderNames();
 // Every placeholder of the list, in its order, replaced without regard to case.
 QString ReplacePlaceholders(QString text, const ReplacementList& list);
 

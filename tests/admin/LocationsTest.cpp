@@ -7,6 +7,8 @@
 
 #include "core/Hooks.h"
 
+#include "documents/EditMailAdressen.h"
+
 #include "platform/ui/DBGrid.h"
 
 #include <QAction>
@@ -130,6 +132,31 @@ TEST_F(Locations, NewSiteCopiesTheCreatorsUserRow)
     EXPECT_EQ(db->scalar(copied.arg(QString("locid = %1").arg(east))).toString(),
               db->scalar(copied.arg(QString("id = %1").arg(chef))).toString());
     EXPECT_EQ(db->scalar(QString("select count(*) from users where locid = %1").arg(east)).toInt(), 1);
+}
+
+// "Mail Adressen" edits the addresses of the site the dialog shows.
+TEST_F(Locations, MailAddressesButtonEditsTheShownSitesAddresses)
+{
+    const int south = addSite("Werk Süd");
+    db->exec(QString("update standorte set inbox_mailaddr = 'eingang@sued.de' where id = %1").arg(south));
+    ScriptedInteraction ui;
+    startAsAdmin(ui);
+    openSites(ui, [&](TLocationsForm& f) {
+        ASSERT_TRUE(f.ZQuery_Standorte.locate("sid", south));
+        editSite(ui, f.ToolButton_Edit, [&](TLocationEditForm& e) {
+            ASSERT_TRUE(e.BitBtn3->isEnabled());
+            ui.expectDialog([](QDialog& d) {
+                auto& m = static_cast<TEditMailAdressenForm&>(d);
+                EXPECT_EQ(m.Edit_InboxMail->text(), "eingang@sued.de");
+                m.Edit_AuditMail->setText("kontrolle@sued.de");
+                m.BitBtn_OK->click();
+            }, "EditMailAdressenForm");
+            e.BitBtn3->click();
+        });
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar(QString("select kontroll_mailaddr from standorte where id = %1").arg(south)).toString(),
+              "kontrolle@sued.de");
 }
 
 // Renaming: the own name again succeeds, another site's name fails; the default site's name stays.

@@ -1,0 +1,165 @@
+#include "documents/EditMailAdressen.h"
+
+#include "documents/EditMailAdressen_resstrings.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_routines.h"
+
+#include "mailer/MailHandoff.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::named;
+
+std::vector<const platform::ResourceString*> editmailadressen_ResourceStrings()
+{
+    return {KARVEX_EDITMAILADRESSEN_STRINGS(KARVEX_RS_POINTER)};
+}
+
+int MailAdressenLocationID = 0;
+bool MailAdressenChanged = false;
+TEditMailAdressenForm* EditMailAdressenForm = nullptr;
+
+bool IsAcceptableMailAddress(const QString& address)
+{
+    return address.isEmpty() || (IsValidEmail(address) && mailer::IsSafeRecipient(address));
+}
+
+TEditMailAdressenForm::TEditMailAdressenForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditMailAdressenForm"));
+    EditMailAdressenForm = this;
+    auto* form = new QFormLayout;
+    Label_InboxMail = named(new QLabel(this), "Label_InboxMail");
+    Edit_InboxMail = named(new QLineEdit(this), "Edit_InboxMail");
+    Label_AuditMail = named(new QLabel(this), "Label_AuditMail");
+    Edit_AuditMail = named(new QLineEdit(this), "Edit_AuditMail");
+    for (QLineEdit* edit : {Edit_InboxMail, Edit_AuditMail}) {
+        edit->setMinimumWidth(320);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                MailAdressenChanged = true;
+        });
+    }
+    form->addRow(Label_InboxMail, Edit_InboxMail);
+    form->addRow(Label_AuditMail, Edit_AuditMail);
+    BitBtn_OK = named(new QPushButton(this), "BitBtn_OK");
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = named(new QPushButton(this), "BitBtn_Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn_OKClick(); }); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TEditMailAdressenForm::~TEditMailAdressenForm()
+{
+    if (EditMailAdressenForm == this)
+        EditMailAdressenForm = nullptr;
+}
+
+TEditMailAdressenForm& EditMailAdressenDialog()
+{
+    if (!EditMailAdressenForm)
+        new TEditMailAdressenForm(Karvex_MainForm);
+    return *EditMailAdressenForm;
+}
+
+void ShowEditMailAdressen(int locationId)
+{
+    MailAdressenLocationID = locationId;
+    platform::interaction().execDialog(EditMailAdressenDialog());
+}
+
+void TEditMailAdressenForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TEditMailAdressenForm::FormShow()
+{
+    setWindowTitle(rsfeditmailadressen);
+    Label_InboxMail->setText(rsinboxadresse);
+    Label_AuditMail->setText(rskontrollenadresse);
+    BitBtn_OK->setText(rsok);
+    BitBtn_Cancel->setText(rsabbruch);
+    m_loading = true;
+    Edit_InboxMail->clear();
+    Edit_AuditMail->clear();
+    Edit_InboxMail->setFocus();
+    platform::Query site(&DataModul->ZConnection);
+    site.sql() << QStringLiteral("select id, inbox_mailaddr, kontroll_mailaddr from standorte")
+               << QStringLiteral("where id = :SQLID");
+    site.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
+    site.open();
+    if (!site.isEmpty()) {
+        Edit_InboxMail->setText(site.fieldByName(QStringLiteral("inbox_mailaddr")).asString());
+        Edit_AuditMail->setText(site.fieldByName(QStringLiteral("kontroll_mailaddr")).asString());
+    }
+    m_loading = false;
+    MailAdressenChanged = false;
+}
+
+bool TEditMailAdressenForm::checkField(QLineEdit* field)
+{
+    if (IsAcceptableMailAddress(field->text()))
+        return true;
+    platform::interaction().showMessage(rsinvalidmail);
+    field->setFocus();
+    return false;
+}
+
+bool TEditMailAdressenForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == Edit_InboxMail || watched == Edit_AuditMail)) {
+        // Another window taking the focus (the message box itself) is no leaving of the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            checkField(static_cast<QLineEdit*>(watched));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TEditMailAdressenForm::BitBtn_OKClick()
+{
+    // Enter reaches OK without leaving a field: both are checked here too.
+    if (!checkField(Edit_InboxMail) || !checkField(Edit_AuditMail))
+        return;
+    if (MailAdressenChanged) {
+        auto addressOrNull = [](QLineEdit* field) {
+            return field->text().isEmpty() ? QVariant() : QVariant(field->text());
+        };
+        platform::Query update(&DataModul->ZConnection);
+        update.sql() << QStringLiteral("update standorte set")
+                     << QStringLiteral("inbox_mailaddr = :inbox, kontroll_mailaddr = :audit, lastuser = :lastuser, lastupdate = :lastupdate")
+                     << QStringLiteral("where id = :SQLID");
+        update.setParam(QStringLiteral("inbox"), addressOrNull(Edit_InboxMail));
+        update.setParam(QStringLiteral("audit"), addressOrNull(Edit_AuditMail));
+        update.setParam(QStringLiteral("lastuser"), CurrentUser.Id);
+        update.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+        update.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
+        update.execSql();
+    }
+    accept();
+}

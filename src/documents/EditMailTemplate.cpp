@@ -1,0 +1,292 @@
+#include "documents/EditMailTemplate.h"
+
+#include "documents/EditMailTemplate_resstrings.h"
+#include "documents/uMainMailSystem.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_routines.h"
+
+#include "platform/db/Query.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/ColorText.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+using platform::named;
+
+std::vector<const platform::ResourceString*> editmailtemplate_ResourceStrings()
+{
+    return {KARVEX_EDITMAILTEMPLATE_STRINGS(KARVEX_RS_POINTER)};
+}
+
+int MailTemplateEditID = -1;
+int MailTemplateGroup = 0;
+TEditMailTemplateForm* EditMailTemplateForm = nullptr;
+
+QString FirstCharacterOutsideCp1252(const QString& text)
+{
+    const QString back = platform::fromCp1252(platform::toCp1252(text));
+    for (qsizetype i = 0, j = 0; i < text.size(); ++i, ++j) {
+        const bool surrogate = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        if (j >= back.size() || back.at(j) != text.at(i))
+            return surrogate ? text.mid(i, 2) : text.mid(i, 1);
+        if (surrogate)
+            ++i;  // only a character outside the code page has two units; it differs above
+    }
+    return {};
+}
+
+TEditMailTemplateForm::TEditMailTemplateForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditMailTemplateForm"));
+    EditMailTemplateForm = this;
+    resize(720, 520);
+    Label_Bezeichnung = named(new QLabel(this), "Label_Bezeichnung");
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    ComboBox = named(new QComboBox(this), "ComboBox");
+    Label_MailAdress = named(new QLabel(this), "Label_MailAdress");
+    Label_MailAdress->setTextFormat(Qt::PlainText);
+    auto memoBox = [this](QGroupBox*& box, QPlainTextEdit*& memo, const char* boxName, const char* memoName) {
+        box = named(new QGroupBox(this), boxName);
+        memo = named(new QPlainTextEdit(box), memoName);
+        (new QVBoxLayout(box))->addWidget(memo);
+        memo->installEventFilter(this);
+    };
+    memoBox(GroupBox_Subject, Memo_Subject, "GroupBox_Subject", "Memo_Subject");
+    memoBox(GroupBox_Body, Memo_Body, "GroupBox_Body", "Memo_Body");
+    Memo_Subject->setMaximumHeight(60);
+    GroupBox_Parameter = named(new QGroupBox(this), "GroupBox_Parameter");
+    ListBox = named(new QListWidget(GroupBox_Parameter), "ListBox");
+    (new QVBoxLayout(GroupBox_Parameter))->addWidget(ListBox);
+    ListBox->installEventFilter(this);
+    Edit1->installEventFilter(this);
+    BitBtn_OK = named(new QPushButton(this), "BitBtn_OK");
+    BitBtn_OK->setAutoDefault(false);
+    BitBtn_Cancel = named(new QPushButton(this), "BitBtn_Cancel");
+    BitBtn_Cancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label_Bezeichnung, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(ComboBox, 0, 2);
+    grid->addWidget(Label_MailAdress, 1, 1, 1, 2);
+    grid->addWidget(GroupBox_Subject, 2, 0, 1, 2);
+    grid->addWidget(GroupBox_Body, 3, 0, 1, 2);
+    grid->addWidget(GroupBox_Parameter, 2, 2, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn_OKClick(); }); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { InsertPlaceholder(); });
+}
+
+TEditMailTemplateForm::~TEditMailTemplateForm()
+{
+    if (EditMailTemplateForm == this)
+        EditMailTemplateForm = nullptr;
+}
+
+TEditMailTemplateForm& EditMailTemplateDialog()
+{
+    if (!EditMailTemplateForm)
+        new TEditMailTemplateForm(Karvex_MainForm);
+    return *EditMailTemplateForm;
+}
+
+void TEditMailTemplateForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TEditMailTemplateForm::FormShow()
+{
+    m_target = nullptr;
+    ComboBox->setEnabled(false);
+    ListBox->setEnabled(false);
+    Label_MailAdress->clear();
+    setWindowTitle(rsfeditmailtemplate);
+    Label_Bezeichnung->setText(rsbezeichnung);
+    GroupBox_Subject->setTitle(rsmailbetreff);
+    GroupBox_Body->setTitle(rsmailtext);
+    GroupBox_Parameter->setTitle(rsparameter);
+    BitBtn_OK->setText(rsok);
+    BitBtn_Cancel->setText(rsabbrechen);
+
+    ComboBox->clear();
+    ComboBox->addItem(QString(), 0);
+    ComboBox->addItem(rsinbox, MailCodes::Inbox);
+    ComboBox->addItem(rsaudits, MailCodes::Kontrolle);
+    ComboBox->addItem(rsmessages, MailCodes::StatusReport);
+    ListBox->clear();
+    ListBox->addItems(MailPlaceholderNames());
+    // Rows in the configured grid colours: even rows the first, odd rows the second.
+    QPalette colors = ListBox->palette();
+    auto apply = [&colors](QPalette::ColorRole role, const QString& text) {
+        if (const QColor c = platform::parseColorText(text).value_or(QColor()); c.isValid())
+            colors.setColor(role, c);
+    };
+    apply(QPalette::Base, AppConfig.RowColor1);
+    apply(QPalette::AlternateBase, AppConfig.RowColor2);
+    apply(QPalette::Highlight, AppConfig.SelectionColor);
+    ListBox->setPalette(colors);
+    ListBox->setAlternatingRowColors(true);
+
+    platform::Query load(&DataModul->ZConnection);
+    load.sql() << QStringLiteral("select") << QStringLiteral("mt.id as mtid, mt.bezeichnung, mt.hgroup, mt.subject, mt.body")
+               << QStringLiteral("from mailtemplates mt") << QStringLiteral("where mt.id = :mtid");
+    load.setParam(QStringLiteral("mtid"), MailTemplateEditID);
+    load.open();
+    Edit1->setText(load.isEmpty() ? QString() : load.fieldByName(QStringLiteral("bezeichnung")).asString());
+    Memo_Subject->setPlainText(load.isEmpty() ? QString() : platform::fromCp1252(load.fieldByName(QStringLiteral("subject")).asBytes()));
+    Memo_Body->setPlainText(load.isEmpty() ? QString() : platform::fromCp1252(load.fieldByName(QStringLiteral("body")).asBytes()));
+    ComboBox->setCurrentIndex(qMax(0, ComboBox->findData(MailTemplateGroup)));
+    setRecipientLabel();
+    if (MailTemplateEditID < 1)
+        Edit1->setFocus();
+    else
+        Memo_Subject->setFocus();
+}
+
+void TEditMailTemplateForm::setRecipientLabel()
+{
+    QString address;
+    switch (ComboBox->currentData().toInt()) {
+    case MailCodes::Inbox: address = MailSettings.InboxMail; break;
+    case MailCodes::Kontrolle: address = MailSettings.AuditMail; break;
+    case MailCodes::StatusReport: address = MailSettings.LocationMail; break;
+    default: Label_MailAdress->clear(); return;
+    }
+    Label_MailAdress->setText(rsempfaenger.text() + QStringLiteral(": ") + address);
+}
+
+bool TEditMailTemplateForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::FocusIn) {
+        m_target = nullptr;
+        ListBox->setEnabled(false);
+    } else if (watched == Memo_Subject || watched == Memo_Body) {
+        auto* memo = static_cast<QPlainTextEdit*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            ListBox->setEnabled(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            m_target = memo;
+            m_anchor = memo->textCursor().anchor();
+            m_caret = memo->textCursor().position();
+        }
+    } else if (watched == ListBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            InsertPlaceholder();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TEditMailTemplateForm::InsertPlaceholder()
+{
+    QListWidgetItem* item = ListBox->currentItem();
+    if (!m_target || !item)
+        return;
+    QTextCursor cursor(m_target->document());
+    const int length = m_target->document()->characterCount() - 1;
+    cursor.setPosition(qBound(0, m_anchor, length));
+    cursor.setPosition(qBound(0, m_caret, length), QTextCursor::KeepAnchor);
+    cursor.insertText(item->text() + u' ');
+    m_target->setTextCursor(cursor);
+    m_anchor = m_caret = cursor.position();
+}
+
+void TEditMailTemplateForm::refuse(const QString& text, QWidget* field)
+{
+    platform::interaction().showMessage(text);
+    field->setFocus();
+}
+
+void TEditMailTemplateForm::BitBtn_OKClick()
+{
+    const QString name = Edit1->text();
+    const int group = ComboBox->currentData().toInt();
+    if (name.isEmpty())
+        return refuse(rsnodescription, Edit1);
+    if (name.size() > 255)
+        return refuse(rsnametoolong, Edit1);
+    platform::Query same(&DataModul->ZConnection);
+    same.sql() << QStringLiteral("select mt.id as mtid, mt.locid, mt.hgroup, mt.bezeichnung")
+               << QStringLiteral("from mailtemplates mt")
+               << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup and mt.bezeichnung = :bezeichnung");
+    same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    same.setParam(QStringLiteral("hgroup"), group);
+    same.setParam(QStringLiteral("bezeichnung"), name);
+    same.open();
+    for (same.first(); !same.eof(); same.next())
+        if (MailTemplateEditID < 1 || same.fieldByName(QStringLiteral("mtid")).asInteger() != MailTemplateEditID)
+            return refuse(rsuniquedescription, Edit1);
+    const QString subject = Memo_Subject->toPlainText();
+    const QString body = Memo_Body->toPlainText();
+    if (subject.trimmed().isEmpty())
+        return refuse(rsnosubject, Memo_Subject);
+    if (body.trimmed().isEmpty())
+        return refuse(rsnobody, Memo_Body);
+    // Nothing is stored as "?" in place of a character the code page lacks.
+    for (QPlainTextEdit* memo : {Memo_Subject, Memo_Body})
+        if (const QString c = FirstCharacterOutsideCp1252(memo->toPlainText()); !c.isEmpty())
+            return refuse(rsnotstorable.text() + c, memo);
+    const QByteArray subjectBytes = platform::toCp1252(subject);
+    if (subjectBytes.size() > 1000)
+        return refuse(rssubjecttoolong, Memo_Subject);
+
+    platform::Query save(&DataModul->ZConnection);
+    if (MailTemplateEditID < 1) {
+        save.sql() << QStringLiteral("insert into mailtemplates")
+                   << QStringLiteral("(locid, bezeichnung, hgroup, public, std, subject, body, last_update, last_user)")
+                   << QStringLiteral("values")
+                   << QStringLiteral("(:locid, :bezeichnung, :hgroup, :public, :std, :subject, :body, :last_update, :last_user)");
+        save.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        save.setParam(QStringLiteral("hgroup"), group);
+        save.setParam(QStringLiteral("public"), 0);
+        save.setParam(QStringLiteral("std"), 0);
+    } else {
+        save.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("bezeichnung = :bezeichnung,")
+                   << QStringLiteral("subject = :subject, body = :body,")
+                   << QStringLiteral("last_update = :last_update, last_user = :last_user") << QStringLiteral("where id = :sqlid");
+        save.setParam(QStringLiteral("sqlid"), MailTemplateEditID);
+    }
+    save.setParam(QStringLiteral("bezeichnung"), name);
+    save.paramByName(QStringLiteral("subject")).setAsBlob(subjectBytes);
+    save.paramByName(QStringLiteral("body")).setAsBlob(platform::toCp1252(body));
+    save.paramByName(QStringLiteral("last_update")).setAsDateTime(QDateTime::currentDateTime());
+    save.setParam(QStringLiteral("last_user"), CurrentUser.Id);
+    save.execSql();
+    if (MailTemplateEditID < 1) {
+        platform::Query id(&DataModul->ZConnection);
+        id.sql() << QStringLiteral("SELECT LAST_INSERT_ID()");
+        id.open();
+        MailTemplateEditID = id.field(0).asInteger();
+    }
+    done(ResultSaved);
+}

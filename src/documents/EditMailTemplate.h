@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// The template to edit, -1 for a new one; after saving a new template its id.
+extern int MailTemplateEditID;
+// The mail code the editor's group is fixed to.
+extern int MailTemplateGroup;
+
+// The first character of the text that Windows-1252 cannot hold, or an empty text.
+QString FirstCharacterOutsideCp1252(const QString& text);
+
+// One mail template of the site: name, subject and body, with the mail placeholders offered for
+// insertion at the caret of the memo last left. Subject and body are stored in Windows-1252.
+class TEditMailTemplateForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultSaved = 1;
+
+    explicit TEditMailTemplateForm(QWidget* parent = nullptr);
+    ~TEditMailTemplateForm() override;
+
+    QLabel* Label_Bezeichnung = nullptr;
+    QLineEdit* Edit1 = nullptr;  // the template's name
+    QComboBox* ComboBox = nullptr;  // the mail code, fixed by the manager
+    QLabel* Label_MailAdress = nullptr;
+    QGroupBox* GroupBox_Subject = nullptr;
+    QPlainTextEdit* Memo_Subject = nullptr;
+    QGroupBox* GroupBox_Body = nullptr;
+    QPlainTextEdit* Memo_Body = nullptr;
+    QGroupBox* GroupBox_Parameter = nullptr;
+    QListWidget* ListBox = nullptr;  // the placeholders
+    QPushButton* BitBtn_OK = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+
+    void FormShow();
+    void BitBtn_OKClick();
+    // Inserts the selected placeholder and a blank into the memo last left, over its selection.
+    void InsertPlaceholder();
+    // The memo that receives a placeholder, none while the name field has the focus.
+    QPlainTextEdit* placeholderTarget() const { return m_target; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refuse(const QString& text, QWidget* field);
+    void setRecipientLabel();
+    QPlainTextEdit* m_target = nullptr;
+    int m_anchor = 0;
+    int m_caret = 0;
+};
+
+extern TEditMailTemplateForm* EditMailTemplateForm;
+
+// The editor of the program, created on first use.
+TEditMailTemplateForm& EditMailTemplateDialog();
