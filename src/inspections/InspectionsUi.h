@@ -23,7 +23,7 @@ class DBRichMemo;
 // Small pieces the windows of the inspections library share.
 namespace inspectionsui {
 
-// Gives a control its name (its Qt object name is the name the Parts use).
+// Gives a control its name (its Qt object name is the control's name).
 template <typename W>
 W* named(W* widget, const char* name)
 {
