@@ -2,14 +2,14 @@
 // What the list benchmarks share: the test server from the environment, a database made from
 // db/schema.sql, and the mariadb command-line client timed on the same statements.
 
+#include "support/BenchDatabase.h"
+
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,41 +17,8 @@
 
 namespace listbench {
 
-inline QString env(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-struct Server {
-    QString host = env("KARVEX_TEST_DB_HOST", "127.0.0.1");
-    int port = env("KARVEX_TEST_DB_PORT", env("KARVEX_DB_PORT", "33306")).toInt();
-    QString user = env("KARVEX_TEST_DB_USER", "root");
-    QString password = qEnvironmentVariable("KARVEX_TEST_DB_PASSWORD");
-
-    void configure(platform::Connection& c, const QString& database) const
-    {
-        c.setHostName(host);
-        c.setPort(port);
-        c.setUser(user);
-        c.setPassword(password);
-        c.setDatabase(database);
-    }
-};
-
-inline void loadSchema(platform::Connection& c)
-{
-    QFile schema(QStringLiteral(KARVEX_SCHEMA_FILE));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw platform::DbError("cannot read " + schema.fileName());
-    for (const QString& statement : QString::fromUtf8(schema.readAll()).split(QRegularExpression(";\\s*\\n"))) {
-        const QStringList lines = statement.split('\n');
-        if (!std::all_of(lines.begin(), lines.end(), [](const QString& l) {
-                return l.trimmed().isEmpty() || l.trimmed().startsWith("--");
-            }))
-            c.exec(statement);
-    }
-}
+using bench::loadSchema;
+using bench::Server;
 
 // Inserts `count` rows in batches; `row(i)` gives the values of row i (from 1).
 template <typename Row>
