@@ -159,13 +159,13 @@ void uMainTabInfo::buildControls(TKarvex_MainForm& mainForm)
     GroupBox1 = named(new QGroupBox(page), "GroupBox1");
     replaceInSplitter(reports, GroupBox1);
     auto* reportColumn = new QVBoxLayout(GroupBox1);
-    reportColumn->addWidget(inboxBar);
+    reportColumn->addWidget(inboxBar, 0, Qt::AlignTop);  // stays on top while the list is hidden
     reportColumn->addWidget(reports, 1);
 
     GroupBox_Emptying = named(new QGroupBox(page), "GroupBox_Emptying");
     replaceInSplitter(DBGrid_InboxEmptying, GroupBox_Emptying);
     auto* emptyingColumn = new QVBoxLayout(GroupBox_Emptying);
-    emptyingColumn->addWidget(Panel73);
+    emptyingColumn->addWidget(Panel73, 0, Qt::AlignTop);
     emptyingColumn->addWidget(DBGrid_InboxEmptying, 1);
     topRow->hide();
 
