@@ -6,6 +6,8 @@
     X(rsuc_exitapplication, "Möchten Sie das Programm beenden?") \
     X(rsuc_therearestilltaskstobedone, "Es sind noch Aufgaben zu erledigen") \
     X(rsuc_younothaveauthorizatioforthisfunction, "Sie haben keine Berechtigung für diese Funktion") \
+    X(rsrecordchangedelsewhere, "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.") \
+    X(rswriteconflict, "Die Änderung ist mit der eines anderen Arbeitsplatzes zusammengetroffen und wurde nicht gespeichert; bitte noch einmal versuchen.") \
     X(rsuc_changedsettingsloggedout, "Änderungen an den Einstellungen vorgenommen, Sie wurden abgemeldet") \
     X(rsuc_nodatabaseconnected, "keine Verbindung zur Datenbank") \
     X(rsdesigncaption, "Karvex-Control") \

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "AccountFixture.h"
 
 #include "admin/AccountSetting.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "UpdatesFixture.h"
 
 #include "admin/U_Updates.h"

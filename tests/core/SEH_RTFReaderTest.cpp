@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "CoreFixture.h"
 
 #include "core/Karvex_MainData.h"

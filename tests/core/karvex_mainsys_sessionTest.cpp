@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "SessionFixture.h"
 
 #include "core/UserPassword.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "core/CoreFixture.h"
 
 #include "inspections/Anlagen.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "core/SessionFixture.h"
 
 #include "inspections/Anlagen.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "KontrollenFixture.h"
 
 #include "inspections/KontrollenRecords.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "mailer/MailMessage.h"
 
 #include "support/TestFiles.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "mailer/MailHandoff.h"
 #include "mailer/MailSender.h"
 

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "platform/db/DbTexts.h"
 #include "platform/db/MemDataset.h"
 #include "platform/text/Translation.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPaths.h"
 #include "support/TestFiles.h"
 
 #include <QFont>

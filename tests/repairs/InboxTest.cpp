@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "RepairsFixture.h"
 
 #include "repairs/RepairRecords.h"

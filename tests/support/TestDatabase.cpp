@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "TestDatabase.h"
 
 #include "platform/db/Query.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "support/TestFiles.h"
 
 #include "platform/text/Translation.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "support/UpdatePublisher.h"
 
 #include "support/TestFiles.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "support/XlsReaders.h"
 
 #include <QJsonArray>

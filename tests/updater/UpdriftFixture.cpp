@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "UpdriftFixture.h"
 
 #include "support/ScriptedInteraction.h"

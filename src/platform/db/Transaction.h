@@ -3,13 +3,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
-#include <QString>
+#include <functional>
 
 namespace platform {
 
-// A transaction on the connection, rolled back unless committed. A session lost in the middle has
-// been rolled back by the server already; the rollback then only reconnects, and its failure is
-// dropped so the error that ended the work is the one the caller sees.
+// An explicit transaction on a connection: rolled back unless commit() ran.
+// Errors of start, commit and rollback surface as DbError (rollback's are swallowed in the
+// destructor).
 class Transaction {
 public:
     explicit Transaction(Connection& connection) : m_connection(connection)
@@ -40,4 +40,16 @@ private:
     bool m_open = true;
 };
 
-}  // namespace platform
+// A deadlock or a cluster's certification conflict (1213 or SQLSTATE 40001): the server rolled
+// the transaction back, and it may be run again.
+bool isTransactionConflict(const DbError& error);
+// A unique key refused the row (1062, 1586): another workstation stored the same value.
+bool isDuplicateKey(const DbError& error);
+
+// Runs `work` inside one transaction and commits it. A conflict (isTransactionConflict) at any
+// statement or at the commit rolls back and runs `work` once more from its start, so it must
+// re-read what it decides on; a second conflict, and every other error, rolls back and is
+// thrown. Returns what `work` returned; `work` returning false rolls back (nothing written).
+bool runTransaction(Connection& connection, const std::function<bool()>& work);
+
+} // namespace platform

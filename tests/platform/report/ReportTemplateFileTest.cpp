@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "ReportTesting.h"
 
 #include "platform/report/ReportTemplateFile.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "platform/text/Translation.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/UiStrings.h"

@@ -1,0 +1,51 @@
+#include "core/WriteGuard.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
+#include "core/Karvex_MainPrg_resstrings.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Interaction.h"
+
+bool HasRight(UserRight right)
+{
+    return CurrentUser.*right == 1;
+}
+
+bool RequireRight(UserRight right)
+{
+    return RequireAnyRight({right});
+}
+
+bool RequireAnyRight(std::initializer_list<UserRight> rights)
+{
+    for (UserRight right : rights)
+        if (HasRight(right))
+            return true;
+    ShowNoRightMessage();
+    return false;
+}
+
+StaleRecord::StaleRecord(const QString& message)
+    : std::runtime_error("stale record"), m_message(message.isEmpty() ? QString(rsrecordchangedelsewhere) : message)
+{
+}
+
+bool RunWrite(platform::Connection& connection, const std::function<void()>& work)
+{
+    try {
+        return platform::runTransaction(connection, [&] {
+            work();
+            return true;
+        });
+    } catch (const StaleRecord& refusal) {
+        platform::interaction().error(refusal.message());
+    } catch (const platform::DbError& error) {
+        platform::interaction().error(platform::isTransactionConflict(error) ? QString(rswriteconflict) : error.message());
+    }
+    return false;
+}
+
+bool RunWrite(const std::function<void()>& work)
+{
+    return RunWrite(DataModul->ZConnection, work);
+}

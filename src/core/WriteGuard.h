@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/karvex_mainsys.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+
+namespace platform {
+class Connection;
+}
+
+// What every command that writes checks in code, whatever its button showed.
+
+// A right of the current user: granted when its value is 1.
+using UserRight = int TUser::*;
+bool HasRight(UserRight right);
+// At a command's entry: true when the user holds the right, otherwise the no-right message
+// ("Sie haben keine Berechtigung für diese Funktion") and false.
+bool RequireRight(UserRight right);
+// The same for a command that any of several rights allows.
+bool RequireAnyRight(std::initializer_list<UserRight> rights);
+
+// Thrown inside RunWrite when the record, read again under its lock, no longer allows the
+// command; the message is shown and nothing is written.
+class StaleRecord : public std::runtime_error {
+public:
+    // Empty message: "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es
+    // wurde nichts gespeichert."
+    explicit StaleRecord(const QString& message = {});
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Runs a write in one transaction on `connection`. `work` re-reads under `select ... for update`
+// exactly the state its rule depends on and throws StaleRecord when that state no longer allows
+// it. A deadlock or cluster conflict re-runs `work` once from its start; a second one ends in
+// "Die Änderung ist mit einem anderen Arbeitsplatz zusammengetroffen ..." Every refusal or error is
+// shown (a data-layer error with its text), the transaction is rolled back, and false returned;
+// true when committed.
+bool RunWrite(platform::Connection& connection, const std::function<void()>& work);
+// The same on the program's connection.
+bool RunWrite(const std::function<void()>& work);
