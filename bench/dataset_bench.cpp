@@ -7,7 +7,9 @@
 //                                        KARVEX_BENCH_ROWS="100000,1000000" sets the sizes)
 #include "platform/db/ClientApi.h"
 #include "platform/db/ClientLibrary.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextCollation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -148,6 +150,7 @@ struct Dataset {
     QString database;
     std::unique_ptr<Connection> connection;
     std::unique_ptr<Query> list;
+    std::unique_ptr<platform::MemDataset> columns; // the sort columns, made at the first use
     QString clientSql;
 
     void create(int count)
@@ -307,6 +310,92 @@ void runFilter(benchmark::State& state, Dataset& d, const QString& filter)
     q.setFilter(QString());
 }
 
+// The order of the stored rows that a stable sort by `spec` gives with the plain comparisons:
+// texts by TextCollation::compare, numbers and times by value, NULL first (last when descending).
+std::vector<int> referenceOrder(const platform::DataSet& ds, const QString& spec)
+{
+    struct Key {
+        int field;
+        platform::FieldType type;
+        bool ascending;
+    };
+    std::vector<Key> keys;
+    for (const QString& part : spec.split(',', Qt::SkipEmptyParts)) {
+        const QStringList words = part.trimmed().split(' ', Qt::SkipEmptyParts);
+        const int field = ds.fieldIndex(words.first());
+        keys.push_back({field, ds.field(field).dataType(), !(words.size() > 1 && words[1].compare("desc", Qt::CaseInsensitive) == 0)});
+    }
+    auto compareCells = [&ds](const Key& k, int a, int b) {
+        const bool nullA = ds.cellIsNull(a, k.field), nullB = ds.cellIsNull(b, k.field);
+        if (nullA || nullB)
+            return int(nullB) - int(nullA);
+        switch (k.type) {
+        case platform::FieldType::Integer:
+        case platform::FieldType::LargeInt: {
+            const qint64 x = ds.cellInt64(a, k.field), y = ds.cellInt64(b, k.field);
+            return x < y ? -1 : x > y;
+        }
+        case platform::FieldType::Float: {
+            const double x = ds.cellDouble(a, k.field), y = ds.cellDouble(b, k.field);
+            return x < y ? -1 : x > y;
+        }
+        case platform::FieldType::Date:
+        case platform::FieldType::Time:
+        case platform::FieldType::DateTime: {
+            const QDateTime x = ds.cellDateTime(a, k.field), y = ds.cellDateTime(b, k.field);
+            return x < y ? -1 : x > y;
+        }
+        default:
+            return platform::TextCollation::compare(ds.cellString(a, k.field).toUtf8().toStdString(),
+                                                    ds.cellString(b, k.field).toUtf8().toStdString());
+        }
+    };
+    std::vector<int> order(size_t(ds.recordCount()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = ds.storedRow(int(i));
+    std::sort(order.begin(), order.end());
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const Key& k : keys)
+            if (const int c = compareCells(k, a, b))
+                return k.ascending ? c < 0 : c > 0;
+        return false;
+    });
+    return order;
+}
+
+bool sortedAsReference(const platform::DataSet& ds, const QString& spec)
+{
+    const std::vector<int> expected = referenceOrder(ds, spec);
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (ds.storedRow(int(i)) != expected[i])
+            return false;
+    return true;
+}
+
+// The sort columns of the list in memory, for sorting them as after a change of the rows.
+std::unique_ptr<platform::MemDataset> sortColumns(const Query& q)
+{
+    auto copy = std::make_unique<platform::MemDataset>();
+    QList<int> fields;
+    for (const char* spec : sorts)
+        for (const QString& part : QString::fromUtf8(spec).split(',', Qt::SkipEmptyParts)) {
+            const int field = q.fieldIndex(part.trimmed().split(' ').first());
+            if (!fields.contains(field)) {
+                fields.append(field);
+                copy->addField(q.field(field).fieldName(), q.field(field).dataType(), q.field(field).size());
+            }
+        }
+    copy->open();
+    for (int row = 0; row < q.recordCount(); ++row) {
+        QVariantList values;
+        for (const int field : fields)
+            values.append(q.cellVariant(q.storedRow(row), field));
+        copy->appendRecord(values);
+    }
+    return copy;
+}
+
+// Sorting again by a column whose rows are unchanged: its order of values is kept.
 void runSort(benchmark::State& state, Dataset& d, const QString& spec)
 {
     Query& q = *d.list;
@@ -314,7 +403,25 @@ void runSort(benchmark::State& state, Dataset& d, const QString& spec)
         q.setSortedFields(QString());
         q.setSortedFields(spec);
     }
+    if (!sortedAsReference(q, spec))
+        state.SkipWithError("the order differs from the reference sort");
     q.setSortedFields(QString());
+}
+
+// The first sort after the rows changed (one cell written): every value is ordered anew.
+void runFirstSort(benchmark::State& state, Dataset& d, const QString& spec)
+{
+    if (!d.columns)
+        d.columns = sortColumns(*d.list);
+    platform::MemDataset& m = *d.columns;
+    for (auto _ : state) {
+        m.setSortedFields(QString());
+        m.setCellValue(0, 0, m.cellVariant(0, 0));
+        m.setSortedFields(spec);
+    }
+    if (!sortedAsReference(m, spec))
+        state.SkipWithError("the order differs from the reference sort");
+    m.setSortedFields(QString());
 }
 
 // Keeps the time of each run for the summary at the end: the real time where the server works
@@ -386,6 +493,7 @@ int main(int argc, char** argv)
             for (const char* spec : sorts) {
                 const QString sort = QString::fromUtf8(spec);
                 add(nameOf("sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runSort(s, d, sort); });
+                add(nameOf("first sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runFirstSort(s, d, sort); });
             }
         }
         benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -410,8 +518,10 @@ int main(int argc, char** argv)
                 }
                 std::printf("\n");
             }
+            std::printf("  sorts (again on unchanged rows / first after a change of the rows):\n");
             for (const char* spec : sorts)
-                std::printf("  sort %-57s %8.1f\n", spec, reporter.time(nameOf("sort", rows, QString::fromUtf8(spec))));
+                std::printf("  sort %-57s %8.1f %8.1f\n", spec, reporter.time(nameOf("sort", rows, QString::fromUtf8(spec))),
+                            reporter.time(nameOf("first sort", rows, QString::fromUtf8(spec))));
         }
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));

@@ -123,6 +123,35 @@ TEST(DataSetTest, SortIsStableAndTyped)
     EXPECT_EQ(ids(nulls), QList<int>({2, 1}));
 }
 
+// Sorting by a column again reuses its order only while the rows stay as they were.
+TEST(DataSetTest, SortAgainFollowsChangedRows)
+{
+    MemDataset ds;
+    makeTable(ds);
+    ds.appendRecord({1, "b", 2});
+    ds.appendRecord({2, "c", 1});
+    ds.appendRecord({3, "a", 3});
+    ds.setSortedFields("name");
+    EXPECT_EQ(ids(ds), QList<int>({3, 1, 2}));
+    ds.setSortedFields("n desc");
+    EXPECT_EQ(ids(ds), QList<int>({3, 1, 2}));
+
+    ASSERT_TRUE(ds.locate("id", 2));
+    ds.fieldByName("name").setValue("0");
+    ds.post();
+    ds.setSortedFields("name");
+    EXPECT_EQ(ids(ds), QList<int>({2, 3, 1}));
+    ds.appendRecord({4, "bb", 0});
+    ds.setSortedFields("name");
+    EXPECT_EQ(ids(ds), QList<int>({2, 3, 1, 4}));
+    ds.setSortedFields("name desc, n");
+    EXPECT_EQ(ids(ds), QList<int>({4, 1, 3, 2}));
+    ASSERT_TRUE(ds.locate("id", 3));
+    ds.deleteRecord();
+    ds.setSortedFields("n desc");
+    EXPECT_EQ(ids(ds), QList<int>({1, 2, 4}));
+}
+
 TEST(DataSetTest, LocateSearchesTheFilteredRows)
 {
     MemDataset ds;

@@ -777,48 +777,55 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
 
 } // namespace
 
+const DataSet::ColumnRanks& DataSet::columnRanks(int field)
+{
+    if (ranksOfColumn_.size() < defs_.size())
+        ranksOfColumn_.resize(defs_.size());
+    ColumnRanks& cached = ranksOfColumn_[size_t(field)];
+    const RowStore& rows = *rows_;
+    if (cached.rowsStamp == rows.stamp() && cached.rank.size() == size_t(rows.rowCount()))
+        return cached;
+    std::vector<uint32_t> rank(size_t(rows.rowCount()), 0);
+    const FieldType type = defs_[size_t(field)].type;
+    uint32_t count = 0;
+    if (type == FieldType::Float) {
+        count = rankBy<double>(rows, field, rank, [](std::string_view v) { return std::optional<double>(cell::toDouble(v)); });
+    } else if (type == FieldType::Integer || type == FieldType::LargeInt) {
+        count = rankBy<qint64>(rows, field, rank, [](std::string_view v) { return std::optional<qint64>(cell::toInt64(v)); });
+    } else if (isTemporalType(type)) {
+        count = rankBy<qint64>(rows, field, rank, [type](std::string_view v) { return cell::temporalKey(v, type); });
+    } else {
+        count = type == FieldType::Blob ? rankBytes(rows, field, rank) : rankTexts(rows, field, rank);
+    }
+    cached.rank = std::move(rank);
+    cached.count = count;
+    cached.rowsStamp = rows.stamp();
+    return cached;
+}
+
 void DataSet::applySort()
 {
     ++sortStamp_;
     order_.clear();
     if (sortKeys_.empty() || !rows_)
         return;
-    const RowStore& rows = *rows_;
-    const int n = rows.rowCount();
-    std::vector<std::vector<uint32_t>> ranks;
-    std::vector<uint32_t> counts;
-    for (const SortKey& sk : sortKeys_) {
-        std::vector<uint32_t> rank(size_t(n), 0);
-        const FieldType type = defs_[size_t(sk.field)].type;
-        uint32_t count = 0;
-        if (type == FieldType::Float) {
-            count = rankBy<double>(rows, sk.field, rank, [](std::string_view v) { return std::optional<double>(cell::toDouble(v)); });
-        } else if (type == FieldType::Integer || type == FieldType::LargeInt) {
-            count = rankBy<qint64>(rows, sk.field, rank, [](std::string_view v) { return std::optional<qint64>(cell::toInt64(v)); });
-        } else if (isTemporalType(type)) {
-            count = rankBy<qint64>(rows, sk.field, rank, [type](std::string_view v) { return cell::temporalKey(v, type); });
-        } else {
-            count = type == FieldType::Blob ? rankBytes(rows, sk.field, rank) : rankTexts(rows, sk.field, rank);
-        }
-        if (!sk.ascending)
-            for (uint32_t& r : rank)
-                r = count - 1 - r;
-        ranks.push_back(std::move(rank));
-        counts.push_back(count);
-    }
+    const int n = rows_->rowCount();
     order_.resize(size_t(n));
     // Ranks are dense: a stable counting sort per key, the last key first, orders the rows in
     // linear time (equal rows keep the order they came in).
     std::iota(order_.begin(), order_.end(), 0);
     std::vector<int> sorted(order_.size());
-    for (size_t k = ranks.size(); k-- > 0;) {
-        const std::vector<uint32_t>& rank = ranks[k];
-        std::vector<uint32_t> start(size_t(counts[k]) + 1, 0);
+    for (size_t k = sortKeys_.size(); k-- > 0;) {
+        const ColumnRanks& ranks = columnRanks(sortKeys_[k].field);
+        const uint32_t* rank = ranks.rank.data();
+        const uint32_t flip = sortKeys_[k].ascending ? 0 : ranks.count - 1; // descending: count - 1 - rank
+        auto keyOf = [&](int row) { return flip ? flip - rank[size_t(row)] : rank[size_t(row)]; };
+        std::vector<uint32_t> start(size_t(ranks.count) + 1, 0);
         for (const int row : order_)
-            ++start[rank[size_t(row)] + 1];
+            ++start[keyOf(row) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
         for (const int row : order_)
-            sorted[start[rank[size_t(row)]]++] = row;
+            sorted[start[keyOf(row)]++] = row;
         order_.swap(sorted);
     }
 }

@@ -325,6 +325,15 @@ private:
 
     QString sortText_;
     std::vector<SortKey> sortKeys_;
+    // Ascending dense ranks of a column's values, kept until the rows change, so sorting by a
+    // column again (or by several) costs a counting sort only.
+    struct ColumnRanks {
+        quint64 rowsStamp = 0;
+        std::vector<uint32_t> rank;
+        uint32_t count = 0;
+    };
+    std::vector<ColumnRanks> ranksOfColumn_;
+    const ColumnRanks& columnRanks(int field);
 
     DataSet* master_ = nullptr;
     std::unique_ptr<MasterLink> link_;
