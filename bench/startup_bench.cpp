@@ -1,13 +1,15 @@
 // Times the launch of the program to its first paint of the connected main window with the
 // automatic login done, against the launch of an empty Qt main window that opens one database
-// connection and paints, in the same run. The goal is at most 1.5 times the empty window.
+// connection and paints, in interleaved rounds of the same run (medians). The first paint is the
+// time each process reports itself; the time to its exit is printed beside it. The goal is at most
+// 1.5 times the empty window to the first paint.
 //
 // Both are processes started from here: a copy of the program built from src/app/main.cpp whose
 // loop ends at the main window's first paint, and the empty window (bench/startup/). The program
 // runs in a program folder of its own whose site and Windows user exist (a second start).
 //
-//   startup_bench [benchmark options]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD;
-//                                        QT_QPA_PLATFORM offscreen unless set, e.g. xcb under Xvfb)
+//   startup_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds,
+//                    15 by default; QT_QPA_PLATFORM offscreen unless set, e.g. xcb under Xvfb)
 
 #include "core/InstallationSettings.h"
 #include "core/karvex_mainsys.h"
@@ -23,10 +25,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -65,54 +67,45 @@ struct Installation {
 
 Installation* installation = nullptr;
 
-// Launches the program and waits for its end; false when it failed or ran into its time-out.
-bool launch(const QString& path, const QString& window)
+// One start of a contender: from the launch to its first paint (as the process itself reports
+// it) and to its exit, in milliseconds; negative when it failed or ran into its time-out.
+struct Start {
+    double firstPaint = -1;
+    double exit = -1;
+};
+
+double millisecondsSince(std::chrono::system_clock::time_point from, long long microsecondsSinceEpoch)
+{
+    const auto since = std::chrono::microseconds(microsecondsSinceEpoch) - from.time_since_epoch();
+    return double(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) / 1000.0;
+}
+
+Start launch(const QString& path, const QString& window)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KARVEX_BENCH_WINDOW"), window);
     environment.insert(QStringLiteral("KARVEX_BENCH_DATABASE"), installation->db.name());
     process.setProcessEnvironment(environment);
+    const auto launched = std::chrono::system_clock::now();
     process.start(path, {});
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    const auto ended = std::chrono::system_clock::now();
+    Start start;
+    start.exit = double(std::chrono::duration_cast<std::chrono::microseconds>(ended - launched).count()) / 1000.0;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (line.startsWith("first-paint "))
+            start.firstPaint = millisecondsSince(launched, line.mid(12).toLongLong());
+    return start;
 }
 
-void BM_ProgramStart(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    for (auto _ : state)
-        if (!launch(installation->program, QStringLiteral("Karvex_MainForm"))) {
-            state.SkipWithError("the program did not reach its painted main window");
-            break;
-        }
-    // The automatic login of the Windows user stamped his row.
-    if (installation->db.scalar(QStringLiteral("select count(*) from users where lastlogin is not null")).toInt() != 1)
-        state.SkipWithError("the program did not log the Windows user in");
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-
-void BM_EmptyWindowWithConnection(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (!launch(installation->emptyWindow, QStringLiteral("EmptyWindow"))) {
-            state.SkipWithError("the empty window did not connect and paint");
-            break;
-        }
-}
-
-BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_EmptyWindowWithConnection)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
-// Keeps each benchmark's real time per iteration for the ratio printed at the end.
-class TimeKeeper : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -121,16 +114,35 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("KARVEX_BENCH_ROUNDS") > 0
+                                       ? qEnvironmentVariableIntValue("KARVEX_BENCH_ROUNDS") : 15);
     Installation setup;
     installation = &setup;
-    TimeKeeper reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double program = reporter.milliseconds["BM_ProgramStart"];
-    const double empty = reporter.milliseconds["BM_EmptyWindowWithConnection"];
-    if (program > 0 && empty > 0)
-        std::printf("program start / empty window = %.2f (goal <= 1.5)\n", program / empty);
+    // A start of each first, so both run from a warm file cache; then interleaved rounds.
+    launch(setup.program, QStringLiteral("Karvex_MainForm"));
+    launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+    std::vector<double> programPaint, programExit, emptyPaint, emptyExit;
+    for (int round = 0; round < rounds; ++round) {
+        const Start program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
+        const Start empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+        if (program.firstPaint < 0 || empty.firstPaint < 0) {
+            std::fprintf(stderr, "%s did not reach its painted window\n", program.firstPaint < 0 ? "the program" : "the empty window");
+            return 1;
+        }
+        programPaint.push_back(program.firstPaint);
+        programExit.push_back(program.exit);
+        emptyPaint.push_back(empty.firstPaint);
+        emptyExit.push_back(empty.exit);
+    }
+    // The automatic login of the Windows user stamped his row.
+    if (setup.db.scalar(QStringLiteral("select count(*) from users where lastlogin is not null")).toInt() != 1) {
+        std::fprintf(stderr, "the program did not log the Windows user in\n");
+        return 1;
+    }
+    const double pp = median(programPaint), ep = median(emptyPaint), px = median(programExit), ex = median(emptyExit);
+    std::printf("%d interleaved rounds (%s), medians in ms:\n", rounds, qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("  to the first paint: program %.1f, empty window %.1f, program / empty window = %.2f (goal <= 1.5)\n", pp, ep, pp / ep);
+    std::printf("  to the exit:        program %.1f, empty window %.1f, program / empty window = %.2f\n", px, ex, px / ex);
     installation = nullptr;
-    benchmark::Shutdown();
     return 0;
 }

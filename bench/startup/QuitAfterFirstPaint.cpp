@@ -1,10 +1,14 @@
 // Linked into both programs the start-up bench launches (the program built from its own main.cpp,
-// and the empty window): the loop ends at the first paint of the window named in
-// KARVEX_BENCH_WINDOW, so the process lives from launch to its painted main window.
+// and the empty window): at the first paint of the window named in KARVEX_BENCH_WINDOW the
+// process prints the wall-clock time ("first-paint <microseconds since the epoch>") and its loop
+// ends, so the bench reads the time to the first paint apart from the time to the exit.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -14,10 +18,18 @@ protected:
     {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && widget && widget->isWindow()
-            && widget->objectName() == QLatin1String(qgetenv("KARVEX_BENCH_WINDOW")))
+            && widget->objectName() == QLatin1String(qgetenv("KARVEX_BENCH_WINDOW")) && !m_painted) {
+            m_painted = true;
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::printf("first-paint %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+            std::fflush(stdout);
             QCoreApplication::exit(0);
+        }
         return false;
     }
+
+private:
+    bool m_painted = false;
 };
 
 void install()
