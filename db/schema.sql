@@ -3,11 +3,14 @@
 -- Texts are utf8mb4; texts the program keeps in the ANSI code page (mail template subjects
 -- and bodies, logged mail bodies) are binary columns, so their bytes are stored as sent.
 -- Columns the program leaves out of an INSERT have the defaults it relies on.
+-- Names that must be unique compare accent- and symbol-sensitive but without regard to letter
+-- case (utf8mb4_uca1400_as_ci); logins and template file names compare exactly (utf8mb4_nopad_bin).
+-- A database created with older definitions is brought to these by the program's database update.
 
 CREATE TABLE IF NOT EXISTS standorte (
   id                INT NOT NULL AUTO_INCREMENT,
   systemid          VARCHAR(12) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NULL,
-  standort          VARCHAR(255) NULL,
+  standort          VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   std               INT NOT NULL DEFAULT 0,
   email             VARCHAR(255) NULL,
   inbox_mailaddr    VARCHAR(255) NULL,
@@ -58,7 +61,7 @@ CREATE TABLE IF NOT EXISTS users (
 CREATE TABLE IF NOT EXISTS `groups` (
   id         INT NOT NULL AUTO_INCREMENT,
   locid      INT NULL,
-  name       VARCHAR(255) NULL,
+  name       VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   gadmin     INT NOT NULL DEFAULT 0,
   guserm     INT NOT NULL DEFAULT 0,
   gstamm     INT NOT NULL DEFAULT 0,
@@ -81,7 +84,7 @@ CREATE TABLE IF NOT EXISTS `groups` (
 CREATE TABLE IF NOT EXISTS areas (
   id    INT NOT NULL AUTO_INCREMENT,
   locid INT NULL,
-  name  VARCHAR(255) NULL,
+  name  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   PRIMARY KEY (id),
   KEY idx_areas_locid (locid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
@@ -124,7 +127,7 @@ CREATE TABLE IF NOT EXISTS usersets (
 CREATE TABLE IF NOT EXISTS anlagen (
   id          INT NOT NULL AUTO_INCREMENT,
   locid       INT NULL,
-  bezeichnung VARCHAR(255) NULL,
+  bezeichnung VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   asystem     VARCHAR(255) NULL,
   prefix      VARCHAR(50) NULL,
   firstrow    INT NULL,
@@ -299,7 +302,7 @@ CREATE TABLE IF NOT EXISTS statuslistentry (
 CREATE TABLE IF NOT EXISTS teile (
   id            INT NOT NULL AUTO_INCREMENT,
   locid         INT NULL,
-  bezeichnung   VARCHAR(255) NULL,
+  bezeichnung   VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   kurztext      VARCHAR(255) NULL,
   hersteller_nr VARCHAR(100) NULL,
   lagerort      VARCHAR(255) NULL,
@@ -319,7 +322,7 @@ CREATE TABLE IF NOT EXISTS teile (
 CREATE TABLE IF NOT EXISTS teilegroups (
   id          INT NOT NULL AUTO_INCREMENT,
   locid       INT NULL,
-  bezeichnung VARCHAR(255) NULL,
+  bezeichnung VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   PRIMARY KEY (id),
   KEY idx_teilegroups_locid (locid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
@@ -327,7 +330,7 @@ CREATE TABLE IF NOT EXISTS teilegroups (
 CREATE TABLE IF NOT EXISTS lieferanten (
   id      INT NOT NULL AUTO_INCREMENT,
   locid   INT NULL,
-  name    VARCHAR(255) NULL,
+  name    VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   adresse TEXT NULL,
   telefon VARCHAR(100) NULL,
   mail    VARCHAR(255) NULL,
@@ -341,7 +344,7 @@ CREATE TABLE IF NOT EXISTS templates (
   locid    INT NULL,
   hgroup   INT NULL,
   ugroup   INT NULL,
-  template VARCHAR(255) NULL,
+  template VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin NULL,
   public   INT NULL DEFAULT 0,
   std      INT NULL DEFAULT 0,
   PRIMARY KEY (id),
@@ -352,7 +355,7 @@ CREATE TABLE IF NOT EXISTS mailtemplates (
   id          INT NOT NULL AUTO_INCREMENT,
   locid       INT NULL,
   hgroup      INT NULL,
-  bezeichnung VARCHAR(255) NULL,
+  bezeichnung VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   subject     VARBINARY(1000) NULL,
   body        LONGBLOB NULL,
   public      INT NULL DEFAULT 0,

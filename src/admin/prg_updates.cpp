@@ -1,5 +1,7 @@
 #include "admin/prg_updates.h"
 
+#include "admin/SchemaUpgrade.h"
+#include "admin/SchemaUpgrade_resstrings.h"
 #include "admin/U_Updates.h"
 #include "admin/UpdaterLaunch.h"
 #include "admin/prg_updates_resstrings.h"
@@ -57,8 +59,11 @@ TUpdatesForm::TUpdatesForm(QWidget* parent) : QDialog(parent)
     auto* column = new QVBoxLayout(this);
     BitBtn_updates = named(new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), rscheckupdates, this),
                            "BitBtn_updates");
+    BitBtn_dbupgrade = named(new QPushButton(style()->standardIcon(QStyle::SP_DriveHDIcon),
+                                             SchemaUpgradeTexts::rsupgradedatabase, this), "BitBtn_dbupgrade");
     auto* top = new QHBoxLayout;
     top->addWidget(BitBtn_updates);
+    top->addWidget(BitBtn_dbupgrade);
     top->addStretch();
     column->addLayout(top);
 
@@ -87,6 +92,7 @@ TUpdatesForm::TUpdatesForm(QWidget* parent) : QDialog(parent)
     setFixedSize(560, 420);
 
     connect(BitBtn_updates, &QPushButton::clicked, this, &TUpdatesForm::BitBtn_updatesClick);
+    connect(BitBtn_dbupgrade, &QPushButton::clicked, this, &TUpdatesForm::BitBtn_dbupgradeClick);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -107,6 +113,7 @@ void TUpdatesForm::FormShow()
 {
     setWindowTitle(rsprogramupdates);
     BitBtn_updates->setText(rscheckupdates);
+    BitBtn_dbupgrade->setText(SchemaUpgradeTexts::rsupgradedatabase);
     BitBtn1->setText(rsclose);
     GroupBox->setTitle(rscheckforprogramupdates.text() + QStringLiteral(" v") + AppConfig.AppVersion + u' '
                        + rsand.text() + u' ' + rsdatabaseversion.text() + QStringLiteral(" v") + AppConfig.DBVersion);
@@ -191,6 +198,19 @@ void TUpdatesForm::BitBtn_updatesClick()
     m_running = false;
     BitBtn_updates->setEnabled(true);
     BitBtn1->setEnabled(true);
+}
+
+void TUpdatesForm::BitBtn_dbupgradeClick()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    for (QPushButton* button : {BitBtn_updates, BitBtn_dbupgrade, BitBtn1})
+        button->setEnabled(false);
+    RunGuarded([this] { RunSchemaUpgrade(*this); });
+    m_running = false;
+    for (QPushButton* button : {BitBtn_updates, BitBtn_dbupgrade, BitBtn1})
+        button->setEnabled(true);
 }
 
 void ReadUpdateVersions()

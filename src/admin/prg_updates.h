@@ -20,6 +20,7 @@ public:
     ~TUpdatesForm() override;
 
     QPushButton* BitBtn_updates = nullptr;  // "auf Updates prüfen"
+    QPushButton* BitBtn_dbupgrade = nullptr; // "Datenbank aktualisieren" (SchemaUpgrade.h)
     QGroupBox* GroupBox = nullptr;          // the versions checked
     QListWidget* ListBox3 = nullptr;        // the run's log
     QProgressBar* ProgressBar1 = nullptr;   // the statements run
@@ -28,6 +29,7 @@ public:
 
     void FormShow();
     void BitBtn_updatesClick();
+    void BitBtn_dbupgradeClick();
 
     // The outcome line: shown, bold, in the colour given (empty: the default colour).
     void ShowResult(const QString& text, const QString& color = {});

@@ -1,0 +1,274 @@
+#include "admin/SchemaUpgrade.h"
+
+#include "admin/SchemaUpgrade_resstrings.h"
+#include "admin/prg_updates.h"
+
+#include "core/Karvex_MainData.h"
+#include "core/karvex_mainsys.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Interaction.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+using namespace SchemaUpgradeTexts;
+
+std::vector<const platform::ResourceString*> SchemaUpgrade_ResourceStrings()
+{
+    return {SCHEMA_UPGRADE_STRINGS(KARVEX_RS_POINTER)};
+}
+
+namespace {
+
+const QString NameCollation = QStringLiteral("utf8mb4_uca1400_as_ci");  // names: letter case aside, every character counts
+const QString ExactCollation = QStringLiteral("utf8mb4_nopad_bin");     // logins, file names: byte for byte
+
+// Table, column and key names of the steps are our own constants; anything else is a fault here.
+QString identifier(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::logic_error("schema step: not a plain name: " + name.toStdString());
+    return name;
+}
+
+QString quoted(const QString& name)
+{
+    return u'`' + identifier(name) + u'`';
+}
+
+QString literal(const QString& name)
+{
+    return u'\'' + identifier(name) + u'\'';
+}
+
+QStringList columnList(const QString& columns)
+{
+    QStringList names = columns.split(u',');
+    for (QString& name : names)
+        name = identifier(name.trimmed());
+    return names;
+}
+
+QString quotedColumns(const QString& columns)
+{
+    QStringList names = columnList(columns);
+    for (QString& name : names)
+        name = quoted(name);
+    return names.join(QStringLiteral(", "));
+}
+
+QString whereColumn(const QString& table, const QString& column)
+{
+    return QStringLiteral("where table_schema = database() and table_name = %1 and column_name = %2")
+        .arg(literal(table), literal(column));
+}
+
+QString withoutIndex(const QString& table, const QString& name)
+{
+    return QStringLiteral("select 1 from dual where not exists (select 1 from information_schema.statistics "
+                          "where table_schema = database() and table_name = %1 and index_name = %2)")
+        .arg(literal(table), literal(name));
+}
+
+bool returnsRow(platform::Connection& connection, const QString& sql)
+{
+    platform::Query q(&connection, sql);
+    q.open();
+    return !q.isEmpty();
+}
+
+QStringList texts(platform::Connection& connection, const QString& sql)
+{
+    platform::Query q(&connection, sql);
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.field(0).asString();
+    return rows;
+}
+
+// Restores the cursor however the run ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+SchemaStep TextColumn(const QString& table, const QString& column, const QString& type, const QString& collation)
+{
+    SchemaStep step;
+    step.pending = QStringLiteral("select 1 from information_schema.columns %1 and collation_name <> %2")
+                       .arg(whereColumn(table, column), literal(collation));
+    step.statements << QStringLiteral("alter table %1 modify %2 %3 character set utf8mb4 collate %4 null")
+                           .arg(quoted(table), quoted(column), type, identifier(collation));
+    return step;
+}
+
+SchemaStep NewColumn(const QString& table, const QString& column, const QString& definition)
+{
+    SchemaStep step;
+    step.pending = QStringLiteral("select 1 from dual where not exists (select 1 from information_schema.columns %1)")
+                       .arg(whereColumn(table, column));
+    step.statements << QStringLiteral("alter table %1 add column if not exists %2 %3").arg(quoted(table), quoted(column), definition);
+    return step;
+}
+
+SchemaStep NewIndex(const QString& table, const QString& name, const QString& columns)
+{
+    SchemaStep step;
+    step.pending = withoutIndex(table, name);
+    step.statements << QStringLiteral("alter table %1 add key if not exists %2 (%3)")
+                           .arg(quoted(table), quoted(name), quotedColumns(columns));
+    return step;
+}
+
+SchemaStep NewUniqueKey(const QString& table, const QString& name, const QString& columns, const QString& blockers)
+{
+    SchemaStep step;
+    step.pending = withoutIndex(table, name);
+    step.statements << QStringLiteral("alter table %1 add unique key if not exists %2 (%3)")
+                           .arg(quoted(table), quoted(name), quotedColumns(columns));
+    step.table = table;
+    step.key = name;
+    step.columns = columnList(columns).join(QStringLiteral(", "));
+    if (!blockers.isEmpty()) {
+        step.blockers = blockers;
+        return step;
+    }
+    // Grouped under the columns' own collations: exactly the rows the key would refuse.
+    QStringList notNull;
+    for (const QString& c : columnList(columns))
+        notNull << quoted(c) + QStringLiteral(" is not null");
+    step.blockers = QStringLiteral("select concat(concat_ws(' / ', %1), ' (', count(*), ')') from %2 where %3 "
+                                   "group by %1 having count(*) > 1 order by %1")
+                        .arg(quotedColumns(columns), quoted(table), notNull.join(QStringLiteral(" and ")));
+    return step;
+}
+
+const std::vector<SchemaStep>& SchemaSteps()
+{
+    static const std::vector<SchemaStep> steps = [] {
+        std::vector<SchemaStep> s;
+        // Logins compare exactly: no letter case, accent or trailing blank is ignored.
+        s.push_back(TextColumn("users", "login", "varchar(128)", ExactCollation));
+        // Names that are unique within a site.
+        s.push_back(TextColumn("standorte", "standort", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("groups", "name", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("areas", "name", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("anlagen", "bezeichnung", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("teile", "bezeichnung", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("teilegroups", "bezeichnung", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("lieferanten", "name", "varchar(255)", NameCollation));
+        s.push_back(TextColumn("mailtemplates", "bezeichnung", "varchar(255)", NameCollation));
+        // Report templates are files; their names compare as the file system does.
+        s.push_back(TextColumn("templates", "template", "varchar(255)", ExactCollation));
+        // The server stamps each version row. Rows from before keep no time rather than the
+        // time of this update: the column comes without a default, then gets it.
+        SchemaStep stamp;
+        stamp.pending = QStringLiteral("select 1 from dual where not exists (select 1 from information_schema.columns %1 "
+                                       "and extra like 'on update%')")
+                            .arg(whereColumn("dbversion", "moddate"));
+        stamp.statements << QStringLiteral("alter table `dbversion` add column if not exists `moddate` datetime null")
+                         << QStringLiteral("alter table `dbversion` modify `moddate` datetime null "
+                                           "default current_timestamp on update current_timestamp");
+        s.push_back(stamp);
+        // The parts list counts reports and orders per part.
+        s.push_back(NewIndex("inbox", "idx_inbox_bauteil_id", "bauteil_id"));
+        s.push_back(NewIndex("mandate", "idx_mandate_bauteil_status", "bauteil_id, status"));
+        return s;
+    }();
+    return steps;
+}
+
+SchemaUpgradeResult UpgradeSchema(platform::Connection& connection, const std::vector<SchemaStep>& steps,
+                                  const std::function<void(const QString&)>& ran)
+{
+    SchemaUpgradeResult result;
+    for (const SchemaStep& step : steps) {
+        if (!returnsRow(connection, step.pending))
+            continue;
+        if (!step.blockers.isEmpty()) {
+            const QStringList rows = texts(connection, step.blockers);
+            if (!rows.isEmpty()) {
+                result.refusal =
+                    rsduplicatesblock.text().arg(step.key, step.table, step.columns, rows.join(QStringLiteral("; ")));
+                return result;
+            }
+        }
+        for (const QString& statement : step.statements) {
+            connection.exec(statement);
+            result.statements << statement;
+            if (ran)
+                ran(statement);
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// The row of `appversion` that records a run which changed the database.
+void RecordSchemaUpgrade(const QStringList& statements)
+{
+    ReadUpdateVersions();
+    platform::Query record(&DataModul->ZConnection);
+    record.sql().add(QStringLiteral("insert into appversion (appversion, dbversion, lastuser, lastupdate, dbupdate)"));
+    record.sql().add(QStringLiteral("values (:appversion, :dbversion, :LastUser, :lastupdate, :dbupdate)"));
+    record.paramByName(QStringLiteral("appversion")).setAsString(QStringLiteral("Update"));
+    record.paramByName(QStringLiteral("dbversion")).setAsString(AppConfig.DBVersion);
+    if (CurrentUser.Id > 0)
+        record.paramByName(QStringLiteral("LastUser")).setAsInteger(CurrentUser.Id);
+    else
+        record.paramByName(QStringLiteral("LastUser")).clear();
+    record.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+    record.paramByName(QStringLiteral("dbupdate"))
+        .setAsString(rsdatabaseupgradedlog.text() + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))
+                     + QStringLiteral("\n\r") + statements.join(u'\n'));
+    record.execSql();
+}
+
+} // namespace
+
+void RunSchemaUpgrade(TUpdatesForm& form, const std::vector<SchemaStep>& steps)
+{
+    if (!DataModul || !DataModul->connected() || !CurrentUser.SuperAdmin)
+        return;
+    if (!platform::interaction().confirm(rsupgradequestion, platform::Answer::No))
+        return;
+    form.ShowLines({});
+    form.Label35->setVisible(false);
+    QStringList ran;
+    SchemaUpgradeResult result;
+    try {
+        const WaitCursor cursor;
+        result = UpgradeSchema(DataModul->ZConnection, steps, [&](const QString& statement) {
+            ran << statement;
+            form.AddLine(statement);
+        });
+    } catch (const platform::DbError& e) {
+        form.AddLine(e.message());
+        form.ShowResult(rsupgradestopped.text() + e.message(), QStringLiteral("#c00000"));
+        if (!ran.isEmpty())
+            RecordSchemaUpgrade(ran);
+        throw;
+    }
+    if (!ran.isEmpty())
+        RecordSchemaUpgrade(ran);
+    if (!result.refusal.isEmpty()) {
+        form.AddLine(result.refusal);
+        form.ShowResult(result.refusal, QStringLiteral("#c00000"));
+        platform::interaction().error(result.refusal);
+    } else if (ran.isEmpty()) {
+        form.ShowResult(rsdatabasecurrent);
+    } else {
+        form.ShowResult(rsdatabaseupgraded, QStringLiteral("#008000"));
+    }
+}

@@ -1,0 +1,256 @@
+#include "TestPaths.h"
+#include "UpdatesFixture.h"
+
+#include "admin/SchemaUpgrade.h"
+#include "admin/SchemaUpgrade_resstrings.h"
+
+#include "platform/db/Query.h"
+
+#include <QListWidget>
+
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+using namespace SchemaUpgradeTexts;
+
+namespace {
+
+// The tables as the first release created them.
+std::unique_ptr<TestDatabase> firstReleaseDatabase(const QString& suite)
+{
+    auto db = std::make_unique<TestDatabase>(suite, false);
+    db->execScript(QString::fromUtf8(testsupport::readFile(QStringLiteral(KARVEX_TEST_DATA_DIR "/admin/data/schema_first_release.sql"))));
+    return db;
+}
+
+QStringList rowsOf(TestDatabase& db, const QString& sql)
+{
+    platform::Query q(&db.connection(), sql);
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << (q.field(i).isNull() ? QStringLiteral("NULL") : q.field(i).asString());
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
+// Every column and every index of the database, as the server describes them.
+QStringList definitions(TestDatabase& db)
+{
+    return rowsOf(db, "select table_name, column_name, column_type, collation_name, is_nullable, column_default, extra "
+                      "from information_schema.columns where table_schema = database() order by 1, 2")
+           + rowsOf(db, "select table_name, index_name, non_unique, seq_in_index, column_name "
+                        "from information_schema.statistics where table_schema = database() order by 1, 2, 4");
+}
+
+QStringList differences(const QStringList& a, const QStringList& b)
+{
+    QStringList out;
+    for (const QString& line : a)
+        if (!b.contains(line))
+            out << "- " + line;
+    for (const QString& line : b)
+        if (!a.contains(line))
+            out << "+ " + line;
+    return out;
+}
+
+// Rows of the tables the steps change, to show that no data moves.
+QStringList someData(TestDatabase& db)
+{
+    return rowsOf(db, "select id, locid, login, vorname from users order by id")
+           + rowsOf(db, "select id, locid, bezeichnung from anlagen order by id")
+           + rowsOf(db, "select id, locid, template from templates order by id")
+           + rowsOf(db, "select id, version from dbversion order by id");
+}
+
+void addSomeData(TestDatabase& db)
+{
+    db.exec("insert into users (locid, login, vorname) values (1, 'anna', 'Anna'), (1, 'Anna', 'Anna B'), (1, 'bob ', 'Bob')");
+    db.exec("insert into anlagen (locid, bezeichnung) values (1, 'Regal 😀'), (1, 'Regal 😎'), (1, 'Prüfung'), (1, 'prüfung')");
+    db.exec("insert into templates (locid, hgroup, ugroup, template) values (1, 1000, 1010, 'Eingang Report')");
+}
+
+class SchemaUpgrade : public ::testing::Test {};
+
+// From the first release's tables, with rows in them and also after a run that stopped half-way
+// (the stamp column added without its default): the run ends at exactly the definitions of a
+// new database, the rows unchanged; old version rows keep no time, new ones are stamped by the
+// server; a second run finds nothing to do.
+TEST_F(SchemaUpgrade, FirstReleaseDatabaseReachesTheCurrentDefinitions)
+{
+    TestDatabase current(QStringLiteral("SchemaCurrent"));
+    const QStringList target = definitions(current);
+    for (const bool halfWay : {false, true}) {
+        SCOPED_TRACE(halfWay ? "after a run that stopped" : "first release");
+        auto old = firstReleaseDatabase(QStringLiteral("SchemaOld"));
+        addSomeData(*old);
+        if (halfWay)
+            old->exec("alter table dbversion add column moddate datetime null");
+        const QStringList before = someData(*old);
+        ASSERT_FALSE(differences(definitions(*old), target).isEmpty());
+
+        const SchemaUpgradeResult first = UpgradeSchema(old->connection());
+        EXPECT_TRUE(first.refusal.isEmpty());
+        EXPECT_FALSE(first.statements.isEmpty());
+        EXPECT_EQ(differences(definitions(*old), target), QStringList{}) << first.statements.join('\n').toStdString();
+        EXPECT_EQ(someData(*old), before);
+        EXPECT_EQ(old->scalar("select count(*) from dbversion where moddate is null").toInt(), 1);
+
+        // What the new definitions are for: exact logins, stamped version rows, names that differ.
+        EXPECT_EQ(old->scalar("select count(*) from users where login = 'anna'").toInt(), 1);
+        EXPECT_EQ(old->scalar("select count(*) from users where login = 'bob'").toInt(), 0);
+        EXPECT_EQ(old->scalar("select count(*) from anlagen where bezeichnung = 'Regal 😀'").toInt(), 1);
+        EXPECT_EQ(old->scalar("select count(*) from anlagen where bezeichnung = 'PRÜFUNG'").toInt(), 2);
+        old->exec("insert into dbversion (version) values ('1.0.1')");
+        EXPECT_EQ(old->scalar("select timestampdiff(second, moddate, now()) < 60 from dbversion where version = '1.0.1'").toInt(), 1);
+
+        EXPECT_EQ(UpgradeSchema(old->connection()).statements, QStringList{});
+        EXPECT_EQ(differences(definitions(*old), target), QStringList{});
+    }
+}
+
+// A database created by this version's schema: no statement runs and nothing changes.
+TEST_F(SchemaUpgrade, CurrentDatabaseIsLeftAsItIs)
+{
+    TestDatabase current(QStringLiteral("SchemaCurrent"));
+    addSomeData(current);
+    const QStringList before = definitions(current);
+    const QStringList data = someData(current);
+    const SchemaUpgradeResult result = UpgradeSchema(current.connection());
+    EXPECT_EQ(result.statements, QStringList{});
+    EXPECT_TRUE(result.refusal.isEmpty());
+    EXPECT_EQ(definitions(current), before);
+    EXPECT_EQ(someData(current), data);
+}
+
+// A unique key over names that occur twice under the column's comparison is refused, naming
+// them; the steps before it stay done, no row is touched. Once the names are told apart the key
+// is added, and a further run does nothing.
+TEST_F(SchemaUpgrade, UniqueKeyWaitsUntilTheNamesAreDistinct)
+{
+    const std::vector<SchemaStep> steps = {
+        TextColumn("anlagen", "bezeichnung", "varchar(255)", "utf8mb4_uca1400_as_ci"),
+        NewUniqueKey("anlagen", "uq_anlagen_locid_bezeichnung", "locid, bezeichnung"),
+    };
+    auto old = firstReleaseDatabase(QStringLiteral("SchemaUnique"));
+    // Distinct under the new comparison (the old one took them for one): emoji, styled letters,
+    // accents; the same name at another site; rows without a name.
+    old->exec("insert into anlagen (locid, bezeichnung) values (1, 'Regal 😀'), (1, 'Regal 😎'), (1, 'Lager 𝔸'), "
+              "(1, 'Lager 𝔹'), (1, 'Prüfung'), (1, 'Prufung'), (2, 'Halle 1'), (1, NULL), (1, NULL)");
+    old->exec("insert into anlagen (locid, bezeichnung) values (1, 'Halle 1'), (1, 'Halle 1'), (1, 'Tor'), (1, 'Tor')");
+    const QStringList before = rowsOf(*old, "select id, locid, bezeichnung from anlagen order by id");
+
+    const SchemaUpgradeResult refused = UpgradeSchema(old->connection(), steps);
+    EXPECT_EQ(refused.refusal, rsduplicatesblock.text().arg("uq_anlagen_locid_bezeichnung", "anlagen", "locid, bezeichnung",
+                                                            "1 / Halle 1 (2); 1 / Tor (2)"));
+    EXPECT_EQ(refused.statements, steps[0].statements);
+    EXPECT_EQ(rowsOf(*old, "select id, locid, bezeichnung from anlagen order by id"), before);
+    EXPECT_EQ(old->scalar("select count(*) from information_schema.statistics where table_schema = database() "
+                          "and index_name = 'uq_anlagen_locid_bezeichnung'").toInt(), 0);
+
+    // Letter case alone does not make a name distinct.
+    old->exec("update anlagen set bezeichnung = 'TOR' where id = 13");
+    EXPECT_NE(UpgradeSchema(old->connection(), steps).refusal.indexOf("1 / Halle 1 (2); 1 / "), -1);
+
+    old->exec("update anlagen set bezeichnung = 'Halle 1a' where id = 10");
+    old->exec("update anlagen set bezeichnung = 'Tor 2' where id = 13");
+    const SchemaUpgradeResult added = UpgradeSchema(old->connection(), steps);
+    EXPECT_TRUE(added.refusal.isEmpty()) << added.refusal.toStdString();
+    EXPECT_EQ(added.statements, steps[1].statements);
+    EXPECT_THROW(old->exec("insert into anlagen (locid, bezeichnung) values (1, 'regal 😀')"), platform::DbError);
+    EXPECT_EQ(UpgradeSchema(old->connection(), steps).statements, QStringList{});
+}
+
+// The updates window's button on a first-release database: asked first, every statement listed,
+// the run recorded in `appversion`; the second press says there is nothing to do and records
+// nothing. "No" changes nothing.
+class SchemaUpgradeWindow : public UpdatesFixture {
+protected:
+    void SetUp() override
+    {
+        old = firstReleaseDatabase(QStringLiteral("SchemaWindow"));
+        UpdatesFixture::SetUp();
+        data = connectedDataModule(*old);
+        ASSERT_TRUE(data);
+        form = std::make_unique<TUpdatesForm>();
+        form->show();
+    }
+    void TearDown() override
+    {
+        UpdatesFixture::TearDown();
+        old.reset();
+    }
+    int updateRows() { return old->scalar("select count(*) from appversion where appversion = 'Update'").toInt(); }
+    std::unique_ptr<TestDatabase> old;
+};
+
+TEST_F(SchemaUpgradeWindow, ButtonAsksRunsListsAndRecords)
+{
+    ui.expectMessage(rsupgradequestion, Answer::No);
+    form->BitBtn_dbupgrade->click();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(old->scalar("select count(*) from information_schema.columns where table_schema = database() "
+                          "and column_name = 'moddate'").toInt(), 0);
+
+    ui.expectMessage(rsupgradequestion, Answer::Yes);
+    form->BitBtn_dbupgrade->click();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    QStringList expected;
+    for (const SchemaStep& step : SchemaSteps())
+        expected += step.statements;
+    EXPECT_EQ(listLines(), expected);
+    EXPECT_EQ(form->Label35->text(), "Datenbank aktualisiert");
+    EXPECT_EQ(form->Label35->styleSheet(), "color: #008000");
+    ASSERT_EQ(updateRows(), 1);
+    EXPECT_EQ(old->scalar("select dbversion from appversion where appversion = 'Update'").toString(), "1.0.0");
+    EXPECT_EQ(old->scalar("select lastuser from appversion where appversion = 'Update'").toInt(), 7);
+    EXPECT_EQ(old->scalar("select dbupdate from appversion where appversion = 'Update'").toString(),
+              "Datenbank aktualisiert: " + today() + "\n\r" + expected.join('\n'));
+    EXPECT_TRUE(form->BitBtn_dbupgrade->isEnabled());
+
+    ui.expectMessage(rsupgradequestion, Answer::Yes);
+    form->BitBtn_dbupgrade->click();
+    EXPECT_EQ(listLines(), QStringList{});
+    EXPECT_EQ(form->Label35->text(), "Die Datenbank ist bereits auf dem aktuellen Stand.");
+    EXPECT_EQ(updateRows(), 1);
+}
+
+// A refused step and a statement the server rejects: each shown in an error box and in red,
+// the statements before it listed and recorded.
+TEST_F(SchemaUpgradeWindow, RefusalAndServerErrorAreShown)
+{
+    old->exec("insert into anlagen (locid, bezeichnung) values (3, 'Tor'), (3, 'tor')");
+    const std::vector<SchemaStep> refused = {
+        TextColumn("anlagen", "bezeichnung", "varchar(255)", "utf8mb4_uca1400_as_ci"),
+        NewUniqueKey("anlagen", "uq_anlagen_locid_bezeichnung", "locid, bezeichnung"),
+    };
+    const QString refusal = rsduplicatesblock.text().arg("uq_anlagen_locid_bezeichnung", "anlagen", "locid, bezeichnung",
+                                                         "3 / Tor (2)");
+    ui.expectMessage(rsupgradequestion, Answer::Yes).expectMessage(refusal);
+    RunSchemaUpgrade(*form, refused);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(listLines(), refused[0].statements + QStringList{refusal});
+    EXPECT_EQ(form->Label35->styleSheet(), "color: #c00000");
+    EXPECT_EQ(updateRows(), 1);
+
+    // Blockers the search misses still stop at the server's refusal of the key.
+    const std::vector<SchemaStep> failing = {
+        NewUniqueKey("anlagen", "uq_anlagen_locid_bezeichnung", "locid, bezeichnung", "select 'x' from dual where false"),
+    };
+    ui.expectMessage(rsupgradequestion, Answer::Yes).expectMessageContaining("Duplicate entry");
+    RunGuarded([&] { RunSchemaUpgrade(*form, failing); });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    ASSERT_EQ(listLines().size(), 1);
+    EXPECT_TRUE(form->Label35->text().startsWith(rsupgradestopped.text()));
+    EXPECT_EQ(updateRows(), 1);
+}
+
+TEST_F(SchemaUpgrade, EveryTextHasItsEnglishEntry)
+{
+    testsupport::expectEnglishTexts(SchemaUpgrade_ResourceStrings());
+}
+
+} // namespace
