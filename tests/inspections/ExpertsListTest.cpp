@@ -141,6 +141,7 @@ TEST_F(ExpertsListTest, PickerOffersOnlyActiveUsersOfTheSiteNotYetStaff)
 
     // A closed inspection takes no staff.
     db->exec(QStringLiteral("update kontrollen set status = 2 where id = %1").arg(other));
+    ui.expectMessage(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert."));
     EXPECT_FALSE(InsertKontrollUser(other, me, false));
 }
 
