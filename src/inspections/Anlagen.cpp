@@ -387,10 +387,13 @@ AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& v, int* sto
         if (lock.isEmpty())
             return AnlageStore::Gone;
     }
+    // The name as stored now. The key's lock holds it from here to the commit: a name stored by
+    // another workstation meanwhile makes the insert or update wait for it and then refuse. (A
+    // locking read of a name that is not there would take a gap lock, on which two workstations
+    // creating the same name deadlock each other again after every retry.)
     platform::Query same(&c);
     same.sql() << QStringLiteral("select a.id from anlagen a")
-               << QStringLiteral("where a.locid = :locid and a.bezeichnung = :bezeichnung")
-               << QStringLiteral("for update");
+               << QStringLiteral("where a.locid = :locid and a.bezeichnung = :bezeichnung");
     same.setParam(QStringLiteral("locid"), v.locid);
     same.paramByName(QStringLiteral("bezeichnung")).setAsString(v.bezeichnung);
     same.open();

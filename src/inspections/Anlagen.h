@@ -99,9 +99,9 @@ struct AnlageValues {
     bool generateRows = false;  // the row range was changed: the rows it names are added
 };
 enum class AnlageStore { Stored, NameExists, Gone };
-// Inside a transaction on `c`: stores the installation. The name is checked under a lock (another
-// installation of the site with the same name refuses, as does the key on a race), a changed
-// installation must still be there, and the rows are generated with it. Returns the outcome and,
+// Inside a transaction on `c`: stores the installation. Another installation of the site with the
+// same name refuses, whether the check finds it or the unique key does (a race), a changed
+// installation must still be there (under its lock), and the rows are generated with it. Returns the outcome and,
 // when stored, the installation's id in `storedId`; nothing is written unless stored.
 AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& values, int* storedId = nullptr);
 
