@@ -8,7 +8,6 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -170,7 +169,7 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
     platform::Connection& c = DataModul->ZConnection;
     // The rule is applied by every workstation that shows the inspection, so it decides on the
     // stored state and leaves the row alone when another workstation just changed it.
-    platform::runTransaction(c, [&] {
+    const bool committed = RunWrite(c, [&] {
         stored.reset();
         platform::Query state(&c);
         state.sql() << QStringLiteral("select k.typ, k.status, k.firma, k.firmam,")
@@ -181,7 +180,7 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
         state.setParam(QStringLiteral("kid"), kid);
         state.open();
         if (state.isEmpty())
-            return false;
+            return;
         KontrollCompleteness k;
         k.typ = state.fieldByName(QStringLiteral("typ")).asInteger();
         k.internUsers = state.fieldByName(QStringLiteral("intern_users")).asInteger();
@@ -193,16 +192,15 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
         const int status = KontrolleStatusAfterRule(before, k);
         stored = status;
         if (status == before)
-            return false;
+            return;
         platform::Query q(&c);
         q.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("status = :status")
                 << QStringLiteral("where id = :kid");
         q.setParam(QStringLiteral("status"), status);
         q.setParam(QStringLiteral("kid"), kid);
         q.execSql();
-        return true;
     });
-    return stored;
+    return committed ? stored : std::nullopt;
 }
 
 int LockOpenKontrolle(int kid)

@@ -57,7 +57,7 @@ std::optional<int> KontrollSearchId(const QString& text);
 
 // Applies the status rule to the inspection of the current row of `list` as it is stored now (read
 // again under its lock) and stores the result (not for a list without a current row). Returns the
-// stored status, or nothing when the inspection is gone.
+// stored status, or nothing when the inspection is gone or the write failed (after its message).
 std::optional<int> StoreKontrolleStatus(const platform::DataSet& list);
 
 // Inside a write's transaction on the program's connection: locks the inspection and returns its
