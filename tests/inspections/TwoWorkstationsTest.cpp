@@ -270,6 +270,36 @@ TEST_F(TwoWorkstationsTest, InstallationDeletedElsewhereGetsNoRowsNoRowChangeAnd
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
+// The scripted prompts, with a step of the other workstation just before an input is answered.
+class InputHookInteraction : public ScriptedInteraction {
+public:
+    std::function<void()> beforeInput;
+    platform::InputResult input(const platform::InputRequest& request) override
+    {
+        if (beforeInput)
+            beforeInput();
+        return ScriptedInteraction::input(request);
+    }
+};
+
+TEST_F(TwoWorkstationsTest, ConfirmationTypedWhileTheInspectionIsClosedElsewhereIsNotStored)
+{
+    InputHookInteraction ui;
+    m_ui = &ui;
+    start(ui);
+    const int kid = showActive();
+    db->exec(QStringLiteral("update kontrollusers set validity = 0 where kontroll_id = %1 and users_id = %2").arg(kid).arg(bert));
+    tab->RefreshKontrollenTab();
+    select(kid);
+    ASSERT_TRUE(DataModul->ZQuery_Kontrollusers.locate(QStringLiteral("uid"), bert));
+    ui.beforeInput = [&] { elsewhere(QStringLiteral("update kontrollen set status = 2 where id = %1").arg(kid)); };
+    ui.expectInput(QStringLiteral("Bitte bestätigen Sie mit Ihrem Passwort"), QStringLiteral("pw"));
+    ui.expectMessage(Stale);
+    staffTab->ToolButton_KontrollenExpertValidityClick();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(count(QStringLiteral("select validity from kontrollusers where kontroll_id = %1 and users_id = %2").arg(kid).arg(bert)), 0);
+}
+
 // Two workstations, each on its own connection, store at the same moment.
 class InstallationRaceTest : public KontrollenFixture {
 protected:
