@@ -144,7 +144,8 @@ CREATE TABLE IF NOT EXISTS anlagen (
   description LONGBLOB NULL,
   plaintext   MEDIUMTEXT NULL,
   PRIMARY KEY (id),
-  KEY idx_anlagen_locid (locid)
+  KEY idx_anlagen_locid (locid),
+  UNIQUE KEY uq_anlagen_locid_bezeichnung (locid, bezeichnung)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS anlagenrows (
@@ -155,7 +156,8 @@ CREATE TABLE IF NOT EXISTS anlagenrows (
   rowlastbay  INT NULL,
   rowbincount INT NULL,
   PRIMARY KEY (id),
-  KEY idx_anlagenrows_anlagen_id (anlagen_id)
+  KEY idx_anlagenrows_anlagen_id (anlagen_id),
+  UNIQUE KEY uq_anlagenrows_anlagen_rowname (anlagen_id, rowname)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS kontrollen (

@@ -4,10 +4,13 @@
 #include "inspections/InspectionsUi.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg_resstrings.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Interaction.h"
 
 #include <QComboBox>
@@ -284,18 +287,6 @@ bool TAnlagenForm::check()
         return false;
     }
 
-    platform::Query same(&DataModul->ZConnection);
-    same.sql() << QStringLiteral("select a.id from anlagen a")
-               << QStringLiteral("where a.locid = :locid and a.bezeichnung = :bezeichnung");
-    same.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    same.paramByName(QStringLiteral("bezeichnung")).setAsString(Edit_Anlagen_Bezeichnung->text());
-    same.open();
-    for (same.first(); !same.eof(); same.next()) {
-        if (AnlageEditMode != 1 || same.fieldByName(QStringLiteral("id")).asInteger() != AnlageEditID) {
-            refuse(rsrecordexists, Edit_Anlagen_Bezeichnung);
-            return false;
-        }
-    }
     return true;
 }
 
@@ -308,12 +299,55 @@ QVariant TAnlagenForm::dueDateValue() const
     return anlagenmatrix::dueDate(month, year);
 }
 
-// The fields insert and update store alike.
-void TAnlagenForm::bindFields(platform::Query& q) const
+void TAnlagenForm::BitBtn1Click()
 {
-    q.paramByName(QStringLiteral("bezeichnung")).setAsString(Edit_Anlagen_Bezeichnung->text());
-    q.paramByName(QStringLiteral("asystem")).setAsString(Edit_Anlagen_asystem->text());
-    const anlagenmatrix::Matrix& m = m_matrix;
+    if (!RequireRight(&TUser::rconstre))
+        return;
+    if (!check())
+        return;
+    AnlageValues values;
+    values.locid = AppConfig.LocationId;
+    values.editId = AnlageEditMode == 1 ? AnlageEditID : -1;
+    values.bezeichnung = Edit_Anlagen_Bezeichnung->text();
+    values.asystem = Edit_Anlagen_asystem->text();
+    // An untouched NULL prefix stays NULL.
+    const QString prefix = Edit_Anlagen_Prefix->text();
+    values.prefix = prefix.isEmpty() ? m_storedPrefix : QVariant(prefix);
+    values.huDate = dueDateValue();
+    values.matrix = m_matrix;
+    values.generateRows = AnlageMatrixChanged;
+
+    AnlageStore outcome = AnlageStore::Gone;
+    int id = -1;
+    {
+        inspectionsui::BusyCursor busy;
+        if (!RunWrite([&] { outcome = StoreAnlage(DataModul->ZConnection, values, &id); }))
+            return;
+    }
+    switch (outcome) {
+    case AnlageStore::NameExists:
+        refuse(rsrecordexists, Edit_Anlagen_Bezeichnung);
+        return;
+    case AnlageStore::Gone:
+        platform::interaction().error(rsrecordchangedelsewhere);
+        done(ResultCancel);
+        return;
+    case AnlageStore::Stored:
+        break;
+    }
+    if (values.editId < 0)
+        AnlageResultID = id;
+    done(ResultStored);
+}
+
+namespace {
+
+// The fields insert and update store alike.
+void bindFields(platform::Query& q, const AnlageValues& v)
+{
+    q.paramByName(QStringLiteral("bezeichnung")).setAsString(v.bezeichnung);
+    q.paramByName(QStringLiteral("asystem")).setAsString(v.asystem);
+    const anlagenmatrix::Matrix& m = v.matrix;
     q.paramByName(QStringLiteral("firstrow")).setAsInteger(m.firstrow);
     q.paramByName(QStringLiteral("lastrow")).setAsInteger(m.lastrow);
     q.paramByName(QStringLiteral("gaprow")).setAsInteger(m.gaprow);
@@ -323,64 +357,96 @@ void TAnlagenForm::bindFields(platform::Query& q) const
     q.paramByName(QStringLiteral("incbay")).setAsInteger(m.incbay);
     q.paramByName(QStringLiteral("bins")).setAsInteger(m.bins);
     q.paramByName(QStringLiteral("highlevel")).setAsInteger(m.highlevel);
-    q.paramByName(QStringLiteral("hu_date")).setValue(dueDateValue());
+    q.paramByName(QStringLiteral("hu_date")).setValue(v.huDate);
 }
 
-void TAnlagenForm::insertInstallation()
+// A unique key refused the statement: another workstation stored the same at this moment.
+bool refusedByKey(platform::Query& q)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("insert into anlagen (locid, bezeichnung, asystem, prefix, firstrow, lastrow, gaprow,")
-            << QStringLiteral("firstbay, lastbay, gapbay, incbay, bins, highlevel, hu_date)")
-            << QStringLiteral("values (:locid, :bezeichnung, :asystem, NULL, :firstrow, :lastrow, :gaprow,")
-            << QStringLiteral(":firstbay, :lastbay, :gapbay, :incbay, :bins, :highlevel, :hu_date)");
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    bindFields(q);
-    q.execSql();
-
-    platform::Query lastId(&DataModul->ZConnection, QStringLiteral("SELECT LAST_INSERT_ID()"));
-    lastId.open();
-    AnlageResultID = lastId.field(0).asInteger();
-}
-
-void TAnlagenForm::updateInstallation()
-{
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update anlagen set")
-            << QStringLiteral("bezeichnung = :bezeichnung, asystem = :asystem, prefix = :prefix,")
-            << QStringLiteral("firstrow = :firstrow, lastrow = :lastrow, gaprow = :gaprow,")
-            << QStringLiteral("firstbay = :firstbay, lastbay = :lastbay, gapbay = :gapbay, incbay = :incbay,")
-            << QStringLiteral("bins = :bins, highlevel = :highlevel, hu_date = :hu_date")
-            << QStringLiteral("where id = :aid");
-    bindFields(q);
-    // An untouched NULL prefix stays NULL.
-    const QString prefix = Edit_Anlagen_Prefix->text();
-    q.paramByName(QStringLiteral("prefix")).setValue(prefix.isEmpty() ? m_storedPrefix : QVariant(prefix));
-    q.paramByName(QStringLiteral("aid")).setAsInteger(AnlageEditID);
-    q.execSql();
-}
-
-void TAnlagenForm::BitBtn1Click()
-{
-    if (!check())
-        return;
-    const bool create = AnlageEditMode != 1;
-    if (create)
-        insertInstallation();
-    else
-        updateInstallation();
-    if (AnlageMatrixChanged) {
-        inspectionsui::BusyCursor busy;
-        GenerateAnlagenRows(create ? AnlageResultID : AnlageEditID, m_matrix);
+    try {
+        q.execSql();
+        return false;
+    } catch (const platform::DbError& error) {
+        if (!platform::isDuplicateKey(error))
+            throw;
+        return true;
     }
-    done(ResultStored);
 }
 
-void GenerateAnlagenRows(int anlageId, const anlagenmatrix::Matrix& matrix)
+}  // namespace
+
+AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& v, int* storedId)
 {
-    platform::Query rows(&DataModul->ZConnection);
+    int id = -1;
+    const bool create = v.editId < 0;
+    if (!create) {
+        platform::Query lock(&c);
+        lock.sql() << QStringLiteral("select id from anlagen where id = :aid for update");
+        lock.setParam(QStringLiteral("aid"), v.editId);
+        lock.open();
+        if (lock.isEmpty())
+            return AnlageStore::Gone;
+    }
+    // The name as stored now. The key's lock holds it from here to the commit: a name stored by
+    // another workstation meanwhile makes the insert or update wait for it and then refuse. (A
+    // locking read of a name that is not there would take a gap lock, on which two workstations
+    // creating the same name deadlock each other again after every retry.)
+    platform::Query same(&c);
+    same.sql() << QStringLiteral("select a.id from anlagen a")
+               << QStringLiteral("where a.locid = :locid and a.bezeichnung = :bezeichnung");
+    same.setParam(QStringLiteral("locid"), v.locid);
+    same.paramByName(QStringLiteral("bezeichnung")).setAsString(v.bezeichnung);
+    same.open();
+    for (same.first(); !same.eof(); same.next())
+        if (create || same.fieldByName(QStringLiteral("id")).asInteger() != v.editId)
+            return AnlageStore::NameExists;
+
+    platform::Query q(&c);
+    if (create) {
+        q.sql() << QStringLiteral("insert into anlagen (locid, bezeichnung, asystem, prefix, firstrow, lastrow, gaprow,")
+                << QStringLiteral("firstbay, lastbay, gapbay, incbay, bins, highlevel, hu_date)")
+                << QStringLiteral("values (:locid, :bezeichnung, :asystem, NULL, :firstrow, :lastrow, :gaprow,")
+                << QStringLiteral(":firstbay, :lastbay, :gapbay, :incbay, :bins, :highlevel, :hu_date)");
+        q.setParam(QStringLiteral("locid"), v.locid);
+        bindFields(q, v);
+        if (refusedByKey(q))
+            return AnlageStore::NameExists;
+        id = int(q.lastInsertId());
+    } else {
+        q.sql() << QStringLiteral("update anlagen set")
+                << QStringLiteral("bezeichnung = :bezeichnung, asystem = :asystem, prefix = :prefix,")
+                << QStringLiteral("firstrow = :firstrow, lastrow = :lastrow, gaprow = :gaprow,")
+                << QStringLiteral("firstbay = :firstbay, lastbay = :lastbay, gapbay = :gapbay, incbay = :incbay,")
+                << QStringLiteral("bins = :bins, highlevel = :highlevel, hu_date = :hu_date")
+                << QStringLiteral("where id = :aid");
+        bindFields(q, v);
+        q.paramByName(QStringLiteral("prefix")).setValue(v.prefix);
+        q.setParam(QStringLiteral("aid"), v.editId);
+        if (refusedByKey(q))
+            return AnlageStore::NameExists;
+        id = v.editId;
+    }
+    if (v.generateRows)
+        GenerateAnlagenRows(c, id, v.matrix);
+    if (storedId)
+        *storedId = id;
+    return AnlageStore::Stored;
+}
+
+int GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatrix::Matrix& matrix)
+{
+    platform::Query lock(&c);
+    lock.sql() << QStringLiteral("select id from anlagen where id = :aid for update");
+    lock.setParam(QStringLiteral("aid"), anlageId);
+    lock.open();
+    if (lock.isEmpty())
+        throw StaleRecord();
+
+    platform::Query rows(&c);
     rows.sql() << QStringLiteral("select ar.id, ar.rowname from anlagenrows ar")
                << QStringLiteral("where ar.anlagen_id = :aid")
-               << QStringLiteral("order by ar.rowname");
+               << QStringLiteral("order by ar.rowname")
+               << QStringLiteral("for update");
     rows.paramByName(QStringLiteral("aid")).setAsInteger(anlageId);
     rows.open();
     QSet<int> existing;
@@ -388,15 +454,19 @@ void GenerateAnlagenRows(int anlageId, const anlagenmatrix::Matrix& matrix)
         existing.insert(rows.fieldByName(QStringLiteral("rowname")).asInteger());
 
     const qint64 binCount = matrix.rowBins();
-    platform::Query insert(&DataModul->ZConnection);
+    platform::Query insert(&c);
     insert.sql() << QStringLiteral("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount)")
                  << QStringLiteral("values (:aid, :rowname, :rowfirstbay, :rowlastbay, :rowbincount)");
+    int added = 0;
     for (int rowname : anlagenmatrix::missingRows(existing, matrix.firstrow, matrix.lastrow, matrix.gaprow)) {
         insert.paramByName(QStringLiteral("aid")).setAsInteger(anlageId);
         insert.paramByName(QStringLiteral("rowname")).setAsInteger(rowname);
         insert.paramByName(QStringLiteral("rowfirstbay")).setAsInteger(matrix.firstbay);
         insert.paramByName(QStringLiteral("rowlastbay")).setAsInteger(matrix.lastbay);
         insert.paramByName(QStringLiteral("rowbincount")).setAsInteger(binCount);
-        insert.execSql();
+        // A row the key refuses was generated by another workstation at this moment.
+        if (!refusedByKey(insert))
+            ++added;
     }
+    return added;
 }

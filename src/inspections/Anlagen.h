@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace platform {
+class Connection;
 class Query;
 }
 
@@ -82,13 +83,29 @@ private:
     bool check();
     void refuse(const QString& message, QWidget* field);
     QVariant dueDateValue() const;
-    void bindFields(platform::Query& q) const;
-    void insertInstallation();
-    void updateInstallation();
 };
 
 extern TAnlagenForm* AnlagenForm;
 
-// Generates the rows of the installation that its row range names and it does not have yet;
-// existing rows are never changed or deleted.
-void GenerateAnlagenRows(int anlageId, const anlagenmatrix::Matrix& matrix);
+// What the installation dialog stores: the fields of one installation.
+struct AnlageValues {
+    int locid = 0;
+    int editId = -1;  // the installation to change; -1 creates one
+    QString bezeichnung;
+    QString asystem;
+    QVariant prefix;  // kept as stored on a change
+    QVariant huDate;
+    anlagenmatrix::Matrix matrix;
+    bool generateRows = false;  // the row range was changed: the rows it names are added
+};
+enum class AnlageStore { Stored, NameExists, Gone };
+// Inside a transaction on `c`: stores the installation. Another installation of the site with the
+// same name refuses, whether the check finds it or the unique key does (a race), a changed
+// installation must still be there (under its lock), and the rows are generated with it. Returns the outcome and,
+// when stored, the installation's id in `storedId`; nothing is written unless stored.
+AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& values, int* storedId = nullptr);
+
+// Inside a transaction on `c`: generates the rows of the installation that its row range names
+// and it does not have yet (existing rows are never changed or deleted), under the installation's
+// lock; the number of rows added. Throws StaleRecord when the installation is gone.
+int GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatrix::Matrix& matrix);

@@ -138,8 +138,12 @@ void TAnlagenListForm::Search_EditChange()
 
 void TAnlagenListForm::BitBtn1Click()
 {
+    if (!inspectionsui::requireKontrollenRight())
+        return;
     if (!ZQuery.active() || ZQuery.isEmpty())
         return;
+    // Closed with OK also when the inspection was closed meanwhile (after the message): the page
+    // then shows it as it is.
     InsertKontrollAnlage(ZQuery.fieldByName(QStringLiteral("aid")).asInteger(), AnlagenListKontrollID);
     done(ResultOk);
 }
@@ -157,26 +161,56 @@ void TAnlagenListForm::done(int result)
 
 bool InsertKontrollAnlage(int aid, int kid)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("insert into kontrollanlagen")
-            << QStringLiteral("(anlage_id, kontroll_id, hu_date, hu_lastdate)")
-            << QStringLiteral("select a.id, :kontroll_id, a.hu_date, a.hu_lastdate")
-            << QStringLiteral("from anlagen a")
-            << QStringLiteral("where a.id = :anlage_id")
-            << QStringLiteral("and exists (select 1 from kontrollen k where k.id = :kontroll_id and k.status <> 2)")
-            << QStringLiteral("and not exists (select 1 from kontrollanlagen ka where ka.anlage_id = :anlage_id and ka.kontroll_id = :kontroll_id)");
-    q.setParam(QStringLiteral("anlage_id"), aid);
-    q.setParam(QStringLiteral("kontroll_id"), kid);
-    q.execSql();
-    return q.rowsAffected() > 0;
+    bool added = false;
+    const bool committed = RunWrite([&] {
+        added = false;
+        LockOpenKontrolle(kid);
+        platform::Query installation(&DataModul->ZConnection);
+        installation.sql() << QStringLiteral("select a.id from anlagen a where a.id = :anlage_id for update");
+        installation.setParam(QStringLiteral("anlage_id"), aid);
+        installation.open();
+        if (installation.isEmpty())
+            throw StaleRecord();
+        platform::Query there(&DataModul->ZConnection);
+        there.sql() << QStringLiteral("select ka.id from kontrollanlagen ka")
+                    << QStringLiteral("where ka.anlage_id = :anlage_id and ka.kontroll_id = :kontroll_id for update");
+        there.setParam(QStringLiteral("anlage_id"), aid);
+        there.setParam(QStringLiteral("kontroll_id"), kid);
+        there.open();
+        if (!there.isEmpty())
+            return;  // added by another workstation: nothing changes, the confirmations stay
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("insert into kontrollanlagen")
+                << QStringLiteral("(anlage_id, kontroll_id, hu_date, hu_lastdate)")
+                << QStringLiteral("select a.id, :kontroll_id, a.hu_date, a.hu_lastdate")
+                << QStringLiteral("from anlagen a")
+                << QStringLiteral("where a.id = :anlage_id");
+        q.setParam(QStringLiteral("anlage_id"), aid);
+        q.setParam(QStringLiteral("kontroll_id"), kid);
+        q.execSql();
+        ResetKontrollUsersValidity(kid);
+        added = true;
+    });
+    return committed && added;
 }
 
-void DeleteKontrollAnlage(int kaid)
+bool DeleteKontrollAnlage(int kaid, int kid)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("delete from kontrollanlagen") << QStringLiteral("where id = :kaid");
-    q.setParam(QStringLiteral("kaid"), kaid);
-    q.execSql();
+    return RunWrite([&] {
+        LockOpenKontrolle(kid);
+        platform::Query row(&DataModul->ZConnection);
+        row.sql() << QStringLiteral("select ka.id from kontrollanlagen ka where ka.id = :kaid and ka.kontroll_id = :kid for update");
+        row.setParam(QStringLiteral("kaid"), kaid);
+        row.setParam(QStringLiteral("kid"), kid);
+        row.open();
+        if (row.isEmpty())
+            throw StaleRecord();
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("delete from kontrollanlagen") << QStringLiteral("where id = :kaid");
+        q.setParam(QStringLiteral("kaid"), kaid);
+        q.execSql();
+        ResetKontrollUsersValidity(kid);
+    });
 }
 
 // --- the page's installation buttons ---
@@ -194,26 +228,23 @@ void AnlagenListTab::ToolButton_KontrollAnlageAddClick()
     platform::Query& list = DataModul->ZQuery_Kontrollen;
     if (!list.active() || list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed)
         return;
-    if (inspectionsui::refusedWithoutKontrollenRight())
+    if (!inspectionsui::requireKontrollenRight())
         return;
-    const int kid = list.fieldByName(QStringLiteral("kid")).asInteger();
-    AnlagenListKontrollID = kid;
+    AnlagenListKontrollID = list.fieldByName(QStringLiteral("kid")).asInteger();
     if (platform::interaction().execDialog(AnlagenListDialog()) != TAnlagenListForm::ResultOk)
         return;
-    ResetKontrollUsersValidity(kid);
     m_tab.RefreshKontrollenTab();
 }
 
 void AnlagenListTab::ToolButton_KontrollAnlageDeleteClick()
 {
-    if (inspectionsui::refusedWithoutKontrollenRight())
+    if (!inspectionsui::requireKontrollenRight())
         return;
     platform::Query& list = DataModul->ZQuery_Kontrollen;
     platform::Query& rows = DataModul->ZQuery_KontrollAnlagen;
     if (!list.active() || list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed
         || !rows.active() || rows.isEmpty())
         return;
-    DeleteKontrollAnlage(rows.fieldByName(QStringLiteral("kaid")).asInteger());
-    ResetKontrollUsersValidity(list.fieldByName(QStringLiteral("kid")).asInteger());
+    DeleteKontrollAnlage(rows.fieldByName(QStringLiteral("kaid")).asInteger(), list.fieldByName(QStringLiteral("kid")).asInteger());
     m_tab.RefreshKontrollenTab();
 }

@@ -54,11 +54,15 @@ extern TAnlagenListForm* AnlagenListForm;
 // The picker of the program, created on first use.
 TAnlagenListForm& AnlagenListDialog();
 
-// Adds the installation to the inspection with the installation's due dates of this moment;
-// nothing when it already is part of it, or the inspection is closed or gone. True when added.
+// Adds the installation to the inspection with the installation's due dates of this moment and
+// makes every staff member confirm again, in one transaction. Nothing when it already is part of
+// it; the message of a record changed elsewhere when the inspection is closed or gone or the
+// installation gone. True when added.
 bool InsertKontrollAnlage(int aid, int kid);
-// Removes the installation row of an inspection.
-void DeleteKontrollAnlage(int kaid);
+// Removes the installation row `kaid` of the open inspection `kid` and makes every staff member
+// confirm again; the message of a record changed elsewhere when the row or the open inspection is
+// gone. True when removed.
+bool DeleteKontrollAnlage(int kaid, int kid);
 
 // The installation buttons of the inspections page and their commands.
 class AnlagenListTab : public QObject {

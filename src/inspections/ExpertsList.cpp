@@ -298,27 +298,58 @@ void TExpertsListForm::done(int result)
 
 bool InsertKontrollUser(int kid, int userId, bool expert)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("insert into kontrollusers")
-            << QStringLiteral("(kontroll_id, users_id, expert, validity, datum)")
-            << QStringLiteral("select :kid, :uid, :expert, :validity, :datum from dual")
-            << QStringLiteral("where exists (select 1 from kontrollen k where k.id = :kid and k.status <> 2)")
-            << QStringLiteral("and not exists (select 1 from kontrollusers ku where ku.kontroll_id = :kid and ku.users_id = :uid)");
-    q.setParam(QStringLiteral("kid"), kid);
-    q.setParam(QStringLiteral("uid"), userId);
-    q.setParam(QStringLiteral("expert"), expert ? 1 : 0);
-    q.setParam(QStringLiteral("validity"), userId == CurrentUser.Id ? 1 : 0);
-    q.setParam(QStringLiteral("datum"), QDateTime::currentDateTime());
-    q.execSql();
-    return q.rowsAffected() > 0;
+    bool added = false;
+    const bool committed = RunWrite([&] {
+        added = false;
+        LockOpenKontrolle(kid);
+        platform::Query there(&DataModul->ZConnection);
+        there.sql() << QStringLiteral("select ku.id from kontrollusers ku where ku.kontroll_id = :kid and ku.users_id = :uid for update");
+        there.setParam(QStringLiteral("kid"), kid);
+        there.setParam(QStringLiteral("uid"), userId);
+        there.open();
+        if (!there.isEmpty())
+            return;
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("insert into kontrollusers")
+                << QStringLiteral("(kontroll_id, users_id, expert, validity, datum)")
+                << QStringLiteral("values (:kid, :uid, :expert, :validity, :datum)");
+        q.setParam(QStringLiteral("kid"), kid);
+        q.setParam(QStringLiteral("uid"), userId);
+        q.setParam(QStringLiteral("expert"), expert ? 1 : 0);
+        q.setParam(QStringLiteral("validity"), userId == CurrentUser.Id ? 1 : 0);
+        q.setParam(QStringLiteral("datum"), QDateTime::currentDateTime());
+        q.execSql();
+        added = true;
+    });
+    return committed && added;
 }
 
-void DeleteKontrollUser(int kuid)
+namespace {
+
+// Inside a write: locks the staff row and its inspection; throws StaleRecord when the row is gone
+// or its inspection is closed (or is no longer `kid`, when given).
+void lockStaffRow(int kuid, int kid = -1)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("delete from kontrollusers") << QStringLiteral("where id = :kuid");
-    q.setParam(QStringLiteral("kuid"), kuid);
-    q.execSql();
+    platform::Query row(&DataModul->ZConnection);
+    row.sql() << QStringLiteral("select ku.kontroll_id, ku.validity from kontrollusers ku where ku.id = :kuid for update");
+    row.setParam(QStringLiteral("kuid"), kuid);
+    row.open();
+    if (row.isEmpty() || (kid > 0 && row.fieldByName(QStringLiteral("kontroll_id")).asInteger() != kid))
+        throw StaleRecord();
+    LockOpenKontrolle(row.fieldByName(QStringLiteral("kontroll_id")).asInteger());
+}
+
+}  // namespace
+
+bool DeleteKontrollUser(int kuid, int kid)
+{
+    return RunWrite([&] {
+        lockStaffRow(kuid, kid);
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("delete from kontrollusers") << QStringLiteral("where id = :kuid");
+        q.setParam(QStringLiteral("kuid"), kuid);
+        q.execSql();
+    });
 }
 
 void ResetKontrollUsersValidity(int kid)
@@ -399,11 +430,19 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid)
         return KontrollUserConfirm::Refused;
     }
     throttle.succeeded(userId);
-    platform::Query confirm(&DataModul->ZConnection);
-    confirm.sql() << QStringLiteral("update kontrollusers set") << QStringLiteral("validity = 1") << QStringLiteral("where id = :kuid");
-    confirm.setParam(QStringLiteral("kuid"), kuid);
-    confirm.execSql();
-    return confirm.rowsAffected() > 0 ? KontrollUserConfirm::Confirmed : KontrollUserConfirm::NotNeeded;
+    // The row and its inspection as they are after the password was typed.
+    bool confirmed = false;
+    const bool committed = RunWrite([&] {
+        confirmed = false;
+        lockStaffRow(kuid);
+        platform::Query confirm(&DataModul->ZConnection);
+        confirm.sql() << QStringLiteral("update kontrollusers set") << QStringLiteral("validity = 1")
+                      << QStringLiteral("where id = :kuid and validity = 0");
+        confirm.setParam(QStringLiteral("kuid"), kuid);
+        confirm.execSql();
+        confirmed = confirm.rowsAffected() > 0;
+    });
+    return committed && confirmed ? KontrollUserConfirm::Confirmed : KontrollUserConfirm::NotNeeded;
 }
 
 // --- the external firm ---
@@ -448,30 +487,57 @@ bool AddKontrollFirmaEmployee(QStringList& employees, const QString& typed)
     return true;
 }
 
-bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees)
+QString KontrollFirmaName(const QString& typed)
 {
-    const QString name = KontrollFirmaText(firma);
-    if (name.isEmpty() && employees.isEmpty())
-        return false;
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update kontrollen set")
-            << QStringLiteral("firma = :firma, firmam = :firmam")
-            << QStringLiteral("where id = :kid");
-    q.setParam(QStringLiteral("firma"), name.isEmpty() ? QVariant() : QVariant(name));
-    q.setParam(QStringLiteral("firmam"), employees.isEmpty() ? QVariant() : QVariant(KontrollFirmaLines(employees)));
-    q.setParam(QStringLiteral("kid"), kid);
-    q.execSql();
-    return true;
+    return LeftCharacters(KontrollFirmaText(typed), KontrollFirmaMaxLength);
 }
 
-void ClearKontrollFirma(int kid)
+QString LeftCharacters(const QString& text, int count)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update kontrollen set")
-            << QStringLiteral("firma = :firma, firmam = :firmam")
-            << QStringLiteral("where id = :kid");
-    q.setParam(QStringLiteral("firma"), QVariant());
-    q.setParam(QStringLiteral("firmam"), QVariant());
-    q.setParam(QStringLiteral("kid"), kid);
-    q.execSql();
+    qsizetype end = 0;
+    for (int seen = 0; end < text.size() && seen < count; ++seen)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(end);
+}
+
+namespace {
+
+// Inside a write: the inspection must still be open and external.
+void lockExternalKontrolle(int kid)
+{
+    if (LockOpenKontrolle(kid) != KontrollCodes::External)
+        throw StaleRecord();
+}
+
+}  // namespace
+
+bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees)
+{
+    const QString name = KontrollFirmaName(firma);
+    if (name.isEmpty() && employees.isEmpty())
+        return false;
+    return RunWrite([&] {
+        lockExternalKontrolle(kid);
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("update kontrollen set")
+                << QStringLiteral("firma = :firma, firmam = :firmam")
+                << QStringLiteral("where id = :kid");
+        q.setParam(QStringLiteral("firma"), name.isEmpty() ? QVariant() : QVariant(name));
+        q.setParam(QStringLiteral("firmam"), employees.isEmpty() ? QVariant() : QVariant(KontrollFirmaLines(employees)));
+        q.setParam(QStringLiteral("kid"), kid);
+        q.execSql();
+    });
+}
+
+bool ClearKontrollFirma(int kid)
+{
+    return RunWrite([&] {
+        lockExternalKontrolle(kid);
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("update kontrollen set")
+                << QStringLiteral("firma = NULL, firmam = NULL")
+                << QStringLiteral("where id = :kid");
+        q.setParam(QStringLiteral("kid"), kid);
+        q.execSql();
+    });
 }

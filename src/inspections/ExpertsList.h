@@ -74,17 +74,20 @@ extern TExpertsListForm* ExpertsListForm;
 TExpertsListForm& ExpertsListDialog();
 
 // Adds the user as unconfirmed staff of the inspection (confirmed when it is the current user);
-// nothing when he already is staff or the inspection is closed or gone. True when a row was added.
+// nothing when he already is staff, the message of a record changed elsewhere when the inspection
+// is closed or gone. True when a row was added.
 bool InsertKontrollUser(int kid, int userId, bool expert);
-// Removes the staff row.
-void DeleteKontrollUser(int kuid);
+// Removes the staff row of the open inspection `kid` (any inspection for -1); the message of a
+// record changed elsewhere when the row or the open inspection is gone. True when removed.
+bool DeleteKontrollUser(int kuid, int kid = -1);
 // Sets every staff confirmation of the inspection back to unconfirmed.
 void ResetKontrollUsersValidity(int kid);
 
 // How a confirmation by password ended.
 enum class KontrollUserConfirm { Confirmed, NotNeeded, AccountNotAvailable, Throttled, Refused };
-// Asks the staff member of the row for his password and marks the row confirmed when it matches.
-// Nothing is asked for a row that is gone, already confirmed or of a closed inspection.
+// Asks the staff member of the row for his password and marks the row confirmed when it matches
+// and the row and its open inspection are still there (otherwise the message of a record changed
+// elsewhere). Nothing is asked for a row that is gone, already confirmed or of a closed inspection.
 KontrollUserConfirm ConfirmKontrollUser(int kuid);
 
 // Wrong passwords per member: after MaxFailures in a row each further try waits LockSeconds.
@@ -117,11 +120,19 @@ QString KontrollFirmaText(const QString& typed);
 // Adds the typed name to the employees, kept in dictionary order; false (list unchanged) when it
 // is empty or already listed with any capitals.
 bool AddKontrollFirmaEmployee(QStringList& employees, const QString& typed);
-// Stores the firm's name and employees (an empty part as NULL); nothing when both are empty.
+// Characters (code points) of the firm's name: the column's length.
+inline constexpr int KontrollFirmaMaxLength = 255;
+// The typed firm name as stored: one line (KontrollFirmaText) of at most KontrollFirmaMaxLength
+// characters.
+QString KontrollFirmaName(const QString& typed);
+// The first `count` characters (code points) of the text; a pair of surrogates is never cut.
+QString LeftCharacters(const QString& text, int count);
+// Stores the firm's name and employees (an empty part as NULL) while the inspection is open and
+// external (otherwise the message of a record changed elsewhere); nothing when both are empty.
 // True when written.
 bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees);
-// Removes the firm's name and employees.
-void ClearKontrollFirma(int kid);
+// Removes the firm's name and employees, under the same rule; true when written.
+bool ClearKontrollFirma(int kid);
 
 // The commands of the inspections page's staff buttons and firm controls, and the colours of its
 // staff grid. The page fills and enables the controls; this reacts to them.

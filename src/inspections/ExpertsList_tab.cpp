@@ -66,7 +66,15 @@ ExpertsListTab::ExpertsListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(ta
 {
     tab.ListBox_FirmaMitarbeiter->setItemDelegate(new EmployeeRowsDelegate(tab.ListBox_FirmaMitarbeiter));
     tab.ListBox_FirmaMitarbeiter->setSelectionMode(QAbstractItemView::SingleSelection);
-    tab.Edit_Firma->setMaxLength(255);
+    // The column's limit in characters: a line edit's own limit counts UTF-16 units and would cut
+    // a character outside the basic plane in half.
+    connect(tab.Edit_Firma, &QLineEdit::textChanged, this, [edit = tab.Edit_Firma](const QString& text) {
+        const QString kept = LeftCharacters(text, KontrollFirmaMaxLength);
+        if (kept.size() == text.size())
+            return;
+        const QSignalBlocker blocker(edit);
+        edit->setText(kept);
+    });
 
     tab.DBGrid_KontrollUsers->setPaintHook([this](platform::CellPaint& cell) { paintStaff(cell); });
     auto guarded = [this](void (ExpertsListTab::*handler)()) { return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); }; };
@@ -122,7 +130,7 @@ void ExpertsListTab::paintStaff(platform::CellPaint& cell) const
 
 void ExpertsListTab::ToolButton_KontrollenExpertAddClick()
 {
-    if (inspectionsui::refusedWithoutKontrollenRight())
+    if (!inspectionsui::requireKontrollenRight())
         return;
     const int kid = currentKid();
     if (kid < 1 || currentClosed())
@@ -136,11 +144,11 @@ void ExpertsListTab::ToolButton_KontrollenExpertAddClick()
 
 void ExpertsListTab::ToolButton_KontrollenExpertDeleteClick()
 {
-    if (inspectionsui::refusedWithoutKontrollenRight())
+    if (!inspectionsui::requireKontrollenRight())
         return;
     if (!hasRow(staff()) || currentClosed())
         return;
-    DeleteKontrollUser(staff().fieldByName(QStringLiteral("kuid")).asInteger());
+    DeleteKontrollUser(staff().fieldByName(QStringLiteral("kuid")).asInteger(), currentKid());
     m_tab.RefreshKontrollenTab();
 }
 
@@ -154,7 +162,7 @@ void ExpertsListTab::ToolButton_KontrollenExpertValidityClick()
 
 void ExpertsListTab::ToolButton_KontrollenExternSaveClick()
 {
-    if (inspectionsui::refusedWithoutKontrollenRight())
+    if (!inspectionsui::requireKontrollenRight())
         return;
     if (currentKid() < 1 || currentClosed())
         return;
@@ -165,7 +173,7 @@ void ExpertsListTab::ToolButton_KontrollenExternSaveClick()
 
 void ExpertsListTab::ToolButton_KontrollenExternClearClick()
 {
-    if (inspectionsui::refusedWithoutKontrollenRight())
+    if (!inspectionsui::requireKontrollenRight())
         return;
     if (currentKid() < 1 || currentClosed())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Karvex_MainPrg_resstrings.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -42,13 +43,10 @@ inline bool hasKontrollenRight()
 {
     return CurrentUser.raudite == 1 || CurrentUser.IsExpert;
 }
-// Shows the refusal when the right is missing; true then.
-inline bool refusedWithoutKontrollenRight()
+// At an inspection command's entry: true with the right, otherwise the refusal and false.
+inline bool requireKontrollenRight()
 {
-    if (hasKontrollenRight())
-        return false;
-    platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
-    return true;
+    return CurrentUser.IsExpert || RequireRight(&TUser::raudite);
 }
 
 // Layout files belong to a user: without one, or without the users folder, there is none.

@@ -6,6 +6,7 @@
 #include "inspections/umaintabkontrollen.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 
@@ -13,7 +14,6 @@
 #include "documents/TemplateFiles.h"
 #include "documents/uMainMailSystem.h"
 
-#include "platform/db/Transaction.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 
@@ -434,29 +434,42 @@ void TKontrollClosedForm::reloadKontrolle()
 
 void TKontrollClosedForm::ToolButton_SaveAnmerkungClick()
 {
-    platform::Query save(&connection());
-    save.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("anmerkung = :anmerkung, plaintext = :plaintext")
-               << QStringLiteral("where id = :kid");
-    writeRemarks(save);
-    save.setParam(QStringLiteral("kid"), KontrollClosedID);
-    save.execSql();
+    if (!inspectionsui::requireKontrollenRight())
+        return;
+    const bool stored = RunWrite(connection(), [this] {
+        LockOpenKontrolle(KontrollClosedID);
+        platform::Query save(&connection());
+        save.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("anmerkung = :anmerkung, plaintext = :plaintext")
+                   << QStringLiteral("where id = :kid");
+        writeRemarks(save);
+        save.setParam(QStringLiteral("kid"), KontrollClosedID);
+        save.execSql();
+    });
     reloadKontrolle();
-    ToolButton_SaveAnmerkung->setEnabled(false);
+    if (stored)
+        ToolButton_SaveAnmerkung->setEnabled(false);
 }
 
 void TKontrollClosedForm::ToolButton_ClearAnmerkungClick()
 {
+    if (!inspectionsui::requireKontrollenRight())
+        return;
+    const bool cleared = RunWrite(connection(), [] {
+        LockOpenKontrolle(KontrollClosedID);
+        platform::Query clear(&connection());
+        clear.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("anmerkung = NULL, plaintext = NULL")
+                    << QStringLiteral("where id = :kid");
+        clear.setParam(QStringLiteral("kid"), KontrollClosedID);
+        clear.execSql();
+    });
+    reloadKontrolle();
+    if (!cleared)
+        return;
     m_filling = true;
     RichMemo1->clear();
     m_filling = false;
     ToolButton_SaveAnmerkung->setEnabled(false);
     ToolButton_ClearAnmerkung->setEnabled(false);
-    platform::Query clear(&connection());
-    clear.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("anmerkung = NULL, plaintext = NULL")
-                << QStringLiteral("where id = :kid");
-    clear.setParam(QStringLiteral("kid"), KontrollClosedID);
-    clear.execSql();
-    reloadKontrolle();
 }
 
 QString TKontrollClosedForm::AnmerkungFilePath(int kid)
@@ -493,7 +506,7 @@ void TKontrollClosedForm::SetKontrollReportVariables()
 
 void TKontrollClosedForm::ToolButton_TemplateEditClick()
 {
-    if (!mayDesign() || !DruckenDialogForm || !templateFilePresent())
+    if (!RequireRight(&TUser::rfrmdsgn) || !DruckenDialogForm || !templateFilePresent())
         return;
     SetKontrollReportVariables();
     if (DruckenDialogForm->frReport.loadFromFile(documents::TemplateFilePath(KontrollTemplateDir, templateName())))
@@ -620,6 +633,8 @@ std::optional<QString> TKontrollClosedForm::CreateKontrollReport()
 
 void TKontrollClosedForm::BitBtn1Click()
 {
+    if (!inspectionsui::requireKontrollenRight())
+        return;
     if (!templateFilePresent() || !DruckenDialogForm) {
         CheckKontrollTemplateFile();
         return;
@@ -652,44 +667,60 @@ void TKontrollClosedForm::BitBtn1Click()
     closeWithReport(badge);
 }
 
+namespace {
+
+// The report could not be made: nothing of the closing is stored.
+struct ReportNotMade {};
+
+}  // namespace
+
 // Badge, due dates, status, remarks and the report PDF are stored together, after the report was
-// made from them, or not at all; an inspection closed meanwhile is left as it is.
+// made from them, or not at all. Only an active inspection is closed: one closed, paused or made
+// incomplete meanwhile is left as it is.
 void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
 {
     std::optional<QString> pdf;
-    {
-        platform::Transaction transaction(connection());
-        platform::Query state(&connection());
-        state.sql() << QStringLiteral("select status from kontrollen where id = :kid for update");
-        state.setParam(QStringLiteral("kid"), KontrollClosedID);
-        state.open();
-        if (state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed) {
-            transaction.rollback();
-            platform::interaction().error(rskontrollealreadyclosed);
-            done(ResultClosed);
-            return;
-        }
-        try {
+    bool alreadyClosed = false;
+    bool stale = false;
+    bool stored = false;
+    try {
+        stored = RunWrite(connection(), [&] {
+            pdf.reset();
+            platform::Query state(&connection());
+            state.sql() << QStringLiteral("select status from kontrollen where id = :kid for update");
+            state.setParam(QStringLiteral("kid"), KontrollClosedID);
+            state.open();
+            alreadyClosed = state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed;
+            stale = alreadyClosed || state.fieldByName(QStringLiteral("status")).asInteger() != KontrollCodes::InWork;
+            if (alreadyClosed)
+                throw StaleRecord(rskontrollealreadyclosed);
+            if (stale)
+                throw StaleRecord();
             if (badge)
                 SaveKontrollBadge(*badge);
             CloseKontrolle();
             pdf = CreateKontrollReport();
-            if (pdf) {
-                SaveDocumentBlob(DocumentColumn::KontrollenReport, *pdf, KontrollClosedID);
-                transaction.commit();
-            }
-        } catch (...) {
-            transaction.rollback();
-            RunGuarded([this] { OpenKontrollClosedQueries(); });
-            throw;
-        }
-    }
-    if (!pdf) {
+            if (!pdf)
+                throw ReportNotMade{};
+            SaveDocumentBlob(DocumentColumn::KontrollenReport, *pdf, KontrollClosedID);
+        });
+    } catch (const ReportNotMade&) {
         // Nothing was stored: the dialog shows the inspection as it is again.
         OpenKontrollClosedQueries();
         return;
+    } catch (...) {
+        RunGuarded([this] { OpenKontrollClosedQueries(); });
+        throw;
     }
     RunGuarded([this] { OpenKontrollClosedQueries(); });
+    if (!stored) {
+        // A refusal ends the dialog; after an error it stays open for another try.
+        if (alreadyClosed)
+            done(ResultClosed);
+        else if (stale)
+            done(ResultCancel);
+        return;
+    }
     RunGuarded([this, &pdf] { mailAndPrint(*pdf); });
     done(ResultClosed);
 }

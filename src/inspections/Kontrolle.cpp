@@ -350,42 +350,57 @@ void TKontrolleForm::InsertKontrolle()
     KontrolleResultID = lastId.fieldByName(QStringLiteral("LIID")).asInteger();
 }
 
-void TKontrolleForm::UpdateKontrolle()
+bool TKontrolleForm::UpdateKontrolle()
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update kontrollen set")
-            << QStringLiteral("start = :start, datum = :datum,")
-            << QStringLiteral("typ = :typ, status = :status")
-            << QStringLiteral("where id = :SQLID");
-    q.paramByName(QStringLiteral("start")).setAsDateTime(midnight(DateTimePicker1->date()));
-    q.paramByName(QStringLiteral("datum")).setAsDateTime(midnight(DateTimePicker2->date()));
     const int typ = ComboBox_Typ->currentIndex();
-    q.paramByName(QStringLiteral("typ")).setAsInteger(typ);
-    q.paramByName(QStringLiteral("status")).setAsInteger(chosenStatus());
-    q.paramByName(QStringLiteral("SQLID")).setAsInteger(KontrolleEditID);
-    q.execSql();
-    if (typ == m_loadedTyp)
-        return;
-    if (typ == KontrollCodes::Internal) {
-        platform::Query firm(&DataModul->ZConnection);
-        firm.sql() << QStringLiteral("update kontrollen set")
-                   << QStringLiteral("firma = NULL, firmam = NULL")
-                   << QStringLiteral("where id = :SQLID");
-        firm.paramByName(QStringLiteral("SQLID")).setAsInteger(KontrolleEditID);
-        firm.execSql();
-    }
-    ResetKontrollUsersValidity(KontrolleEditID);
+    // The inspection as this dialog showed it: still there, of the type and status it had when
+    // loaded (so never closed). Otherwise another workstation changed it and nothing is written.
+    return RunWrite([&] {
+            platform::Query state(&DataModul->ZConnection);
+            state.sql() << QStringLiteral("select k.typ, k.status from kontrollen k where k.id = :SQLID for update");
+            state.setParam(QStringLiteral("SQLID"), KontrolleEditID);
+            state.open();
+            if (state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() != m_loadedStatus
+                || state.fieldByName(QStringLiteral("typ")).asInteger() != m_loadedTyp)
+                throw StaleRecord();
+            platform::Query q(&DataModul->ZConnection);
+            q.sql() << QStringLiteral("update kontrollen set")
+                    << QStringLiteral("start = :start, datum = :datum,")
+                    << QStringLiteral("typ = :typ, status = :status")
+                    << QStringLiteral("where id = :SQLID");
+            q.paramByName(QStringLiteral("start")).setAsDateTime(midnight(DateTimePicker1->date()));
+            q.paramByName(QStringLiteral("datum")).setAsDateTime(midnight(DateTimePicker2->date()));
+            q.paramByName(QStringLiteral("typ")).setAsInteger(typ);
+            q.paramByName(QStringLiteral("status")).setAsInteger(chosenStatus());
+            q.paramByName(QStringLiteral("SQLID")).setAsInteger(KontrolleEditID);
+            q.execSql();
+            if (typ == m_loadedTyp)
+                return;
+            if (typ == KontrollCodes::Internal) {
+                platform::Query firm(&DataModul->ZConnection);
+                firm.sql() << QStringLiteral("update kontrollen set")
+                           << QStringLiteral("firma = NULL, firmam = NULL")
+                           << QStringLiteral("where id = :SQLID");
+                firm.paramByName(QStringLiteral("SQLID")).setAsInteger(KontrolleEditID);
+                firm.execSql();
+            }
+            ResetKontrollUsersValidity(KontrolleEditID);
+        });
 }
 
 void TKontrolleForm::BitBtn1Click()
 {
+    if (!inspectionsui::requireKontrollenRight())
+        return;
     if (KontrolleEditID >= 1 && m_loadedStatus == KontrollCodes::Closed) {
         done(ResultCancel);
         return;
     }
     if (KontrolleEditID < 1)
         InsertKontrolle();
-    else
-        UpdateKontrolle();
+    else if (!UpdateKontrolle()) {
+        done(ResultCancel);
+        return;
+    }
     done(ResultStored);
 }

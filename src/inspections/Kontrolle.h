@@ -54,7 +54,8 @@ public:
     void SetKontrolleCaptions();
     void LoadKontrolle();
     void InsertKontrolle();
-    void UpdateKontrolle();
+    // False (after the message) when the inspection was changed elsewhere since it was loaded.
+    bool UpdateKontrolle();
     void LockClosedKontrolle();
 
     void done(int result) override;

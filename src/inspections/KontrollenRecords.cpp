@@ -4,6 +4,7 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/db/Query.h"
@@ -163,15 +164,54 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
 {
     if (!list.active() || list.isEmpty())
         return std::nullopt;
-    const int status = KontrolleStatusAfterRule(list.fieldByName(QStringLiteral("status")).asInteger(),
-                                                KontrollCompletenessOf(list));
+    const int kid = list.fieldByName(QStringLiteral("kid")).asInteger();
+    std::optional<int> stored;
+    platform::Connection& c = DataModul->ZConnection;
+    // The rule is applied by every workstation that shows the inspection, so it decides on the
+    // stored state and leaves the row alone when another workstation just changed it.
+    const bool committed = RunWrite(c, [&] {
+        stored.reset();
+        platform::Query state(&c);
+        state.sql() << QStringLiteral("select k.typ, k.status, k.firma, k.firmam,")
+                    << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id) as intern_users,")
+                    << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id and ku.validity = 0) as wrong_users,")
+                    << QStringLiteral("(select count(*) from kontrollanlagen ka where ka.kontroll_id = k.id) as count_anlagen")
+                    << QStringLiteral("from kontrollen k where k.id = :kid for update");
+        state.setParam(QStringLiteral("kid"), kid);
+        state.open();
+        if (state.isEmpty())
+            return;
+        KontrollCompleteness k;
+        k.typ = state.fieldByName(QStringLiteral("typ")).asInteger();
+        k.internUsers = state.fieldByName(QStringLiteral("intern_users")).asInteger();
+        k.wrongUsers = state.fieldByName(QStringLiteral("wrong_users")).asInteger();
+        k.countAnlagen = state.fieldByName(QStringLiteral("count_anlagen")).asInteger();
+        k.hasFirma = !state.fieldByName(QStringLiteral("firma")).isNull();
+        k.hasFirmam = !state.fieldByName(QStringLiteral("firmam")).isNull();
+        const int before = state.fieldByName(QStringLiteral("status")).asInteger();
+        const int status = KontrolleStatusAfterRule(before, k);
+        stored = status;
+        if (status == before)
+            return;
+        platform::Query q(&c);
+        q.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("status = :status")
+                << QStringLiteral("where id = :kid");
+        q.setParam(QStringLiteral("status"), status);
+        q.setParam(QStringLiteral("kid"), kid);
+        q.execSql();
+    });
+    return committed ? stored : std::nullopt;
+}
+
+int LockOpenKontrolle(int kid)
+{
     platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("status = :status")
-            << QStringLiteral("where id = :kid");
-    q.setParam(QStringLiteral("status"), status);
-    q.setParam(QStringLiteral("kid"), list.fieldByName(QStringLiteral("kid")).asInteger());
-    q.execSql();
-    return status;
+    q.sql() << QStringLiteral("select k.typ, k.status from kontrollen k where k.id = :kid for update");
+    q.setParam(QStringLiteral("kid"), kid);
+    q.open();
+    if (q.isEmpty() || q.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed)
+        throw StaleRecord();
+    return q.fieldByName(QStringLiteral("typ")).asInteger();
 }
 
 QString ActiveKontrolleText(int kid, const QDate& start)

@@ -55,9 +55,15 @@ void SetKontrolleSql(platform::Query& q);
 // The id typed into the id search: digits only and within the id range; anything else is no search.
 std::optional<int> KontrollSearchId(const QString& text);
 
-// Applies the status rule to the current row of `list` and stores the result (not for a list
-// without a current row). Returns the stored status, or nothing when no row was updated.
+// Applies the status rule to the inspection of the current row of `list` as it is stored now (read
+// again under its lock) and stores the result (not for a list without a current row). Returns the
+// stored status, or nothing when the inspection is gone or the write failed (after its message).
 std::optional<int> StoreKontrolleStatus(const platform::DataSet& list);
+
+// Inside a write's transaction on the program's connection: locks the inspection and returns its
+// type; throws StaleRecord when it is gone or closed, the state in which no inspection command
+// may change it any more.
+int LockOpenKontrolle(int kid);
 
 // Sets CurrentUser's active inspection (the site's first with status 1 that the user is staff
 // of, or any for a qualified expert; external before internal, earliest start first) and shows

@@ -7,6 +7,7 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -78,13 +79,6 @@ platform::DBText* dbText(QWidget* parent, const char* name, platform::DataSet* d
     }
     return text;
 }
-
-// A text as a quoted literal of a data-set filter.
-QString filterLiteral(QString text)
-{
-    return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\'';
-}
-
 
 }  // namespace
 
@@ -506,10 +500,8 @@ void MainTabAnlagen::RefreshAnlagenRows()
 
 void MainTabAnlagen::editInstallation(int mode, int id)
 {
-    if (CurrentUser.rconstre != 1) {
-        ShowNoRightMessage();
+    if (!RequireRight(&TUser::rconstre))
         return;
-    }
     if (!AnlagenForm)
         new TAnlagenForm(TabSheet_Anlagen->window());
     AnlageEditID = id;
@@ -549,7 +541,7 @@ void MainTabAnlagen::Edit_SearchAnlagenRowChange()
             m_rows.setFilter(QString());
             m_rows.setFiltered(false);
         } else {
-            m_rows.setFilter(QStringLiteral("rowname LIKE ") + filterLiteral(u'*' + text + u'*'));
+            m_rows.setFilter(QStringLiteral("rowname LIKE ") + platform::filterContains(text, platform::SearchText::Wildcards));
             m_rows.setFiltered(true);
         }
     } catch (const platform::FilterError&) {
@@ -562,79 +554,109 @@ void MainTabAnlagen::Edit_SearchAnlagenRowChange()
 
 void MainTabAnlagen::ToolButton_AnlagenRowSaveClick()
 {
-    if (!rowSelected())
+    if (!RequireRight(&TUser::rconstre) || !rowSelected())
         return;
-    SaveAnlagenRow(m_rows.fieldByName(QStringLiteral("arid")).asInteger());
-    RefreshAnlagenRows();
+    if (SaveAnlagenRow(m_rows.fieldByName(QStringLiteral("arid")).asInteger()))
+        RefreshAnlagenRows();
 }
 
-void MainTabAnlagen::SaveAnlagenRow(int arid)
+bool MainTabAnlagen::SaveAnlagenRow(int arid)
 {
-    platform::Query row(&DataModul->ZConnection);
-    row.sql() << QStringLiteral("select ar.id, ar.anlagen_id, a.incbay, a.bins, a.highlevel")
-              << QStringLiteral("from anlagenrows ar")
-              << QStringLiteral("join anlagen a on (a.id = ar.anlagen_id)")
-              << QStringLiteral("where ar.id = :arid");
-    row.paramByName(QStringLiteral("arid")).setAsInteger(arid);
-    row.open();
-    if (row.isEmpty())
-        return;
+    if (!RequireRight(&TUser::rconstre))
+        return false;
     int first = 0;
     int last = 0;
     if (!anlagenmatrix::parseNumber(Edit_AnlagenRowStart->text(), first)
         || !anlagenmatrix::parseNumber(Edit_AnlagenRowEnde->text(), last)) {
         platform::interaction().showMessage(rsrowinput);
         Edit_AnlagenRowStart->setFocus();
-        return;
+        return false;
     }
-    const int incbay = row.fieldByName(QStringLiteral("incbay")).asInteger();
-    if (incbay < 1) {
-        platform::interaction().showMessage(rsrowincbay);
-        return;
+    // The installation's matrix as it is now, under the row's lock.
+    const platform::ResourceString* refusal = nullptr;
+    const bool committed = RunWrite([&] {
+        refusal = nullptr;
+        platform::Query row(&DataModul->ZConnection);
+        row.sql() << QStringLiteral("select ar.id, ar.anlagen_id, a.incbay, a.bins, a.highlevel")
+                  << QStringLiteral("from anlagenrows ar")
+                  << QStringLiteral("join anlagen a on (a.id = ar.anlagen_id)")
+                  << QStringLiteral("where ar.id = :arid")
+                  << QStringLiteral("for update");
+        row.paramByName(QStringLiteral("arid")).setAsInteger(arid);
+        row.open();
+        if (row.isEmpty())
+            throw StaleRecord();
+        const int incbay = row.fieldByName(QStringLiteral("incbay")).asInteger();
+        if (incbay < 1) {
+            refusal = &rsrowincbay;
+            return;
+        }
+        const qint64 count = anlagenmatrix::rowBinCount(row.fieldByName(QStringLiteral("bins")).asInteger(),
+                                                         anlagenmatrix::bayCount(first, last, incbay),
+                                                         row.fieldByName(QStringLiteral("highlevel")).asInteger());
+        if (count > std::numeric_limits<int>::max() || count < 0) {
+            refusal = &rsrowinput;
+            return;
+        }
+        platform::Query update(&DataModul->ZConnection);
+        update.sql() << QStringLiteral("update anlagenrows set")
+                     << QStringLiteral("rowfirstbay = :rowfirstbay, rowlastbay = :rowlastbay, rowbincount = :rowbincount")
+                     << QStringLiteral("where id = :arid");
+        update.paramByName(QStringLiteral("rowfirstbay")).setAsInteger(first);
+        update.paramByName(QStringLiteral("rowlastbay")).setAsInteger(last);
+        update.paramByName(QStringLiteral("rowbincount")).setAsInteger(count);
+        update.paramByName(QStringLiteral("arid")).setAsInteger(arid);
+        update.execSql();
+    });
+    if (!committed)
+        return false;
+    if (refusal) {
+        platform::interaction().showMessage(*refusal);
+        if (refusal == &rsrowinput)
+            Edit_AnlagenRowEnde->setFocus();
+        return false;
     }
-    const qint64 count = anlagenmatrix::rowBinCount(row.fieldByName(QStringLiteral("bins")).asInteger(),
-                                                     anlagenmatrix::bayCount(first, last, incbay),
-                                                     row.fieldByName(QStringLiteral("highlevel")).asInteger());
-    if (count > std::numeric_limits<int>::max() || count < 0) {
-        platform::interaction().showMessage(rsrowinput);
-        Edit_AnlagenRowEnde->setFocus();
-        return;
-    }
-    platform::Query update(&DataModul->ZConnection);
-    update.sql() << QStringLiteral("update anlagenrows set")
-                 << QStringLiteral("rowfirstbay = :rowfirstbay, rowlastbay = :rowlastbay, rowbincount = :rowbincount")
-                 << QStringLiteral("where id = :arid");
-    update.paramByName(QStringLiteral("rowfirstbay")).setAsInteger(first);
-    update.paramByName(QStringLiteral("rowlastbay")).setAsInteger(last);
-    update.paramByName(QStringLiteral("rowbincount")).setAsInteger(count);
-    update.paramByName(QStringLiteral("arid")).setAsInteger(arid);
-    update.execSql();
+    return true;
 }
 
 void MainTabAnlagen::ToolButton_Anlagen_DeskSaveClick()
 {
-    if (!installationSelected())
+    if (!RequireRight(&TUser::rconstre) || !installationSelected())
         return;
-    SaveAnlagenDescription(currentAid());
+    if (!SaveAnlagenDescription(currentAid()))
+        return;
     RefreshAnlagen();
     ToolButton_Anlagen_DeskSave->setEnabled(false);
 }
 
-void MainTabAnlagen::SaveAnlagenDescription(int aid)
+bool MainTabAnlagen::SaveAnlagenDescription(int aid)
 {
-    platform::Query update(&DataModul->ZConnection);
-    update.sql() << QStringLiteral("update anlagen set")
-                 << QStringLiteral("description = :description, plaintext = :plaintext")
-                 << QStringLiteral("where id = :aid");
-    if (RichMemo2->isBlank()) {
-        update.paramByName(QStringLiteral("description")).clear();
-        update.paramByName(QStringLiteral("plaintext")).clear();
-    } else {
-        update.paramByName(QStringLiteral("description")).setAsBlob(RichMemo2->rtf());
-        update.paramByName(QStringLiteral("plaintext")).setAsString(RichMemo2->plainText());
-    }
-    update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
-    update.execSql();
+    if (!RequireRight(&TUser::rconstre))
+        return false;
+    const bool blank = RichMemo2->isBlank();
+    const QByteArray rtf = blank ? QByteArray() : RichMemo2->rtf();
+    const QString plain = blank ? QString() : RichMemo2->plainText();
+    return RunWrite([&] {
+        platform::Query lock(&DataModul->ZConnection);
+        lock.sql() << QStringLiteral("select id from anlagen where id = :aid for update");
+        lock.setParam(QStringLiteral("aid"), aid);
+        lock.open();
+        if (lock.isEmpty())
+            throw StaleRecord();
+        platform::Query update(&DataModul->ZConnection);
+        update.sql() << QStringLiteral("update anlagen set")
+                     << QStringLiteral("description = :description, plaintext = :plaintext")
+                     << QStringLiteral("where id = :aid");
+        if (blank) {
+            update.paramByName(QStringLiteral("description")).clear();
+            update.paramByName(QStringLiteral("plaintext")).clear();
+        } else {
+            update.paramByName(QStringLiteral("description")).setAsBlob(rtf);
+            update.paramByName(QStringLiteral("plaintext")).setAsString(plain);
+        }
+        update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
+        update.execSql();
+    });
 }
 
 void MainTabAnlagen::ToolButton_Anlagen_DeskOfficeClick()

@@ -69,8 +69,9 @@ public:
     void RefreshAnlagen();
     void RefreshAnlagenRows();
     void OpenAnlagenDescriptionOffice(int aid);
-    void SaveAnlagenDescription(int aid);
-    void SaveAnlagenRow(int arid);
+    // Both need `rconstre` and store only while the record is there; true when stored.
+    bool SaveAnlagenDescription(int aid);
+    bool SaveAnlagenRow(int arid);
 
     // Handlers.
     void TabSheet_AnlagenShow();

@@ -12,6 +12,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Karvex_MainPrg_resstrings.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 
 #include "documents/DruckenDialog.h"
@@ -38,18 +39,20 @@ using namespace umaintabkontrollen;
 bool DeleteKontrolleRows(int kid)
 {
     platform::Connection& c = DataModul->ZConnection;
-    c.exec(QStringLiteral("START TRANSACTION"));
-    try {
+    return RunWrite(c, [&] {
         platform::Query check(&c);
-        check.sql() << QStringLiteral("select k.status, (select count(*) from mandate m where m.kontroll_id = k.id) as orders")
-                    << QStringLiteral("from kontrollen k where k.id = :kid for update");
+        check.sql() << QStringLiteral("select k.status from kontrollen k where k.id = :kid for update");
         check.setParam(QStringLiteral("kid"), kid);
         check.open();
-        if (check.isEmpty() || check.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed
-            || check.fieldByName(QStringLiteral("orders")).asInteger() > 0) {
-            c.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        if (check.isEmpty() || check.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed)
+            throw StaleRecord();
+        // An order given for the inspection meanwhile keeps it.
+        platform::Query orders(&c);
+        orders.sql() << QStringLiteral("select m.id from mandate m where m.kontroll_id = :kid lock in share mode");
+        orders.setParam(QStringLiteral("kid"), kid);
+        orders.open();
+        if (!orders.isEmpty())
+            throw StaleRecord();
         for (const char* sql : {"update inbox set kontroll_id = NULL where kontroll_id = :kid",
                                 "delete from kontrollanlagen where kontroll_id = :kid",
                                 "delete from kontrollusers where kontroll_id = :kid", "delete from kontrollen where id = :kid"}) {
@@ -57,12 +60,7 @@ bool DeleteKontrolleRows(int kid)
             q.setParam(QStringLiteral("kid"), kid);
             q.execSql();
         }
-        c.exec(QStringLiteral("COMMIT"));
-        return true;
-    } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    });
 }
 
 QString KontrollPdfFileName(int kid, const QDateTime& now)
@@ -162,10 +160,8 @@ void MainTabKontrollen::DeleteKontrolle()
 
 void MainTabKontrollen::ToolButton_KontrollenDeleteClick()
 {
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    if (!inspectionsui::requireKontrollenRight())
         return;
-    }
     DeleteKontrolle();
     RefreshKontrollAnlagen();
     RefreshKontrollUsers();
@@ -184,10 +180,8 @@ static bool execKontrolleForm(QWidget* page, int kid)
 
 void MainTabKontrollen::ToolButton_KontrollenAddClick()
 {
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    if (!inspectionsui::requireKontrollenRight())
         return;
-    }
     if (!execKontrolleForm(TabSheet_Kontrollen, -1))
         return;
     RefreshKontrollenTab();
@@ -198,10 +192,8 @@ void MainTabKontrollen::ToolButton_KontrollenEditClick()
 {
     if (!inspectionSelected())
         return;
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    if (!inspectionsui::requireKontrollenRight())
         return;
-    }
     if (execKontrolleForm(TabSheet_Kontrollen, currentKid()))
         RefreshKontrollenTab();
 }
@@ -265,10 +257,8 @@ void MainTabKontrollen::ToolButton_KontrollenDoneClick()
 {
     if (!inspectionSelected() || !KontrollClosedForm)
         return;
-    if (!hasRight()) {
-        platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    if (!inspectionsui::requireKontrollenRight())
         return;
-    }
     KontrollClosedID = currentKid();
     if (m_orders.recordCount() > 0 && !CheckKontrollDetails(KontrollClosedID)) {
         platform::interaction().error(kontrollclosed::rsthedetailtablecontainsentriesfromsystemsthathavenotbeenchecked);

@@ -118,6 +118,9 @@ TEST_F(AnlagenListTest, AddingTwiceLeavesOneRowAndClosedInspectionsTakeNone)
     EXPECT_TRUE(InsertKontrollAnlage(regal, kid));
     EXPECT_FALSE(InsertKontrollAnlage(regal, kid));
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1").arg(kid)), 1);
+    // A closed or missing inspection refuses with the message of a record changed elsewhere.
+    const QString stale = QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+    ui.expectMessage(stale).expectMessage(stale);
     EXPECT_FALSE(InsertKontrollAnlage(regal, closed));
     EXPECT_FALSE(InsertKontrollAnlage(regal, closed + 100));
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen")), 1);

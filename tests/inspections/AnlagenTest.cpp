@@ -40,6 +40,7 @@ protected:
         data = connectedDataModule(*db);
         ASSERT_TRUE(data);
         AppConfig.LocationId = Site;
+        CurrentUser.rconstre = 1;  // the right the dialog's OK needs
         AnlageEditID = -1;
         AnlageEditMode = 0;
         AnlageResultID = -1;

@@ -141,6 +141,7 @@ TEST_F(ExpertsListTest, PickerOffersOnlyActiveUsersOfTheSiteNotYetStaff)
 
     // A closed inspection takes no staff.
     db->exec(QStringLiteral("update kontrollen set status = 2 where id = %1").arg(other));
+    ui.expectMessage(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert."));
     EXPECT_FALSE(InsertKontrollUser(other, me, false));
 }
 
@@ -437,6 +438,44 @@ TEST_F(ExpertsListTest, FirmEmployeesAreTypedListedAndSaved)
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen where firma is null and firmam is null")), 1);
     EXPECT_TRUE(t.Edit_Firma->text().isEmpty());
     EXPECT_EQ(t.ListBox_FirmaMitarbeiter->count(), 0);
+}
+
+TEST(KontrollFirmaLength, CharactersAreCountedAndAPairIsNeverCut)
+{
+    const QString smile = QString::fromUtf8("😀");
+    const struct {
+        QString text;
+        int count;
+        QString expected;
+    } cases[] = {{QStringLiteral("abc"), 2, QStringLiteral("ab")},
+                 {QStringLiteral("a") + smile + QStringLiteral("b"), 2, QStringLiteral("a") + smile},
+                 {smile + smile, 1, smile},
+                 {QString(254, u'x') + smile, 255, QString(254, u'x') + smile},
+                 {QString(255, u'x') + smile, 255, QString(255, u'x')},
+                 {QString(QChar(0xD83D)) + QStringLiteral("a"), 1, QString(QChar(0xD83D))}};  // a lone half counts as one
+    for (const auto& c : cases)
+        EXPECT_EQ(LeftCharacters(c.text, c.count), c.expected) << c.text.toStdString() << " " << c.count;
+}
+
+TEST_F(ExpertsListTest, FirmNameKeepsTwoHundredFiftyFiveCharactersAndWholeEmoji)
+{
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("raudite = 1"));
+    const int kid = addKontrolle(Code::External, Code::NotEnoughData);
+    showPage();
+    select(kid);
+    const QString smile = QString::fromUtf8("😀");
+    // 255 characters in 256 UTF-16 units: kept whole, and stored whole.
+    const QString full = QString(254, u'x') + smile;
+    tab->Edit_Firma->setText(full);
+    EXPECT_EQ(tab->Edit_Firma->text(), full);
+    staffTab->ToolButton_KontrollenExternSaveClick();
+    EXPECT_EQ(db->scalar(QStringLiteral("select firma from kontrollen where id = %1").arg(kid)).toString(), full);
+    EXPECT_EQ(count(QStringLiteral("select char_length(firma) from kontrollen where id = %1").arg(kid)), 255);
+    // One more character is cut off as a whole.
+    tab->Edit_Firma->setText(QString(255, u'y') + smile);
+    EXPECT_EQ(tab->Edit_Firma->text(), QString(255, u'y'));
+    EXPECT_EQ(KontrollFirmaName(QString(254, u'z') + smile + smile), QString(254, u'z') + smile);
 }
 
 TEST_F(ExpertsListTest, FirmControlsAreOpenOnlyForEditableExternalInspections)

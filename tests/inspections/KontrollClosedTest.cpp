@@ -440,6 +440,49 @@ TEST_F(KontrollClosedTest, InspectionClosedMeanwhileElsewhereIsLeftAsItIs)
     EXPECT_TRUE(db->scalar(QStringLiteral("select fanlage from kontrollen where id = %1").arg(kid)).isNull());
 }
 
+TEST_F(KontrollClosedTest, InspectionPausedOrIncompleteMeanwhileIsNotClosed)
+{
+    const QString stale = QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+    ScriptedInteraction ui;
+    startAs(ui);
+    auto other = db->newConnection();
+    for (int status : {Code::Paused, Code::NotEnoughData}) {
+        SCOPED_TRACE(status);
+        const int kid = addActive(Code::Internal);
+        const int result = closeFromPage(ui, kid, [&](TKontrollClosedForm& f) {
+            other->exec(QStringLiteral("update kontrollen set status = %1 where id = %2").arg(status).arg(kid));
+            f.RichMemo1->setPlainText(QStringLiteral("hier"));
+            ui.expectMessage(stale);
+            f.BitBtn1->click();
+        });
+        EXPECT_EQ(result, TKontrollClosedForm::ResultCancel);
+        EXPECT_EQ(count(QStringLiteral("select status from kontrollen where id = %1").arg(kid)), status);
+        EXPECT_TRUE(db->scalar(QStringLiteral("select plaintext from kontrollen where id = %1").arg(kid)).isNull());
+        EXPECT_TRUE(db->scalar(QStringLiteral("select fanlage from kontrollen where id = %1").arg(kid)).isNull());
+    }
+}
+
+TEST_F(KontrollClosedTest, RemarksOfAnInspectionClosedElsewhereAreNeitherSavedNorCleared)
+{
+    const QString stale = QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+    ScriptedInteraction ui;
+    startAs(ui);
+    auto other = db->newConnection();
+    const int kid = addActive(Code::Internal);
+    db->exec(QStringLiteral("update kontrollen set plaintext = 'alt' where id = %1").arg(kid));
+    closeFromPage(ui, kid, [&](TKontrollClosedForm& f) {
+        other->exec(QStringLiteral("update kontrollen set status = 2, plaintext = 'anderswo' where id = %1").arg(kid));
+        f.RichMemo1->setPlainText(QStringLiteral("hier"));
+        ui.expectMessage(stale);
+        f.ToolButton_SaveAnmerkungClick();
+        ui.expectMessage(stale);
+        f.ToolButton_ClearAnmerkungClick();
+        EXPECT_EQ(f.RichMemo1->plainText(), QStringLiteral("hier")) << "the editor keeps what was not stored";
+        f.BitBtn2->click();
+    });
+    EXPECT_EQ(db->scalar(QStringLiteral("select plaintext from kontrollen where id = %1").arg(kid)).toString(), QStringLiteral("anderswo"));
+}
+
 TEST_F(KontrollClosedTest, DirectPrintOnAPrinterThatIsGoneSaysSoAndKeepsTheClose)
 {
     ScriptedInteraction ui;

@@ -32,6 +32,7 @@ protected:
         ASSERT_TRUE(data);
         AppConfig.LocationId = Site;
         AppConfig.ObservInAudit = 2;
+        CurrentUser.raudite = 1;  // the right the dialog's OK needs
         KontrolleEditID = -1;
         dialog = std::make_unique<TKontrolleForm>();
     }

@@ -332,6 +332,10 @@ TEST_F(MainTabAnlagenTest, RowSearchFiltersByTextAndLocatesThePrefix)
     EXPECT_EQ(shownRows(), (QStringList{"2", "21"}));
     tab->Edit_SearchAnlagenRow->setText(QStringLiteral("'1"));  // a quote is searched for, not syntax
     EXPECT_EQ(shownRows(), QStringList{});
+    tab->Edit_SearchAnlagenRow->setText(QStringLiteral("\\1"));  // so is a backslash
+    EXPECT_EQ(shownRows(), QStringList{});
+    tab->Edit_SearchAnlagenRow->setText(QStringLiteral("?1"));  // the wildcards stay the user's
+    EXPECT_EQ(shownRows(), (QStringList{"11", "21"}));
     tab->Edit_SearchAnlagenRow->setText(QString());
     EXPECT_EQ(shownRows().size(), 5);
     tab->Edit_SearchAnlagenRow->setText(QStringLiteral("1"));

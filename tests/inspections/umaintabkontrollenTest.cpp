@@ -156,7 +156,9 @@ TEST_F(MainTabKontrollenTest, DeleteRechecksTheDatabaseAndClearsReportsPointingT
     ASSERT_TRUE(tab->ToolButton_KontrollenDelete->isEnabled());
 
     // Another workstation adds an order meanwhile: the enabled button does not delete it.
+    const QString stale = QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
     db->exec(QStringLiteral("insert into mandate (locid, kontroll_id) values (%1, %2)").arg(site).arg(kid));
+    ui.expectMessage(stale);
     tab->ToolButton_KontrollenDeleteClick();
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen where id = %1").arg(kid)), 1);
     EXPECT_FALSE(tab->ToolButton_KontrollenDelete->isEnabled());
@@ -174,6 +176,7 @@ TEST_F(MainTabKontrollenTest, DeleteRechecksTheDatabaseAndClearsReportsPointingT
 
     // A closed inspection is never deleted, even when asked directly.
     db->exec(QStringLiteral("update kontrollen set status = 2 where id = %1").arg(keep));
+    ui.expectMessage(stale);
     EXPECT_FALSE(DeleteKontrolleRows(keep));
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen where id = %1").arg(keep)), 1);
 }
