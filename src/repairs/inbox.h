@@ -43,6 +43,8 @@ public:
     static constexpr int ResultCancel = 3;
     static constexpr qint64 MaxPictureBytes = 20 * 1024 * 1024;
     static constexpr int MaxPositionLength = 1024;  // the position column's size
+    static constexpr int MaxPartTextLength = 255;   // partbezeichnung
+    static constexpr int MaxTicketLength = 100;     // ticket
 
     explicit TInBoxForm(QWidget* parent = nullptr);
     ~TInBoxForm() override;
@@ -163,6 +165,14 @@ private:
     void refuse(const QString& message, QWidget* focus);
     bool verify();
     bool reportStillStored();
+    // The user may change the stored report as read: a reviewer, or the author of his own new,
+    // uncancelled report.
+    bool mayChangeReport(int author, int status, int delFlag) const;
+    // Inside RunWrite: the stored report locked and still one the user may change; StaleRecord
+    // when it is gone or was changed so meanwhile.
+    void lockStoredReport() const;
+    // After a refusal of lockStoredReport: the list re-read and the dialog closed.
+    void closeOnStaleReport();
     bool checkPicture(const QString& path, QByteArray* bytes);
     void readMatrix(int installationId);
     QByteArray descriptionRtf() const;

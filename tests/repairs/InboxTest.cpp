@@ -477,6 +477,13 @@ TEST_F(InboxTest, CancellingAsksAndCanBeUndone)
     EXPECT_EQ(ui.messages().back().defaultButton, Answer::No);
     EXPECT_EQ(row(QStringLiteral("select concat_ws('|', del_flag, coalesce(ticket, '')) from inbox where id = %1").arg(id)),
               QStringLiteral("1|"));
+    // The author may not touch his cancelled report any more; a reviewer restores it.
+    result = run(id, [&](TInBoxForm& f) {
+        ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+        f.ToolButton_Storno->click();
+    });
+    EXPECT_EQ(value(QStringLiteral("select del_flag from inbox where id = %1").arg(id)).toInt(), 1);
+    CurrentUser.rrepe = 1;
     result = run(id, [&](TInBoxForm& f) {
         EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("Storniert"));
         ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
@@ -797,6 +804,8 @@ TEST_F(InboxMailTest, SavedCancelledRestoredAndPostponedReportsAreMailedWithThei
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(lastContext(), "storniert");
+    // A cancelled report is no longer its author's to change: a reviewer restores it.
+    CurrentUser.rrepe = 1;
     run(id, [&](TInBoxForm& f) {
         ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
         f.ToolButton_Storno->click();

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         RepairsFixture::SetUp();
+        CurrentUser.rpartse = 1;
         frames = insert("teilegroups", "locid, bezeichnung", "1, 'Rahmen'");
         beams = insert("teilegroups", "locid, bezeichnung", "1, 'Träger'");
         insert("teilegroups", "locid, bezeichnung", "2, 'Fremd'");

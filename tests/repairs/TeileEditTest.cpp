@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         RepairsFixture::SetUp();
+        CurrentUser.rpartse = 1;
         frames = insert("teilegroups", "locid, bezeichnung", "1, 'Rahmen'");
         beams = insert("teilegroups", "locid, bezeichnung", "1, 'Träger'");
         supplier = insert("lieferanten", "locid, name, partner, telefon, mail, adresse",

@@ -194,11 +194,18 @@ TEST_F(uMainTabPartsTest, WithoutTheEditRightEveryButtonIsOffAndADoubleClickDoes
     for (QToolButton* b : {tab->ToolButton_PartAdd, tab->ToolButton_PartEdit, tab->ToolButton_PartDel,
                            tab->ToolButton_LieferantList, tab->ToolButton_PartGroupList})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    ScriptedInteraction ui;  // any dialog would fail the test
-    tab->DBGrid_TeileDblClick();
+    {
+        ScriptedInteraction ui;  // any dialog would fail the test
+        tab->DBGrid_TeileDblClick();
+        EXPECT_TRUE(ui.calls().empty());
+    }
+    // Called directly, the managing windows refuse instead of opening.
+    ScriptedInteraction ui;
+    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
     tab->ToolButton_LieferantListClick();
     tab->ToolButton_PartGroupListClick();
-    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(uMainTabPartsTest, DeleteRechecksTheDatabase)
