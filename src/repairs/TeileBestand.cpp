@@ -140,14 +140,15 @@ void TTeileBestandForm::BitBtn1Click()
 
 void TTeileBestandForm::CheckBestandInput()
 {
+    // The correction writes the stock; the booking amount of an order only hands it back.
+    if (BestandMode == 1 && !RequireRight(&TUser::rpartse))
+        return;
     const bool clear = ComboBox->currentData().toInt() == ClearStock;
     if (!clear && Edit1->text().isEmpty()) {
         platform::interaction().showMessage(rsenteramount);
         Edit1->setFocus();
         return;
     }
-    if (BestandMode == 1 && !RequireRight(&TUser::rpartse))
-        return;
     if (clear && !platform::interaction().confirm(rsreallyclearstock))
         return;
     if (BestandMode == 1) {

@@ -943,6 +943,13 @@ void TInBoxForm::refuse(const QString& message, QWidget* focus)
 
 void TInBoxForm::BitBtn1Click()
 {
+    if (hasStoredReport()
+        && !mayChangeReport(ZQuery_Report.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
+                            ZQuery_Report.fieldByName(QStringLiteral("status")).asInteger(),
+                            ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger())) {
+        ShowNoRightMessage();
+        return;
+    }
     if (Panel_Position->text().isEmpty() && m_binCount == 0) {
         refuse(rsnobins, ListBox_Bins);
         return;
@@ -964,13 +971,6 @@ void TInBoxForm::BitBtn1Click()
         return;
     }
     const bool edited = hasStoredReport();
-    if (edited
-        && !mayChangeReport(ZQuery_Report.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
-                            ZQuery_Report.fieldByName(QStringLiteral("status")).asInteger(),
-                            ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger())) {
-        ShowNoRightMessage();
-        return;
-    }
     if (mayVerify()) {
         verify();
         return;

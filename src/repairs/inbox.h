@@ -139,6 +139,11 @@ public:
     void InsertMandate(int listCode);
     void UpdateReportPicture(const QString& table, int recordId, const QByteArray& picture);
     void DeleteInboxReport();
+    // The stored report's row deleted (inside the caller's transaction).
+    void deleteStoredReport();
+    // Report ids start at 1 again once the whole table is empty (outside any transaction: the
+    // statement commits by itself).
+    void ResetInboxAutoIncrement();
     void SetInboxStatus();
     // Mails the report (mail code 1000) with the sub-state: 0 new, 1 edited, 3 cancelled,
     // 4 cancellation undone, 5 marked for later. The list is filtered to the report meanwhile.
