@@ -712,7 +712,10 @@ TEST_F(InboxVerifyTest, VerifyingTheLastReportStartsTheIdsAgain)
     db->exec(QStringLiteral("delete from inbox where id <> %1").arg(last));
     run(last, [&](TInBoxForm& f) { verifyAs(f, 1, 1, 1); });
     EXPECT_EQ(count(QStringLiteral("inbox")), 0);
-    EXPECT_EQ(storeReport(), 1);
+    // The first id the server gives an empty table: 1 on one server, the node's offset on a cluster.
+    const int next = storeReport();
+    EXPECT_LT(next, last);
+    EXPECT_EQ(next, value(QStringLiteral("select @@auto_increment_offset")).toInt());
 }
 
 TEST_F(InboxVerifyTest, CounterThatCannotBeResetIsOnlyANote)
