@@ -382,6 +382,25 @@ TEST_F(TeileEditTest, StockCorrectionIsRelativeSoAConcurrentBookingIsKept)
     EXPECT_EQ(value(QStringLiteral("select bestand from teile where id = %1").arg(part)).toInt(), 15);
 }
 
+TEST_F(TeileEditTest, AStockCorrectionOfAPartDeletedElsewhereWritesNothing)
+{
+    ScriptedInteraction ui;
+    int correctionResult = -1;
+    expectEdit(ui, [](TTeileEditForm& f) { f.ToolButton_Bestand->click(); });
+    ui.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TTeileBestandForm&>(d);
+        db->exec("delete from teile where id = " + QString::number(part));  // another workstation
+        f.Edit1->setText(QStringLiteral("2"));
+        f.BitBtn1->click();
+        correctionResult = f.result();
+    }, "TeileBestandForm");
+    ui.expectMessage(rsstockpartgone);
+    run(part);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(correctionResult, TTeileBestandForm::ResultCancel);
+    EXPECT_EQ(count("teile"), 0);
+}
+
 TEST_F(TeileEditTest, StockBookedOutBelowZeroTurnsTheLabelRed)
 {
     ScriptedInteraction ui;
