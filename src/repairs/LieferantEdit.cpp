@@ -128,6 +128,8 @@ void TLieferantEditForm::FormShow()
 
 void TLieferantEditForm::BitBtn1Click()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Interaction& ui = platform::interaction();
     if (Edit1->text().trimmed().isEmpty()) {
         ui.showMessage(rsentername);
@@ -150,15 +152,20 @@ void TLieferantEditForm::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    if (LieferantEditID > 0) {
-        if (!UpdateLieferant()) {
-            ui.warning(rssuppliergone);
+    const bool isNew = LieferantEditID <= 0;
+    const bool saved = RunWrite([&] {
+        if (isNew) {
+            InsertLieferant();
             return;
         }
-    } else {
-        InsertLieferant();
-    }
-    done(ResultOk);
+        LockRowOrRefuse(QStringLiteral("lieferanten"), LieferantEditID, rssuppliergone);
+        if (!UpdateLieferant())
+            throw StaleRecord(rssuppliergone);
+    });
+    if (saved)
+        done(ResultOk);
+    else if (isNew)
+        LieferantEditID = -1;
 }
 
 namespace {

@@ -156,7 +156,7 @@ void TLieferantenListForm::Edit_SearchChange()
 
 void TLieferantenListForm::ToolButton_AddClick()
 {
-    if (CurrentUser.rpartse != 1)
+    if (!RequireRight(&TUser::rpartse))
         return;
     LieferantEditID = -1;
     if (platform::interaction().execDialog(LieferantEditDialog()) == TLieferantEditForm::ResultOk)
@@ -165,8 +165,10 @@ void TLieferantenListForm::ToolButton_AddClick()
 
 void TLieferantenListForm::ToolButton_EditClick()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Query& q = ZQuery_Lieferanten;
-    if (CurrentUser.rpartse != 1 || !q.active() || q.isEmpty())
+    if (!q.active() || q.isEmpty())
         return;
     LieferantEditID = q.fieldByName(QStringLiteral("liid")).asInteger();
     if (platform::interaction().execDialog(LieferantEditDialog()) == TLieferantEditForm::ResultOk)
@@ -184,28 +186,33 @@ int TLieferantenListForm::SupplierUseCount(int supplierId)
 
 void TLieferantenListForm::ToolButton_DelClick()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Query& q = ZQuery_Lieferanten;
-    if (CurrentUser.rpartse != 1 || !q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydelete))
+    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydelete))
         return;
     const int supplier = q.fieldByName(QStringLiteral("liid")).asInteger();
     // The button follows the list as read; the database decides.
-    if (const int uses = SupplierUseCount(supplier); uses > 0) {
-        platform::interaction().showMessage(rssupplierinuse.text().arg(uses));
+    const bool deleted = RunWrite([&] {
+        LockRowOrRefuse(QStringLiteral("lieferanten"), supplier);
+        if (const int uses = SupplierUseCount(supplier); uses > 0)
+            throw StaleRecord(rssupplierinuse.text().arg(uses));
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql() << QStringLiteral("delete from lieferanten") << QStringLiteral("where id = :lid");
+        remove.setParam(QStringLiteral("lid"), supplier);
+        remove.execSql();
+    });
+    if (deleted)
+        RefreshLieferanten();
+    else
         RefreshLieferanten(supplier);
-        return;
-    }
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql() << QStringLiteral("delete from lieferanten") << QStringLiteral("where id = :lid");
-    remove.setParam(QStringLiteral("lid"), supplier);
-    remove.execSql();
-    RefreshLieferanten();
 }
 
 void TLieferantenListForm::DBGrid_LieferantenListDblClick()
 {
     if (LieferantenListMode == 1)
         BitBtn1Click();
-    else
+    else if (HasRight(&TUser::rpartse))
         ToolButton_EditClick();
 }
 

@@ -162,10 +162,7 @@ bool TPartGroupListForm::nameExists(const QString& name)
     q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
     q.setParam(QStringLiteral("uInsert"), name);
     q.open();
-    if (q.isEmpty())
-        return false;
-    platform::interaction().showMessage(rsuc_recordalreadyexists);
-    return true;
+    return !q.isEmpty();
 }
 
 void TPartGroupListForm::reread(int currentId)
@@ -176,33 +173,48 @@ void TPartGroupListForm::reread(int currentId)
 
 void TPartGroupListForm::ToolButton_AddGroupClick()
 {
-    const std::optional<QString> name = askName(rsnewpartgroup, QString());
-    if (!name || nameExists(*name))
+    if (!RequireRight(&TUser::rpartse))
         return;
-    platform::Query insert(&DataModul->ZConnection);
-    insert.sql() << QStringLiteral("insert into teilegroups (locid, bezeichnung) values (:locid, :uInsert)");
-    insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    insert.setParam(QStringLiteral("uInsert"), *name);
-    insert.execSql();
-    reread(DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt());
+    const std::optional<QString> name = askName(rsnewpartgroup, QString());
+    if (!name)
+        return;
+    int added = 0;
+    RunWrite([&] {
+        if (nameExists(*name))
+            throw StaleRecord(rsuc_recordalreadyexists);
+        platform::Query insert(&DataModul->ZConnection);
+        insert.sql() << QStringLiteral("insert into teilegroups (locid, bezeichnung) values (:locid, :uInsert)");
+        insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        insert.setParam(QStringLiteral("uInsert"), *name);
+        insert.execSql();
+        added = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    });
+    reread(added);
 }
 
 void TPartGroupListForm::ToolButton_EditGroupClick()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Query& q = ZQuery_PartGroup;
     if (!q.active() || q.isEmpty())
         return;
     const int group = q.fieldByName(QStringLiteral("pgid")).asInteger();
     const QString current = q.fieldByName(QStringLiteral("bezeichnung")).asString();
     const std::optional<QString> name = askName(rseditgroup, current);
-    if (!name || *name == current || nameExists(*name))
+    if (!name || *name == current)
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql() << QStringLiteral("update teilegroups set") << QStringLiteral("bezeichnung = :uInsert")
-                 << QStringLiteral("where id = :pgid");
-    update.setParam(QStringLiteral("uInsert"), *name);
-    update.setParam(QStringLiteral("pgid"), group);
-    update.execSql();
+    RunWrite([&] {
+        LockRowOrRefuse(QStringLiteral("teilegroups"), group);
+        if (nameExists(*name))
+            throw StaleRecord(rsuc_recordalreadyexists);
+        platform::Query update(&DataModul->ZConnection);
+        update.sql() << QStringLiteral("update teilegroups set") << QStringLiteral("bezeichnung = :uInsert")
+                     << QStringLiteral("where id = :pgid");
+        update.setParam(QStringLiteral("uInsert"), *name);
+        update.setParam(QStringLiteral("pgid"), group);
+        update.execSql();
+    });
     reread(group);
 }
 
@@ -219,21 +231,23 @@ int TPartGroupListForm::GroupUseCount(int groupId)
 
 void TPartGroupListForm::ToolButton_DelGroupClick()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Query& q = ZQuery_PartGroup;
     if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsuc_deletethisrecord))
         return;
     const int group = q.fieldByName(QStringLiteral("pgid")).asInteger();
     // The button follows the list as read; the database decides.
-    if (const int uses = GroupUseCount(group); uses > 0) {
-        platform::interaction().showMessage(rsgroupinuse.text().arg(uses));
-        reread(group);
-        return;
-    }
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql() << QStringLiteral("delete from teilegroups") << QStringLiteral("where id = :pgid");
-    remove.setParam(QStringLiteral("pgid"), group);
-    remove.execSql();
-    reread(0);
+    const bool deleted = RunWrite([&] {
+        LockRowOrRefuse(QStringLiteral("teilegroups"), group);
+        if (const int uses = GroupUseCount(group); uses > 0)
+            throw StaleRecord(rsgroupinuse.text().arg(uses));
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql() << QStringLiteral("delete from teilegroups") << QStringLiteral("where id = :pgid");
+        remove.setParam(QStringLiteral("pgid"), group);
+        remove.execSql();
+    });
+    reread(deleted ? 0 : group);
 }
 
 void TPartGroupListForm::done(int result)

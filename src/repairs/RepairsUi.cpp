@@ -5,7 +5,11 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "core/Karvex_MainData.h"
+
 #include "platform/db/DbError.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/Query.h"
 #include "platform/ui/ColorText.h"
 
 #include <QComboBox>
@@ -79,11 +83,19 @@ int SelectedCode(const QComboBox* box)
     return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
 }
 
-QString FilterLiteral(const QString& text)
+bool RequireRightOrExpert(UserRight right)
 {
-    QString doubled = text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doubled + u'\'';
+    return CurrentUser.IsExpert || RequireRight(right);
+}
+
+void LockRowOrRefuse(const QString& table, int id, const QString& message)
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("select id from ") + table + QStringLiteral(" where id = :id for update");
+    q.setParam(QStringLiteral("id"), id);
+    q.open();
+    if (q.isEmpty())
+        throw StaleRecord(message);
 }
 
 void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const QString& text)
@@ -92,7 +104,7 @@ void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const 
         return;
     try {
         data.setFiltered(true);
-        data.setFilter(text.isEmpty() ? QString() : fieldName + QStringLiteral(" LIKE ") + FilterLiteral(u'*' + text + u'*'));
+        data.setFilter(text.isEmpty() ? QString() : fieldName + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
     } catch (const platform::DbError&) {
         // A pattern the filter cannot use is ignored.
     }

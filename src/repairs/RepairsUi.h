@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WriteGuard.h"
+
 #include "platform/ui/DBGrid.h"
 
 #include <QApplication>
@@ -54,12 +56,9 @@ int IndexOfCode(const QComboBox* box, int code);
 // The attached code of the selected entry; 0 when none is selected.
 int SelectedCode(const QComboBox* box);
 
-// A text as a quoted literal of the data set's filter language ('O''Brien').
-QString FilterLiteral(const QString& text);
-
-// A list's search: filtering on, the field matching "*" + text + "*" (an empty text removes the
-// filter, a pattern the filter cannot use is ignored); the row whose field equals the text, if
-// any, becomes current.
+// A list's search: filtering on, the field containing the text as typed (every character, "*",
+// "?" and the backslash too, stands for itself; an empty text removes the filter); the row whose
+// field equals the text, if any, becomes current.
 void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const QString& text);
 
 // Re-reads a list: the row with the key `id` becomes current when there is one, otherwise the
@@ -68,6 +67,20 @@ void RereadKeepingRow(platform::DataSet& data, const QString& keyField, int id);
 
 // The row above a list dialog's grid: its tool buttons, then the search label and edit.
 QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton*> buttons, QLabel* label, QLineEdit* edit);
+
+// At a command's entry: the right, or the qualified-expert state the repairs let through beside
+// it; otherwise the no-right message and false.
+bool RequireRightOrExpert(UserRight right);
+
+// Inside RunWrite: locks the row of the table with the id for the rest of the transaction;
+// StaleRecord with the message (empty: the general one) when the row is gone.
+void LockRowOrRefuse(const QString& table, int id, const QString& message = {});
+
+// The characters of a text as a text column counts them (a pair of surrogates is one).
+inline int CharacterCount(const QString& text)
+{
+    return static_cast<int>(text.toUcs4().size());
+}
 
 // The longest name a name column holds (VARCHAR(255)).
 inline constexpr int MaxNameLength = 255;

@@ -534,26 +534,36 @@ void TReparaturClosedForm::ComboBox_RisikoChange()
         selectByCode(ComboBox_Empty, risk == 1 ? EmptyingNotNeeded : EmptyingNecessary);
 }
 
-// Whether the order is still as the dialog read it; a clear message and the dialog closes when it
-// was deleted or its state changed at another workstation meanwhile.
+// Whether the order, locked inside the caller's transaction, is still as the dialog read it;
+// StaleRecord with a clear message when it was deleted or its state changed at another
+// workstation meanwhile.
 bool TReparaturClosedForm::orderUnchanged()
 {
     platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("select status, repdone, vlist, emptying from mandate where id = :SQLID");
+    q.sql() << QStringLiteral("select status, repdone, vlist, emptying from mandate where id = :SQLID for update");
     q.setParam(QStringLiteral("SQLID"), ReparaturMandateID);
     q.open();
-    const QString problem = q.isEmpty() ? rsordergone.text()
-                            : q.fieldByName(QStringLiteral("status")).asInteger() != m_status
-                                    || q.fieldByName(QStringLiteral("repdone")).asInteger() != m_repdone
-                                    || q.fieldByName(QStringLiteral("vlist")).asInteger() != m_vlist
-                                    || q.fieldByName(QStringLiteral("emptying")).asInteger() != m_emptying
-                                ? rsorderchanged.text()
-                                : QString();
-    if (problem.isEmpty())
-        return true;
-    platform::interaction().showMessage(problem);
-    done(ResultCancel);
-    return false;
+    if (q.isEmpty())
+        throw StaleRecord(rsordergone);
+    if (q.fieldByName(QStringLiteral("status")).asInteger() != m_status
+        || q.fieldByName(QStringLiteral("repdone")).asInteger() != m_repdone
+        || q.fieldByName(QStringLiteral("vlist")).asInteger() != m_vlist
+        || q.fieldByName(QStringLiteral("emptying")).asInteger() != m_emptying)
+        throw StaleRecord(rsorderchanged);
+    return true;
+}
+
+void TReparaturClosedForm::lockEditableOrder() const
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("select status, repdone from mandate where id = :SQLID for update");
+    q.setParam(QStringLiteral("SQLID"), ReparaturMandateID);
+    q.open();
+    if (q.isEmpty())
+        throw StaleRecord(rsordergone);
+    if (MandateReadOnly(true, q.fieldByName(QStringLiteral("status")).asInteger(),
+                        q.fieldByName(QStringLiteral("repdone")).asInteger()))
+        throw StaleRecord(rsorderchanged);
 }
 
 void TReparaturClosedForm::BitBtn1Click()
@@ -562,9 +572,20 @@ void TReparaturClosedForm::BitBtn1Click()
         done(ResultClosed);
         return;
     }
-    if (!orderUnchanged())
+    if (!RequireRightOrExpert(&TUser::rrepe))
         return;
-    SaveMandate();
+    bool stale = true;
+    const bool saved = RunWrite([&] {
+        stale = true;
+        orderUnchanged();
+        stale = false;
+        SaveMandate();
+    });
+    if (!saved) {
+        if (stale)
+            done(ResultCancel);
+        return;
+    }
     if (runAction(SelectedCode(ComboBox_SetStatus)))
         done(ResultSaved);
 }
@@ -978,6 +999,8 @@ void TReparaturClosedForm::DeleteBookedPart(int rplid)
 
 void TReparaturClosedForm::ToolButton_AddPartClick()
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     const bool booked = !ZQuery_PartList.isEmpty();
     TeileListGroupID = booked ? ZQuery_PartList.fieldByName(QStringLiteral("group_id")).asInteger() : intField("group_id");
     TeileListPartID = booked ? ZQuery_PartList.fieldByName(QStringLiteral("part_id")).asInteger() : intField("bauteil_id");
@@ -994,7 +1017,14 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
     BestandPartID = partId;
     if (platform::interaction().execDialog(TeileBestandDialog()) != TTeileBestandForm::ResultOk)
         return;
-    InsertBookedPart(partId, BestandResultAmount);
+    const int amount = BestandResultAmount;
+    RunWrite([&] {
+        lockEditableOrder();
+        LockRowOrRefuse(QStringLiteral("teile"), partId);
+        if (PartAlreadyBooked(partId))
+            throw StaleRecord(rspartbooked);
+        InsertBookedPart(partId, amount);
+    });
     ZQuery_PartList.refresh();
     ZQuery_PartList.locate(QStringLiteral("part_id"), partId);
     ZQuery_PartListAfterScroll();
@@ -1002,6 +1032,8 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
 
 void TReparaturClosedForm::ToolButton_EditPartClick()
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     if (ZQuery_PartList.isEmpty())
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
@@ -1015,13 +1047,22 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
             {platform::MessageKind::Error, {}, rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(),
              platform::MessageButtons::YesNo, platform::Answer::No});
         if (answer == platform::Answer::Yes) {
-            DeleteBookedPart(rplid);
+            RunWrite([&] {
+                lockEditableOrder();
+                LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+                DeleteBookedPart(rplid);
+            });
             ZQuery_PartList.refresh();
             ZQuery_PartListAfterScroll();
         }
         return;
     }
-    UpdateBookedPartAmount(rplid, BestandResultAmount);
+    const int amount = BestandResultAmount;
+    RunWrite([&] {
+        lockEditableOrder();
+        LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+        UpdateBookedPartAmount(rplid, amount);
+    });
     ZQuery_PartList.refresh();
     ZQuery_PartList.locate(QStringLiteral("rplid"), rplid);
     ZQuery_PartListAfterScroll();
@@ -1035,9 +1076,16 @@ void TReparaturClosedForm::DBGrid_RepPartsDblClick()
 
 void TReparaturClosedForm::ToolButton_DelPartClick()
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     if (ZQuery_PartList.isEmpty() || !platform::interaction().confirm(rsdeletepartquestion))
         return;
-    DeleteBookedPart(ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger());
+    const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
+    RunWrite([&] {
+        lockEditableOrder();
+        LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+        DeleteBookedPart(rplid);
+    });
     ZQuery_PartList.refresh();
     ZQuery_PartListAfterScroll();
 }

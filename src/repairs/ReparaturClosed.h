@@ -149,6 +149,8 @@ private:
     QString actionText(int action) const;
     bool mayEditParts() const;
     bool orderUnchanged();
+    // Inside RunWrite: the order locked and still open for changes to its booked parts.
+    void lockEditableOrder() const;
     bool runAction(int action);
     bool unblock();
     bool confirmedByPrivilegedUser();

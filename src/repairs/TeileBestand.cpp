@@ -140,6 +140,9 @@ void TTeileBestandForm::BitBtn1Click()
 
 void TTeileBestandForm::CheckBestandInput()
 {
+    // The correction writes the stock; the booking amount of an order only hands it back.
+    if (BestandMode == 1 && !RequireRight(&TUser::rpartse))
+        return;
     const bool clear = ComboBox->currentData().toInt() == ClearStock;
     if (!clear && Edit1->text().isEmpty()) {
         platform::interaction().showMessage(rsenteramount);
@@ -149,12 +152,16 @@ void TTeileBestandForm::CheckBestandInput()
     if (clear && !platform::interaction().confirm(rsreallyclearstock))
         return;
     if (BestandMode == 1) {
-        if (!UpdateBestand()) {
-            platform::interaction().warning(rsstockpartgone);
+        bool gone = false;
+        const bool booked = RunWrite([&] {
+            gone = !UpdateBestand();
+            if (gone)
+                throw StaleRecord(rsstockpartgone);
+        });
+        if (booked)
+            done(ResultOk);
+        else if (gone)
             done(ResultCancel);
-            return;
-        }
-        done(ResultOk);
         return;
     }
     BestandResultAmount = Edit1->text().toInt();
@@ -163,6 +170,12 @@ void TTeileBestandForm::CheckBestandInput()
 
 bool TTeileBestandForm::UpdateBestand()
 {
+    platform::Query part(&DataModul->ZConnection);
+    part.sql() << QStringLiteral("select id from teile where id = :SQLID for update");
+    part.setParam(QStringLiteral("SQLID"), BestandPartID);
+    part.open();
+    if (part.isEmpty())
+        return false;
     platform::Query update(&DataModul->ZConnection);
     update.sql() << QStringLiteral("update teile set");
     switch (ComboBox->currentData().toInt()) {

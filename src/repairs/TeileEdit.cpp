@@ -357,23 +357,28 @@ void TTeileEditForm::ToolButton_LieferantClick()
 
 void TTeileEditForm::ToolButton_DelLieferantClick()
 {
-    platform::Query update(&DataModul->ZConnection);
-    update.sql() << QStringLiteral("update teile set") << QStringLiteral("lieferant_id = :lieferant_id")
-                 << QStringLiteral("where id = :tid");
-    update.setParam(QStringLiteral("lieferant_id"), -1);
-    update.setParam(QStringLiteral("tid"), TeileEditID);
-    update.execSql();
-    platform::Query part(&DataModul->ZConnection);
-    part.sql() << QStringLiteral("select lieferant_id from teile where id = :tid");
-    part.setParam(QStringLiteral("tid"), TeileEditID);
-    part.open();
-    // A new part has no row yet: its supplier is simply dropped from the dialog.
-    TeileEditLieferantID = part.isEmpty() ? -1 : part.fieldByName(QStringLiteral("lieferant_id")).asInteger();
+    if (!RequireRight(&TUser::rpartse))
+        return;
+    if (TeileEditID <= 0) {
+        // A new part has no row yet: its supplier is simply dropped from the dialog.
+        TeileEditLieferantID = -1;
+    } else {
+        const bool removed = RunWrite([this] {
+            LockRowOrRefuse(QStringLiteral("teile"), TeileEditID, rspartgone);
+            platform::Query update(&DataModul->ZConnection);
+            update.sql() << QStringLiteral("update teile set") << QStringLiteral("lieferant_id = :lieferant_id")
+                         << QStringLiteral("where id = :tid");
+            update.setParam(QStringLiteral("lieferant_id"), -1);
+            update.setParam(QStringLiteral("tid"), TeileEditID);
+            update.execSql();
+        });
+        if (!removed)
+            return;
+        TeileEditLieferantID = -1;
+    }
     Label1->clear();
     Memo2->clear();
     SetSupplierButtons();
-    if (part.isEmpty() && TeileEditID > 0)
-        platform::interaction().warning(rspartgone);
 }
 
 void TTeileEditForm::ToolButton_ImageClick()
@@ -426,6 +431,8 @@ void TTeileEditForm::ToolButton_DelPictureClick()
 
 void TTeileEditForm::ToolButton_BestandClick()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     if (TeileEditID <= 0)
         return;
     BestandPartID = TeileEditID;
@@ -443,6 +450,8 @@ void TTeileEditForm::BitBtn1Click()
 
 void TTeileEditForm::SavePart()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Interaction& ui = platform::interaction();
     if (Edit1->text().trimmed().isEmpty()) {
         ui.showMessage(rsenterpartname);
@@ -466,13 +475,24 @@ void TTeileEditForm::SavePart()
             Edit1->setFocus();
             return;
         }
-    if (TeileEditID <= 0) {
-        InsertPart();
-    } else if (!UpdatePart()) {
-        ui.warning(rspartgone);
-        return;
-    }
-    done(ResultOk);
+    const int group = SelectedCode(ComboBox_PartGroup);
+    const bool isNew = TeileEditID <= 0;
+    const bool saved = RunWrite([&] {
+        // What the part refers to, as it is now.
+        if (!isNew)
+            LockRowOrRefuse(QStringLiteral("teile"), TeileEditID, rspartgone);
+        LockRowOrRefuse(QStringLiteral("teilegroups"), group, rsgroupgone);
+        if (TeileEditLieferantID > 0)
+            LockRowOrRefuse(QStringLiteral("lieferanten"), TeileEditLieferantID, rssuppliergone);
+        if (isNew)
+            InsertPart();
+        else if (!UpdatePart())
+            throw StaleRecord(rspartgone);
+    });
+    if (saved)
+        done(ResultOk);
+    else if (isNew)
+        TeileEditID = -1;
 }
 
 void TTeileEditForm::bindPicture(platform::Query& q) const

@@ -28,6 +28,8 @@
     X(rsrecordexists, "Datensatz bereits vorhanden") \
     X(rsnopicture, "Die Datei ist kein lesbares Bild.") \
     X(rspartgone, "Das Teil wurde inzwischen an einem anderen Arbeitsplatz gelöscht; die Änderungen wurden nicht gespeichert.") \
+    X(rsgroupgone, "Die Gruppe wurde inzwischen an einem anderen Arbeitsplatz gelöscht; die Änderungen wurden nicht gespeichert.") \
+    X(rssuppliergone, "Der Lieferant wurde inzwischen an einem anderen Arbeitsplatz gelöscht; die Änderungen wurden nicht gespeichert.") \
 
 // Internal to each file (not inline): other modules use the same names for other texts.
 #define KARVEX_TEILEEDIT_DECLARE(name, text) \

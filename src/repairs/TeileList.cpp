@@ -7,6 +7,7 @@
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
+#include "platform/db/FilterExpression.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 
@@ -226,7 +227,7 @@ void TTeileListForm::Search_EditChange()
     const QString text = Search_Edit->text();
     try {
         ZQuery.setFiltered(true);
-        ZQuery.setFilter(text.isEmpty() ? QString() : QStringLiteral("bezeichnung LIKE ") + FilterLiteral(u'*' + text + u'*'));
+        ZQuery.setFilter(text.isEmpty() ? QString() : QStringLiteral("bezeichnung LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
     } catch (const platform::DbError&) {
         // A pattern the filter cannot use is ignored.
     }

@@ -909,6 +909,31 @@ bool TInBoxForm::reportStillStored()
     return false;
 }
 
+bool TInBoxForm::mayChangeReport(int author, int status, int delFlag) const
+{
+    return seesVerification() || (author == CurrentUser.Id && status < 0 && delFlag <= 0);
+}
+
+void TInBoxForm::lockStoredReport() const
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("select erstellt_user, status, del_flag from inbox where id = :id for update");
+    q.setParam(QStringLiteral("id"), InboxEditID);
+    q.open();
+    if (q.isEmpty())
+        throw StaleRecord(rsreportgone);
+    if (!mayChangeReport(q.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
+                         q.fieldByName(QStringLiteral("status")).asInteger(),
+                         q.fieldByName(QStringLiteral("del_flag")).asInteger()))
+        throw StaleRecord();
+}
+
+void TInBoxForm::closeOnStaleReport()
+{
+    RefreshInboxKeepPosition();
+    done(ResultCancel);
+}
+
 void TInBoxForm::refuse(const QString& message, QWidget* focus)
 {
     platform::interaction().showMessage(message);
@@ -918,6 +943,13 @@ void TInBoxForm::refuse(const QString& message, QWidget* focus)
 
 void TInBoxForm::BitBtn1Click()
 {
+    if (hasStoredReport()
+        && !mayChangeReport(ZQuery_Report.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
+                            ZQuery_Report.fieldByName(QStringLiteral("status")).asInteger(),
+                            ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger())) {
+        ShowNoRightMessage();
+        return;
+    }
     if (Panel_Position->text().isEmpty() && m_binCount == 0) {
         refuse(rsnobins, ListBox_Bins);
         return;
@@ -930,17 +962,35 @@ void TInBoxForm::BitBtn1Click()
         refuse(rspositiontoolong, ListBox_Bins);
         return;
     }
+    if (CharacterCount(Edit_Bauteil->text().trimmed()) > MaxPartTextLength) {
+        refuse(rsparttexttoolong.text().arg(MaxPartTextLength), Edit_Bauteil);
+        return;
+    }
+    if (CharacterCount(Edit_Ticket->text().trimmed()) > MaxTicketLength) {
+        refuse(rstickettoolong.text().arg(MaxTicketLength), Edit_Ticket);
+        return;
+    }
+    const bool edited = hasStoredReport();
     if (mayVerify()) {
         verify();
         return;
     }
-    if (!reportStillStored())
+    bool stale = false;
+    const bool saved = RunWrite([&] {
+        if (edited) {
+            stale = true;
+            lockStoredReport();
+            stale = false;
+            UpdateInboxReport();
+        } else {
+            InsertInboxReport();
+        }
+    });
+    if (!saved) {
+        if (stale)
+            closeOnStaleReport();
         return;
-    const bool edited = hasStoredReport();
-    if (edited)
-        UpdateInboxReport();
-    else
-        InsertInboxReport();
+    }
     if (documents::MailDue(MailCodes::Inbox))
         SendInboxMail(edited ? 1 : 0);
     done(ResultSaved);
@@ -951,15 +1001,26 @@ void TInBoxForm::ToolButton_StornoClick()
     if (!hasStoredReport())
         return;
     const bool cancelled = ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger() == 1;
+    if (!mayChangeReport(ZQuery_Report.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
+                         ZQuery_Report.fieldByName(QStringLiteral("status")).asInteger(),
+                         ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger())) {
+        ShowNoRightMessage();
+        return;
+    }
     if (!platform::interaction().confirm(cancelled ? rsundostorno : rsreallystorno))
         return;
-    if (!reportStillStored())
+    const bool written = RunWrite([&] {
+        lockStoredReport();
+        platform::Query q(&DataModul->ZConnection);
+        q.sql() << QStringLiteral("update inbox set del_flag = :flag where id = :id");
+        q.setParam(QStringLiteral("flag"), cancelled ? 0 : 1);
+        q.setParam(QStringLiteral("id"), InboxEditID);
+        q.execSql();
+    });
+    if (!written) {
+        closeOnStaleReport();
         return;
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update inbox set del_flag = :flag where id = :id");
-    q.setParam(QStringLiteral("flag"), cancelled ? 0 : 1);
-    q.setParam(QStringLiteral("id"), InboxEditID);
-    q.execSql();
+    }
     if (documents::MailDue(MailCodes::Inbox))
         SendInboxMail(cancelled ? 4 : 3);
     RefreshInboxKeepPosition();

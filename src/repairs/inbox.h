@@ -43,6 +43,8 @@ public:
     static constexpr int ResultCancel = 3;
     static constexpr qint64 MaxPictureBytes = 20 * 1024 * 1024;
     static constexpr int MaxPositionLength = 1024;  // the position column's size
+    static constexpr int MaxPartTextLength = 255;   // partbezeichnung
+    static constexpr int MaxTicketLength = 100;     // ticket
 
     explicit TInBoxForm(QWidget* parent = nullptr);
     ~TInBoxForm() override;
@@ -137,6 +139,11 @@ public:
     void InsertMandate(int listCode);
     void UpdateReportPicture(const QString& table, int recordId, const QByteArray& picture);
     void DeleteInboxReport();
+    // The stored report's row deleted (inside the caller's transaction).
+    void deleteStoredReport();
+    // Report ids start at 1 again once the whole table is empty (outside any transaction: the
+    // statement commits by itself).
+    void ResetInboxAutoIncrement();
     void SetInboxStatus();
     // Mails the report (mail code 1000) with the sub-state: 0 new, 1 edited, 3 cancelled,
     // 4 cancellation undone, 5 marked for later. The list is filtered to the report meanwhile.
@@ -163,6 +170,14 @@ private:
     void refuse(const QString& message, QWidget* focus);
     bool verify();
     bool reportStillStored();
+    // The user may change the stored report as read: a reviewer, or the author of his own new,
+    // uncancelled report.
+    bool mayChangeReport(int author, int status, int delFlag) const;
+    // Inside RunWrite: the stored report locked and still one the user may change; StaleRecord
+    // when it is gone or was changed so meanwhile.
+    void lockStoredReport() const;
+    // After a refusal of lockStoredReport: the list re-read and the dialog closed.
+    void closeOnStaleReport();
     bool checkPicture(const QString& path, QByteArray* bytes);
     void readMatrix(int installationId);
     QByteArray descriptionRtf() const;

@@ -58,6 +58,8 @@
     X(rspicturetoolarge, "Das Bild ist größer als 20 MB, es wurde kein Bild übernommen") \
     X(rsreportgone, "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert") \
     X(rspositiontoolong, "Die Position ist zu lang, bitte die Fächer auf mehrere Gruppen verteilen") \
+    X(rsparttexttoolong, "Der Bauteiltext darf höchstens %1 Zeichen lang sein.") \
+    X(rstickettoolong, "Das Ticket darf höchstens %1 Zeichen lang sein.") \
     X(rscounternotreset, "Der Zähler der Meldungen konnte nicht zurückgesetzt werden") \
 
 #define KARVEX_INBOX_DECLARE(name, text) \

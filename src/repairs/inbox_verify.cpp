@@ -45,16 +45,33 @@ bool TInBoxForm::verify()
         refuse(rschooseempty, ComboBox_Empty);
         return false;
     }
-    if (!reportStillStored())
+    // The report as it is now, locked: of two workstations verifying it at once, the second finds
+    // it gone.
+    bool stale = false;
+    auto lockReport = [&] {
+        if (!hasStoredReport())
+            return;
+        stale = true;
+        lockStoredReport();
+        stale = false;
+    };
+    auto refused = [&] {
+        if (stale)
+            closeOnStaleReport();
         return false;
+    };
 
     if (toOrder) {
-        if (MandateExists()) {
-            platform::interaction().error(rsorderexists);
-            return false;
-        }
         const int listCode = ComboBox_Validet->currentData().toInt();
-        InsertMandate(listCode);
+        const bool made = RunWrite([&] {
+            lockReport();
+            if (MandateExists())
+                throw StaleRecord(rsorderexists);
+            InsertMandate(listCode);
+            deleteStoredReport();
+        });
+        if (!made)
+            return refused();
         const int emptying = SelectedCode(ComboBox_Empty);
         if (listCode == RepairCodes::ListRepair
             && (emptying == RepairCodes::EmptyingNecessary || emptying == RepairCodes::EmptyingDone)) {
@@ -64,19 +81,30 @@ bool TInBoxForm::verify()
                 AddStatusListEntry(list, InboxOrderID);
         }
         // A report's id counter is reset only once the order stands; its failure is only a note.
-        DeleteInboxReport();
+        ResetInboxAutoIncrement();
     } else if (choice == MarkForLater) {
-        if (hasStoredReport()) {
-            UpdateInboxReport();
-            SetInboxStatus();
-        } else {
-            InsertInboxReport();
-        }
+        const bool saved = RunWrite([&] {
+            lockReport();
+            if (hasStoredReport()) {
+                UpdateInboxReport();
+                SetInboxStatus();
+            } else {
+                InsertInboxReport();
+            }
+        });
+        if (!saved)
+            return refused();
         if (documents::MailDue(MailCodes::Inbox))
             SendInboxMail(5);
     } else if (choice == DeleteRecord) {
-        if (platform::interaction().confirm(rsreallydelete))
-            DeleteInboxReport();
+        if (platform::interaction().confirm(rsreallydelete)) {
+            if (!RunWrite([&] {
+                    lockReport();
+                    deleteStoredReport();
+                }))
+                return refused();
+            ResetInboxAutoIncrement();
+        }
     }
     done(ResultSaved);
     return true;
@@ -161,15 +189,18 @@ void TInBoxForm::UpdateReportPicture(const QString& table, int recordId, const Q
     q.execSql();
 }
 
-void TInBoxForm::DeleteInboxReport()
+void TInBoxForm::deleteStoredReport()
 {
-    if (InboxEditID > 0) {
-        platform::Query q(&DataModul->ZConnection);
-        q.sql() << QStringLiteral("delete from inbox where id = :id");
-        q.setParam(QStringLiteral("id"), InboxEditID);
-        q.execSql();
-    }
-    // ResetInboxAutoIncrement: report ids start at 1 again once the whole table is empty.
+    if (InboxEditID <= 0)
+        return;
+    platform::Query q(&DataModul->ZConnection);
+    q.sql() << QStringLiteral("delete from inbox where id = :id");
+    q.setParam(QStringLiteral("id"), InboxEditID);
+    q.execSql();
+}
+
+void TInBoxForm::ResetInboxAutoIncrement()
+{
     if (DataModul->ZConnection.scalar(QStringLiteral("select count(*) from inbox")).toInt() != 0)
         return;
     try {
@@ -177,6 +208,12 @@ void TInBoxForm::DeleteInboxReport()
     } catch (const platform::DbError& e) {
         platform::interaction().information(rscounternotreset.text() + QStringLiteral("\n\r") + e.message());
     }
+}
+
+void TInBoxForm::DeleteInboxReport()
+{
+    deleteStoredReport();
+    ResetInboxAutoIncrement();
 }
 
 void TInBoxForm::SetInboxStatus()

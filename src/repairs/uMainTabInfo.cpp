@@ -92,9 +92,11 @@ bool SetStatusListEntryDone(platform::Connection& connection, int listId, int en
     return entry.rowsAffected() == 1;
 }
 
-bool MarkStatusListReported(platform::Connection& connection, int listId)
+namespace {
+
+// The list reported inside the caller's transaction.
+bool markReportedIn(platform::Connection& connection, int listId)
 {
-    platform::Transaction transaction(connection);
     Query entries(&connection);
     entries.sql() << QStringLiteral("update statuslistentry set status = 1 where statuslist_id = :slid");
     entries.setParam(QStringLiteral("slid"), listId);
@@ -105,8 +107,18 @@ bool MarkStatusListReported(platform::Connection& connection, int listId)
     list.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
     list.setParam(QStringLiteral("slid"), listId);
     list.execSql();
-    const bool reported = list.rowsAffected() == 1;
-    transaction.commit();
+    return list.rowsAffected() == 1;
+}
+
+}  // namespace
+
+bool MarkStatusListReported(platform::Connection& connection, int listId)
+{
+    bool reported = false;
+    platform::runTransaction(connection, [&] {
+        reported = markReportedIn(connection, listId);
+        return true;
+    });
     return reported;
 }
 
@@ -340,6 +352,8 @@ void uMainTabInfo::DBGrid_InboxEmptyingDblClick()
 
 void uMainTabInfo::ConfirmEmptying()
 {
+    if (!RequireRight(&TUser::remptyd))
+        return;
     Query& q = emptyingOrders();
     if (!hasRow(q))
         return;
@@ -357,22 +371,17 @@ void uMainTabInfo::ConfirmEmptying()
     // that a list created here is visible to the other workstations at once.
     platform::Connection& connection = DataModul->ZConnection;
     const int listId = GetOpenStatusList(RepairCodes::ListTypeClearingDone);
-    bool confirmed = false;
-    {
-        // The entry moves only while it is still open: of two workstations confirming the same
-        // clearing, the second finds it done and changes nothing.
-        platform::Transaction transaction(connection);
-        if (SetStatusListEntryDone(connection, slid, sleid)
-            && SetEmptyingOrderStatus(RepairCodes::OrderClearingDone, RepairCodes::EmptyingDone)) {
-            AddStatusListEntry(listId, mid);
-            transaction.commit();
-            confirmed = true;
-        }
-    }
+    // The entry moves only while it is still open: of two workstations confirming the same
+    // clearing, the second finds it done and changes nothing.
+    const bool confirmed = RunWrite(connection, [&] {
+        if (!SetStatusListEntryDone(connection, slid, sleid)
+            || !SetEmptyingOrderStatus(RepairCodes::OrderClearingDone, RepairCodes::EmptyingDone, mid))
+            throw StaleRecord(rsemptyingchangedelsewhere);
+        AddStatusListEntry(listId, mid);
+    });
     if (!confirmed) {
         RefreshEmptyingOrders();
         RefreshStatusListNotice();
-        platform::interaction().information(rsemptyingchangedelsewhere);
         return;
     }
     EmptyingListID = listId;
@@ -384,7 +393,7 @@ void uMainTabInfo::ConfirmEmptying()
     RefreshStatusListNotice();
 }
 
-bool uMainTabInfo::SetEmptyingOrderStatus(int status, int emptying)
+bool uMainTabInfo::SetEmptyingOrderStatus(int status, int emptying, int orderId)
 {
     Query order(&DataModul->ZConnection);
     order.sql() << QStringLiteral("update mandate set status = :status, emptying = :emptying,")
@@ -394,7 +403,7 @@ bool uMainTabInfo::SetEmptyingOrderStatus(int status, int emptying)
     order.setParam(QStringLiteral("emptying"), emptying);
     order.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
     order.setParam(QStringLiteral("userid"), CurrentUser.Id);
-    order.setParam(QStringLiteral("mid"), emptyingOrders().fieldByName(QStringLiteral("mandat_id")).asInteger());
+    order.setParam(QStringLiteral("mid"), orderId);
     order.execSql();
     return order.rowsAffected() == 1;
 }
@@ -404,7 +413,9 @@ void uMainTabInfo::CloseEmptyingList(int listId)
     if (EmptyingConfirmCount < 1 || EmptyingListID < 1)
         return;
     // A list reported on another workstation meanwhile was mailed there; it is not mailed again.
-    const bool reportedHere = MarkStatusListReported(DataModul->ZConnection, listId);
+    bool reportedHere = false;
+    if (!RunWrite([&] { reportedHere = markReportedIn(DataModul->ZConnection, listId); }))
+        return;
     EmptyingConfirmCount = 0;
     EmptyingListID = 0;
     ToolButton_InboxEmptyListDone->setEnabled(false);
@@ -434,6 +445,8 @@ void uMainTabInfo::MailEmptyingList(int listId)
 
 void uMainTabInfo::ToolButton_InboxEmptyListDoneClick()
 {
+    if (!RequireRight(&TUser::remptyd))
+        return;
     CloseEmptyingList(EmptyingListID);
 }
 

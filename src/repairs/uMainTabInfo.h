@@ -57,7 +57,7 @@ public:
     // The selected clearing row's order gets the status and clearing, now and by the current user,
     // while it still waits for that clearing (clearing needed, status below "blocked"); false when
     // it was changed meanwhile.
-    bool SetEmptyingOrderStatus(int status, int emptying);
+    bool SetEmptyingOrderStatus(int status, int emptying, int orderId);
     void CloseEmptyingList(int listId);
     void MailEmptyingList(int listId);
 

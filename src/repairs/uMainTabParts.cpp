@@ -331,7 +331,7 @@ void uMainTabParts::CheckBox_TeileSortOptionChange()
 
 void uMainTabParts::ToolButton_PartAddClick()
 {
-    if (CurrentUser.rpartse != 1)
+    if (!RequireRight(&TUser::rpartse))
         return;
     TeileEditID = -1;
     if (platform::interaction().execDialog(TeileEditDialog()) == TTeileEditForm::ResultOk) {
@@ -343,8 +343,10 @@ void uMainTabParts::ToolButton_PartAddClick()
 
 void uMainTabParts::ToolButton_PartEditClick()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Query& q = parts();
-    if (CurrentUser.rpartse != 1 || !q.active() || q.isEmpty())
+    if (!q.active() || q.isEmpty())
         return;
     TeileEditID = q.fieldByName(QStringLiteral("tid")).asInteger();
     platform::interaction().execDialog(TeileEditDialog());
@@ -353,32 +355,34 @@ void uMainTabParts::ToolButton_PartEditClick()
 
 void uMainTabParts::DBGrid_TeileDblClick()
 {
-    if (parts().active() && !parts().isEmpty())
+    if (parts().active() && !parts().isEmpty() && HasRight(&TUser::rpartse))
         ToolButton_PartEditClick();
 }
 
 void uMainTabParts::DeletePart()
 {
+    if (!RequireRight(&TUser::rpartse))
+        return;
     platform::Query& q = parts();
-    if (CurrentUser.rpartse != 1 || !q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord))
+    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord))
         return;
     const int part = q.fieldByName(QStringLiteral("tid")).asInteger();
     // The button follows the list as read; the database decides.
-    if (const int uses = PartUseCount(part); uses > 0) {
-        platform::interaction().showMessage(rspartinuse.text().arg(uses));
-        RefreshParts();
-        return;
-    }
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql() << QStringLiteral("delete from teile") << QStringLiteral("where id = :tid");
-    remove.setParam(QStringLiteral("tid"), part);
-    remove.execSql();
+    RunWrite([part] {
+        LockRowOrRefuse(QStringLiteral("teile"), part);
+        if (const int uses = PartUseCount(part); uses > 0)
+            throw StaleRecord(rspartinuse.text().arg(uses));
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql() << QStringLiteral("delete from teile") << QStringLiteral("where id = :tid");
+        remove.setParam(QStringLiteral("tid"), part);
+        remove.execSql();
+    });
     RefreshParts();
 }
 
 void uMainTabParts::ToolButton_LieferantListClick()
 {
-    if (CurrentUser.rpartse != 1)
+    if (!RequireRight(&TUser::rpartse))
         return;
     LieferantenListMode = 0;
     platform::interaction().execDialog(LieferantenListDialog());
@@ -387,7 +391,7 @@ void uMainTabParts::ToolButton_LieferantListClick()
 
 void uMainTabParts::ToolButton_PartGroupListClick()
 {
-    if (CurrentUser.rpartse != 1)
+    if (!RequireRight(&TUser::rpartse))
         return;
     platform::interaction().execDialog(PartGroupListDialog());
     RefreshParts();

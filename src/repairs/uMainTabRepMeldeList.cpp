@@ -11,9 +11,11 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Session.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
@@ -232,10 +234,12 @@ int ClosedOrderEmptying(int orderStatus, int clearing, int current)
     return current;
 }
 
-StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
-                                StatusListProgress* progress)
+namespace {
+
+// The close inside the caller's transaction.
+StatusListClose closeStatusListIn(platform::Connection& connection, int locationId, int userId, int slid,
+                                  StatusListProgress* progress)
 {
-    Transaction transaction(connection);
     // The lock holds off a close of the same list elsewhere until this one is committed; that one
     // then finds the list reported.
     Query list(&connection);
@@ -269,8 +273,20 @@ StatusListClose CloseStatusList(platform::Connection& connection, int locationId
     default:
         return StatusListClose::Unchanged;
     }
-    transaction.commit();
     return StatusListClose::Closed;
+}
+
+}  // namespace
+
+StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
+                                StatusListProgress* progress)
+{
+    StatusListClose result = StatusListClose::Unchanged;
+    platform::runTransaction(connection, [&] {
+        result = closeStatusListIn(connection, locationId, userId, slid, progress);
+        return result == StatusListClose::Closed;
+    });
+    return result;
 }
 
 std::optional<int> SearchRepListID(const QString& text)
@@ -690,7 +706,7 @@ void uMainTabRepMeldeList::RepList_Search_EditChange()
         try {
             OpenStatusLists();
             entries().setFiltered(false);
-            q.setFilter(QStringLiteral("slid LIKE ") + FilterLiteral(u'*' + search + u'*'));
+            q.setFilter(QStringLiteral("slid LIKE ") + platform::filterContains(search, platform::SearchText::Literal));
             q.setFiltered(true);
         } catch (const platform::FilterError&) {
         }
@@ -719,60 +735,80 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleOffClick()
 void uMainTabRepMeldeList::DeleteStatusListItem(int mode)
 {
     platform::Connection& c = DataModul->ZConnection;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (mode == 0) {
-        Query& e = entries();
-        if (!e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("mstatus")).asInteger() != 0)
-            return;
-        const int slid = e.fieldByName(QStringLiteral("statuslist_id")).asInteger();
-        Transaction transaction(c);
-        // The order as it is now: one whose clearing list was reported meanwhile stays on it.
-        Query reset(&c);
-        reset.sql() << QStringLiteral("update mandate set") << QStringLiteral("status = -1, emptying = 1,")
-                    << QStringLiteral("laststatus_date = :now, laststatus_user = :userid")
-                    << QStringLiteral("where id = :mid and status = 0");
-        reset.setParam(QStringLiteral("now"), now);
-        reset.setParam(QStringLiteral("userid"), CurrentUser.Id);
-        reset.setParam(QStringLiteral("mid"), e.fieldByName(QStringLiteral("mandat_id")).asInteger());
-        reset.execSql();
-        if (reset.rowsAffected() == 0)
-            return;
-        Query entry(&c);
-        entry.sql() << QStringLiteral("delete from statuslistentry") << QStringLiteral("where id = :sleid");
-        entry.setParam(QStringLiteral("sleid"), e.fieldByName(QStringLiteral("sleid")).asInteger());
-        entry.execSql();
-        Query touch(&c);
-        touch.sql() << QStringLiteral("update statuslisten set") << QStringLiteral("update_date = :now, update_user = :userid")
-                    << QStringLiteral("where id = :slid");
-        touch.setParam(QStringLiteral("now"), now);
-        touch.setParam(QStringLiteral("userid"), CurrentUser.Id);
-        touch.setParam(QStringLiteral("slid"), slid);
-        touch.execSql();
-        transaction.commit();
-        return;
-    }
     const int slid = selectedListId();
     if (slid <= 0)
         return;
+    // The list as it is now: only an open list of the site loses entries or is deleted.
     Query list(&c);
-    list.sql() << QStringLiteral("delete from statuslisten")
-               << QStringLiteral("where id = :slid and not exists (select 1 from statuslistentry sle where sle.statuslist_id = :slid)");
+    list.sql() << QStringLiteral("select id from statuslisten") << QStringLiteral("where id = :slid and locid = :locid and status = 0")
+               << QStringLiteral("for update");
     list.setParam(QStringLiteral("slid"), slid);
-    list.execSql();
+    list.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    list.open();
+    if (list.isEmpty())
+        throw StaleRecord(rslistchangedelsewhere);
+    if (mode != 0) {
+        Query remove(&c);
+        remove.sql() << QStringLiteral("delete from statuslisten")
+                     << QStringLiteral("where id = :slid and not exists (select 1 from statuslistentry sle where sle.statuslist_id = :slid)");
+        remove.setParam(QStringLiteral("slid"), slid);
+        remove.execSql();
+        return;
+    }
+    Query& e = entries();
+    if (!e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid
+        || e.fieldByName(QStringLiteral("mstatus")).asInteger() != RepairCodes::OrderClearingOrdered)
+        return;
+    const int sleid = e.fieldByName(QStringLiteral("sleid")).asInteger();
+    // The entry still on this list, and its order still waiting for the clearing order alone.
+    Query entry(&c);
+    entry.sql() << QStringLiteral("select sle.id, sle.mandat_id, m.status from statuslistentry sle")
+                << QStringLiteral("left join mandate m on (m.id = sle.mandat_id)")
+                << QStringLiteral("where sle.id = :sleid and sle.statuslist_id = :slid") << QStringLiteral("for update");
+    entry.setParam(QStringLiteral("sleid"), sleid);
+    entry.setParam(QStringLiteral("slid"), slid);
+    entry.open();
+    if (entry.isEmpty() || entry.fieldByName(QStringLiteral("status")).isNull()
+        || entry.fieldByName(QStringLiteral("status")).asInteger() != RepairCodes::OrderClearingOrdered)
+        throw StaleRecord(rslistchangedelsewhere);
+    const QDateTime now = QDateTime::currentDateTime();
+    Query reset(&c);
+    reset.sql() << QStringLiteral("update mandate set") << QStringLiteral("status = -1, emptying = 1,")
+                << QStringLiteral("laststatus_date = :now, laststatus_user = :userid") << QStringLiteral("where id = :mid");
+    reset.setParam(QStringLiteral("now"), now);
+    reset.setParam(QStringLiteral("userid"), CurrentUser.Id);
+    reset.setParam(QStringLiteral("mid"), entry.fieldByName(QStringLiteral("mandat_id")).asInteger());
+    reset.execSql();
+    Query remove(&c);
+    remove.sql() << QStringLiteral("delete from statuslistentry") << QStringLiteral("where id = :sleid");
+    remove.setParam(QStringLiteral("sleid"), sleid);
+    remove.execSql();
+    Query touch(&c);
+    touch.sql() << QStringLiteral("update statuslisten set") << QStringLiteral("update_date = :now, update_user = :userid")
+                << QStringLiteral("where id = :slid");
+    touch.setParam(QStringLiteral("now"), now);
+    touch.setParam(QStringLiteral("userid"), CurrentUser.Id);
+    touch.setParam(QStringLiteral("slid"), slid);
+    touch.execSql();
 }
 
 void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     const int slid = selectedListId();
     if (slid <= 0 || !platform::interaction().confirm(rsreallydeleterecord))
         return;
-    DeleteStatusListItem(0);
-    Query left(&DataModul->ZConnection);
-    left.sql() << QStringLiteral("select count(*) as n from statuslistentry where statuslist_id = :slid");
-    left.setParam(QStringLiteral("slid"), slid);
-    left.open();
-    if (left.fieldByName(QStringLiteral("n")).asInteger() == 0)
-        DeleteStatusListItem(1);
+    // Entry and empty list go in one transaction.
+    RunWrite([&] {
+        DeleteStatusListItem(0);
+        Query left(&DataModul->ZConnection);
+        left.sql() << QStringLiteral("select count(*) as n from statuslistentry where statuslist_id = :slid");
+        left.setParam(QStringLiteral("slid"), slid);
+        left.open();
+        if (left.fieldByName(QStringLiteral("n")).asInteger() == 0)
+            DeleteStatusListItem(1);
+    });
     refreshLists(slid);
     if (DataModul->ZQuery_Mandate.active())
         DataModul->ZQuery_Mandate.refresh();
@@ -843,6 +879,8 @@ void uMainTabRepMeldeList::withListAlone(int slid, const std::function<void(cons
 
 void uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick()
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     const int slid = selectedListId();
     if (slid <= 0)
         return;
@@ -852,18 +890,23 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick()
 
 void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     if (lists().active() && lists().locate(QStringLiteral("slid"), slid)
         && lists().fieldByName(QStringLiteral("status")).asInteger() == 1)
         return;
     auto* form = static_cast<TKarvex_MainForm*>(parent());
-    StatusListClose result;
+    StatusListClose result = StatusListClose::Unchanged;
+    bool committed = false;
     {
         const WaitCursor busy;
         PanelProgress progress(*form, GroupBox_ListProgessLabel);
-        result = CloseStatusList(DataModul->ZConnection, AppConfig.LocationId, CurrentUser.Id, slid, &progress);
+        committed = RunWrite([&] {
+            result = closeStatusListIn(DataModul->ZConnection, AppConfig.LocationId, CurrentUser.Id, slid, &progress);
+        });
     }
     refreshLists(slid);
-    if (result != StatusListClose::Closed)
+    if (!committed || result != StatusListClose::Closed)
         return;
     if (documents::MailDue(MailCodes::StatusReport))
         MailStatusList(slid);

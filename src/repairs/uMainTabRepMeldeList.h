@@ -41,8 +41,9 @@ enum class StatusListClose {
 // "waiting for clearing", type 1 marks its entries done, type 4 releases its orders, marks its
 // entries done and lowers each part's stock by the amount booked on the list's orders (relative to
 // the stock at that moment, so a correction made meanwhile stays). The list row is locked first,
-// so a list reported meanwhile is never closed twice. A failing statement, a lost connection
-// included, leaves the list and everything on it as it was.
+// so a list reported meanwhile is never closed twice. A deadlock or cluster conflict re-runs the
+// whole close once from its start; a failing statement, a lost connection included, leaves the
+// list and everything on it as it was.
 StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
                                 StatusListProgress* progress = nullptr);
 
@@ -107,8 +108,10 @@ public:
     void ToolButton_RepMessageListDetailsVisibleClick();
     void ToolButton_RepMessageListDetailsVisibleOffClick();
 
-    // Mode 0 takes the selected entry off its list when its order waits for the clearing order
-    // alone (status 0); mode 1 deletes the selected list when it holds no entry.
+    // Inside the caller's transaction. Mode 0 takes the selected entry off its list when its order
+    // waits for the clearing order alone (status 0); mode 1 deletes the selected list when it
+    // holds no entry. Both re-read the list, the entry and the order under their locks and throw
+    // StaleRecord when the list is no longer open, the entry no longer on it or the order moved on.
     void DeleteStatusListItem(int mode);
     void ToolButton_RepMessageListDelClick();
     void ToolButton_RepMessageListPrintClick();

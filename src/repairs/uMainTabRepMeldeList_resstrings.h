@@ -39,6 +39,7 @@
     X(rsnoticereport, "Benachrichtigungs Bericht") \
     X(rsnoticereports, "Benachrichtigungs Berichte") \
     X(rsnotclosed, "nicht abgeschlossen") \
+    X(rslistchangedelsewhere, "Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.") \
 
 #define KARVEX_UMAINTABREPMELDELIST_DECLARE(name, text) \
     constexpr platform::ResourceString name{"umaintabrepmeldelist", #name, text};

@@ -800,9 +800,29 @@ void uMainTabReparatur::ToolButton_RepEditClick()
 
 void uMainTabReparatur::ToolButton_RepDelClick()
 {
+    if (!RequireRightOrExpert(&TUser::rrepe))
+        return;
     platform::Query& q = mandates();
     if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord))
         return;
-    DeleteMandate(q.fieldByName(QStringLiteral("mid")).asInteger());
+    const int order = q.fieldByName(QStringLiteral("mid")).asInteger();
+    RunWrite([order] {
+        // The order as it is now: not on any list, not beyond the clearing, not booked, its
+        // inspection not closed.
+        platform::Query now(&DataModul->ZConnection);
+        now.sql() << QStringLiteral("select m.status, m.repdone, k.status as kstatus,")
+                  << QStringLiteral("(select count(*) from statuslistentry c where c.mandat_id = m.id) as entries")
+                  << QStringLiteral("from mandate m left join kontrollen k on k.id = m.kontroll_id")
+                  << QStringLiteral("where m.id = :mid and m.locid = :locid for update");
+        now.setParam(QStringLiteral("mid"), order);
+        now.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        now.open();
+        if (now.isEmpty() || now.fieldByName(QStringLiteral("status")).asInteger() > RepairCodes::OrderClearingDone
+            || now.fieldByName(QStringLiteral("repdone")).asInteger() == 1
+            || now.fieldByName(QStringLiteral("kstatus")).asInteger() == 2
+            || now.fieldByName(QStringLiteral("entries")).asInteger() > 0)
+            throw StaleRecord(rsordernotdeletable);
+        DeleteMandate(order);
+    });
     RefreshMandates();
 }

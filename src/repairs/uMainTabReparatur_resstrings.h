@@ -45,6 +45,7 @@
     X(rshintdetailson, "Details einblenden") \
     X(rshintdetailsoff, "Details ausblenden") \
     X(rshintrefresh, "aktualisieren") \
+    X(rsordernotdeletable, "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz bearbeitet und kann nicht mehr gelöscht werden; es wurde nichts gelöscht.") \
 
 #define KARVEX_UMAINTABREPARATUR_DECLARE(name, text) \
     constexpr platform::ResourceString name{"umaintabreparatur", #name, text};

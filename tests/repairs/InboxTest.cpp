@@ -477,6 +477,13 @@ TEST_F(InboxTest, CancellingAsksAndCanBeUndone)
     EXPECT_EQ(ui.messages().back().defaultButton, Answer::No);
     EXPECT_EQ(row(QStringLiteral("select concat_ws('|', del_flag, coalesce(ticket, '')) from inbox where id = %1").arg(id)),
               QStringLiteral("1|"));
+    // The author may not touch his cancelled report any more; a reviewer restores it.
+    result = run(id, [&](TInBoxForm& f) {
+        ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+        f.ToolButton_Storno->click();
+    });
+    EXPECT_EQ(value(QStringLiteral("select del_flag from inbox where id = %1").arg(id)).toInt(), 1);
+    CurrentUser.rrepe = 1;
     result = run(id, [&](TInBoxForm& f) {
         EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("Storniert"));
         ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
@@ -705,7 +712,10 @@ TEST_F(InboxVerifyTest, VerifyingTheLastReportStartsTheIdsAgain)
     db->exec(QStringLiteral("delete from inbox where id <> %1").arg(last));
     run(last, [&](TInBoxForm& f) { verifyAs(f, 1, 1, 1); });
     EXPECT_EQ(count(QStringLiteral("inbox")), 0);
-    EXPECT_EQ(storeReport(), 1);
+    // The first id the server gives an empty table: 1 on one server, the node's offset on a cluster.
+    const int next = storeReport();
+    EXPECT_LT(next, last);
+    EXPECT_EQ(next, value(QStringLiteral("select @@auto_increment_offset")).toInt());
 }
 
 TEST_F(InboxVerifyTest, CounterThatCannotBeResetIsOnlyANote)
@@ -745,6 +755,51 @@ TEST_F(InboxTest, BrokenDescriptionAndHugePositionAreRefusedCleanly)
         EXPECT_TRUE(f.isVisible());
     });
     EXPECT_EQ(value(QStringLiteral("select position from inbox where id = %1").arg(id)).toString(), QStringLiteral("B10 B12"));
+}
+
+// The part text and the ticket hold as many characters as their columns, an emoji counting one.
+TEST_F(InboxTest, PartTextAndTicketAreLimitedToTheirColumnsInCharacters)
+{
+    struct Case {
+        const char* what;
+        QString part;
+        QString ticket;
+        QString refusal;  // empty: stored as typed
+    };
+    const QString emoji = QStringLiteral("😀");
+    const Case cases[] = {
+        {"part text of 255 emoji", emoji.repeated(255), QStringLiteral("T"), {}},
+        {"part text of 256 letters", QStringLiteral("a").repeated(256), QStringLiteral("T"),
+         QStringLiteral("Der Bauteiltext darf höchstens 255 Zeichen lang sein.")},
+        {"part text of 255 emoji and a letter", emoji.repeated(255) + u'a', QStringLiteral("T"),
+         QStringLiteral("Der Bauteiltext darf höchstens 255 Zeichen lang sein.")},
+        {"ticket of 100 emoji", QStringLiteral("Träger"), emoji.repeated(100), {}},
+        {"ticket of 101 letters", QStringLiteral("Träger"), QStringLiteral("b").repeated(101),
+         QStringLiteral("Das Ticket darf höchstens 100 Zeichen lang sein.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = count(QStringLiteral("inbox"));
+        InboxResultID = 0;
+        const int result = run(-1, [&](TInBoxForm& f) {
+            choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+            chooseGroup(f);
+            f.Edit_Bauteil->setText(c.part);
+            f.Edit_Ticket->setText(c.ticket);
+            if (!c.refusal.isEmpty())
+                ui.expectMessage(c.refusal);
+            f.BitBtn1->click();
+        });
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(result, TInBoxForm::ResultSaved);
+            EXPECT_EQ(row(QStringLiteral("select concat_ws('|', partbezeichnung, ticket) from inbox where id = %1").arg(InboxResultID)),
+                      c.part + u'|' + c.ticket);
+        } else {
+            EXPECT_NE(result, TInBoxForm::ResultSaved);
+            EXPECT_EQ(count(QStringLiteral("inbox")), before);
+        }
+    }
 }
 
 TEST_F(InboxTest, EveryTextHasItsEnglishEntry)
@@ -797,6 +852,8 @@ TEST_F(InboxMailTest, SavedCancelledRestoredAndPostponedReportsAreMailedWithThei
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(lastContext(), "storniert");
+    // A cancelled report is no longer its author's to change: a reviewer restores it.
+    CurrentUser.rrepe = 1;
     run(id, [&](TInBoxForm& f) {
         ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
         f.ToolButton_Storno->click();

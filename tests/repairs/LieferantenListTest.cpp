@@ -210,6 +210,24 @@ TEST_F(LieferantenListTest, EditingKeepsItsOwnNameAndAnotherSitesNameIsFree)
     platform::interaction().execDialog(*edit);
 }
 
+TEST_F(LieferantenListTest, ASupplierDeletedElsewhereIsNotStoredAgain)
+{
+    LieferantEditID = south;
+    ScriptedInteraction ui;
+    ui.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TLieferantEditForm&>(d);
+        db->exec(QStringLiteral("delete from lieferanten where id = %1").arg(south));
+        f.Edit2->setText(QStringLiteral("Herr West"));
+        f.BitBtn1->click();
+        EXPECT_TRUE(f.isVisible());
+        f.BitBtn2->click();
+    }, "LieferantEditForm");
+    ui.expectMessage(QStringLiteral("Der Lieferant wurde inzwischen gelöscht."));
+    platform::interaction().execDialog(*edit);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(count(QStringLiteral("lieferanten where id = %1 or partner = 'Herr West'").arg(south)), 0);
+}
+
 TEST_F(LieferantenListTest, EveryTextHasItsEnglishEntry)
 {
     testsupport::expectEnglishTexts(lieferantenlist_ResourceStrings());

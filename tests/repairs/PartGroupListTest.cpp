@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         RepairsFixture::SetUp();
+        CurrentUser.rpartse = 1;
         frames = insert("teilegroups", "locid, bezeichnung", "1, 'Rahmen'");
         beams = insert("teilegroups", "locid, bezeichnung", "1, 'Träger'");
         insert("teilegroups", "locid, bezeichnung", "2, 'Fremd'");
@@ -169,6 +170,21 @@ TEST_F(PartGroupListTest, DeleteIsRefusedWhileAnythingNamesTheGroup)
     again.expectMessage(rsgroupinuse.text().arg(2));
     run();
     EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1").arg(spare)), 1);
+}
+
+TEST_F(PartGroupListTest, RenamingAGroupDeletedElsewhereStoresNothing)
+{
+    ScriptedInteraction ui;
+    expectList(ui, [&](TPartGroupListForm& f) {
+        f.ZQuery_PartGroup.locate("pgid", beams);
+        db->exec(QStringLiteral("delete from teilegroups where id = %1").arg(beams));
+        f.ToolButton_EditGroup->click();
+    });
+    ui.expectInput(QStringLiteral("Gruppe bearbeiten"), QStringLiteral("Stützen"));
+    ui.expectMessage(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert."));
+    run();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1 or bezeichnung = 'Stützen'").arg(beams)), 0);
 }
 
 TEST_F(PartGroupListTest, EveryTextHasItsEnglishEntry)

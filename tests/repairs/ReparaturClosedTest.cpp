@@ -436,6 +436,36 @@ TEST_F(ReparaturClosedTest, DeletingABookingAsksFirstAndThePickerStartsOnTheSele
     EXPECT_EQ(count(QStringLiteral("mandatparts where mandat_id = %1").arg(order)), 0);
 }
 
+// Released on another workstation while the dialog shows it editable: no booking changes.
+TEST_F(ReparaturClosedTest, BookedPartsOfAnOrderReleasedMeanwhileStayAsTheyAre)
+{
+    const int order = addOrder(1, 2, 3);
+    const QString bookings = QStringLiteral("select group_concat(concat(part_id, 'x', menge) order by id) from mandatparts "
+                                            "where mandat_id = %1")
+                                 .arg(order);
+    ScriptedInteraction ui;
+    ui.expectDialog(pick(part), QStringLiteral("TeileListForm"));
+    ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
+    ui.expectMessage(rsorderchanged);
+    ui.expectDialog(amount(QStringLiteral("9")), QStringLiteral("TeileBestandForm"));
+    ui.expectMessage(rsorderchanged);
+    ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessage(rsorderchanged);
+    open(order, ui, [&](TReparaturClosedForm& d) {
+        ASSERT_TRUE(d.ToolButton_AddPart->isEnabled());
+        db->exec(QStringLiteral("update mandate set status = 5, repdone = 1 where id = %1").arg(order));
+        d.ToolButton_AddPartClick();
+        EXPECT_EQ(value(bookings).toString(), QString());
+        book(order, part2, 3);
+        d.ZQuery_PartList.refresh();
+        d.ToolButton_EditPartClick();
+        d.ToolButton_DelPartClick();
+        d.BitBtn2->click();
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(value(bookings).toString(), QStringLiteral("%1x3").arg(part2));
+}
+
 TEST_F(ReparaturClosedTest, AmountDialogTakesNoMoreDigitsThanTheColumnHolds)
 {
     TTeileBestandForm& form = TeileBestandDialog();

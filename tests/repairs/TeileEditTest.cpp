@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         RepairsFixture::SetUp();
+        CurrentUser.rpartse = 1;
         frames = insert("teilegroups", "locid, bezeichnung", "1, 'Rahmen'");
         beams = insert("teilegroups", "locid, bezeichnung", "1, 'Träger'");
         supplier = insert("lieferanten", "locid, name, partner, telefon, mail, adresse",
@@ -329,6 +330,37 @@ TEST_F(TeileEditTest, APartDeletedElsewhereIsReportedAndNothingIsWritten)
     EXPECT_EQ(count("teile"), 0);
 }
 
+// What the part refers to, removed elsewhere while the dialog is open: the part is not written.
+TEST_F(TeileEditTest, APartIsNotSavedOnAGroupOrSupplierDeletedElsewhere)
+{
+    struct Case {
+        const char* table;
+        int id;
+        QString message;
+    };
+    const QString stored = QStringLiteral("select concat_ws('|', kurztext, partgroup, lieferant_id) from teile where id = %1").arg(part);
+    const QString before = value(stored).toString();
+    for (const Case& c : {Case{"teilegroups", beams, rsgroupgone.text()}, Case{"lieferanten", supplier, rssuppliergone.text()}}) {
+        SCOPED_TRACE(c.table);
+        ScriptedInteraction ui;
+        expectEdit(ui, [&](TTeileEditForm& f) {
+            f.ComboBox_PartGroup->setCurrentIndex(f.ComboBox_PartGroup->findData(beams));
+            TeileEditLieferantID = supplier;
+            db->exec(QStringLiteral("delete from %1 where id = %2").arg(QLatin1String(c.table)).arg(c.id));
+            f.Edit2->setText(QStringLiteral("geändert"));
+            f.BitBtn1->click();
+            EXPECT_TRUE(f.isVisible());
+        });
+        ui.expectMessage(c.message);
+        EXPECT_EQ(run(part), TTeileEditForm::ResultCancel);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(value(stored).toString(), before);
+        db->exec(QStringLiteral("insert into %1 (id, locid, %2) values (%3, 1, 'wieder')")
+                     .arg(QLatin1String(c.table), QLatin1String(c.table == QLatin1String("teilegroups") ? "bezeichnung" : "name"))
+                     .arg(c.id));
+    }
+}
+
 TEST_F(TeileEditTest, StockCorrectionIsRelativeSoAConcurrentBookingIsKept)
 {
     ScriptedInteraction ui;
@@ -348,6 +380,25 @@ TEST_F(TeileEditTest, StockCorrectionIsRelativeSoAConcurrentBookingIsKept)
     run(part);
     EXPECT_EQ(BestandNewStock, 15);
     EXPECT_EQ(value(QStringLiteral("select bestand from teile where id = %1").arg(part)).toInt(), 15);
+}
+
+TEST_F(TeileEditTest, AStockCorrectionOfAPartDeletedElsewhereWritesNothing)
+{
+    ScriptedInteraction ui;
+    int correctionResult = -1;
+    expectEdit(ui, [](TTeileEditForm& f) { f.ToolButton_Bestand->click(); });
+    ui.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TTeileBestandForm&>(d);
+        db->exec("delete from teile where id = " + QString::number(part));  // another workstation
+        f.Edit1->setText(QStringLiteral("2"));
+        f.BitBtn1->click();
+        correctionResult = f.result();
+    }, "TeileBestandForm");
+    ui.expectMessage(rsstockpartgone);
+    run(part);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(correctionResult, TTeileBestandForm::ResultCancel);
+    EXPECT_EQ(count("teile"), 0);
 }
 
 TEST_F(TeileEditTest, StockBookedOutBelowZeroTurnsTheLabelRed)

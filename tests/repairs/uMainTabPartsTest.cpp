@@ -1,5 +1,7 @@
 #include "core/SessionFixture.h"
 
+#include "SearchTextTest.h"
+
 #include "repairs/Module.h"
 #include "repairs/TeileEdit.h"
 #include "repairs/uMainTabParts.h"
@@ -194,11 +196,39 @@ TEST_F(uMainTabPartsTest, WithoutTheEditRightEveryButtonIsOffAndADoubleClickDoes
     for (QToolButton* b : {tab->ToolButton_PartAdd, tab->ToolButton_PartEdit, tab->ToolButton_PartDel,
                            tab->ToolButton_LieferantList, tab->ToolButton_PartGroupList})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    ScriptedInteraction ui;  // any dialog would fail the test
-    tab->DBGrid_TeileDblClick();
+    {
+        ScriptedInteraction ui;  // any dialog would fail the test
+        tab->DBGrid_TeileDblClick();
+        EXPECT_TRUE(ui.calls().empty());
+    }
+    // Called directly, the managing windows refuse instead of opening.
+    ScriptedInteraction ui;
+    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
     tab->ToolButton_LieferantListClick();
     tab->ToolButton_PartGroupListClick();
-    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(uMainTabPartsTest, SearchTakesTypedCharactersLiterallyInBothFields)
+{
+    db->exec("delete from mandatparts");
+    db->exec("delete from mandate");
+    db->exec("delete from inbox");
+    db->exec("delete from teile");
+    for (const QString& name : searchtext::Names)
+        db->exec(QStringLiteral("insert into teile (locid, bezeichnung, hersteller_nr) values (%1, %2, %2)")
+                     .arg(site)
+                     .arg(db->connection().quote(name)));
+    tab->ShowPartsTab();
+    for (const char* field : {"bezeichnung", "hersteller_nr"}) {
+        tab->ComboBox_TeileSearchField->setCurrentIndex(QLatin1String(field) == QLatin1String("bezeichnung") ? 0 : 1);
+        for (const searchtext::Case& c : searchtext::Cases) {
+            tab->Teile_Search_Edit->setText(c.typed);
+            EXPECT_EQ(searchtext::shown(data->ZQuery_Parts, QLatin1String(field)), searchtext::sorted(c.found))
+                << field << ": " << c.typed.toStdString();
+        }
+    }
 }
 
 TEST_F(uMainTabPartsTest, DeleteRechecksTheDatabase)

@@ -253,6 +253,36 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryResetsItsOrderAndAnEmptiedListGoe
     EXPECT_EQ(prompts.pendingExpectations(), 0u);
 }
 
+// The list closed on another workstation and its order put on a new clearing list, while this
+// one still shows the entry open: the order and both entries stay as they are.
+TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryClosedAndReorderedElsewhereChangesNothing)
+{
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    const int m = order(0);
+    const int first = list(0, 0, now, {m});
+    startAs("anna");
+    showPage();
+    ASSERT_TRUE(select(first));
+    ASSERT_TRUE(data->ZQuery_RepStatusMeldungEntry.locate("mandat_id", m));
+    ASSERT_TRUE(tab->ToolButton_RepMessageListDel->isEnabled());
+    db->exec(QStringLiteral("update statuslisten set status = 1 where id = %1").arg(first));
+    db->exec(QStringLiteral("update statuslistentry set status = 1 where statuslist_id = %1").arg(first));
+    const int again = list(2, 0, now, {m});
+    const QString state = QStringLiteral("select concat(m.status, '/', m.emptying, '/', "
+                                         "(select group_concat(concat(statuslist_id, ':', status) order by id) "
+                                         "from statuslistentry where mandat_id = m.id)) from mandate m where m.id = %1")
+                              .arg(m);
+    const QString before = db->scalar(state).toString();
+    EXPECT_EQ(before, QStringLiteral("0/2/%1:1,%2:0").arg(first).arg(again));
+    prompts.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
+    prompts.expectMessage(QStringLiteral("Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde "
+                                         "nichts gespeichert."));
+    tab->ToolButton_RepMessageListDel->click();
+    EXPECT_EQ(prompts.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar(state).toString(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslisten where id = %1").arg(first)), 1);
+}
+
 TEST_F(uMainTabRepMeldeListTab, ClosePrintsTheJustClosedListByIdAndTheNoticeFollows)
 {
     const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");

@@ -244,6 +244,51 @@ TEST_F(uMainTabReparaturTest, DeleteRemovesTheOrderWithItsBookings)
     EXPECT_TRUE(listed().isEmpty());
 }
 
+// Another workstation acts between the list's read and the delete.
+TEST_F(uMainTabReparaturTest, DeleteRefusesAnOrderPutOnAListOrReleasedMeanwhile)
+{
+    struct Case {
+        const char* meanwhile;
+        QString sql;
+    };
+    const int id = order(1, 2);
+    insert(QStringLiteral("mandatparts"), QStringLiteral("mandat_id, part_id, menge"), QStringLiteral("%1, 1, 2").arg(id));
+    const QString before = db->scalar(QStringLiteral("select concat(status, '/', repdone) from mandate where id = %1").arg(id)).toString();
+    const Case cases[] = {
+        {"clearing ordered",
+         QStringLiteral("insert into statuslisten (locid, typ, status) values (%1, 0, 0);"
+                        "insert into statuslistentry (statuslist_id, mandat_id) values (last_insert_id(), %2);"
+                        "update mandate set status = 0 where id = %2")
+             .arg(site)
+             .arg(id)},
+        {"released", QStringLiteral("update mandate set status = 5, repdone = 1 where id = %1").arg(id)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        db->exec(QStringLiteral("delete from statuslistentry"));
+        db->exec(QStringLiteral("update mandate set status = 2, repdone = 0 where id = %1").arg(id));
+        tab->ShowMandateTab();
+        ASSERT_TRUE(tab->ToolButton_RepDel->isEnabled());
+        for (const QString& statement : c.sql.split(u';'))
+            db->exec(statement);
+        const QString changed = db->scalar(QStringLiteral("select concat(status, '/', repdone, '/', "
+                                                          "(select count(*) from statuslistentry)) from mandate where id = %1")
+                                               .arg(id))
+                                    .toString();
+        prompts.expectMessage(rsreallydeleterecord, Answer::Yes);
+        prompts.expectMessage(rsordernotdeletable);
+        tab->ToolButton_RepDelClick();
+        EXPECT_EQ(prompts.pendingExpectations(), 0u);
+        EXPECT_EQ(db->scalar(QStringLiteral("select concat(status, '/', repdone, '/', "
+                                            "(select count(*) from statuslistentry)) from mandate where id = %1")
+                                 .arg(id))
+                      .toString(),
+                  changed);
+        EXPECT_EQ(count(QStringLiteral("mandatparts where mandat_id = %1").arg(id)), 1);
+    }
+    EXPECT_EQ(before, QStringLiteral("2/0"));
+}
+
 TEST_F(uMainTabReparaturTest, ChoicesComeBackAfterLeavingAndShowing)
 {
     tab->ShowMandateTab();
