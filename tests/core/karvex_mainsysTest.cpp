@@ -17,7 +17,14 @@
 
 #include <functional>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Answer;
 using testsupport::ScriptedInteraction;
@@ -537,6 +544,38 @@ TEST_F(StartupTest, WideSecretsFilesAreNarrowedAtStart)
     for (const QString& file : files)
         EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
     EXPECT_EQ(modeOf(incDir() + "Karvex-Tool.ini"), 0644);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// Sets or clears the immutable flag, which refuses a change of mode even to root.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+TEST_F(StartupTest, SecretsFileThatCannotBeNarrowedIsNamedAtStart)
+{
+    writeConfig(db->name());
+    const QString path = incDir() + "installation.cfg";
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    if (!setImmutable(path, true))
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    ScriptedInteraction ui;
+    ui.expectMessage("Diese Einstellungsdateien mit Passwörtern sind für andere Benutzer lesbar und konnten nicht auf "
+                     "den Eigentümer beschränkt werden\n" + path + " (" + QString::fromLocal8Bit(std::strerror(EPERM)) + ")");
+    data = std::make_unique<TDataModul>();
+    form = std::make_unique<TKarvex_MainForm>();
+    connectLikeTheProgram();
+    ASSERT_TRUE(setImmutable(path, false));
+    EXPECT_TRUE(data->connected());  // the start goes on
+    EXPECT_EQ(modeOf(configPath()), 0600);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
