@@ -173,7 +173,7 @@ bool restrictToOwner(const QString& path, QString* error)
         return errno == ENOENT;
     if ((st.st_mode & 077) == 0)
         return true;
-    if (::chmod(name.constData(), st.st_mode & 07700) != 0) {
+    if (::chmod(name.constData(), st.st_mode & 0700) != 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
