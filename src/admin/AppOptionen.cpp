@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 using namespace AppOptionenTexts;
 using platform::named;
 
@@ -412,10 +414,26 @@ QString TAppOptionenForm::BackupFileName(const QDateTime& at)
 
 QStringList TAppOptionenForm::BackupFiles(const QString& configFolder)
 {
+    // No link is taken, neither a file nor a folder on the way (its real path then differs from
+    // the path below the folder), and nothing that is the installation settings under another
+    // name (a hard link has its inode).
+    const QString root = QFileInfo(configFolder).canonicalFilePath();
+    const QDir base(configFolder);
+    struct stat installation {};
+    const bool hasInstallation =
+        ::stat(QFile::encodeName(root + u'/' + QLatin1String(InstallationFileName)).constData(), &installation) == 0;
     QStringList files;
-    for (const QString& path : platform::findFiles(configFolder, QLatin1String(BackupMask), true))
-        if (QFileInfo(path).fileName().compare(QLatin1String(InstallationFileName), Qt::CaseInsensitive) != 0)
-            files << path;
+    for (const QString& path : platform::findFiles(configFolder, QLatin1String(BackupMask), true)) {
+        if (QFileInfo(path).fileName().compare(QLatin1String(InstallationFileName), Qt::CaseInsensitive) == 0)
+            continue;
+        struct stat st {};
+        if (root.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || QFileInfo(path).canonicalFilePath() != root + u'/' + base.relativeFilePath(path))
+            continue;
+        if (hasInstallation && st.st_dev == installation.st_dev && st.st_ino == installation.st_ino)
+            continue;
+        files << path;
+    }
     return files;
 }
 

@@ -142,6 +142,13 @@ void TUpdatesForm::ShowResult(const QString& text, const QString& color)
     Label35->setVisible(true);
 }
 
+void TUpdatesForm::ClearResult()
+{
+    Label35->clear();
+    Label35->setStyleSheet(QString());
+    Label35->setVisible(false);
+}
+
 void TUpdatesForm::ShowLines(const QStringList& lines)
 {
     ListBox3->clear();
@@ -166,6 +173,8 @@ void TUpdatesForm::BitBtn_updatesClick()
     if (m_running)
         return;
     m_running = true;
+    // A result belongs to one run: the last run's never stands beside this one's.
+    ClearResult();
     BitBtn_updates->setEnabled(false);
     BitBtn1->setEnabled(false);
     RunGuarded([this] {

@@ -33,6 +33,7 @@ public:
 
     // The outcome line: shown, bold, in the colour given (empty: the default colour).
     void ShowResult(const QString& text, const QString& color = {});
+    void ClearResult();  // hides the result text until a run gives one
     // The log list shows these lines instead of its own.
     void ShowLines(const QStringList& lines);
     void AddLine(const QString& line);

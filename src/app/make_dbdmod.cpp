@@ -9,6 +9,7 @@
 #include "core/karvex_mainsys_config.h"
 
 #include "platform/files/Files.h"
+#include "platform/text/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     QByteArray content;
     for (const auto& [name, value] : entries)
         content += EncryptWithPassPhrase(InstallationSettings.PassPhrase2, name + u'=' + value).toLatin1() + "\r\n";
-    if (!platform::writeFileAtomic(folder + QLatin1String(ModuleConfigFileName), content)) {
+    if (!platform::writeOwnerOnlyFileAtomic(folder + QLatin1String(ModuleConfigFileName), content)) {
         err << "cannot write " << folder << ModuleConfigFileName << "\n";
         return 1;
     }

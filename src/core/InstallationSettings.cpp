@@ -2,6 +2,7 @@
 
 #include "core/karvex_mainsys_config.h"
 
+#include "platform/text/AtomicFile.h"
 #include "platform/text/IniFile.h"
 
 #include <QFile>
@@ -33,26 +34,22 @@ const RandomKey RandomKeys[] = {
     {"DefaultAdminPassword", [] { return randomDigits(6); }},
 };
 
-// The settings files made with the pass phrases; a new file takes their permissions.
+// The settings files made with the pass phrases.
 const char* const SiblingFiles[] = {ConfigFileName, ModuleConfigFileName};
 
-// Written under another name and renamed, so no half-made file ever stands under the real name.
-bool createInstallationFile(const QString& configDir, const QString& path)
+// Written under another name and renamed, so no half-made file ever stands under the real name;
+// owner-only from its first byte.
+bool createInstallationFile(const QString& path)
 {
     const QString temporary = path + QStringLiteral(".new");
     QFile::remove(temporary);
     bool ok = true;
     {
         platform::IniFile ini(temporary);
+        ini.setOwnerOnly();
         for (const RandomKey& random : RandomKeys)
             ok = ok && ini.writeString(InstallationSection, random.key, random.make());
         ok = ok && ini.writeString(InstallationSection, "Homepage", QString());
-    }
-    for (const char* sibling : SiblingFiles) {
-        if (ok && QFile::exists(configDir + QLatin1String(sibling))) {
-            QFile::setPermissions(temporary, QFile::permissions(configDir + QLatin1String(sibling)));
-            break;
-        }
     }
     if (!ok || !QFile::rename(temporary, path)) {
         QFile::remove(temporary);
@@ -85,12 +82,13 @@ bool LoadInstallationSettings(const QString& configDir, TInstallationProblem* pr
         *problem = {};
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
-        if (!createInstallationFile(configDir, path))
+        if (!createInstallationFile(path))
             return fail(problem, TInstallationProblem::NotWritten, path);
     } else if (QFile file(path); info.isDir() || !file.open(QIODevice::ReadOnly)) {
         return fail(problem, TInstallationProblem::Unreadable, path);
     }
     platform::IniFile ini(path);
+    ini.setOwnerOnly();
     for (const RandomKey& random : RandomKeys) {
         if (!ini.readString(InstallationSection, random.key).isEmpty())
             continue;
@@ -106,4 +104,15 @@ bool LoadInstallationSettings(const QString& configDir, TInstallationProblem* pr
     InstallationSettings.DefaultAdminPassword = ini.readString(InstallationSection, "DefaultAdminPassword");
     InstallationSettings.Homepage = ini.readString(InstallationSection, "Homepage");
     return true;
+}
+
+QStringList RestrictSecretFiles(const QString& configDir)
+{
+    QStringList refused;
+    for (const char* name : {InstallationFileName, ModuleConfigFileName, ConfigFileName}) {
+        const QString path = configDir + QLatin1String(name);
+        if (QString why; !platform::restrictToOwner(path, &why))
+            refused << path + QStringLiteral(" (") + why + u')';
+    }
+    return refused;
 }

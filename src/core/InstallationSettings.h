@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Settings of one installation that are secrets or addresses, never constants of the code:
 // "installation.cfg" beside "config.cfg" in the configuration folder, section "Installation".
@@ -29,8 +30,7 @@ struct TInstallationProblem {
 
 // Reads the file of the folder (with trailing "/") into InstallationSettings; when it is missing
 // it is created first with random pass phrases (19 and 33 printable ASCII characters), a random
-// six-digit password and an empty home page, with the permissions of the folder's other settings
-// files. A file that lacks a pass phrase or the default password gets random values for what is
+// six-digit password and an empty home page, owner-only (0600) whatever stands beside it. A file that lacks a pass phrase or the default password gets random values for what is
 // missing only while the folder holds no settings made with them ("config.cfg", "dbdmod.src");
 // otherwise it is refused, since new pass phrases would make the stored passwords unreadable.
 // False when the file cannot be used; `problem` then says why.
@@ -38,3 +38,7 @@ bool LoadInstallationSettings(const QString& configDir, TInstallationProblem* pr
 
 // Printable ASCII without the blank (blanks at the ends of an INI value would not survive).
 QByteArray MakeRandomPassPhrase(int length);
+
+// The files of the folder that hold secrets ("installation.cfg", "dbdmod.src", "config.cfg") are
+// made owner-only where they are wider. The ones that could not be narrowed, each with the reason.
+QStringList RestrictSecretFiles(const QString& configDir);

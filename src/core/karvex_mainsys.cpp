@@ -112,6 +112,8 @@ void LoadConfigAndConnect()
     platform::forceDirectories(configDir);
     HidePath(configDir);
     AppConfig.ConfigDir = configDir + u'/';
+    if (const QStringList wide = RestrictSecretFiles(AppConfig.ConfigDir); !wide.isEmpty())
+        interaction().warning(rssecretfilesopen.text() + u'\n' + wide.join(u'\n'));
     if (TInstallationProblem problem; !LoadInstallationSettings(AppConfig.ConfigDir, &problem)) {
         QString text = problem.kind == TInstallationProblem::KeyMissing ? rsinstallationkeymissing.text()
                        : problem.kind == TInstallationProblem::NotWritten ? rsinstallationnotwritten.text()

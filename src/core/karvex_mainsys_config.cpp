@@ -4,6 +4,7 @@
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Session.h"
 
+#include "platform/text/AtomicFile.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/Interaction.h"
 
@@ -82,9 +83,17 @@ bool WriteConfigKeys(const QList<ConfigValue>& values)
     const QString temporary = path + QStringLiteral(".new");
     QFile::remove(temporary);
     QString error;
-    bool ok = !QFile::exists(path) || QFile::copy(path, temporary);
+    // The file holds stored passwords: its copy is owner-only from the start, and so is the result.
+    bool ok = true;
+    if (QFile current(path); current.exists()) {
+        ok = current.open(QIODevice::ReadOnly);
+        const QByteArray content = ok ? current.readAll() : QByteArray();
+        ok = ok && current.error() == QFileDevice::NoError
+             && platform::writeOwnerOnlyFileAtomic(temporary, content, &error);
+    }
     if (ok) {
         IniFile ini(temporary);
+        ini.setOwnerOnly();
         for (const ConfigValue& v : values) {
             if (!ini.writeString(v.key.section, v.key.key, v.value)) {
                 ok = false;

@@ -31,6 +31,7 @@
     X(rsconfignotwritten, "Die Konfiguration konnte nicht geschrieben werden") \
     X(rsinstallationnotreadable, "Die Installationseinstellungen konnten nicht gelesen werden") \
     X(rsinstallationnotwritten, "Die Installationseinstellungen konnten nicht geschrieben werden") \
+    X(rssecretfilesopen, "Diese Einstellungsdateien mit Passwörtern sind für andere Benutzer lesbar und konnten nicht auf den Eigentümer beschränkt werden") \
     X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \

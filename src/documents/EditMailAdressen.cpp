@@ -7,9 +7,8 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 
-#include "mailer/MailHandoff.h"
-
 #include "platform/db/Query.h"
+#include "platform/text/MailAddress.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 
@@ -36,7 +35,7 @@ TEditMailAdressenForm* EditMailAdressenForm = nullptr;
 
 bool IsAcceptableMailAddress(const QString& address)
 {
-    return address.isEmpty() || (IsValidEmail(address) && mailer::IsSafeRecipient(address));
+    return address.isEmpty() || (IsValidEmail(address) && platform::IsPlainMailAddress(address));
 }
 
 TEditMailAdressenForm::TEditMailAdressenForm(QWidget* parent) : QDialog(parent)

@@ -16,8 +16,10 @@
 #include "platform/report/ReportExpression.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/MailAddress.h"
 #include "platform/ui/Interaction.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -329,7 +331,9 @@ void SendMail(int mailCode)
         attachmentNames << QFileInfo(path).fileName();
 
     // The recipient and the folder go to the sender and into the script: nothing else may.
-    if (!mailer::IsSafeRecipient(CurrentMail.Recipient)) {
+    // The addresses come from the shared database: exactly one plain address, or nothing is sent.
+    if (!platform::IsPlainMailAddress(CurrentMail.Recipient)) {
+        qWarning().noquote() << "mail not sent, recipient refused:" << mailer::PrintableRecipient(CurrentMail.Recipient);
         platform::interaction().error(rsunsaferecipient.text() + CurrentMail.Recipient.left(254));
         return;
     }

@@ -105,14 +105,13 @@ bool IsScriptSafeFolder(const QString& folder)
     return platform::fromCp1252(platform::toCp1252(folder)) == folder;
 }
 
-bool IsSafeRecipient(const QString& address)
+QString PrintableRecipient(const QString& recipient)
 {
-    if (address.isEmpty() || address.size() > 254 || address.startsWith(u'-'))
-        return false;
-    for (QChar c : address)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return false;
-    return true;
+    QString shown = recipient.left(254);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u'?';
+    return u'"' + shown + u'"';
 }
 
 QString OneLine(QString text)

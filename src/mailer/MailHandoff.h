@@ -26,9 +26,9 @@ QByteArray SendMailScriptBytes(const QString& folder);
 // LF, and every character has a Windows-1252 code.
 bool IsScriptSafeFolder(const QString& folder);
 
-// Whether the address may be handed to the sendmail command: not empty, at most 254 characters,
-// not starting with "-", without blanks, CR, LF or other control characters.
-bool IsSafeRecipient(const QString& address);
+// A refused recipient as a log line shows it: quoted, at most 254 characters, control
+// characters as "?". (Which recipients are taken: platform::IsPlainMailAddress.)
+QString PrintableRecipient(const QString& recipient);
 
 // The text without CR and LF: a header value stays one line.
 QString OneLine(QString text);

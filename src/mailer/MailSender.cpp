@@ -4,6 +4,7 @@
 #include "mailer/MailMessage.h"
 
 #include "platform/text/IniFile.h"
+#include "platform/text/MailAddress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,8 +72,8 @@ int SendHandoffMail(const QString& scriptPath, const QString& recipient, const S
         log.write(QStringLiteral("refused: ") + scriptPath + QStringLiteral(" is not the script written for this folder"));
         return Refused;
     }
-    if (!IsSafeRecipient(recipient)) {
-        log.write(QStringLiteral("refused: the recipient is not a plain address"));
+    if (!platform::IsPlainMailAddress(recipient)) {
+        log.write(QStringLiteral("refused: the recipient is not one plain mail address: ") + PrintableRecipient(recipient));
         return Refused;
     }
 

@@ -23,7 +23,7 @@ struct SenderOptions {
 QString SendmailCommandFromSettings(const QString& settingsFile);
 
 // Sends the mail of the script's folder to the recipient: only when the script is exactly the
-// one written for that folder and the recipient is safe. The subject is the last line of
+// one written for that folder and the recipient is one plain address (platform::IsPlainMailAddress). The subject is the last line of
 // "tmp_sub.oms", the body the whole of "tmp_mail.oms", the attachments the files of
 // "tmp_attach.oms" that exist inside the folder. On success the four hand-off files are deleted
 // after the delay (the attachments stay) and 0 is returned; otherwise nothing is deleted, the

@@ -18,6 +18,9 @@
 using platform::Answer;
 using testsupport::ScriptedInteraction;
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class AppOptionen : public AccountFixture {
@@ -212,6 +215,37 @@ TEST_F(AppOptionen, BackupHoldsTheConfigurationFiles)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(QFileInfo(archive).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(TAppOptionenForm::BackupFileName(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))), "config_2026.03.04-05.06.07.zip");
+}
+
+// A link never carries a file into the archive: not one to the installation settings (also
+// through a linked folder or a hard link), not one to any other file.
+TEST_F(AppOptionen, BackupTakesNoLinkAndNeverTheInstallationSettings)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(startWithModule(ui));
+    const QString outside = programDir_ + "outside/";
+    QDir().mkpath(outside);
+    writeFile(outside + "fremd.cfg", "x");
+    writeFile(incDir() + "a.ini", "x");
+    ASSERT_TRUE(QFile::link(incDir() + "installation.cfg", incDir() + "alias.cfg"));
+    ASSERT_TRUE(QFile::link("installation.cfg", incDir() + "relative.cfg"));
+    ASSERT_TRUE(QFile::link(incDir(), incDir() + "loop"));
+    ASSERT_TRUE(QFile::link(outside, incDir() + "fremd"));
+    ASSERT_TRUE(QFile::link(outside + "fremd.cfg", incDir() + "fremd.ini"));
+    ASSERT_EQ(::link(QFile::encodeName(incDir() + "installation.cfg").constData(),
+                     QFile::encodeName(incDir() + "hard.cfg").constData()), 0);
+    run(ui, [&](TAppOptionenForm& f) {
+        ui.expectMessage("Konfigurations Dateien wurden archiviert");
+        f.BitBtn3->click();
+    });
+    ASSERT_EQ(backups().size(), 1);
+    QList<platform::zip::Entry> entries;
+    ASSERT_TRUE(platform::zip::list(incDir() + ".backup/" + backups().first(), &entries));
+    QStringList names;
+    for (const auto& e : entries)
+        names << e.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a.ini", "config.cfg"}));
 }
 
 // The menu command opens the window after the super-admin password; saved options end the login.

@@ -194,6 +194,26 @@ TEST_F(U_Updates, NothingNewerStillRecordsTheRun)
     EXPECT_TRUE(QFile::exists(updatesDir() + "updatelog_2.9.0_" + today() + "-2.log"));
 }
 
+// The result text belongs to one run: a second run that fails never shows the first one's success.
+TEST_F(U_Updates, FailingSecondRunDoesNotShowTheFirstRunsSuccess)
+{
+    publisher.publish("update.cfg", "[Programm Update]\n1=2.9.0\n[2.9.0]\n1=a.txt\n[Datenbank Update]\n1=DB 1.9\n");
+    publisher.publish("a.txt", "a");
+    publisher.sign();
+    fetchOnLaunch({});
+    press();
+    ASSERT_EQ(form->Label35->text(), "Update erfolgreich fertig gestellt");
+
+    ui.onProcess([](const platform::ProcessRequest& request) {
+        return platform::ProcessResult{false, -1, false, "Das Programm " + request.program + " konnte nicht gestartet werden"};
+    });
+    ui.expectMessage("Das Programm " + incDir() + "Updrift konnte nicht gestartet werden");
+    press();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_FALSE(form->Label35->isVisible());
+    EXPECT_EQ(form->Label35->text(), "");
+}
+
 TEST_F(U_Updates, CompletedLogNamesUseTheDayFirstDate)
 {
     const QDate date(2024, 3, 1);

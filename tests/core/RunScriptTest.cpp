@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The developer scripts that start the program against the private server.
@@ -42,8 +44,13 @@ protected:
 TEST_F(RunScript, ServerSettingsAreWrittenAgainOnlyWhenThePortChanged)
 {
     const QString folder = programDir_ + "bin/inc";
+    const mode_t umask = ::umask(022);
     Result first = script("serversettings.sh", {folder, "33401"});
+    ::umask(umask);
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFile::permissions(folder + "/installation.cfg") & 0xF0FF, ownerOnly);
+    EXPECT_EQ(QFile::permissions(folder + "/dbdmod.src") & 0xF0FF, ownerOnly);
     EXPECT_TRUE(first.output.contains("written")) << first.output.toStdString();
     EXPECT_EQ(portInServerSettings(folder), 33401);
     const QByteArray installation = readFile(folder + "/installation.cfg");
@@ -54,8 +61,11 @@ TEST_F(RunScript, ServerSettingsAreWrittenAgainOnlyWhenThePortChanged)
     EXPECT_EQ(same.output, "");
     EXPECT_EQ(readFile(folder + "/dbdmod.src"), settings);
 
+    // A wider old file is replaced by an owner-only one.
+    ASSERT_TRUE(QFile::setPermissions(folder + "/dbdmod.src", ownerOnly | QFile::ReadGroup | QFile::ReadOther));
     Result changed = script("serversettings.sh", {folder, "33402"});
     ASSERT_EQ(changed.exitCode, 0);
+    EXPECT_EQ(QFile::permissions(folder + "/dbdmod.src") & 0xF0FF, ownerOnly);
     EXPECT_TRUE(changed.output.contains("33402")) << changed.output.toStdString();
     EXPECT_EQ(portInServerSettings(folder), 33402);
     EXPECT_EQ(readFile(folder + "/installation.cfg"), installation);  // the pass phrases stay

@@ -17,6 +17,15 @@
 
 #include <functional>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::Answer;
 using testsupport::ScriptedInteraction;
 
@@ -475,15 +484,99 @@ TEST_F(StartupTest, MissingSecretsAreAddedOnlyWhileNoSettingsWereMadeWithThem)
     }
 }
 
-TEST_F(StartupTest, NewInstallationFileTakesThePermissionsOfTheOtherSettingsFiles)
+int modeOf(const QString& path)
 {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The usual umask for the length of a test.
+struct Umask022 {
+    mode_t before = ::umask(022);
+    ~Umask022() { ::umask(before); }
+};
+
+// A fresh folder gets owner-only secrets files, also beside a wide one, and every later write of
+// them keeps them so, whatever mode the file had before.
+TEST_F(StartupTest, SecretsFilesAreCreatedAndWrittenOwnerOnly)
+{
+    const Umask022 umask;
     const QString path = incDir() + "installation.cfg";
-    writeConfig(db->name());
-    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
-    ASSERT_TRUE(QFile::setPermissions(configPath(), shared));
     QFile::remove(path);
+    writeFile(configPath(), "[Anwendung]\nStandort=Werk Ost\n");
+    ASSERT_TRUE(QFile::setPermissions(configPath(), QFileDevice::Permissions(0x6666)));
     ASSERT_TRUE(LoadInstallationSettings(incDir()));
-    EXPECT_EQ(QFile::permissions(path) & 0xF0FF, shared);  // owner, group and others
+    EXPECT_EQ(modeOf(path), 0600);
+
+    // "config.cfg" that was wider before a change, and a new one.
+    ScriptedInteraction ui;
+    ASSERT_TRUE(WriteConfigKeys({{ConfigKeys::Standort, "Werk Süd"}}));
+    EXPECT_EQ(modeOf(configPath()), 0600);
+    EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "Standort"), "Werk Süd");
+    QFile::remove(configPath());
+    ASSERT_TRUE(WriteConfigKeys({{ConfigKeys::Standort, "Werk Nord"}}));
+    EXPECT_EQ(modeOf(configPath()), 0600);
+
+    // A missing key added to a wide installation file.
+    platform::IniFile(path).writeString("Installation", "Homepage", "x");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    QFile::remove(configPath());
+    platform::IniFile(path).deleteKey("Installation", "PassPhrase2");
+    ASSERT_TRUE(LoadInstallationSettings(incDir()));
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+TEST_F(StartupTest, WideSecretsFilesAreNarrowedAtStart)
+{
+    const Umask022 umask;
+    writeConfig(db->name());
+    writeModuleConfig();
+    const QStringList files{incDir() + "installation.cfg", incDir() + "dbdmod.src", configPath()};
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions(0x6664)));
+    writeFile(incDir() + "Karvex-Tool.ini", "[x]\n");  // no secret: left as it is
+    ScriptedInteraction ui;
+    data = std::make_unique<TDataModul>();
+    form = std::make_unique<TKarvex_MainForm>();
+    connectLikeTheProgram();
+    EXPECT_TRUE(data->connected());
+    for (const QString& file : files)
+        EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+    EXPECT_EQ(modeOf(incDir() + "Karvex-Tool.ini"), 0644);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// Sets or clears the immutable flag, which refuses a change of mode even to root.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+TEST_F(StartupTest, SecretsFileThatCannotBeNarrowedIsNamedAtStart)
+{
+    writeConfig(db->name());
+    const QString path = incDir() + "installation.cfg";
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    if (!setImmutable(path, true))
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    ScriptedInteraction ui;
+    ui.expectMessage("Diese Einstellungsdateien mit Passwörtern sind für andere Benutzer lesbar und konnten nicht auf "
+                     "den Eigentümer beschränkt werden\n" + path + " (" + QString::fromLocal8Bit(std::strerror(EPERM)) + ")");
+    data = std::make_unique<TDataModul>();
+    form = std::make_unique<TKarvex_MainForm>();
+    connectLikeTheProgram();
+    ASSERT_TRUE(setImmutable(path, false));
+    EXPECT_TRUE(data->connected());  // the start goes on
+    EXPECT_EQ(modeOf(configPath()), 0600);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(StartupTest, SettingsFileThatCannotBeWrittenEndsBeforeAnythingIsStored)

@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The installation tool and the program agree: what the tool writes, the program reads.
@@ -24,8 +26,12 @@ TEST_F(MakeDbdmodTest, WritesServerSettingsTheProgramReads)
 {
     ASSERT_TRUE(QFile::exists(tool())) << tool().toStdString();
     const QString folder = programDir_ + "fresh/inc";
+    const mode_t umask = ::umask(022);
     ASSERT_EQ(run({folder, "127.0.0.1", "33306", "karvex", "karvex", "pa=ss wört"}), 0);
-    EXPECT_TRUE(QFile::exists(folder + "/installation.cfg"));
+    ::umask(umask);
+    // Both hold secrets: owner-only in a fresh folder.
+    EXPECT_EQ(QFile::permissions(folder + "/installation.cfg") & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(folder + "/dbdmod.src") & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
 
     AppConfig.ConfigDir = folder + u'/';
     AppConfig.DbModFile = true;

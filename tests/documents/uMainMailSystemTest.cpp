@@ -239,7 +239,8 @@ TEST_F(MailSystem, WithoutArchivingTheCounterRisesAndNoLogRowIsWritten)
 
 TEST_F(MailSystem, UnsafeRecipientIsRefusedBeforeAnythingIsWrittenOrCounted)
 {
-    for (const QString& address : {QString("-oX@a.de"), QString("a@b.de\nBcc: x@y"), QString(), QString(995, u'a') + "@b.de"}) {
+    for (const QString& address : {QString("-oX@a.de"), QString("a@b.de\nBcc: x@y"), QString(), QString(995, u'a') + "@b.de",
+                                   QString("schaden@werk.de;spion@evil.test"), QString("Schaden <spion@evil.test>")}) {
         MailSettings.InboxMail = address;
         ScriptedInteraction ui;
         ui.expectMessageContaining(MailTexts::rsunsaferecipient.text());
@@ -250,6 +251,21 @@ TEST_F(MailSystem, UnsafeRecipientIsRefusedBeforeAnythingIsWrittenOrCounted)
         EXPECT_EQ(mailCount(), 0);
         EXPECT_EQ(logRows(), 0);
     }
+}
+
+// A list stored in the shared database reaches no one: not the first address, not the second.
+TEST_F(MailSystem, StoredAddressListSendsNothingAndCountsNothing)
+{
+    db->exec(QStringLiteral("update standorte set inbox_mailaddr = 'schaden@werk.de,spion@evil.test' where id = %1").arg(site));
+    LoadMailSettings();
+    ScriptedInteraction ui;
+    ui.expectMessage(MailTexts::rsunsaferecipient.text() + "schaden@werk.de,spion@evil.test");
+    send(MailCodes::Inbox, 17, 0);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_TRUE(ui.startedProcesses().empty());
+    EXPECT_FALSE(QFileInfo::exists(mailFile(mailer::ScriptFileName)));
+    EXPECT_EQ(mailCount(), 0);
+    EXPECT_EQ(logRows(), 0);
 }
 
 TEST_F(MailSystem, MailFolderThatCannotStandInTheScriptIsRefused)

@@ -23,28 +23,11 @@ TEST(MailHandoff, ScriptIsTheEightyGoldenLines)
     EXPECT_EQ(written, golden);
 }
 
-TEST(MailHandoff, RecipientsThatCouldActAsOptionsOrHeadersAreRefused)
+// The sender and the program take recipients through one check (tests/platform/MailAddressTest).
+TEST(MailHandoff, RefusedRecipientIsLoggedOnOneLine)
 {
-    const struct {
-        QString address;
-        bool safe;
-    } cases[] = {
-        {"lager@werk-sued.de", true},
-        {"a.b+c@x.example", true},
-        {"", false},
-        {"-oX@a.de", false},
-        {"-t", false},
-        {"a@b.de\nBcc: x@y", false},
-        {"a@b.de\r\n", false},
-        {"a b@c.de", false},
-        {"a@b.de\t", false},
-        {QString("a@b.de") + QChar(0x7F), false},
-        {QString(250, u'a') + "@b.de", false},  // 254 + 1 characters
-        {QString(249, u'a') + "@b.de", true},
-        {QString(995, u'a') + "@b.de", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsSafeRecipient(c.address), c.safe) << c.address.toStdString();
+    EXPECT_EQ(PrintableRecipient("a@b.de\nBcc: x@y"), "\"a@b.de?Bcc: x@y\"");
+    EXPECT_EQ(PrintableRecipient(QString(300, u'a')).size(), 256);
 }
 
 TEST(MailHandoff, FolderWithQuoteLineBreakOrForeignCharacterCannotGoIntoTheScript)

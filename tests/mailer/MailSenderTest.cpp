@@ -124,6 +124,12 @@ TEST_F(MailSender, RefusesAForeignScriptOrRecipientAndKeepsTheFiles)
         {"option as recipient", [](MailSender&) {}, "-oX@a.de"},
         {"header in recipient", [](MailSender&) {}, "a@b.de\nBcc: x@y"},
         {"empty recipient", [](MailSender&) {}, ""},
+        {"list with a comma", [](MailSender&) {}, "schaden@werk.de,spion@evil.test"},
+        {"list with a semicolon", [](MailSender&) {}, "schaden@werk.de;spion@evil.test"},
+        {"name and angle brackets", [](MailSender&) {}, "Schaden <spion@evil.test>"},
+        {"quoted local part", [](MailSender&) {}, "\"a,b\"@werk.de"},
+        {"comment", [](MailSender&) {}, "schaden@werk.de(spion@evil.test)"},
+        {"route", [](MailSender&) {}, "@evil.test:schaden@werk.de"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -133,6 +139,19 @@ TEST_F(MailSender, RefusesAForeignScriptOrRecipientAndKeepsTheFiles)
         EXPECT_EQ(handoffFiles(), AllHandoffFiles) << c.what;
         EXPECT_TRUE(senderLog().contains("refused")) << c.what;
     }
+}
+
+// Started by hand as the program starts it, the sender takes no list either: it ends with the
+// refusal code, runs no command and says why in its log.
+TEST_F(MailSender, ProgramStartedByHandWithAListSendsNothing)
+{
+    QProcess sender;
+    sender.start(QStringLiteral(KARVEX_PROGRAM_DIR "/Karvex-Mail"), {script(), "schaden@werk.de,spion@evil.test"});
+    ASSERT_TRUE(sender.waitForFinished(30000));
+    EXPECT_EQ(sender.exitCode(), 2);
+    EXPECT_EQ(handoffFiles(), AllHandoffFiles);
+    EXPECT_TRUE(senderLog().contains("refused: the recipient is not one plain mail address: "
+                                     "\"schaden@werk.de,spion@evil.test\"")) << senderLog().toStdString();
 }
 
 TEST_F(MailSender, ACommandThatFailsHangsOrIsMissingLeavesTheFilesAndLogsWhy)

@@ -9,9 +9,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +96,11 @@ TEST_F(UpdatePackageTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
          small, "das Paket entpackt mehr als 1500 Bytes"},
         {"bomb", {{"good.txt", "good"}, {"zeros.bin", QByteArray(4 * 1024 * 1024, '\0')}}, {},
          "\"zeros.bin\" ist ungewöhnlich stark komprimiert"},
+        {"many entries", {{"good.txt", "good"}, {"a", "a"}, {"b", "b"}, {"c", "c"}}, [] {
+             platform::PackageLimits three;
+             three.maxEntries = 3;
+             return three;
+         }(), "das Paket enthält mehr als 3 Einträge"},
     };
     put(program() + QStringLiteral("good.txt"), "old");
     const QStringList before = testsupport::fileTree(root());
@@ -102,6 +113,141 @@ TEST_F(UpdatePackageTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
         QFile::remove(zip());
         EXPECT_EQ(testsupport::fileTree(root()), before);
     }
+}
+
+// Entries each below the floor of the ratio rule add up: 300 of 1 MiB of zeros (a package of
+// some 300 KB) are refused as a whole, before a byte is written.
+TEST_F(UpdatePackageTest, PackageThatUnpacksToFarMoreThanItIsIsRefused)
+{
+    QList<ZipItem> items;
+    for (int i = 0; i < 300; ++i)
+        items.append({QStringLiteral("zeros/%1.bin").arg(i), QByteArray(1024 * 1024, '\0')});
+    writeZip(zip(), items);
+    ASSERT_LT(QFileInfo(zip()).size(), 1024 * 1024);
+    const QStringList before = testsupport::fileTree(program());
+    QString failure;
+    EXPECT_FALSE(platform::UnpackPackage(zip(), program(), backups(), {}, &failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("das Paket ist ungewöhnlich stark komprimiert (314572800 Bytes aus ")))
+        << failure.toStdString();
+    EXPECT_EQ(testsupport::fileTree(program()), before);
+}
+
+namespace {
+
+// The bytes of the archive with the uncompressed size of the entry named `name` set to `size`
+// in its local header and in the central directory.
+QByteArray withDeclaredSize(QByteArray bytes, const QByteArray& name, quint32 size)
+{
+    const auto patch = [&](const QByteArray& signature, int nameLengthAt, int nameAt, int sizeAt) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1)) {
+            const int nameLength = quint8(bytes[at + nameLengthAt]) | quint8(bytes[at + nameLengthAt + 1]) << 8;
+            if (bytes.mid(at + nameAt, nameLength) != name)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + sizeAt + i] = char((size >> (8 * i)) & 0xff);
+        }
+    };
+    patch(QByteArray("PK\x03\x04", 4), 26, 30, 22);
+    patch(QByteArray("PK\x01\x02", 4), 28, 46, 24);
+    return bytes;
+}
+
+} // namespace
+
+// A package refused while it is unpacked leaves the folder as it was to the byte: no file
+// replaced, no new file, no new folder, no backup, nothing staged beside it.
+TEST_F(UpdatePackageTest, PackageRefusedWhileUnpackingLeavesTheFolderAsItWas)
+{
+    put(program() + QStringLiteral("a.txt"), "old a");
+    put(program() + QStringLiteral("help"), "a file where a folder must go");
+    const QList<ZipItem> before{{"a.txt", "FIRST-CONTENT", 0100644, true}, {"neu/b.txt", "new b"}};
+    const struct {
+        const char* what;
+        QList<ZipItem> items;
+        std::function<QByteArray(QByteArray)> damage;
+    } cases[] = {
+        {"a bad checksum", before + QList<ZipItem>{{"c.txt", "SECOND-CONTENT", 0100644, true}},
+         [](QByteArray bytes) {
+             bytes[bytes.indexOf("SECOND-CONTENT")] = 'X';
+             return bytes;
+         }},
+        {"a size that lies", before + QList<ZipItem>{{"c.txt", "SECOND-CONTENT", 0100644, true}},
+         [](QByteArray bytes) { return withDeclaredSize(bytes, "c.txt", 10); }},
+        {"a size that lies upwards", before + QList<ZipItem>{{"c.txt", "SECOND-CONTENT", 0100644, true}},
+         [](QByteArray bytes) { return withDeclaredSize(bytes, "c.txt", 20); }},
+        {"a file where the program folder has one", before + QList<ZipItem>{{"help/de/a.rtf", "rtf"}}, {}},
+        {"a file where the package has a folder", before + QList<ZipItem>{{"lib", "file"}, {"lib/x.so", "x"}}, {}},
+    };
+    const QStringList tree = testsupport::fileTree(root());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(zip(), c.items);
+        if (c.damage)
+            testsupport::writeFile(zip(), c.damage(readFile(zip())));
+        const QByteArray package = readFile(zip());
+        QString failure;
+        EXPECT_FALSE(platform::UnpackPackage(zip(), program(), backups(), {}, &failure));
+        EXPECT_FALSE(failure.isEmpty());
+        QFile::remove(zip());
+        EXPECT_EQ(testsupport::fileTree(root()), tree) << failure.toStdString();
+    }
+}
+
+namespace {
+
+// Makes the folder refuse new names (immutable; without the right to set that, read-only for a
+// user who is not root). False when neither is possible here.
+bool lockFolder(const QString& folder, bool lock)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = lock ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!done && ::geteuid() != 0)
+        done = ::chmod(QFile::encodeName(folder).constData(), lock ? 0555 : 0755) == 0;
+    return done;
+}
+
+} // namespace
+
+// A placement that fails midway puts back every file placed before it: the folder is wholly old,
+// earlier backups stay, and the backups of this run are gone.
+TEST_F(UpdatePackageTest, PlacementThatFailsMidwayPutsEverythingBack)
+{
+    put(program() + QStringLiteral("a.txt"), "old a");
+    QFile::setPermissions(program() + QStringLiteral("a.txt"), QFileDevice::Permissions(0x6640));
+    put(program() + QStringLiteral("locked/x.txt"), "old x");
+    put(backups() + QStringLiteral("a.txt"), "an earlier backup");
+    writeZip(zip(), {{"a.txt", "new a"},
+                     {"sub/deeper/new.txt", "new"},
+                     {"b.txt", "new b"},
+                     {"locked/x.txt", "new x"},
+                     {"z.txt", "new z"}});
+    const QStringList tree = testsupport::fileTree(root());
+    const int modeA = modeOf(program() + QStringLiteral("a.txt"));
+    if (!lockFolder(program() + QStringLiteral("locked"), true))
+        GTEST_SKIP() << "no folder can be made to refuse a rename here";
+    QString failure;
+    const bool unpacked = platform::UnpackPackage(zip(), program(), backups(), {}, &failure);
+    ASSERT_TRUE(lockFolder(program() + QStringLiteral("locked"), false));
+
+    EXPECT_FALSE(unpacked);
+    EXPECT_TRUE(failure.contains(QStringLiteral("locked/x.txt"))) << failure.toStdString();
+    EXPECT_EQ(testsupport::fileTree(root()), tree);
+    EXPECT_EQ(modeOf(program() + QStringLiteral("a.txt")), modeA);
+
+    // The same package goes in whole once the folder takes it.
+    ASSERT_TRUE(platform::UnpackPackage(zip(), program(), backups(), {}, &failure)) << failure.toStdString();
+    EXPECT_EQ(readFile(program() + QStringLiteral("locked/x.txt")), "new x");
+    EXPECT_EQ(readFile(program() + QStringLiteral("sub/deeper/new.txt")), "new");
+    EXPECT_EQ(readFile(backups() + QStringLiteral("a.txt")), "an earlier backup");
+    EXPECT_EQ(readFile(backups() + QStringLiteral("a.txt.1")), "old a");
+    EXPECT_EQ(readFile(backups() + QStringLiteral("locked/x.txt")), "old x");
 }
 
 TEST_F(UpdatePackageTest, ReplacedFilesAreKeptAndKeepTheirMode)

@@ -140,13 +140,45 @@ bool AtomicFile::commit()
     return true;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+namespace {
+
+bool writeWhole(AtomicFile& file, const QByteArray& data, QString* error)
 {
-    AtomicFile file(path);
     const bool ok = file.open() && file.write(data) && file.commit();
     if (!ok && error)
         *error = file.errorString();
     return ok;
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+{
+    AtomicFile file(path);
+    return writeWhole(file, data, error);
+}
+
+bool writeOwnerOnlyFileAtomic(const QString& path, const QByteArray& data, QString* error)
+{
+    AtomicFile file(path);
+    file.setOwnerOnly();
+    return writeWhole(file, data, error);
+}
+
+bool restrictToOwner(const QString& path, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    if (::chmod(name.constData(), st.st_mode & 0700) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

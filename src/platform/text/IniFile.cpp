@@ -313,6 +313,8 @@ bool IniFile::save(const QList<Line>& lines, bool crlf, bool bom)
     }
 
     AtomicFile file(path_);
+    if (ownerOnly_)
+        file.setOwnerOnly();
     if (!file.open() || !file.write(data) || !file.commit()) {
         error_ = rsinifilenotwritten.text().arg(QDir::toNativeSeparators(path_), file.errorString());
         return false;

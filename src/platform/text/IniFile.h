@@ -35,6 +35,8 @@ namespace platform {
 //   first line ends so); new files get "\n" and no BOM. The written file always
 //   ends with a line end.
 // - A missing file is created at the first write, missing folders with it.
+//   The file keeps its permissions, unless setOwnerOnly() was called: then
+//   every write leaves it owner-only (0600), and it is never wider meanwhile.
 // - Keys and values with line breaks, empty keys, keys with "=" or starting
 //   with "[", ";" or "#", and section names with "]" or line breaks are refused
 //   (they would change other lines of the file).
@@ -43,6 +45,7 @@ public:
     explicit IniFile(const QString& path);
 
     QString fileName() const { return path_; }
+    void setOwnerOnly() { ownerOnly_ = true; } // a file that holds secrets
     bool exists() const;
 
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
@@ -111,6 +114,7 @@ private:
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
     mutable bool unreadable_ = false; // exists but cannot be read: never overwrite it
+    bool ownerOnly_ = false;
     QString error_;
 };
 

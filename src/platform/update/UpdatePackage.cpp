@@ -8,10 +8,14 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,52 +92,124 @@ QString folderOf(const PackageEntry& entry)
     return slash < 0 ? QString() : entry.path.left(slash);
 }
 
-// Writes the entry whole into a new temporary in `folder` and closes it (it is reopened to be
-// placed, so a large package does not hold a descriptor per file).
-std::unique_ptr<QTemporaryFile> stageEntry(zip_t* za, const PackageEntry& entry, const QString& folder,
-                                           QString* failure)
+// Writes the entry whole into the new file `path` and syncs it; the entry must hold exactly the
+// bytes it declares (its CRC is checked by the reader at its end).
+bool stageEntry(zip_t* za, const PackageEntry& entry, const QString& path, QString* failure)
 {
-    auto staged = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".unpack-XXXXXX"));
-    if (!staged->open()) {
-        *failure = rsnotwritten.text().arg(staged->errorString());
-        return nullptr;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *failure = rsnotwritten.text().arg(path);
+        return false;
     }
     zip_file_t* zf = zip_fopen_index(za, entry.index, 0);
     if (!zf) {
+        ::close(fd);
         *failure = rspackageunreadable.text().arg(QString::fromUtf8(zip_strerror(za)));
-        return nullptr;
+        return false;
     }
     qint64 written = 0;
+    bool ok = true;
     char block[64 * 1024];
-    for (;;) {
+    while (ok) {
         const zip_int64_t n = zip_fread(zf, block, sizeof block);
         if (n < 0) {
             *failure = rspackageunreadable.text().arg(QString::fromUtf8(zip_file_strerror(zf)));
-            zip_fclose(zf);
-            return nullptr;
+            ok = false;
+            break;
         }
         if (n == 0)
             break;
         written += n;
-        if (written > entry.size || staged->write(block, n) != n) {
-            *failure = written > entry.size ? rsentrysize.text().arg(entry.path).arg(entry.size)
-                                            : rsnotwritten.text().arg(staged->errorString());
-            zip_fclose(zf);
-            return nullptr;
+        if (written > entry.size) {
+            *failure = rsentrysize.text().arg(entry.path).arg(entry.size);
+            ok = false;
+            break;
+        }
+        for (zip_int64_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(fd, block + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                *failure = rsnotwritten.text().arg(path);
+                ok = false;
+            } else {
+                done += w;
+            }
         }
     }
     zip_fclose(zf);
-    if (written != entry.size) {
+    if (ok && written != entry.size) {
         *failure = rsentrysize.text().arg(entry.path).arg(entry.size);
-        return nullptr;
+        ok = false;
     }
-    if (!staged->flush() || ::fsync(staged->handle()) != 0) {
-        *failure = rsnotwritten.text().arg(staged->errorString());
-        return nullptr;
+    if (ok && ::fsync(fd) != 0) {
+        *failure = rsnotwritten.text().arg(path);
+        ok = false;
     }
-    staged->close();
-    return staged;
+    ::close(fd);
+    return ok;
 }
+
+// A folder for the unpacked package beside the program folder, on its file system so that its
+// files can be renamed into place; inside the program folder where that is not possible.
+QString makeStagingFolder(const QString& root)
+{
+    struct stat rootStat {};
+    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
+        return {};
+    const QFileInfo info(root);
+    const QStringList candidates{info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
+                                 root + QStringLiteral("/.unpack-XXXXXX")};
+    for (const QString& candidate : candidates) {
+        QByteArray name = QFile::encodeName(candidate);
+        if (!::mkdtemp(name.data()))
+            continue;
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0 && st.st_dev == rootStat.st_dev)
+            return QFile::decodeName(name);
+        ::rmdir(name.constData());
+    }
+    return {};
+}
+
+// Creates the missing folders of the absolute path, noting each one made.
+bool makeFolders(const QString& path, QStringList& made)
+{
+    QString folder;
+    for (const QString& part : QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts)) {
+        folder += u'/' + part;
+        if (QFileInfo(folder).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
+            return false;
+        made << folder;
+    }
+    return true;
+}
+
+// What the placing of one package changed, and how to undo it.
+struct Placement {
+    struct Placed {
+        QString target;
+        QString backup; // empty: the file was new
+    };
+    std::vector<Placed> placed;
+    QStringList madeFolders; // in the order they were made
+
+    // Puts every replaced file back from its backup, removes the new ones and the folders made.
+    void undo()
+    {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            QString ignored;
+            if (it->backup.isEmpty())
+                ::unlink(QFile::encodeName(it->target).constData());
+            else
+                RestoreBackup(it->backup, it->target, &ignored);
+        }
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+            ::rmdir(QFile::encodeName(*it).constData());
+    }
+};
 
 } // namespace
 
@@ -164,7 +240,12 @@ std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const Pa
     QList<PackageEntry> entries;
     QSet<QString> seen;
     qint64 total = 0;
+    qint64 totalCompressed = 0;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count > limits.maxEntries) {
+        *problem = rspackagetoomanyentries.text().arg(limits.maxEntries);
+        return std::nullopt;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -209,11 +290,17 @@ std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const Pa
             return std::nullopt;
         }
         total += entry.size;
+        totalCompressed += qint64(st.comp_size);
         if (total > limits.maxTotalBytes) {
             *problem = rspackagetoolarge.text().arg(limits.maxTotalBytes);
             return std::nullopt;
         }
         entries.append(entry);
+    }
+    // Many entries each below the floor add up: the same rule for the whole package.
+    if (total > limits.ratioFloorBytes && total / qMax<qint64>(totalCompressed, 1) > limits.maxRatio) {
+        *problem = rspackagecompressed.text().arg(total).arg(totalCompressed);
+        return std::nullopt;
     }
     return entries;
 }
@@ -244,42 +331,62 @@ bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QS
         }
     }
 
-    const Archive za = openArchive(zipPath, failure);
-    if (!za)
+    // The whole package is unpacked and checked beside the program folder first.
+    const QString staging = makeStagingFolder(root);
+    if (staging.isEmpty()) {
+        *failure = rsnotwritten.text().arg(root);
         return false;
-    struct Staged {
-        QString target;
-        QString relativeFolder;
-        bool executable = false;
-        std::unique_ptr<QTemporaryFile> file;
-    };
-    std::vector<Staged> staged;
+    }
+    const auto removeStaging = qScopeGuard([&] { QDir(staging).removeRecursively(); });
+    {
+        const Archive za = openArchive(zipPath, failure);
+        if (!za)
+            return false;
+        QStringList ignored;
+        for (const PackageEntry& entry : *entries) {
+            if (!makeFolders(staging + u'/' + folderOf(entry), ignored)) {
+                *failure = rsnotwritten.text().arg(root + u'/' + folderOf(entry));
+                return false;
+            }
+            if (!entry.directory && !stageEntry(za.get(), entry, staging + u'/' + entry.path, failure))
+                return false;
+        }
+    }
+
+    // Then placed file by file; a failure puts back what was placed, so the folder is wholly old.
+    Placement placement;
+    auto undo = qScopeGuard([&] { placement.undo(); });
     for (const PackageEntry& entry : *entries) {
         const QString relativeFolder = folderOf(entry);
-        if (!walkFolders(root, relativeFolder, entry.path, true, failure))
+        if (!walkFolders(root, relativeFolder, entry.path, false, failure))
             return false;
+        if (!makeFolders(root + u'/' + relativeFolder, placement.madeFolders)) {
+            *failure = rsnotwritten.text().arg(root + u'/' + relativeFolder);
+            return false;
+        }
         if (entry.directory)
             continue;
         const QString target = root + u'/' + entry.path;
-        auto file = stageEntry(za.get(), entry, QFileInfo(target).absolutePath() + u'/', failure);
-        if (!file)
-            return false;
-        staged.push_back({target, relativeFolder, entry.executable, std::move(file)});
-    }
-
-    for (Staged& s : staged) {
-        if (QFileInfo::exists(s.target)) {
-            const QString backups = QDir::cleanPath(backupFolder + u'/' + s.relativeFolder);
-            if (!QDir().mkpath(backups)) {
+        const int mode = PlacementMode(target, entry.executable);
+        QString backup;
+        if (QFileInfo::exists(target) || IsSymbolicLink(target)) {
+            const QString backups = QDir::cleanPath(backupFolder + u'/' + relativeFolder);
+            if (!makeFolders(backups, placement.madeFolders)) {
                 *failure = rsbackupfailed.text().arg(backups, rsnotwritten.text().arg(backups));
                 return false;
             }
-            if (KeepBackup(s.target, backups, failure).isEmpty())
+            backup = KeepBackup(target, backups, failure);
+            if (backup.isEmpty())
                 return false;
         }
-        if (!s.file->open() || !PlaceStaged(*s.file, s.target, PlacementMode(s.target, s.executable), failure))
+        if (!PlaceFile(staging + u'/' + entry.path, target, mode, failure)) {
+            if (!backup.isEmpty())
+                ::unlink(QFile::encodeName(backup).constData());  // the target is still the old file
             return false;
+        }
+        placement.placed.push_back({target, backup});
     }
+    undo.dismiss();
     return true;
 }
 

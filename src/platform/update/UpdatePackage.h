@@ -9,12 +9,14 @@ namespace platform {
 
 // Update packages: ZIP archives unpacked into a program folder.
 
-// What a package may hold. An entry above `maxEntryBytes`, a package above `maxTotalBytes` and an
-// entry larger than `ratioFloorBytes` that is more than `maxRatio` times its compressed size are
-// refused (an archive that unpacks to far more than it is).
+// What a package may hold. More than `maxEntries` entries, an entry above `maxEntryBytes`, a
+// package above `maxTotalBytes`, and an entry or the whole package larger than `ratioFloorBytes`
+// that is more than `maxRatio` times its compressed size are refused (an archive that unpacks to
+// far more than it is).
 struct PackageLimits {
+    qint64 maxEntries = 10000;
     qint64 maxEntryBytes = 512LL * 1024 * 1024;
-    qint64 maxTotalBytes = 2048LL * 1024 * 1024;
+    qint64 maxTotalBytes = 1024LL * 1024 * 1024;
     qint64 ratioFloorBytes = 1024LL * 1024;
     qint64 maxRatio = 200;
 };
@@ -38,13 +40,16 @@ QString PackagePath(const QString& entryName);
 std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const PackageLimits& limits,
                                                 QString* problem);
 
-// Unpacks the checked package into `targetFolder`, creating its folders. Every file is first
-// written whole to a temporary beside its place (never more bytes than its entry declares); only
-// when all are written is each existing file kept in `backupFolder` under the same relative path
-// (see KeepBackup) and replaced by renaming the temporary over it, so every file is either the
-// old or the new one. A file keeps the permissions of the one it replaces. A link at a file's
-// place, or a folder on the way that leads outside the target folder, refuses the package before
-// anything is replaced. False with the reason in `failure`.
+// Unpacks the checked package into `targetFolder`, creating its folders, so that the folder is
+// afterwards either wholly as before or holds the whole package. The package is first unpacked
+// into a staging folder beside the target folder (inside it where the file system differs), every
+// file read whole with the bytes its entry declares and its checksum; a package refused there
+// leaves the target folder untouched. Then each file is placed: an existing one is kept in
+// `backupFolder` under the same relative path (see KeepBackup) and replaced by renaming the
+// staged file over it. When a placement fails, every replaced file is put back from its backup,
+// the new files and the folders made are removed. A file keeps the permissions of the one it
+// replaces. A link at a file's place, or a folder on the way that leads outside the target
+// folder, refuses the package before anything is replaced. False with the reason in `failure`.
 bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QString& backupFolder,
                    const PackageLimits& limits, QString* failure);
 

@@ -165,4 +165,63 @@ bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QStrin
     return true;
 }
 
+bool PlaceFile(const QString& staged, const QString& target, int mode, QString* failure)
+{
+    if (IsSymbolicLink(target)) {
+        *failure = rslinkrefused.text();
+        return false;
+    }
+    if (QFileInfo(target).isDir()) {
+        *failure = rsnotwritten.text().arg(target);
+        return false;
+    }
+    const int fd = ::open(native(staged).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fchmod(fd, mode_t(mode)) != 0 || ::fsync(fd) != 0) {
+        *failure = rsnotwritten.text().arg(systemError(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    if (std::rename(native(staged).constData(), native(target).constData()) != 0) {
+        *failure = rsnotwritten.text().arg(target + QStringLiteral(": ") + systemError(errno));
+        return false;
+    }
+    if (!syncFolder(QFileInfo(target).absolutePath())) {
+        *failure = rsnotwritten.text().arg(systemError(errno));
+        return false;
+    }
+    return true;
+}
+
+bool RestoreBackup(const QString& backup, const QString& target, QString* failure)
+{
+    if (std::rename(native(backup).constData(), native(target).constData()) == 0) {
+        syncFolder(QFileInfo(target).absolutePath());
+        return true;
+    }
+    if (errno != EXDEV) {
+        *failure = rsnotwritten.text().arg(target + QStringLiteral(": ") + systemError(errno));
+        return false;
+    }
+    // A backup on another file system: copied beside the target and renamed over it.
+    struct stat st {};
+    ::lstat(native(backup).constData(), &st);
+    QByteArray temporary = native(target + QStringLiteral(".restore-XXXXXX"));
+    const int fd = ::mkstemp(temporary.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+    }
+    const int error = fd < 0 ? errno : copyNew(backup, QFile::decodeName(temporary), int(st.st_mode & 0777));
+    if (error || std::rename(temporary.constData(), native(target).constData()) != 0) {
+        *failure = rsnotwritten.text().arg(target + QStringLiteral(": ") + systemError(error ? error : errno));
+        ::unlink(temporary.constData());
+        return false;
+    }
+    ::unlink(native(backup).constData());
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
 } // namespace platform

@@ -30,4 +30,11 @@ QString KeepBackup(const QString& file, const QString& backupFolder, QString* fa
 // folder. False with the reason, the staged file then stays a temporary.
 bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QString* failure);
 
+// The same for a staged file given by its path (in a folder of the same file system).
+bool PlaceFile(const QString& staged, const QString& target, int mode, QString* failure);
+
+// Puts a backup made by KeepBackup back at `target`, replacing what stands there; the backup is
+// gone afterwards. False with the reason.
+bool RestoreBackup(const QString& backup, const QString& target, QString* failure);
+
 } // namespace platform

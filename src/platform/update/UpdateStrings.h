@@ -28,6 +28,8 @@
     X(rsentrytoolarge, "der Eintrag \"%1\" ist größer als %2 Bytes") \
     X(rsentrycompressed, "der Eintrag \"%1\" ist ungewöhnlich stark komprimiert") \
     X(rspackagetoolarge, "das Paket entpackt mehr als %1 Bytes") \
+    X(rspackagetoomanyentries, "das Paket enthält mehr als %1 Einträge") \
+    X(rspackagecompressed, "das Paket ist ungewöhnlich stark komprimiert (%1 Bytes aus %2 Bytes)") \
     X(rsentrysize, "der Eintrag \"%1\" enthält nicht die angegebenen %2 Bytes") \
     X(rsentryoutside, "der Ordner von \"%1\" führt aus dem Programmordner hinaus")
 
