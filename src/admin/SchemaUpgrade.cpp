@@ -183,6 +183,10 @@ const std::vector<SchemaStep>& SchemaSteps()
         // The parts list counts reports and orders per part.
         s.push_back(NewIndex("inbox", "idx_inbox_bauteil_id", "bauteil_id"));
         s.push_back(NewIndex("mandate", "idx_mandate_bauteil_status", "bauteil_id, status"));
+        // What two workstations must not store twice: installation names per site, generated
+        // rows per installation.
+        s.push_back(NewUniqueKey("anlagen", "uq_anlagen_locid_bezeichnung", "locid, bezeichnung"));
+        s.push_back(NewUniqueKey("anlagenrows", "uq_anlagenrows_anlagen_rowname", "anlagen_id, rowname"));
         return s;
     }();
     return steps;

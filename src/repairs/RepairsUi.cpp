@@ -104,7 +104,7 @@ void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const 
         return;
     try {
         data.setFiltered(true);
-        data.setFilter(text.isEmpty() ? QString() : fieldName + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
+        data.setFilter(text.isEmpty() ? QString() : fieldName + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Wildcards));
     } catch (const platform::DbError&) {
         // A pattern the filter cannot use is ignored.
     }

@@ -227,7 +227,7 @@ void TTeileListForm::Search_EditChange()
     const QString text = Search_Edit->text();
     try {
         ZQuery.setFiltered(true);
-        ZQuery.setFilter(text.isEmpty() ? QString() : QStringLiteral("bezeichnung LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
+        ZQuery.setFilter(text.isEmpty() ? QString() : QStringLiteral("bezeichnung LIKE ") + platform::filterContains(text, platform::SearchText::Wildcards));
     } catch (const platform::DbError&) {
         // A pattern the filter cannot use is ignored.
     }

@@ -706,7 +706,7 @@ void uMainTabRepMeldeList::RepList_Search_EditChange()
         try {
             OpenStatusLists();
             entries().setFiltered(false);
-            q.setFilter(QStringLiteral("slid LIKE ") + platform::filterContains(search, platform::SearchText::Literal));
+            q.setFilter(QStringLiteral("slid LIKE ") + platform::filterContains(search, platform::SearchText::Wildcards));
             q.setFiltered(true);
         } catch (const platform::FilterError&) {
         }

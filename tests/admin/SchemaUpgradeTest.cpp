@@ -69,7 +69,7 @@ QStringList someData(TestDatabase& db)
 void addSomeData(TestDatabase& db)
 {
     db.exec("insert into users (locid, login, vorname) values (1, 'anna', 'Anna'), (1, 'Anna', 'Anna B'), (1, 'bob ', 'Bob')");
-    db.exec("insert into anlagen (locid, bezeichnung) values (1, 'Regal 😀'), (1, 'Regal 😎'), (1, 'Prüfung'), (1, 'prüfung')");
+    db.exec("insert into anlagen (locid, bezeichnung) values (1, 'Regal 😀'), (1, 'Regal 😎'), (1, 'Prüfung'), (1, 'Prufung')");
     db.exec("insert into templates (locid, hgroup, ugroup, template) values (1, 1000, 1010, 'Eingang Report')");
 }
 

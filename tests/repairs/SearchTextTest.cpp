@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(SearchTextTest, TypedCharactersFindWhatTheyLiterallySay)
+TEST_F(SearchTextTest, TypedCharactersFindWhatTheySay)
 {
     TPartGroupListForm groups;
     TLieferantenListForm suppliers;

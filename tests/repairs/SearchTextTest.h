@@ -9,7 +9,8 @@
 #include <vector>
 
 // Names with the characters a filter could take for syntax, each beside a name that only a
-// wildcard or a swallowed character would also match; what each typed text must find.
+// swallowed character would also match; what each typed text must find ("*" and "?" stay the
+// search's wildcards, everything else stands for itself).
 namespace searchtext {
 
 inline const QStringList Names = {
@@ -29,9 +30,9 @@ inline const std::vector<Case> Cases = {
     {QStringLiteral("r\\B"), {QStringLiteral("Rohr\\Bogen")}},
     {QStringLiteral("%"), {QStringLiteral("50%")}},
     {QStringLiteral("_"), {QStringLiteral("x_y")}},
-    {QStringLiteral("*"), {QStringLiteral("st*r")}},
-    {QStringLiteral("t*r"), {QStringLiteral("st*r")}},
-    {QStringLiteral("?"), {QStringLiteral("wo?")}},
+    {QStringLiteral("*"), Names}, // "*" and "?" are the search's wildcards
+    {QStringLiteral("t*r"), {QStringLiteral("st*r"), QStringLiteral("star")}},
+    {QStringLiteral("wo?"), {QStringLiteral("wo?"), QStringLiteral("wob")}},
     {QStringLiteral("'"), {QStringLiteral("O'Neil")}},
     {QStringLiteral("\"Q"), {QStringLiteral("\"Q\"")}},
     {QStringLiteral("x"), {QStringLiteral("50x"), QStringLiteral("x_y"), QStringLiteral("xay")}},

@@ -167,7 +167,7 @@ TEST_F(uMainTabReparaturTest, PickListsOfferTheSitesValuesAndFilterByTheChosenOn
                                  QStringLiteral("'%1', 'Werk Süd'").arg(SystemId));
     const int hallB = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Halle B'").arg(site));
     const int hallA = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Halle A'").arg(site));
-    const int hallA2 = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Halle A'").arg(site));
+    const int hallC = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Halle C'").arg(site));
     const int foreign = insert(QStringLiteral("anlagen"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Fremd'").arg(otherSite));
     const int beams = insert(QStringLiteral("teilegroups"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Träger'").arg(site));
     const int posts = insert(QStringLiteral("teilegroups"), QStringLiteral("locid, bezeichnung"), QStringLiteral("%1, 'Stützen'").arg(site));
@@ -182,7 +182,7 @@ TEST_F(uMainTabReparaturTest, PickListsOfferTheSitesValuesAndFilterByTheChosenOn
     const int red = add(hallB, "2", beams, beam, 3, 2, 0);             // current clearing: waiting to be put on a list
     const int green = add(hallA, "10", posts, post, 1, 1, 0);
     const int reported = add(hallB, "2", beams, beam, 2, 2, 1);        // current clearing: on a reported list
-    const int openList = add(hallA2, "O'1", beams, post, 2, 2, 1);     // on an open list: no current clearing
+    const int openList = add(hallC, "O'1", beams, post, 2, 2, 1);     // on an open list: no current clearing
     add(foreign, "99", beams, beam, 3, 2, 0, otherSite);
     const int reportedList = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"), QStringLiteral("%1, 0, 1").arg(site));
     const int open = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"), QStringLiteral("%1, 0, 0").arg(site));
@@ -200,8 +200,9 @@ TEST_F(uMainTabReparaturTest, PickListsOfferTheSitesValuesAndFilterByTheChosenOn
         int chosen;  // index of the value chosen
         QList<int> ids;
     };
-    for (const Case& c : {Case{Installation, {"", "Halle A", "Halle B"}, 2, {red, reported}},
-                          Case{Installation, {"", "Halle A", "Halle B"}, 1, {green}},
+    for (const Case& c : {Case{Installation, {"", "Halle A", "Halle B", "Halle C"}, 2, {red, reported}},
+                          Case{Installation, {"", "Halle A", "Halle B", "Halle C"}, 1, {green}},
+                          Case{Installation, {"", "Halle A", "Halle B", "Halle C"}, 3, {openList}},
                           Case{Level, {"", "10", "2", "O'1"}, 3, {openList}},
                           Case{Level, {"", "10", "2", "O'1"}, 2, {red, reported}},
                           Case{Risk, {"", "Rot", "Orange", "Grün"}, 2, {reported, openList}},
