@@ -4,6 +4,7 @@
 #include "admin/UpdaterLaunch.h"
 #include "admin/prg_updates_resstrings.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -156,7 +157,7 @@ QStringList TUpdatesForm::Lines() const
 
 void TUpdatesForm::BitBtn_updatesClick()
 {
-    if (m_running)
+    if (m_running || !RequireSuperAdmin())
         return;
     m_running = true;
     BitBtn_updates->setEnabled(false);
