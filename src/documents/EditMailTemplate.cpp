@@ -228,6 +228,26 @@ void TEditMailTemplateForm::refuse(const QString& text, QWidget* field)
     field->setFocus();
 }
 
+namespace {
+
+// Whether another template of the site and mail code has the name.
+bool nameTakenInGroup(const QString& name, int group)
+{
+    platform::Query named(&DataModul->ZConnection);
+    named.sql() << QStringLiteral("select mt.id as mtid from mailtemplates mt")
+                << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup and mt.bezeichnung = :bezeichnung");
+    named.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    named.setParam(QStringLiteral("hgroup"), group);
+    named.setParam(QStringLiteral("bezeichnung"), name);
+    named.open();
+    for (named.first(); !named.eof(); named.next())
+        if (MailTemplateEditID < 1 || named.fieldByName(QStringLiteral("mtid")).asInteger() != MailTemplateEditID)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void TEditMailTemplateForm::BitBtn_OKClick()
 {
     if (!RequireRight(&TUser::rmailtempl))
@@ -238,6 +258,9 @@ void TEditMailTemplateForm::BitBtn_OKClick()
         return refuse(rsnodescription, Edit1);
     if (name.size() > 255)
         return refuse(rsnametoolong, Edit1);
+    // Checked here in the order of the fields, and again under the lock when writing.
+    if (nameTakenInGroup(name, group))
+        return refuse(rsuniquedescription, Edit1);
     const QString subject = Memo_Subject->toPlainText();
     const QString body = Memo_Body->toPlainText();
     if (subject.trimmed().isEmpty())
@@ -273,18 +296,10 @@ void TEditMailTemplateForm::BitBtn_OKClick()
             if (row.isEmpty())
                 throw StaleRecord();
         }
-        platform::Query named(&DataModul->ZConnection);
-        named.sql() << QStringLiteral("select mt.id as mtid from mailtemplates mt")
-                    << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup and mt.bezeichnung = :bezeichnung");
-        named.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        named.setParam(QStringLiteral("hgroup"), group);
-        named.setParam(QStringLiteral("bezeichnung"), name);
-        named.open();
-        for (named.first(); !named.eof(); named.next())
-            if (MailTemplateEditID < 1 || named.fieldByName(QStringLiteral("mtid")).asInteger() != MailTemplateEditID) {
-                duplicate = true;
-                return;
-            }
+        if (nameTakenInGroup(name, group)) {
+            duplicate = true;
+            return;
+        }
 
         platform::Query save(&DataModul->ZConnection);
         if (MailTemplateEditID < 1) {

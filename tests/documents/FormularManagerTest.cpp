@@ -389,8 +389,9 @@ TEST_F(FormularManagerTest, OnlyTheDesignerRightOpensTheManager)
 {
     CurrentUser.rfrmdsgn = 0;
     ScriptedInteraction ui;
+    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");  // and no dialog
     documents::ShowFormularManager();
-    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(FormularManagerTest, EveryTextHasItsEnglishEntry)

@@ -341,8 +341,9 @@ TEST_F(MailTemplates, WithoutTheRightTheManagerDoesNotOpen)
 {
     CurrentUser.rmailtempl = 0;
     ScriptedInteraction ui;
+    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");  // and no dialog
     ShowMailTemplates();
-    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(MailTemplates, ScreenshotOfTheManager)
