@@ -298,7 +298,8 @@ void TUserManagerForm::ToolButton_UserSaveClick()
     if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
     const int uid = selectedUserId();
-    const bool saved = RunWrite([&] {
+    bool loginTaken = false;
+    RunWrite([&] {
         // The save is offered for a pending or active user who is not deactivated, and the rights
         // boxes only for an active user without a group: decided on the row as it is now.
         const int managers = usermanager::lockSiteUsers();
@@ -313,7 +314,7 @@ void TUserManagerForm::ToolButton_UserSaveClick()
         taken.paramByName(QStringLiteral("uid")).setAsInteger(uid);
         taken.open();
         if (taken.fieldByName(QStringLiteral("found")).asInteger() > 0) {
-            Edit_Login->setFocus();
+            loginTaken = true;
             throw StaleRecord(rsuc_loginexists);
         }
 
@@ -335,8 +336,11 @@ void TUserManagerForm::ToolButton_UserSaveClick()
         update.execSql();
         usermanager::requireUserManagerLeft(managers);
     });
-    // A refusal leaves the typed values in the boxes only when the row itself did not change.
-    if (saved || !selectedUserExists())
+    // A taken login leaves the typed values in the boxes to be corrected; otherwise the row as
+    // it is now is shown.
+    if (loginTaken)
+        Edit_Login->setFocus();
+    else
         ToolButton_UserRefreshClick();
 }
 
