@@ -158,3 +158,138 @@ TEST_F(UserManagerStale, CommandsRefuseARecordChangedAtAnotherWorkstation)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* NoManagerLeft =
+    "Danach hätte der Standort keinen aktiven Benutzer mit dem Recht Benutzerverwaltung mehr; es wurde nichts gespeichert.";
+
+using UserManagerLastManager = UserManagerStale;
+
+TEST_F(UserManagerLastManager, RightsThatWouldLeaveNoUserManagerAreRefused)
+{
+    using Form = TUserManagerForm;
+    db->exec(QStringLiteral("update users set ruserm = 1 where id = %1").arg(worker));
+    db->exec("insert into `groups` (locid, name, guserm) values (1, 'Verwaltung', 1)");
+    const int managers = db->scalar("select max(id) from `groups`").toInt();
+    const struct {
+        const char* name;
+        const char* before;     // on the database before the window opens; %1 "bauer", %2 the group
+        const char* elsewhere;  // the other workstation, after the window read the lists
+        std::function<void(Form&)> command;
+        bool refused;
+    } cases[] = {
+        {"the only manager clears his own right", "update users set ruserm = 0 where id = %1", "",
+         [](Form& f) {
+             selectUser(f, "chef");
+             f.CheckBox_U_usermanager->setChecked(false);
+             f.ToolButton_UserSaveClick();
+         },
+         true},
+        {"one of two managers clears his own right", "", "",
+         [](Form& f) {
+             selectUser(f, "chef");
+             f.CheckBox_U_usermanager->setChecked(false);
+             f.ToolButton_UserSaveClick();
+         },
+         false},
+        {"the other manager lost the right meanwhile", "", "update users set ruserm = 0 where id = %1",
+         [](Form& f) {
+             selectUser(f, "chef");
+             f.CheckBox_U_usermanager->setChecked(false);
+             f.ToolButton_UserSaveClick();
+         },
+         true},
+        {"the other manager was deactivated meanwhile", "", "update users set disact = 1 where id = %1",
+         [](Form& f) {
+             selectUser(f, "chef");
+             f.CheckBox_U_usermanager->setChecked(false);
+             f.ToolButton_UserSaveClick();
+         },
+         true},
+        {"the only manager put into a group without the right", "update users set ruserm = 0 where id = %1", "",
+         [this](Form& f) {
+             selectUser(f, "chef");
+             f.ComboBox_Groups->setCurrentIndex(f.ComboBox_Groups->findData(group));
+             f.ComboBox_GroupsChange();
+         },
+         true},
+        {"the managers' group loses the right", "update users set ruserm = 0, group_id = -1 where id = %1", "",
+         [managers](Form& f) {
+             f.PageControl->setCurrentWidget(f.TabSheet_Groups);
+             ASSERT_TRUE(f.ZQuery_Groups.locate("gid", managers));
+             f.CheckBox_UG_UserManager->setChecked(false);
+             f.ToolButton_GroupSaveClick();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("update users set ruserm = 1, disact = 0, group_id = %1 where id = %2").arg(managers).arg(managerId));
+        db->exec(QStringLiteral("update users set ruserm = 1, disact = 0, group_id = -1 where id = %1").arg(worker));
+        db->exec(QStringLiteral("update `groups` set guserm = 1 where id = %1").arg(managers));
+        if (*c.before)
+            elsewhere(QString::fromLatin1(c.before));
+        const QString groupsBefore = db->scalar("select group_concat(guserm order by id) from `groups`").toString();
+        ScriptedInteraction ui;
+        openManager(ui, [&](Form& f) {
+            if (*c.elsewhere)
+                elsewhere(QString::fromLatin1(c.elsewhere));
+            if (c.refused)
+                ui.expectMessage(NoManagerLeft);
+            c.command(f);
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+        });
+        const int left = db->scalar("select count(*) from users where locid = 1 and account = 1 and ruserm = 1 "
+                                    "and coalesce(disact, 0) <> 1").toInt();
+        if (c.refused) {
+            EXPECT_EQ(userValue(managerId, "concat(ruserm, group_id)"), QStringLiteral("1%1").arg(managers)) << "nothing saved";
+            EXPECT_EQ(db->scalar("select group_concat(guserm order by id) from `groups`").toString(), groupsBefore);
+            EXPECT_GE(left, 1);
+        } else {
+            EXPECT_EQ(userValue(managerId, "ruserm"), "0");
+            EXPECT_EQ(left, 1);
+        }
+    }
+}
+
+TEST_F(UserManagerLastManager, SearchBoxesFindWhatIsTypedLiterally)
+{
+    using Form = TUserManagerForm;
+    const QStringList names{"a\\b", "ab", "50%", "500", "a_b", "axb", "st*r", "star", "wh?", "who", "o'neil", "\"q\"", "q"};
+    for (const QString& name : names) {
+        addUser(QString(name).replace("\\", "\\\\"));
+        db->exec(QStringLiteral("insert into `groups` (locid, name) values (1, '%1')").arg(QString(name).replace("\\", "\\\\").replace("'", "''")));
+        db->exec(QStringLiteral("insert into areas (locid, name) values (1, '%1')").arg(QString(name).replace("\\", "\\\\").replace("'", "''")));
+    }
+    const struct {
+        QString typed;
+        QStringList found;
+    } searches[] = {
+        {"\\", {"a\\b"}},   {"a\\b", {"a\\b"}}, {"%", {"50%"}},    {"_", {"a_b"}},  {"*", {"st*r"}},
+        {"?", {"wh?"}},     {"'", {"o'neil"}},  {"\"", {"\"q\""}}, {"\"q", {"\"q\""}},
+    };
+    ScriptedInteraction ui;
+    openManager(ui, [&](Form& f) {
+        const struct {
+            QWidget* Form::*tab;
+            QLineEdit* Form::*box;
+            platform::Query Form::*list;
+            const char* field;
+        } boxes[] = {
+            {&Form::TabSheet_User, &Form::SearchUser_Edit, &Form::ZQuery_Users, "login"},
+            {&Form::TabSheet_Groups, &Form::SearchGroup_Edit, &Form::ZQuery_Groups, "Gruppe"},
+            {&Form::TabSheet_Areas, &Form::SearchArea_Edit, &Form::ZQuery_Areas, "Abteilung"},
+        };
+        for (const auto& b : boxes) {
+            f.PageControl->setCurrentWidget(f.*b.tab);
+            for (const auto& s : searches) {
+                (f.*b.box)->setText(s.typed);
+                EXPECT_EQ(shownLogins(f.*b.list, b.field), s.found) << b.field << " " << s.typed.toStdString();
+            }
+            (f.*b.box)->clear();
+        }
+    });
+}
+
+}  // namespace
