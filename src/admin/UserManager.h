@@ -270,10 +270,9 @@ public:
     void ToolButton_GroupDeleteClick();
     void SaveGroup();
     void EditGroup();
-    // Copies the group's rights into one user (userId not 0) or every member at this site.
+    // Copies the group's rights into one user (userId not 0) or every member at this site: a step
+    // inside a write (showGroupRightsApplied reads the users list again after it).
     void ApplyGroupRights(int groupId, int userId);
-    // The same without reading the lists again: a step inside a write.
-    void WriteGroupRights(int groupId, int userId);
 
     // Departments.
     void TabSheet_AreasShow();

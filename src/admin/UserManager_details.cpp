@@ -397,7 +397,7 @@ void TUserManagerForm::ComboBox_GroupsChange()
         update.paramByName(QStringLiteral("group_id")).setAsInteger(group > 0 ? group : -1);
         update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
         update.execSql();
-        WriteGroupRights(group, uid);
+        ApplyGroupRights(group, uid);
         usermanager::requireUserManagerLeft(managers);
     });
     if (saved)

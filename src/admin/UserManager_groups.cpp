@@ -303,7 +303,7 @@ void TUserManagerForm::SaveGroup()
             update.paramByName(QLatin1String(right.groupColumn)).setAsInteger((this->*right.groupBox)->isChecked() ? 1 : 0);
         update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
         update.execSql();
-        WriteGroupRights(gid, 0);
+        ApplyGroupRights(gid, 0);
         usermanager::requireUserManagerLeft(managers);
     });
     reread(ZQuery_Groups, "gid", gid);
@@ -334,19 +334,13 @@ void TUserManagerForm::ToolButton_GroupDeleteClick()
     RefreshGroupList();
 }
 
-void TUserManagerForm::ApplyGroupRights(int groupId, int userId)
-{
-    WriteGroupRights(groupId, userId);
-    showGroupRightsApplied();
-}
-
 void TUserManagerForm::showGroupRightsApplied()
 {
     reread(ZQuery_Users, "uid", currentKey(ZQuery_Users, "uid"));
     ZQuery_UsersAfterScroll();
 }
 
-void TUserManagerForm::WriteGroupRights(int groupId, int userId)
+void TUserManagerForm::ApplyGroupRights(int groupId, int userId)
 {
     platform::Query group(&DataModul->ZConnection);
     group.sql().add(QStringLiteral("select * from `groups`"));
