@@ -5,6 +5,7 @@
 #include "admin/UserManager.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/UserPassword.h"
 #include "core/Karvex_MainPrg.h"
@@ -484,18 +485,30 @@ void TAccountSettingForm::SetSchulungConfirm(int value)
 {
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty())
         return;
-    platform::Query training(&DataModul->ZConnection);
-    training.sql().add(QStringLiteral("update schulungen set confirm = :confirm where id = :sid"));
-    training.paramByName(QStringLiteral("confirm")).setAsInteger(value);
-    training.paramByName(QStringLiteral("sid")).setAsInteger(ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger());
-    training.execSql();
-    // Confirming or declining makes the expert active; being qualified also needs a confirmed training.
-    platform::Query expert(&DataModul->ZConnection);
-    expert.sql().add(QStringLiteral("update experts set"));
-    expert.sql().add(QStringLiteral("ex_active = 1"));
-    expert.sql().add(QStringLiteral("where user_id = :UserID"));
-    expert.paramByName(QStringLiteral("UserID")).setAsInteger(CurrentUser.Id);
-    expert.execSql();
+    const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
+    const int shown = ZQuery_Schulungen.fieldByName(QStringLiteral("confirm")).asInteger();
+    RunWrite([&] {
+        // The own training as the list showed it: still there and in the same state.
+        platform::Query row(&DataModul->ZConnection);
+        row.sql().add(QStringLiteral("select confirm from schulungen where id = :sid and expert_id = :uid for update"));
+        row.paramByName(QStringLiteral("sid")).setAsInteger(sid);
+        row.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
+        row.open();
+        if (row.isEmpty() || row.fieldByName(QStringLiteral("confirm")).asInteger() != shown)
+            throw StaleRecord();
+        platform::Query training(&DataModul->ZConnection);
+        training.sql().add(QStringLiteral("update schulungen set confirm = :confirm where id = :sid"));
+        training.paramByName(QStringLiteral("confirm")).setAsInteger(value);
+        training.paramByName(QStringLiteral("sid")).setAsInteger(sid);
+        training.execSql();
+        // Confirming or declining makes the expert active; being qualified also needs a confirmed training.
+        platform::Query expert(&DataModul->ZConnection);
+        expert.sql().add(QStringLiteral("update experts set"));
+        expert.sql().add(QStringLiteral("ex_active = 1"));
+        expert.sql().add(QStringLiteral("where user_id = :UserID"));
+        expert.paramByName(QStringLiteral("UserID")).setAsInteger(CurrentUser.Id);
+        expert.execSql();
+    });
 }
 
 void TAccountSettingForm::ToolButton_SchulungViewFileClick()

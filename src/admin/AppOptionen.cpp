@@ -3,6 +3,7 @@
 #include "admin/AppOptionen_resstrings.h"
 #include "admin/LanguageFiles.h"
 
+#include "core/WriteGuard.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -465,6 +466,8 @@ bool TAppOptionenForm::BackupConfigFiles()
 
 void TAppOptionenForm::BitBtn2Click()
 {
+    if (!RequireSuperAdmin())
+        return;
     if (!QFile::exists(ConfigFilePath()) || !ValidateOptions())
         return;
     if (!BackupConfigFiles() || !SaveOptions())
@@ -475,6 +478,8 @@ void TAppOptionenForm::BitBtn2Click()
 
 void TAppOptionenForm::BitBtn3Click()
 {
+    if (!RequireSuperAdmin())
+        return;
     if (BackupConfigFiles())
         platform::interaction().information(rsconfigfilesarchived);
 }
@@ -530,6 +535,8 @@ void TAppOptionenForm::reject()
 
 int ShowAppOptionenForm()
 {
+    if (!RequireSuperAdmin())
+        return TAppOptionenForm::ResultClosed;
     if (!AppOptionenForm)
         new TAppOptionenForm(Karvex_MainForm);
     return platform::interaction().execDialog(*AppOptionenForm);

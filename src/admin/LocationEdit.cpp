@@ -4,6 +4,9 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
+#include "core/karvex_mainsys_resstrings.h"
+#include "core/karvex_mainsys_routines.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 
@@ -155,6 +158,9 @@ void TLocationEditForm::Edit2Exit()
 
 void TLocationEditForm::BitBtn1Click()
 {
+    // A new site needs the administrator right; changing one the master-data right.
+    if (!RequireRight(LocationEditID == -1 ? &TUser::radmin : &TUser::rstamm))
+        return;
     // The default site's name cannot be edited: it stays the stored one.
     const QString name = m_isDefaultSite ? m_storedName : Edit1->text();
     const QString mail = Edit2->text();
@@ -168,27 +174,46 @@ void TLocationEditForm::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
+    // The same rule as for the name given at the first start (no line breaks).
+    if (const QString problem = SingleLineProblem(name, rsfieldsite, SiteNameLimit); !problem.isEmpty()) {
+        platform::interaction().error(problem);
+        Edit1->setFocus();
+        return;
+    }
     if (!mailAcceptable(mail)) {
         platform::interaction().error(rspleaseinsertvalidmailadress);
         Edit2->setFocus();
         return;
     }
-    platform::Query duplicate(&DataModul->ZConnection);
-    duplicate.sql().add(QStringLiteral("select id as sid, systemid, standort from standorte"));
-    duplicate.sql().add(QStringLiteral("where BINARY systemid = :systemid and standort = :standort"));
-    duplicate.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    duplicate.paramByName(QStringLiteral("standort")).setAsString(name);
-    duplicate.open();
-    const bool found = !duplicate.isEmpty();
-    const int foundId = found ? duplicate.fieldByName(QStringLiteral("sid")).asInteger() : 0;
-    duplicate.close();
-
-    if (LocationEditID != -1) {
-        if (found && foundId != LocationEditID) {
-            platform::interaction().error(rsstandortexistiertbereits);
-            Edit1->setFocus();
+    const bool saved = RunWrite([&] {
+        // The system's sites under their locks: the name check and the write see the same rows.
+        platform::Query sites(&DataModul->ZConnection);
+        sites.sql().add(QStringLiteral("select id as sid, standort, std from standorte"));
+        sites.sql().add(QStringLiteral("where BINARY systemid = :systemid for update"));
+        sites.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+        sites.open();
+        platform::Query duplicate(&DataModul->ZConnection);
+        duplicate.sql().add(QStringLiteral("select id as sid from standorte"));
+        duplicate.sql().add(QStringLiteral("where BINARY systemid = :systemid and standort = :standort"));
+        duplicate.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+        duplicate.paramByName(QStringLiteral("standort")).setAsString(name);
+        duplicate.open();
+        const int foundId = duplicate.isEmpty() ? 0 : duplicate.fieldByName(QStringLiteral("sid")).asInteger();
+        if (LocationEditID == -1) {
+            if (foundId != 0)
+                throw StaleRecord(rsstandortexistiertbereits);
+            InsertLocation(name, mail);
             return;
         }
+        // The site as the window read it: still there, under the name shown, and a site that
+        // became the default meanwhile keeps its name.
+        if (!sites.locate(QStringLiteral("sid"), LocationEditID)
+            || sites.fieldByName(QStringLiteral("standort")).asString() != m_storedName)
+            throw StaleRecord();
+        if (sites.fieldByName(QStringLiteral("std")).asInteger() == 1 && name != m_storedName)
+            throw StaleRecord();
+        if (foundId != 0 && foundId != LocationEditID)
+            throw StaleRecord(rsstandortexistiertbereits);
         platform::Query update(&DataModul->ZConnection);
         update.sql().add(QStringLiteral("update standorte set"));
         update.sql().add(QStringLiteral("standort = :standort, email = :email, lastuser = :lastuser, lastupdate = :lastupdate"));
@@ -199,27 +224,23 @@ void TLocationEditForm::BitBtn1Click()
         update.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
         update.paramByName(QStringLiteral("sid")).setAsInteger(LocationEditID);
         update.execSql();
+    });
+    if (saved) {
         done(ResultSaved);
         return;
     }
-    if (found) {
-        platform::interaction().showMessage(rsstandortexistiertbereits);
-        Edit1->setFocus();
-        return;
-    }
-    InsertLocation();
-    done(ResultSaved);
+    Edit1->setFocus();
 }
 
-void TLocationEditForm::InsertLocation()
+void TLocationEditForm::InsertLocation(const QString& name, const QString& mail)
 {
     platform::Query site(&DataModul->ZConnection);
     site.sql().add(QStringLiteral("insert into standorte"));
     site.sql().add(QStringLiteral("(systemid, standort, email, std, lastuser, lastupdate)"));
     site.sql().add(QStringLiteral("values (:systemid, :standort, :email, :std, :lastuser, :lastupdate)"));
     site.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    site.paramByName(QStringLiteral("standort")).setAsString(Edit1->text());
-    site.paramByName(QStringLiteral("email")).setAsString(Edit2->text());
+    site.paramByName(QStringLiteral("standort")).setAsString(name);
+    site.paramByName(QStringLiteral("email")).setAsString(mail);
     site.paramByName(QStringLiteral("std")).setAsInteger(0);
     site.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
     site.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
@@ -252,6 +273,8 @@ bool TLocationEditForm::eventFilter(QObject* watched, QEvent* event)
 
 int ShowLocationEditForm(int siteId)
 {
+    if (!RequireRight(siteId == -1 ? &TUser::radmin : &TUser::rstamm))
+        return TLocationEditForm::ResultCancel;
     if (!LocationEditForm)
         new TLocationEditForm(Karvex_MainForm);
     LocationEditID = siteId;

@@ -34,7 +34,8 @@ public:
     void Edit2Exit();
     void BitBtn1Click();
     // Inserts the site and the copy of the current user's row; LocationEditID becomes the new id.
-    void InsertLocation();
+    // Inside the write: the new site and its first user (the creator); LocationEditID := its id.
+    void InsertLocation(const QString& name, const QString& mail);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,11 +6,13 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_session.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "platform/db/FilterExpression.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
@@ -226,9 +228,7 @@ void TLocationsForm::Edit_SearchChange()
     if (text.isEmpty()) {
         q.setFilter(QString());
     } else {
-        QString pattern = u'*' + text + u'*';
-        pattern.replace(u'\'', QStringLiteral("''"));
-        q.setFilter(QStringLiteral("standort LIKE '") + pattern + u'\'');
+        q.setFilter(QStringLiteral("standort LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
     }
     q.setFiltered(true);
     if (!text.isEmpty())
@@ -238,6 +238,8 @@ void TLocationsForm::Edit_SearchChange()
 
 void TLocationsForm::ToolButton_AddClick()
 {
+    if (!RequireRight(&TUser::radmin))
+        return;
     if (ShowLocationEditForm(-1) != TLocationEditForm::ResultSaved)
         return;
     const int newId = LocationEditID;
@@ -248,6 +250,8 @@ void TLocationsForm::ToolButton_AddClick()
 
 void TLocationsForm::ToolButton_EditClick()
 {
+    if (!RequireRight(&TUser::rstamm))
+        return;
     const int id = selectedId();
     if (id < 0)
         return;
@@ -268,35 +272,51 @@ void TLocationsForm::DBGrid_StandorteDblClick()
 
 void TLocationsForm::ToolButton_SetStdClick()
 {
+    if (!RequireRight(&TUser::radmin))
+        return;
     const int id = selectedId();
-    if (id < 0 || CurrentUser.radmin != 1)
+    if (id < 0)
         return;
     const QString name = ZQuery_Standorte.fieldByName(QStringLiteral("standort")).asString();
     if (!platform::interaction().confirm(rsderstandort.text() + QStringLiteral(" \"") + name + QStringLiteral("\" ")
                                          + rswirdalsstandarddefiniertwirklich.text()))
         return;
-    platform::Query clear(&DataModul->ZConnection);
-    clear.sql().add(QStringLiteral("update standorte set"));
-    clear.sql().add(QStringLiteral("std = :std"));
-    clear.sql().add(QStringLiteral("where BINARY systemid = :systemid"));
-    clear.paramByName(QStringLiteral("std")).setAsInteger(0);
-    clear.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    clear.execSql();
-    platform::Query mark(&DataModul->ZConnection);
-    mark.sql().add(QStringLiteral("update standorte set"));
-    mark.sql().add(QStringLiteral("std = :std, lastuser = :lastuser, lastupdate = :lastupdate"));
-    mark.sql().add(QStringLiteral("where id = :sid"));
-    mark.paramByName(QStringLiteral("std")).setAsInteger(1);
-    mark.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
-    mark.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
-    mark.paramByName(QStringLiteral("sid")).setAsInteger(id);
-    mark.execSql();
+    RunWrite([&] {
+        // The sites of the system under their locks: the chosen one must still be there, under
+        // the name asked about, and not be the default already.
+        platform::Query sites(&DataModul->ZConnection);
+        sites.sql().add(QStringLiteral("select id, standort, std from standorte"));
+        sites.sql().add(QStringLiteral("where BINARY systemid = :systemid for update"));
+        sites.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+        sites.open();
+        if (!sites.locate(QStringLiteral("id"), id) || sites.fieldByName(QStringLiteral("standort")).asString() != name
+            || sites.fieldByName(QStringLiteral("std")).asInteger() != 0)
+            throw StaleRecord();
+        platform::Query clear(&DataModul->ZConnection);
+        clear.sql().add(QStringLiteral("update standorte set"));
+        clear.sql().add(QStringLiteral("std = :std"));
+        clear.sql().add(QStringLiteral("where BINARY systemid = :systemid"));
+        clear.paramByName(QStringLiteral("std")).setAsInteger(0);
+        clear.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+        clear.execSql();
+        platform::Query mark(&DataModul->ZConnection);
+        mark.sql().add(QStringLiteral("update standorte set"));
+        mark.sql().add(QStringLiteral("std = :std, lastuser = :lastuser, lastupdate = :lastupdate"));
+        mark.sql().add(QStringLiteral("where id = :sid"));
+        mark.paramByName(QStringLiteral("std")).setAsInteger(1);
+        mark.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
+        mark.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+        mark.paramByName(QStringLiteral("sid")).setAsInteger(id);
+        mark.execSql();
+        // The configured site takes effect at the next start; the running program keeps its
+        // site. The file is written before the commit: when it cannot be, the database keeps
+        // its default too.
+        if (QFile::exists(ConfigFilePath()) && !WriteConfigKeys({{ConfigKeys::Standort, name}}))
+            throw StaleRecord(rsstandardnotchanged);
+    });
     ZQuery_Standorte.refresh();
     ZQuery_Standorte.locate(QStringLiteral("sid"), id);
     ZQuery_StandorteAfterScroll();
-    // The configured site takes effect at the next start; the running program keeps its site.
-    if (QFile::exists(ConfigFilePath()))
-        WriteConfigKeys({{ConfigKeys::Standort, name}});
 }
 
 void TLocationsForm::ToolButton_ChangeLocClick()
@@ -342,6 +362,12 @@ void TLocationsForm::done(int result)
 
 int ShowLocationsForm(int mode)
 {
+    // Managing the sites needs a connection and the master-data right; choosing one at a change
+    // of site does not.
+    if (mode == TLocationsForm::Manage && (!DataModul->connected() || !HasRight(&TUser::rstamm))) {
+        ShowNoRightMessage();
+        return TLocationsForm::ResultCancel;
+    }
     if (!LocationsForm)
         new TLocationsForm(Karvex_MainForm);
     LocationsMode = mode;

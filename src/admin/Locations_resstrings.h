@@ -17,6 +17,7 @@
     X(rsemail, "E-Mail") \
     X(rsderstandort, "Der Standort") \
     X(rswirdalsstandarddefiniertwirklich, "wird als Standard definiert. Wirklich?") \
+    X(rsstandardnotchanged, "Die Einstellungsdatei konnte nicht geschrieben werden; der Standard Standort wurde nicht geändert.") \
 
 namespace LocationsTexts {
 #define LOCATIONS_DECLARE(name, text) constexpr platform::ResourceString name{"locations", #name, text};

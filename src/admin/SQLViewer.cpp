@@ -3,6 +3,7 @@
 #include "admin/SQLViewer_resstrings.h"
 #include "admin/ShowQuery.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -391,6 +392,8 @@ bool TSQLViewerForm::eventFilter(QObject* watched, QEvent* event)
 
 void TSQLViewerForm::BitBtn2Click()
 {
+    if (!RequireSuperAdmin())
+        return;
     const QString text = SQLCommandEdit->toPlainText();
     runOwnModal([&] {
         ZQuery.close();

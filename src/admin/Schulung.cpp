@@ -4,6 +4,7 @@
 #include "admin/UserManager_lists.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -194,6 +195,8 @@ void TSchulungForm::ComboBox_ExpiredChange()
 
 void TSchulungForm::BitBtn1Click()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (Edit_Name->text().isEmpty()) {
         platform::interaction().error(rspleaseinsertdescription);
         Edit_Name->setFocus();
@@ -201,11 +204,15 @@ void TSchulungForm::BitBtn1Click()
     }
     // The date box may still hold a future date when OK is pressed without leaving it.
     DateTimePickerExit();
-    if (SchulungEditID <= 0)
-        InsertSchulung();
-    else
-        UpdateSchulung();
-    done(ResultSaved);
+    const bool saved = RunWrite([this] {
+        if (SchulungEditID <= 0)
+            InsertSchulung();
+        else
+            UpdateSchulung();
+    });
+    // A refusal (the expert or the training gone, the training expired) closes the dialog too:
+    // its record is no longer there to edit.
+    done(saved ? ResultSaved : ResultCancel);
 }
 
 void TSchulungForm::InsertSchulung()
@@ -220,6 +227,19 @@ void TSchulungForm::UpdateSchulung()
 
 void TSchulungForm::store(bool insert)
 {
+    // Inside the write: the expert the training is for, or the training itself, as it is now.
+    platform::Query row(&DataModul->ZConnection);
+    if (insert) {
+        row.sql().add(QStringLiteral("select id from experts where user_id = :id for update"));
+        row.paramByName(QStringLiteral("id")).setAsInteger(SchulungExpertID);
+    } else {
+        row.sql().add(QStringLiteral("select confirm from schulungen where id = :id for update"));
+        row.paramByName(QStringLiteral("id")).setAsInteger(SchulungEditID);
+    }
+    row.open();
+    if (row.isEmpty() || (!insert && row.fieldByName(QStringLiteral("confirm")).asInteger() == 2))
+        throw StaleRecord();
+
     platform::Query q(&DataModul->ZConnection);
     if (insert) {
         q.sql().add(QStringLiteral("insert into schulungen"));

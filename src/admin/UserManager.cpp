@@ -6,6 +6,7 @@
 
 #include "core/AccountApply.h"
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -586,6 +587,8 @@ void RegisterUserManager(TKarvex_MainForm& mainForm)
 
 int ShowUserManagerForm()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return QDialog::Rejected;
     if (!UserManagerForm)
         new TUserManagerForm(Karvex_MainForm);
     return platform::interaction().execDialog(*UserManagerForm);

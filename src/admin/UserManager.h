@@ -270,7 +270,8 @@ public:
     void ToolButton_GroupDeleteClick();
     void SaveGroup();
     void EditGroup();
-    // Copies the group's rights into one user (userId not 0) or every member at this site.
+    // Copies the group's rights into one user (userId not 0) or every member at this site: a step
+    // inside a write (showGroupRightsApplied reads the users list again after it).
     void ApplyGroupRights(int groupId, int userId);
 
     // Departments.
@@ -318,7 +319,10 @@ private:
     int selectedUserId() const;
     // The new name of a group or department from the input box; empty when nothing is to change.
     QString askName(const QString& title, const QString& prompt, const QString& current, bool renaming);
+    // Inside a write: whether another row of the site's groups or departments has the name.
     bool nameTaken(const QString& table, const QString& name, int exceptId);
+    // The users list read again after group rights were written.
+    void showGroupRightsApplied();
 
     // Remembered positions: kept for the life of the window, which is the program run.
     int m_userId = 0;

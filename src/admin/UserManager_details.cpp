@@ -7,6 +7,7 @@
 
 #include "core/AccountApply.h"
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -224,7 +225,7 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
         ToolButton_UserSave->setEnabled(false);
         setUserDetailsEnabled(false, false, false);
     }
-    SpeedButton_DelUserPasswort->setEnabled(account == 1 && !q.fieldByName(QStringLiteral("passwrd")).isNull());
+    SpeedButton_DelUserPasswort->setEnabled(account == 1 && !deactivated && !q.fieldByName(QStringLiteral("passwrd")).isNull());
     SpeedButton_DelUserSettings->setEnabled(true);
     SpeedButton_DisableUser->setEnabled(true);
 
@@ -264,41 +265,83 @@ bool TUserManagerForm::selectedUserExists()
     return false;
 }
 
+namespace {
+
+// Inside a write: reads the user's row of this site under its lock, with the columns the commands
+// decide on; refuses when the row is gone.
+void lockUser(platform::Query& row, int uid)
+{
+    row.sql().add(QStringLiteral("select id, account, disact, group_id, passwrd, ruserm from users"));
+    row.sql().add(QStringLiteral("where id = :uid and locid = :locid for update"));
+    row.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+    row.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    row.open();
+    if (row.isEmpty())
+        throw StaleRecord(rsuc_usergone);
+}
+
+// Refuses when the locked row no longer holds what the list showed in these columns.
+void requireAsShown(const platform::Query& row, const platform::Query& shown, std::initializer_list<const char*> columns)
+{
+    for (const char* column : columns) {
+        const platform::Field& now = row.fieldByName(QLatin1String(column));
+        const platform::Field& then = shown.fieldByName(QLatin1String(column));
+        if (now.isNull() != then.isNull() || now.asInteger() != then.asInteger())
+            throw StaleRecord();
+    }
+}
+
+}  // namespace
+
 void TUserManagerForm::ToolButton_UserSaveClick()
 {
-    if (!selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
     const int uid = selectedUserId();
-    platform::Query taken(&DataModul->ZConnection);
-    taken.sql().add(QStringLiteral("select count(*) as found from users"));
-    taken.sql().add(QStringLiteral("where locid = :locid and login = :login and id <> :uid"));
-    taken.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    taken.paramByName(QStringLiteral("login")).setAsString(Edit_Login->text());
-    taken.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-    taken.open();
-    if (taken.fieldByName(QStringLiteral("found")).asInteger() > 0) {
-        platform::interaction().error(rsuc_loginexists);
-        Edit_Login->setFocus();
-        return;
-    }
+    bool loginTaken = false;
+    RunWrite([&] {
+        // The save is offered for a pending or active user who is not deactivated, and the rights
+        // boxes only for an active user without a group: decided on the row as it is now.
+        const int managers = usermanager::lockSiteUsers();
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        requireAsShown(row, ZQuery_Users, {"account", "disact", "group_id"});
+        platform::Query taken(&DataModul->ZConnection);
+        taken.sql().add(QStringLiteral("select count(*) as found from users"));
+        taken.sql().add(QStringLiteral("where locid = :locid and login = :login and id <> :uid for update"));
+        taken.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        taken.paramByName(QStringLiteral("login")).setAsString(Edit_Login->text());
+        taken.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        taken.open();
+        if (taken.fieldByName(QStringLiteral("found")).asInteger() > 0) {
+            loginTaken = true;
+            throw StaleRecord(rsuc_loginexists);
+        }
 
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update users set"));
-    update.sql().add(QStringLiteral("login = :login, vorname = :vorname, nachname = :nachname, email = :email,"));
-    QStringList assignments;
-    for (const Right& right : rights())
-        assignments << QLatin1String(right.userColumn) + QStringLiteral(" = :") + QLatin1String(right.userColumn);
-    update.sql().add(assignments.join(QStringLiteral(", ")));
-    update.sql().add(QStringLiteral("where id = :uid"));
-    update.paramByName(QStringLiteral("login")).setAsString(Edit_Login->text());
-    update.paramByName(QStringLiteral("vorname")).setAsString(Edit_Vorname->text());
-    update.paramByName(QStringLiteral("nachname")).setAsString(Edit_Nachname->text());
-    update.paramByName(QStringLiteral("email")).setAsString(Edit_Email->text());
-    for (const Right& right : rights())
-        update.paramByName(QLatin1String(right.userColumn)).setAsInteger((this->*right.userBox)->isChecked() ? 1 : 0);
-    update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-    update.execSql();
-    ToolButton_UserRefreshClick();
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update users set"));
+        update.sql().add(QStringLiteral("login = :login, vorname = :vorname, nachname = :nachname, email = :email,"));
+        QStringList assignments;
+        for (const Right& right : rights())
+            assignments << QLatin1String(right.userColumn) + QStringLiteral(" = :") + QLatin1String(right.userColumn);
+        update.sql().add(assignments.join(QStringLiteral(", ")));
+        update.sql().add(QStringLiteral("where id = :uid"));
+        update.paramByName(QStringLiteral("login")).setAsString(Edit_Login->text());
+        update.paramByName(QStringLiteral("vorname")).setAsString(Edit_Vorname->text());
+        update.paramByName(QStringLiteral("nachname")).setAsString(Edit_Nachname->text());
+        update.paramByName(QStringLiteral("email")).setAsString(Edit_Email->text());
+        for (const Right& right : rights())
+            update.paramByName(QLatin1String(right.userColumn)).setAsInteger((this->*right.userBox)->isChecked() ? 1 : 0);
+        update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        update.execSql();
+        usermanager::requireUserManagerLeft(managers);
+    });
+    // A taken login leaves the typed values in the boxes to be corrected; otherwise the row as
+    // it is now is shown.
+    if (loginTaken)
+        Edit_Login->setFocus();
+    else
+        ToolButton_UserRefreshClick();
 }
 
 void TUserManagerForm::Edit_EmailExit()
@@ -312,60 +355,114 @@ void TUserManagerForm::Edit_EmailExit()
 
 void TUserManagerForm::ComboBox_AreasChange()
 {
-    if (!selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
+    const int uid = selectedUserId();
     const int area = ComboBox_Areas->currentIndex() > 0 ? ComboBox_Areas->currentData().toInt() : -1;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update users set area_id = :area_id where id = :uid"));
-    update.paramByName(QStringLiteral("area_id")).setAsInteger(area);
-    update.paramByName(QStringLiteral("uid")).setAsInteger(selectedUserId());
-    update.execSql();
+    RunWrite([&] {
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        requireAsShown(row, ZQuery_Users, {"account", "disact"});
+        if (area > 0) {
+            platform::Query department(&DataModul->ZConnection);
+            department.sql().add(QStringLiteral("select id from areas where id = :aid and locid = :locid for update"));
+            department.paramByName(QStringLiteral("aid")).setAsInteger(area);
+            department.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+            department.open();
+            if (department.isEmpty())
+                throw StaleRecord();
+        }
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update users set area_id = :area_id where id = :uid"));
+        update.paramByName(QStringLiteral("area_id")).setAsInteger(area);
+        update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        update.execSql();
+    });
     ToolButton_UserRefreshClick();
 }
 
 void TUserManagerForm::ComboBox_GroupsChange()
 {
-    if (!selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
     const int uid = selectedUserId();
     const int group = ComboBox_Groups->currentIndex() > 0 ? ComboBox_Groups->currentData().toInt() : 0;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update users set group_id = :group_id where id = :uid"));
-    update.paramByName(QStringLiteral("group_id")).setAsInteger(group > 0 ? group : -1);
-    update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-    update.execSql();
-    ApplyGroupRights(group, uid);
+    const bool saved = RunWrite([&] {
+        const int managers = usermanager::lockSiteUsers();
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        requireAsShown(row, ZQuery_Users, {"account", "disact", "group_id"});
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update users set group_id = :group_id where id = :uid"));
+        update.paramByName(QStringLiteral("group_id")).setAsInteger(group > 0 ? group : -1);
+        update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        update.execSql();
+        ApplyGroupRights(group, uid);
+        usermanager::requireUserManagerLeft(managers);
+    });
+    if (saved)
+        showGroupRightsApplied();
+    else
+        ToolButton_UserRefreshClick();
 }
 
 void TUserManagerForm::ToolButton_UserAccountClick()
 {
-    if (!selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update users set account = 1 where id = :uid"));
-    update.paramByName(QStringLiteral("uid")).setAsInteger(selectedUserId());
-    update.execSql();
+    const int uid = selectedUserId();
+    RunWrite([&] {
+        // Only a pending application that is not deactivated becomes an account.
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        if (row.fieldByName(QStringLiteral("account")).asInteger() != 0
+            || row.fieldByName(QStringLiteral("disact")).asInteger() == 1)
+            throw StaleRecord();
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update users set account = 1 where id = :uid"));
+        update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        update.execSql();
+    });
     ToolButton_UserRefreshClick();
 }
 
 void TUserManagerForm::ToolButton_UserNewClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (ShowAccountApplyForm() == TAccountApplyForm::ResultRegistered)
         ToolButton_UserRefreshClick();
 }
 
 void TUserManagerForm::ToolButton_UserExpertClick()
 {
-    if (!selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
-    platform::Query insert(&DataModul->ZConnection);
-    insert.sql().add(QStringLiteral("insert into experts (user_id, ex_active, datum)"));
-    insert.sql().add(QStringLiteral("values (:userid, 0, :datum)"));
-    insert.paramByName(QStringLiteral("userid")).setAsInteger(selectedUserId());
-    insert.paramByName(QStringLiteral("datum")).setAsDateTime(QDateTime::currentDateTime());
-    insert.execSql();
-    m_expertId = int(insert.lastInsertId());
+    const int uid = selectedUserId();
+    const bool added = RunWrite([&] {
+        // An active, not deactivated user who is not an expert yet.
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        if (row.fieldByName(QStringLiteral("account")).asInteger() != 1
+            || row.fieldByName(QStringLiteral("disact")).asInteger() == 1)
+            throw StaleRecord();
+        platform::Query expert(&DataModul->ZConnection);
+        expert.sql().add(QStringLiteral("select id from experts where user_id = :userid for update"));
+        expert.paramByName(QStringLiteral("userid")).setAsInteger(uid);
+        expert.open();
+        if (!expert.isEmpty())
+            throw StaleRecord();
+        platform::Query insert(&DataModul->ZConnection);
+        insert.sql().add(QStringLiteral("insert into experts (user_id, ex_active, datum)"));
+        insert.sql().add(QStringLiteral("values (:userid, 0, :datum)"));
+        insert.paramByName(QStringLiteral("userid")).setAsInteger(uid);
+        insert.paramByName(QStringLiteral("datum")).setAsDateTime(QDateTime::currentDateTime());
+        insert.execSql();
+        m_expertId = int(insert.lastInsertId());
+    });
     ToolButton_UserRefreshClick();
+    if (!added)
+        return;
     if (!HasExperts())
         return;
     const int tab = PageControl->indexOf(TabSheet_Experts);
@@ -380,17 +477,29 @@ void TUserManagerForm::ToolButton_UserExpertClick()
 
 void TUserManagerForm::SpeedButton_DelUserPasswortClick()
 {
-    if (!platform::interaction().confirm(rsuc_deletepasswort) || !selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !platform::interaction().confirm(rsuc_deletepasswort) || !selectedUserExists())
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update users set passwrd = NULL where id = :uid"));
-    update.paramByName(QStringLiteral("uid")).setAsInteger(selectedUserId());
-    update.execSql();
+    const int uid = selectedUserId();
+    RunWrite([&] {
+        // Offered for an active account with a password; never for a deactivated one.
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        if (row.fieldByName(QStringLiteral("disact")).asInteger() == 1)
+            throw StaleRecord(rsuc_passwordresetdeactivated);
+        if (row.fieldByName(QStringLiteral("account")).asInteger() != 1)
+            throw StaleRecord();
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update users set passwrd = NULL where id = :uid"));
+        update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        update.execSql();
+    });
     ToolButton_UserRefreshClick();
 }
 
 void TUserManagerForm::SpeedButton_DelUserSettingsClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     const int uid = selectedUserId();
     if (uid <= 0 || !platform::interaction().confirm(rsuc_deletefiles))
         return;
@@ -404,7 +513,7 @@ void TUserManagerForm::SpeedButton_DelUserSettingsClick()
 
 void TUserManagerForm::SpeedButton_DisableUserClick()
 {
-    if (!selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
         return;
     SetUserDisact();
     ToolButton_UserRefreshClick();
@@ -413,38 +522,23 @@ void TUserManagerForm::SpeedButton_DisableUserClick()
 void TUserManagerForm::SetUserDisact()
 {
     const int uid = selectedUserId();
-    // Read again: another workstation may have changed the row since the list was loaded.
-    platform::Query row(&DataModul->ZConnection);
-    row.sql().add(QStringLiteral("select disact, account, ruserm from users where id = :uid"));
-    row.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-    row.open();
-    if (row.isEmpty())
-        return;
-    const bool deactivated = row.fieldByName(QStringLiteral("disact")).asInteger() == 1;
-    if (!deactivated) {
-        if (uid == CurrentUser.Id) {
-            platform::interaction().error(rsuc_cannotdeactivateself);
-            return;
-        }
-        const bool activeManager = row.fieldByName(QStringLiteral("account")).asInteger() == 1
-                                   && row.fieldByName(QStringLiteral("ruserm")).asInteger() == 1;
-        if (activeManager) {
-            platform::Query others(&DataModul->ZConnection);
-            others.sql().add(QStringLiteral("select count(*) as managers from users"));
-            others.sql().add(QStringLiteral("where locid = :locid and id <> :uid and account = 1 and ruserm = 1"));
-            others.sql().add(QStringLiteral("and coalesce(disact, 0) <> 1"));
-            others.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-            others.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-            others.open();
-            if (others.fieldByName(QStringLiteral("managers")).asInteger() == 0) {
-                platform::interaction().error(rsuc_lastusermanager);
-                return;
-            }
-        }
-    }
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update users set disact = :disact where id = :uid"));
-    update.paramByName(QStringLiteral("disact")).setAsInteger(deactivated ? 0 : 1);
-    update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-    update.execSql();
+    const bool shownDeactivated = ZQuery_Users.fieldByName(QStringLiteral("disact")).asInteger() == 1;
+    RunWrite([&] {
+        const int managers = usermanager::lockSiteUsers();
+        platform::Query row(&DataModul->ZConnection);
+        lockUser(row, uid);
+        const bool deactivated = row.fieldByName(QStringLiteral("disact")).asInteger() == 1;
+        // The button toggles what the list showed: another workstation toggled it already.
+        if (deactivated != shownDeactivated)
+            throw StaleRecord();
+        if (!deactivated && uid == CurrentUser.Id)
+            throw StaleRecord(rsuc_cannotdeactivateself);
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update users set disact = :disact where id = :uid"));
+        update.paramByName(QStringLiteral("disact")).setAsInteger(deactivated ? 0 : 1);
+        update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        update.execSql();
+        if (!deactivated)
+            usermanager::requireUserManagerLeft(managers, rsuc_lastusermanager);
+    });
 }

@@ -7,6 +7,7 @@
 #include "admin/UserManager_resstrings.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -360,8 +361,47 @@ void TUserManagerForm::ZQuery_SchulungenAfterScroll()
     Label_Status->setText(usermanager::trainingStatusText(t));
 }
 
+namespace {
+
+// Inside a write: the expert's `ex_active` under its lock; refuses when the expert is gone.
+int lockExpert(int expertId)
+{
+    platform::Query row(&DataModul->ZConnection);
+    row.sql().add(QStringLiteral("select ex_active from experts where id = :exid for update"));
+    row.paramByName(QStringLiteral("exid")).setAsInteger(expertId);
+    row.open();
+    if (row.isEmpty())
+        throw StaleRecord();
+    return row.fieldByName(QStringLiteral("ex_active")).asInteger();
+}
+
+// Inside a write: the training's `confirm` under its lock; refuses when the training is gone.
+int lockTraining(int trainingId)
+{
+    platform::Query row(&DataModul->ZConnection);
+    row.sql().add(QStringLiteral("select confirm from schulungen where id = :sid for update"));
+    row.paramByName(QStringLiteral("sid")).setAsInteger(trainingId);
+    row.open();
+    if (row.isEmpty())
+        throw StaleRecord(rsuc_traininggone);
+    return row.fieldByName(QStringLiteral("confirm")).asInteger();
+}
+
+void setExpertActiveFlag(int expertId, int active)
+{
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update experts set ex_active = :active where id = :exid"));
+    update.paramByName(QStringLiteral("active")).setAsInteger(active);
+    update.paramByName(QStringLiteral("exid")).setAsInteger(expertId);
+    update.execSql();
+}
+
+}  // namespace
+
 void TUserManagerForm::ToolButton_ExpertDisableClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     SetExpertActive();
     RefreshExpertList();
 }
@@ -373,28 +413,36 @@ void TUserManagerForm::SetExpertActive()
     const int active = ZQuery_Experts.fieldByName(QStringLiteral("ex_active")).asInteger();
     if (active != 0 && active != 1)
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update experts set ex_active = :active where id = :exid"));
-    update.paramByName(QStringLiteral("active")).setAsInteger(active == 0 ? 1 : 0);
-    update.paramByName(QStringLiteral("exid")).setAsInteger(ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger());
-    update.execSql();
+    const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
+    RunWrite([&] {
+        // The button toggles what the list showed.
+        if (lockExpert(expertId) != active)
+            throw StaleRecord();
+        setExpertActiveFlag(expertId, active == 0 ? 1 : 0);
+    });
 }
 
 void TUserManagerForm::SpeedButton_DeleteExperteClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (ZQuery_Experts.active() && !ZQuery_Experts.isEmpty() && platform::interaction().confirm(rsreallydeleteexpert)) {
         const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
-        platform::Query trainings(&DataModul->ZConnection);
-        trainings.sql().add(QStringLiteral("delete s"));
-        trainings.sql().add(QStringLiteral("from schulungen as s"));
-        trainings.sql().add(QStringLiteral("join experts as ex on s.expert_id = ex.user_id"));
-        trainings.sql().add(QStringLiteral("where ex.user_id = :userid"));
-        trainings.paramByName(QStringLiteral("userid")).setAsInteger(userId);
-        trainings.execSql();
-        platform::Query expert(&DataModul->ZConnection);
-        expert.sql().add(QStringLiteral("delete from experts where user_id = :userid"));
-        expert.paramByName(QStringLiteral("userid")).setAsInteger(userId);
-        expert.execSql();
+        const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
+        RunWrite([&] {
+            lockExpert(expertId);
+            platform::Query trainings(&DataModul->ZConnection);
+            trainings.sql().add(QStringLiteral("delete s"));
+            trainings.sql().add(QStringLiteral("from schulungen as s"));
+            trainings.sql().add(QStringLiteral("join experts as ex on s.expert_id = ex.user_id"));
+            trainings.sql().add(QStringLiteral("where ex.user_id = :userid"));
+            trainings.paramByName(QStringLiteral("userid")).setAsInteger(userId);
+            trainings.execSql();
+            platform::Query expert(&DataModul->ZConnection);
+            expert.sql().add(QStringLiteral("delete from experts where user_id = :userid"));
+            expert.paramByName(QStringLiteral("userid")).setAsInteger(userId);
+            expert.execSql();
+        });
         RefreshExpertList();
     }
     if (!HasExperts()) {
@@ -405,6 +453,8 @@ void TUserManagerForm::SpeedButton_DeleteExperteClick()
 
 void TUserManagerForm::ToolButton_SchulungNewClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (!ZQuery_Experts.active() || ZQuery_Experts.isEmpty())
         return;
     if (ShowSchulungForm(-1, ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger()) == 1)
@@ -413,6 +463,8 @@ void TUserManagerForm::ToolButton_SchulungNewClick()
 
 void TUserManagerForm::ToolButton_SchulungEditClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty()
         || ZQuery_Schulungen.fieldByName(QStringLiteral("confirm")).asInteger() == 2)
         return;
@@ -437,18 +489,28 @@ bool TUserManagerForm::selectedTrainingExists()
 
 void TUserManagerForm::ToolButton_SchulungDeleteClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty()
         || ZQuery_Schulungen.fieldByName(QStringLiteral("confirm")).asInteger() == 2)
         return;
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql().add(QStringLiteral("delete from schulungen where id = :sid"));
-    remove.paramByName(QStringLiteral("sid")).setAsInteger(ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger());
-    remove.execSql();
+    const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
+    RunWrite([&] {
+        // An expired training (2) stays, also when it expired since the list was read.
+        if (lockTraining(sid) == 2)
+            throw StaleRecord();
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql().add(QStringLiteral("delete from schulungen where id = :sid"));
+        remove.paramByName(QStringLiteral("sid")).setAsInteger(sid);
+        remove.execSql();
+    });
     RefreshExpertList();
 }
 
 void TUserManagerForm::ToolButton_SchulungAddFileClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty())
         return;
     platform::FileDialogRequest request;
@@ -465,18 +527,19 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
             platform::interaction().error(rscertificatetoolarge);
         } else {
             const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
-            SaveDocumentBlob(DocumentColumn::SchulungenCertificate, chosen.path, sid);
-            platform::Query confirm(&DataModul->ZConnection);
-            confirm.sql().add(QStringLiteral("update schulungen set confirm = -1 where id = :sid"));
-            confirm.paramByName(QStringLiteral("sid")).setAsInteger(sid);
-            confirm.execSql();
-            if (ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() == 0
-                && ZQuery_Experts.fieldByName(QStringLiteral("ex_active")).asInteger() == 0) {
-                platform::Query activate(&DataModul->ZConnection);
-                activate.sql().add(QStringLiteral("update experts set ex_active = 1 where id = :exid"));
-                activate.paramByName(QStringLiteral("exid")).setAsInteger(ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger());
-                activate.execSql();
-            }
+            const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
+            const bool firstTraining = ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() == 0;
+            RunWrite([&] {
+                lockTraining(sid);
+                const int active = lockExpert(expertId);
+                SaveDocumentBlob(DocumentColumn::SchulungenCertificate, chosen.path, sid);
+                platform::Query confirm(&DataModul->ZConnection);
+                confirm.sql().add(QStringLiteral("update schulungen set confirm = -1 where id = :sid"));
+                confirm.paramByName(QStringLiteral("sid")).setAsInteger(sid);
+                confirm.execSql();
+                if (firstTraining && active == 0)
+                    setExpertActiveFlag(expertId, 1);
+            });
         }
     }
     RefreshExpertList();
@@ -484,20 +547,24 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
 
 void TUserManagerForm::ToolButton_SchulungRemoveFileClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty() || !selectedTrainingExists())
         return;
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql().add(QStringLiteral("update schulungen set fanlage = NULL, confirm = :confirm where id = :sid"));
-    remove.paramByName(QStringLiteral("confirm")).setAsInteger(-1);
-    remove.paramByName(QStringLiteral("sid")).setAsInteger(ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger());
-    remove.execSql();
-    if (ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() == 1
-        && ZQuery_Experts.fieldByName(QStringLiteral("ex_active")).asInteger() == 1) {
-        platform::Query deactivate(&DataModul->ZConnection);
-        deactivate.sql().add(QStringLiteral("update experts set ex_active = 0 where id = :exid"));
-        deactivate.paramByName(QStringLiteral("exid")).setAsInteger(ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger());
-        deactivate.execSql();
-    }
+    const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
+    const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
+    const bool onlyTraining = ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() == 1;
+    RunWrite([&] {
+        lockTraining(sid);
+        const int active = lockExpert(expertId);
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql().add(QStringLiteral("update schulungen set fanlage = NULL, confirm = :confirm where id = :sid"));
+        remove.paramByName(QStringLiteral("confirm")).setAsInteger(-1);
+        remove.paramByName(QStringLiteral("sid")).setAsInteger(sid);
+        remove.execSql();
+        if (onlyTraining && active == 1)
+            setExpertActiveFlag(expertId, 0);
+    });
     RefreshExpertList();
 }
 

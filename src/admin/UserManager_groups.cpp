@@ -6,6 +6,7 @@
 #include "admin/UserManager_resstrings.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -134,18 +135,41 @@ QString TUserManagerForm::askName(const QString& title, const QString& prompt, c
 
 bool TUserManagerForm::nameTaken(const QString& table, const QString& name, int exceptId)
 {
+    // Under a lock on the site's rows, so that the same name typed at two workstations is
+    // stored once.
     platform::Query q(&DataModul->ZConnection);
     q.sql().add(QStringLiteral("select t.name from ") + table + QStringLiteral(" t"));
-    q.sql().add(QStringLiteral("where locid = :locid and name = :uInsert and id <> :id"));
+    q.sql().add(QStringLiteral("where locid = :locid and name = :uInsert and id <> :id for update"));
     q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
     q.paramByName(QStringLiteral("uInsert")).setAsString(name);
     q.paramByName(QStringLiteral("id")).setAsInteger(exceptId);
     q.open();
-    if (q.isEmpty())
-        return false;
-    platform::interaction().information(rsuc_recordalreadyexists);
-    return true;
+    return !q.isEmpty();
 }
+
+namespace {
+
+// Inside a write: the row of a group or department of this site under its lock, and the number
+// of users that belong to it; refuses when the row is gone.
+int lockNamedRow(const QString& table, const char* userColumn, int id)
+{
+    platform::Query row(&DataModul->ZConnection);
+    row.sql().add(QStringLiteral("select id from ") + table + QStringLiteral(" where id = :id and locid = :locid for update"));
+    row.paramByName(QStringLiteral("id")).setAsInteger(id);
+    row.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    row.open();
+    if (row.isEmpty())
+        throw StaleRecord();
+    platform::Query members(&DataModul->ZConnection);
+    members.sql().add(QStringLiteral("select count(*) as members from users where locid = :locid and ")
+                      + QLatin1String(userColumn) + QStringLiteral(" = :id for update"));
+    members.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    members.paramByName(QStringLiteral("id")).setAsInteger(id);
+    members.open();
+    return members.fieldByName(QStringLiteral("members")).asInteger();
+}
+
+}  // namespace
 
 // Groups.
 
@@ -210,31 +234,46 @@ void TUserManagerForm::SearchGroup_EditChange()
 
 void TUserManagerForm::ToolButton_GroupNewClick()
 {
-    const QString name = askName(rsnewgroup, rsgroupname, QString(), false);
-    if (name.isEmpty() || nameTaken(QStringLiteral("`groups`"), name, 0))
+    if (!RequireRight(&TUser::ruserm))
         return;
-    platform::Query insert(&DataModul->ZConnection);
-    insert.sql().add(QStringLiteral("insert into `groups` (locid, name) values (:locid, :uInsert)"));
-    insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
-    insert.execSql();
-    reread(ZQuery_Groups, "gid", int(insert.lastInsertId()));
+    const QString name = askName(rsnewgroup, rsgroupname, QString(), false);
+    if (name.isEmpty())
+        return;
+    int newId = 0;
+    RunWrite([&] {
+        if (nameTaken(QStringLiteral("`groups`"), name, 0))
+            throw StaleRecord(rsuc_recordalreadyexists);
+        platform::Query insert(&DataModul->ZConnection);
+        insert.sql().add(QStringLiteral("insert into `groups` (locid, name) values (:locid, :uInsert)"));
+        insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
+        insert.execSql();
+        newId = int(insert.lastInsertId());
+    });
+    reread(ZQuery_Groups, "gid", newId);
     ZQuery_GroupsAfterScroll();
 }
 
 void TUserManagerForm::EditGroup()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     const int gid = currentKey(ZQuery_Groups, "gid");
     if (gid <= 0)
         return;
     const QString name = askName(rseditgroup, rsgroupname, ZQuery_Groups.fieldByName(QStringLiteral("Gruppe")).asString(), true);
-    if (name.isEmpty() || nameTaken(QStringLiteral("`groups`"), name, gid))
+    if (name.isEmpty())
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update `groups` set name = :name where id = :gid"));
-    update.paramByName(QStringLiteral("name")).setAsString(name);
-    update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
-    update.execSql();
+    RunWrite([&] {
+        lockNamedRow(QStringLiteral("`groups`"), "group_id", gid);
+        if (nameTaken(QStringLiteral("`groups`"), name, gid))
+            throw StaleRecord(rsuc_recordalreadyexists);
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update `groups` set name = :name where id = :gid"));
+        update.paramByName(QStringLiteral("name")).setAsString(name);
+        update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
+        update.execSql();
+    });
     RefreshGroupList();
 }
 
@@ -245,41 +284,64 @@ void TUserManagerForm::ToolButton_GroupSaveClick()
 
 void TUserManagerForm::SaveGroup()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     const int gid = currentKey(ZQuery_Groups, "gid");
     if (gid <= 0)
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update `groups` set"));
-    QStringList assignments;
-    for (const Right& right : rights())
-        assignments << QLatin1String(right.groupColumn) + QStringLiteral(" = :") + QLatin1String(right.groupColumn);
-    update.sql().add(assignments.join(QStringLiteral(", ")));
-    update.sql().add(QStringLiteral("where id = :gid"));
-    for (const Right& right : rights())
-        update.paramByName(QLatin1String(right.groupColumn)).setAsInteger((this->*right.groupBox)->isChecked() ? 1 : 0);
-    update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
-    update.execSql();
+    const bool saved = RunWrite([&] {
+        const int managers = usermanager::lockSiteUsers();
+        lockNamedRow(QStringLiteral("`groups`"), "group_id", gid);
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update `groups` set"));
+        QStringList assignments;
+        for (const Right& right : rights())
+            assignments << QLatin1String(right.groupColumn) + QStringLiteral(" = :") + QLatin1String(right.groupColumn);
+        update.sql().add(assignments.join(QStringLiteral(", ")));
+        update.sql().add(QStringLiteral("where id = :gid"));
+        for (const Right& right : rights())
+            update.paramByName(QLatin1String(right.groupColumn)).setAsInteger((this->*right.groupBox)->isChecked() ? 1 : 0);
+        update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
+        update.execSql();
+        ApplyGroupRights(gid, 0);
+        usermanager::requireUserManagerLeft(managers);
+    });
     reread(ZQuery_Groups, "gid", gid);
-    ApplyGroupRights(gid, 0);
-    ZQuery_Groups.locate(QStringLiteral("gid"), gid);
+    if (saved)
+        showGroupRightsApplied();
+    if (gid > 0)
+        ZQuery_Groups.locate(QStringLiteral("gid"), gid);
     ZQuery_GroupsAfterScroll();
 }
 
 void TUserManagerForm::ToolButton_GroupDeleteClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     const platform::Query& q = ZQuery_Groups;
     if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() != 0)
         return;
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql().add(QStringLiteral("delete from `groups` where id = :gid"));
-    remove.paramByName(QStringLiteral("gid")).setAsInteger(currentKey(q, "gid"));
-    remove.execSql();
+    const int gid = currentKey(q, "gid");
+    RunWrite([&] {
+        // A group is deleted only while no user belongs to it.
+        if (lockNamedRow(QStringLiteral("`groups`"), "group_id", gid) != 0)
+            throw StaleRecord();
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql().add(QStringLiteral("delete from `groups` where id = :gid"));
+        remove.paramByName(QStringLiteral("gid")).setAsInteger(gid);
+        remove.execSql();
+    });
     RefreshGroupList();
+}
+
+void TUserManagerForm::showGroupRightsApplied()
+{
+    reread(ZQuery_Users, "uid", currentKey(ZQuery_Users, "uid"));
+    ZQuery_UsersAfterScroll();
 }
 
 void TUserManagerForm::ApplyGroupRights(int groupId, int userId)
 {
-    const int userPosition = currentKey(ZQuery_Users, "uid");
     platform::Query group(&DataModul->ZConnection);
     group.sql().add(QStringLiteral("select * from `groups`"));
     group.sql().add(QStringLiteral("where locid = :locid and id = :groupid"));
@@ -305,8 +367,6 @@ void TUserManagerForm::ApplyGroupRights(int groupId, int userId)
         update.paramByName(QLatin1String(right.userColumn))
             .setAsInteger(group.isEmpty() ? 0 : group.fieldByName(QLatin1String(right.groupColumn)).asInteger());
     update.execSql();
-    reread(ZQuery_Users, "uid", userPosition);
-    ZQuery_UsersAfterScroll();
 }
 
 // Departments.
@@ -361,42 +421,65 @@ void TUserManagerForm::SearchArea_EditChange()
 
 void TUserManagerForm::ToolButton_AreaNewClick()
 {
-    const QString name = askName(rsnewarea, rsareaname, QString(), false);
-    if (name.isEmpty() || nameTaken(QStringLiteral("areas"), name, 0))
+    if (!RequireRight(&TUser::ruserm))
         return;
-    platform::Query insert(&DataModul->ZConnection);
-    insert.sql().add(QStringLiteral("insert into areas (locid, name) values (:locid, :uInsert)"));
-    insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
-    insert.execSql();
-    reread(ZQuery_Areas, "aid", int(insert.lastInsertId()));
+    const QString name = askName(rsnewarea, rsareaname, QString(), false);
+    if (name.isEmpty())
+        return;
+    int newId = 0;
+    RunWrite([&] {
+        if (nameTaken(QStringLiteral("areas"), name, 0))
+            throw StaleRecord(rsuc_recordalreadyexists);
+        platform::Query insert(&DataModul->ZConnection);
+        insert.sql().add(QStringLiteral("insert into areas (locid, name) values (:locid, :uInsert)"));
+        insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
+        insert.execSql();
+        newId = int(insert.lastInsertId());
+    });
+    reread(ZQuery_Areas, "aid", newId);
     ZQuery_AreasAfterScroll();
 }
 
 void TUserManagerForm::EditArea()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     const int aid = currentKey(ZQuery_Areas, "aid");
     if (aid <= 0)
         return;
     const QString name = askName(rseditarea, rsareaname, ZQuery_Areas.fieldByName(QStringLiteral("Abteilung")).asString(), true);
-    if (name.isEmpty() || nameTaken(QStringLiteral("areas"), name, aid))
+    if (name.isEmpty())
         return;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql().add(QStringLiteral("update areas set name = :name where id = :aid"));
-    update.paramByName(QStringLiteral("name")).setAsString(name);
-    update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
-    update.execSql();
+    RunWrite([&] {
+        lockNamedRow(QStringLiteral("areas"), "area_id", aid);
+        if (nameTaken(QStringLiteral("areas"), name, aid))
+            throw StaleRecord(rsuc_recordalreadyexists);
+        platform::Query update(&DataModul->ZConnection);
+        update.sql().add(QStringLiteral("update areas set name = :name where id = :aid"));
+        update.paramByName(QStringLiteral("name")).setAsString(name);
+        update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
+        update.execSql();
+    });
     RefreshAreaList();
 }
 
 void TUserManagerForm::ToolButton_AreaDelClick()
 {
+    if (!RequireRight(&TUser::ruserm))
+        return;
     const platform::Query& q = ZQuery_Areas;
     if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() != 0)
         return;
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql().add(QStringLiteral("delete from areas where id = :aid"));
-    remove.paramByName(QStringLiteral("aid")).setAsInteger(currentKey(q, "aid"));
-    remove.execSql();
+    const int aid = currentKey(q, "aid");
+    RunWrite([&] {
+        // A department is deleted only while no user belongs to it.
+        if (lockNamedRow(QStringLiteral("areas"), "area_id", aid) != 0)
+            throw StaleRecord();
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql().add(QStringLiteral("delete from areas where id = :aid"));
+        remove.paramByName(QStringLiteral("aid")).setAsInteger(aid);
+        remove.execSql();
+    });
     RefreshAreaList();
 }

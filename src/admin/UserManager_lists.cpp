@@ -1,11 +1,13 @@
 #include "admin/UserManager_lists.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 
 #include "admin/UserManager_resstrings.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Interaction.h"
@@ -52,9 +54,7 @@ void applySearch(platform::DataSet& list, const QString& field, const QString& t
         list.setFilter(QString());
         return;
     }
-    QString pattern = u'*' + text + u'*';
-    pattern.replace(u'\'', QStringLiteral("''"));
-    list.setFilter(field + QStringLiteral(" LIKE '") + pattern + u'\'');
+    list.setFilter(field + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
     list.locate(field, text, platform::LocateOption::CaseInsensitive | platform::LocateOption::PartialKey);
 }
 
@@ -147,6 +147,31 @@ void saveAndOpenCertificate(int trainingId, const QString& proposedName)
         return;
     }
     platform::interaction().openDocument(chosen.path);
+}
+
+int activeUserManagers()
+{
+    platform::Query managers(&DataModul->ZConnection);
+    managers.sql().add(QStringLiteral("select count(*) as managers from users"));
+    managers.sql().add(QStringLiteral("where locid = :locid and account = 1 and ruserm = 1 and coalesce(disact, 0) <> 1"));
+    managers.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    managers.open();
+    return managers.fieldByName(QStringLiteral("managers")).asInteger();
+}
+
+int lockSiteUsers()
+{
+    platform::Query lock(&DataModul->ZConnection);
+    lock.sql().add(QStringLiteral("select id from users where locid = :locid for update"));
+    lock.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    lock.open();
+    return activeUserManagers();
+}
+
+void requireUserManagerLeft(int before, const QString& message)
+{
+    if (before > 0 && activeUserManagers() == 0)
+        throw StaleRecord(message.isEmpty() ? QString(rsuc_nousermanagerleft) : message);
 }
 
 }  // namespace usermanager

@@ -53,4 +53,11 @@ QString trainingStatusText(const platform::DataSet& trainings);
 // Asks for a file (proposing the name), writes the training's certificate into it and opens it.
 void saveAndOpenCertificate(int trainingId, const QString& proposedName);
 
+// Inside a write: locks every user row of the site, so that writes which could take the last
+// user-manager right away take turns; the number of active user managers before the change.
+int lockSiteUsers();
+// Inside a write, after its change: refuses it (StaleRecord with the message, by default
+// rsuc_nousermanagerleft) when the site had active user managers before and has none now.
+void requireUserManagerLeft(int before, const QString& message = {});
+
 }  // namespace usermanager

@@ -6,6 +6,7 @@
 #include "admin/UpdaterLaunch.h"
 #include "admin/prg_updates_resstrings.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -170,7 +171,7 @@ QStringList TUpdatesForm::Lines() const
 
 void TUpdatesForm::BitBtn_updatesClick()
 {
-    if (m_running)
+    if (m_running || !RequireSuperAdmin())
         return;
     m_running = true;
     // A result belongs to one run: the last run's never stands beside this one's.

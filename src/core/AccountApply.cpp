@@ -6,6 +6,7 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/Session.h"
+#include "core/WriteGuard.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
@@ -246,58 +247,75 @@ void TAccountApplyForm::ApplyForAccount()
     }
     const int areaId = ComboBox_Areas->currentIndex() < 0 ? 0 : ComboBox_Areas->currentData().toInt();
 
-    platform::Query existingLogin(&DataModul->ZConnection);
-    existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
-    existingLogin.sql().add(QStringLiteral("from users u"));
-    existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
-    existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(login);
-    existingLogin.open();
+    // Applying for another login than one's own needs a right to do so.
+    if (login != GetWindowsUserName() && !RequireAnyRight({&TUser::radmin, &TUser::ruserm}))
+        return;
 
-    if (existingLogin.isEmpty()) {
-        existingLogin.close();
-        platform::Query insertApplicant(&DataModul->ZConnection);
-        insertApplicant.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, account, disact, area_id, email)"));
-        insertApplicant.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :account, :disact, :area_id, :usermail)"));
-        insertApplicant.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        insertApplicant.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
-        insertApplicant.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
-        insertApplicant.paramByName(QStringLiteral("login")).setAsString(login);
-        insertApplicant.paramByName(QStringLiteral("account")).setAsInteger(0);
-        insertApplicant.paramByName(QStringLiteral("disact")).setAsInteger(0);
-        insertApplicant.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
-        insertApplicant.paramByName(QStringLiteral("usermail")).setAsString(Edit4->text());
-        insertApplicant.execSql();
+    enum class Outcome { Registered, Applied, Deactivated, AlreadyApplied, Exists };
+    Outcome outcome = Outcome::Exists;
+    const bool written = RunWrite([&] {
+        // The login as it is now, under its lock: an application typed at two workstations at
+        // once is stored once.
+        platform::Query existingLogin(&DataModul->ZConnection);
+        existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
+        existingLogin.sql().add(QStringLiteral("from users u"));
+        existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin for update"));
+        existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+        existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(login);
+        existingLogin.open();
+
+        if (existingLogin.isEmpty()) {
+            platform::Query insertApplicant(&DataModul->ZConnection);
+            insertApplicant.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, account, disact, area_id, email)"));
+            insertApplicant.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :account, :disact, :area_id, :usermail)"));
+            insertApplicant.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+            insertApplicant.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
+            insertApplicant.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
+            insertApplicant.paramByName(QStringLiteral("login")).setAsString(login);
+            insertApplicant.paramByName(QStringLiteral("account")).setAsInteger(0);
+            insertApplicant.paramByName(QStringLiteral("disact")).setAsInteger(0);
+            insertApplicant.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
+            insertApplicant.paramByName(QStringLiteral("usermail")).setAsString(Edit4->text());
+            insertApplicant.execSql();
+            outcome = Outcome::Registered;
+            return;
+        }
+        const int account = existingLogin.fieldByName(QStringLiteral("account")).asInteger();
+        const int disact = existingLogin.fieldByName(QStringLiteral("disact")).asInteger();
+        if (disact == 1) {
+            outcome = Outcome::Deactivated;
+        } else if (account == -1) {
+            // A Windows user recorded by the automatic login applies through his own row.
+            platform::Query applyOwnRow(&DataModul->ZConnection);
+            applyOwnRow.sql().add(QStringLiteral("update users set"));
+            applyOwnRow.sql().add(QStringLiteral("account = :account, vorname = :vorname, nachname = :nachname, area_id = :area_id, email = :useremail"));
+            applyOwnRow.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
+            applyOwnRow.paramByName(QStringLiteral("account")).setAsInteger(0);
+            applyOwnRow.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
+            applyOwnRow.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
+            applyOwnRow.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
+            applyOwnRow.paramByName(QStringLiteral("useremail")).setAsString(Edit4->text());
+            applyOwnRow.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+            applyOwnRow.paramByName(QStringLiteral("sLogin")).setAsString(login);
+            applyOwnRow.execSql();
+            outcome = Outcome::Applied;
+        } else {
+            outcome = account == 0 ? Outcome::AlreadyApplied : Outcome::Exists;
+        }
+    });
+    if (!written)
+        return;
+    switch (outcome) {
+    case Outcome::Registered:
         platform::interaction().information(rsaccountregistered);
         done(ResultRegistered);
         return;
-    }
-    const int account = existingLogin.fieldByName(QStringLiteral("account")).asInteger();
-    const int disact = existingLogin.fieldByName(QStringLiteral("disact")).asInteger();
-    existingLogin.close();
-    if (disact == 1) {
+    case Outcome::Deactivated:
         platform::interaction().information(rsaccountdeactivated);
         return;
-    }
-    if (account == -1) {
-        // A Windows user recorded by the automatic login applies through his own row.
-        platform::Query applyOwnRow(&DataModul->ZConnection);
-        applyOwnRow.sql().add(QStringLiteral("update users set"));
-        applyOwnRow.sql().add(QStringLiteral("account = :account, vorname = :vorname, nachname = :nachname, area_id = :area_id, email = :useremail"));
-        applyOwnRow.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
-        applyOwnRow.paramByName(QStringLiteral("account")).setAsInteger(0);
-        applyOwnRow.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
-        applyOwnRow.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
-        applyOwnRow.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
-        applyOwnRow.paramByName(QStringLiteral("useremail")).setAsString(Edit4->text());
-        applyOwnRow.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        applyOwnRow.paramByName(QStringLiteral("sLogin")).setAsString(login);
-        applyOwnRow.execSql();
-        platform::interaction().information(rsaccountapplied);
-    } else if (account == 0) {
-        platform::interaction().information(rsaccountalreadyapplied);
-    } else {
-        platform::interaction().information(rsaccountexists);
+    case Outcome::Applied: platform::interaction().information(rsaccountapplied); break;
+    case Outcome::AlreadyApplied: platform::interaction().information(rsaccountalreadyapplied); break;
+    case Outcome::Exists: platform::interaction().information(rsaccountexists); break;
     }
     done(ResultExisting);
 }

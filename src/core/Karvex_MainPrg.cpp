@@ -1,4 +1,5 @@
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
 #include "core/ToolIcons.h"
 
 #include "core/AccountApply.h"
@@ -879,8 +880,7 @@ void TKarvex_MainForm::MnuAccountSettingClick() {}
 
 void TKarvex_MainForm::Mnu_UserManagerClick()
 {
-    if (CurrentUser.ruserm != 1)
-        ShowNoRightMessage();
+    RequireRight(&TUser::ruserm);
 }
 
 void TKarvex_MainForm::MnuAccountApplyClick()
@@ -891,20 +891,20 @@ void TKarvex_MainForm::MnuAccountApplyClick()
 
 void TKarvex_MainForm::MnuLocationsClick()
 {
-    if (!DataModul->connected() || CurrentUser.rstamm != 1)
+    if (!DataModul->connected())
         ShowNoRightMessage();
+    else
+        RequireRight(&TUser::rstamm);
 }
 
 void TKarvex_MainForm::Mnu_FormDesignerClick()
 {
-    if (CurrentUser.rfrmdsgn != 1)
-        ShowNoRightMessage();
+    RequireRight(&TUser::rfrmdsgn);
 }
 
 void TKarvex_MainForm::Mnu_MailTemplatesClick()
 {
-    if (CurrentUser.rmailtempl != 1)
-        return;
+    // Without the right the command does nothing, without a message.
 }
 
 void TKarvex_MainForm::Mnu_DatabaseClick()

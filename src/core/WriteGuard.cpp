@@ -25,6 +25,14 @@ bool RequireAnyRight(std::initializer_list<UserRight> rights)
     return false;
 }
 
+bool RequireSuperAdmin()
+{
+    if (CurrentUser.SuperAdmin)
+        return true;
+    ShowNoRightMessage();
+    return false;
+}
+
 StaleRecord::StaleRecord(const QString& message)
     : std::runtime_error("stale record"), m_message(message.isEmpty() ? QString(rsrecordchangedelsewhere) : message)
 {

@@ -3,6 +3,7 @@
 #include "documents/DruckenDialog_resstrings.h"
 #include "documents/TemplateFiles.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -450,7 +451,7 @@ void TDruckenDialogForm::SpeedButton_PreviewClick()
 
 void TDruckenDialogForm::SpeedButton_DesignerClick()
 {
-    if (!mayDesign())
+    if (!RequireRight(&TUser::rfrmdsgn))
         return;
     PrepareTemplate();
     if (LoadChosenTemplate())

@@ -2,6 +2,7 @@
 
 #include "documents/EditMailAdressen_resstrings.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -86,6 +87,8 @@ TEditMailAdressenForm& EditMailAdressenDialog()
 
 void ShowEditMailAdressen(int locationId)
 {
+    if (!RequireRight(&TUser::rstamm))
+        return;
     MailAdressenLocationID = locationId;
     platform::interaction().execDialog(EditMailAdressenDialog());
 }
@@ -142,6 +145,8 @@ bool TEditMailAdressenForm::eventFilter(QObject* watched, QEvent* event)
 
 void TEditMailAdressenForm::BitBtn_OKClick()
 {
+    if (!RequireRight(&TUser::rstamm))
+        return;
     // Enter reaches OK without leaving a field: both are checked here too.
     if (!checkField(Edit_InboxMail) || !checkField(Edit_AuditMail))
         return;
@@ -149,16 +154,27 @@ void TEditMailAdressenForm::BitBtn_OKClick()
         auto addressOrNull = [](QLineEdit* field) {
             return field->text().isEmpty() ? QVariant() : QVariant(field->text());
         };
-        platform::Query update(&DataModul->ZConnection);
-        update.sql() << QStringLiteral("update standorte set")
-                     << QStringLiteral("inbox_mailaddr = :inbox, kontroll_mailaddr = :audit, lastuser = :lastuser, lastupdate = :lastupdate")
-                     << QStringLiteral("where id = :SQLID");
-        update.setParam(QStringLiteral("inbox"), addressOrNull(Edit_InboxMail));
-        update.setParam(QStringLiteral("audit"), addressOrNull(Edit_AuditMail));
-        update.setParam(QStringLiteral("lastuser"), CurrentUser.Id);
-        update.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
-        update.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
-        update.execSql();
+        const bool saved = RunWrite([&] {
+            // The site as it is now: one deleted meanwhile gets no addresses.
+            platform::Query site(&DataModul->ZConnection);
+            site.sql() << QStringLiteral("select id from standorte where id = :SQLID for update");
+            site.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
+            site.open();
+            if (site.isEmpty())
+                throw StaleRecord();
+            platform::Query update(&DataModul->ZConnection);
+            update.sql() << QStringLiteral("update standorte set")
+                         << QStringLiteral("inbox_mailaddr = :inbox, kontroll_mailaddr = :audit, lastuser = :lastuser, lastupdate = :lastupdate")
+                         << QStringLiteral("where id = :SQLID");
+            update.setParam(QStringLiteral("inbox"), addressOrNull(Edit_InboxMail));
+            update.setParam(QStringLiteral("audit"), addressOrNull(Edit_AuditMail));
+            update.setParam(QStringLiteral("lastuser"), CurrentUser.Id);
+            update.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+            update.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
+            update.execSql();
+        });
+        if (!saved)
+            return reject();
     }
     accept();
 }

@@ -3,6 +3,7 @@
 #include "documents/EditMailTemplate_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -227,25 +228,39 @@ void TEditMailTemplateForm::refuse(const QString& text, QWidget* field)
     field->setFocus();
 }
 
+namespace {
+
+// Whether another template of the site and mail code has the name.
+bool nameTakenInGroup(const QString& name, int group)
+{
+    platform::Query named(&DataModul->ZConnection);
+    named.sql() << QStringLiteral("select mt.id as mtid from mailtemplates mt")
+                << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup and mt.bezeichnung = :bezeichnung");
+    named.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    named.setParam(QStringLiteral("hgroup"), group);
+    named.setParam(QStringLiteral("bezeichnung"), name);
+    named.open();
+    for (named.first(); !named.eof(); named.next())
+        if (MailTemplateEditID < 1 || named.fieldByName(QStringLiteral("mtid")).asInteger() != MailTemplateEditID)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void TEditMailTemplateForm::BitBtn_OKClick()
 {
+    if (!RequireRight(&TUser::rmailtempl))
+        return;
     const QString name = Edit1->text();
     const int group = ComboBox->currentData().toInt();
     if (name.isEmpty())
         return refuse(rsnodescription, Edit1);
     if (name.size() > 255)
         return refuse(rsnametoolong, Edit1);
-    platform::Query same(&DataModul->ZConnection);
-    same.sql() << QStringLiteral("select mt.id as mtid, mt.locid, mt.hgroup, mt.bezeichnung")
-               << QStringLiteral("from mailtemplates mt")
-               << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup and mt.bezeichnung = :bezeichnung");
-    same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    same.setParam(QStringLiteral("hgroup"), group);
-    same.setParam(QStringLiteral("bezeichnung"), name);
-    same.open();
-    for (same.first(); !same.eof(); same.next())
-        if (MailTemplateEditID < 1 || same.fieldByName(QStringLiteral("mtid")).asInteger() != MailTemplateEditID)
-            return refuse(rsuniquedescription, Edit1);
+    // Checked here in the order of the fields, and again under the lock when writing.
+    if (nameTakenInGroup(name, group))
+        return refuse(rsuniquedescription, Edit1);
     const QString subject = Memo_Subject->toPlainText();
     const QString body = Memo_Body->toPlainText();
     if (subject.trimmed().isEmpty())
@@ -260,33 +275,66 @@ void TEditMailTemplateForm::BitBtn_OKClick()
     if (subjectBytes.size() > 1000)
         return refuse(rssubjecttoolong, Memo_Subject);
 
-    platform::Query save(&DataModul->ZConnection);
-    if (MailTemplateEditID < 1) {
-        save.sql() << QStringLiteral("insert into mailtemplates")
-                   << QStringLiteral("(locid, bezeichnung, hgroup, public, std, subject, body, last_update, last_user)")
-                   << QStringLiteral("values")
-                   << QStringLiteral("(:locid, :bezeichnung, :hgroup, :public, :std, :subject, :body, :last_update, :last_user)");
-        save.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        save.setParam(QStringLiteral("hgroup"), group);
-        save.setParam(QStringLiteral("public"), 0);
-        save.setParam(QStringLiteral("std"), 0);
-    } else {
-        save.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("bezeichnung = :bezeichnung,")
-                   << QStringLiteral("subject = :subject, body = :body,")
-                   << QStringLiteral("last_update = :last_update, last_user = :last_user") << QStringLiteral("where id = :sqlid");
-        save.setParam(QStringLiteral("sqlid"), MailTemplateEditID);
+    bool duplicate = false;
+    int newId = 0;
+    const bool saved = RunWrite([&] {
+        // The code's templates under their locks: the name check and the write see the same rows;
+        // a template deleted meanwhile is not written again.
+        platform::Query same(&DataModul->ZConnection);
+        same.sql() << QStringLiteral("select mt.id as mtid, mt.locid, mt.hgroup, mt.bezeichnung")
+                   << QStringLiteral("from mailtemplates mt")
+                   << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup for update");
+        same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        same.setParam(QStringLiteral("hgroup"), group);
+        same.open();
+        if (MailTemplateEditID >= 1) {
+            platform::Query row(&DataModul->ZConnection);
+            row.sql() << QStringLiteral("select id from mailtemplates where id = :mtid and locid = :locid for update");
+            row.setParam(QStringLiteral("mtid"), MailTemplateEditID);
+            row.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+            row.open();
+            if (row.isEmpty())
+                throw StaleRecord();
+        }
+        if (nameTakenInGroup(name, group)) {
+            duplicate = true;
+            return;
+        }
+
+        platform::Query save(&DataModul->ZConnection);
+        if (MailTemplateEditID < 1) {
+            save.sql() << QStringLiteral("insert into mailtemplates")
+                       << QStringLiteral("(locid, bezeichnung, hgroup, public, std, subject, body, last_update, last_user)")
+                       << QStringLiteral("values")
+                       << QStringLiteral("(:locid, :bezeichnung, :hgroup, :public, :std, :subject, :body, :last_update, :last_user)");
+            save.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+            save.setParam(QStringLiteral("hgroup"), group);
+            save.setParam(QStringLiteral("public"), 0);
+            save.setParam(QStringLiteral("std"), 0);
+        } else {
+            save.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("bezeichnung = :bezeichnung,")
+                       << QStringLiteral("subject = :subject, body = :body,")
+                       << QStringLiteral("last_update = :last_update, last_user = :last_user") << QStringLiteral("where id = :sqlid");
+            save.setParam(QStringLiteral("sqlid"), MailTemplateEditID);
+        }
+        save.setParam(QStringLiteral("bezeichnung"), name);
+        save.paramByName(QStringLiteral("subject")).setAsBlob(subjectBytes);
+        save.paramByName(QStringLiteral("body")).setAsBlob(platform::toCp1252(body));
+        save.paramByName(QStringLiteral("last_update")).setAsDateTime(QDateTime::currentDateTime());
+        save.setParam(QStringLiteral("last_user"), CurrentUser.Id);
+        save.execSql();
+        if (MailTemplateEditID < 1)
+            newId = int(save.lastInsertId());
+    });
+    if (duplicate)
+        return refuse(rsuniquedescription, Edit1);
+    if (!saved) {
+        // The template is gone: there is nothing left to edit.
+        if (MailTemplateEditID >= 1)
+            done(ResultCancel);
+        return;
     }
-    save.setParam(QStringLiteral("bezeichnung"), name);
-    save.paramByName(QStringLiteral("subject")).setAsBlob(subjectBytes);
-    save.paramByName(QStringLiteral("body")).setAsBlob(platform::toCp1252(body));
-    save.paramByName(QStringLiteral("last_update")).setAsDateTime(QDateTime::currentDateTime());
-    save.setParam(QStringLiteral("last_user"), CurrentUser.Id);
-    save.execSql();
-    if (MailTemplateEditID < 1) {
-        platform::Query id(&DataModul->ZConnection);
-        id.sql() << QStringLiteral("SELECT LAST_INSERT_ID()");
-        id.open();
-        MailTemplateEditID = id.field(0).asInteger();
-    }
+    if (MailTemplateEditID < 1)
+        MailTemplateEditID = newId;
     done(ResultSaved);
 }

@@ -25,6 +25,7 @@ class TEditMailTemplateForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int ResultSaved = 1;
+    static constexpr int ResultCancel = 2;
 
     explicit TEditMailTemplateForm(QWidget* parent = nullptr);
     ~TEditMailTemplateForm() override;

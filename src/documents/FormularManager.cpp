@@ -5,6 +5,7 @@
 #include "documents/TemplateFiles.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Files.h"
@@ -83,6 +84,36 @@ bool boundBySomeSite(const QString& name)
     q.setParam(QStringLiteral("TemplateName"), name);
     q.open();
     return !q.isEmpty();
+}
+
+// Inside a write: the site's template row under its lock; refuses when it is gone or no longer
+// names the file the tree shows.
+// The row's `public` flag.
+int lockTemplate(int tid, const QString& shownName)
+{
+    Statement row({QStringLiteral("select id, template, public, std from templates"),
+                   QStringLiteral("where id = :tid and locid = :locid for update")});
+    row.setParam(QStringLiteral("tid"), tid);
+    row.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    row.open();
+    if (row.isEmpty() || row.fieldByName(QStringLiteral("template")).asString() != shownName)
+        throw StaleRecord();
+    return row.fieldByName(QStringLiteral("public")).asInteger();
+}
+
+// Inside a write: the names bound in a sub-kind of the site, read under their locks.
+QStringList lockSubKind(int hgroup, int ugroup)
+{
+    Statement rows({QStringLiteral("select id, template from templates"),
+                    QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup for update")});
+    rows.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    rows.setParam(QStringLiteral("hgroup"), hgroup);
+    rows.setParam(QStringLiteral("ugroup"), ugroup);
+    rows.open();
+    QStringList names;
+    for (rows.first(); !rows.eof(); rows.next())
+        names << rows.fieldByName(QStringLiteral("template")).asString();
+    return names;
 }
 
 QString archiveFolder()
@@ -396,18 +427,30 @@ void TFormularManagerForm::bind(const QString& name)
     if (IsTemplateNode(node))
         node = node->parent();
     const rNodeData d = *NodeData(node);
-    const int rows = templateRowCount(d.HGroup, d.UGroup);
-    Statement insert({QStringLiteral("insert into templates"), QStringLiteral("(locid, hgroup, ugroup, template, public, std)"),
-                      QStringLiteral("values"), QStringLiteral("(:locid, :hgroup, :ugroup, :template, :public, :std)")});
-    const int isStd = rows == 0 ? 1 : 0;
-    insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    insert.setParam(QStringLiteral("hgroup"), d.HGroup);
-    insert.setParam(QStringLiteral("ugroup"), d.UGroup);
-    insert.setParam(QStringLiteral("template"), name);
-    insert.setParam(QStringLiteral("public"), 0);
-    insert.setParam(QStringLiteral("std"), isStd);
-    insert.execSql();
-    const int id = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    int id = 0;
+    int isStd = 0;
+    const bool bound = RunWrite([&] {
+        // The sub-kind as it is now: the first binding becomes its default, a name bound
+        // meanwhile is not bound twice.
+        const QStringList bound = lockSubKind(d.HGroup, d.UGroup);
+        if (bound.contains(name))
+            throw StaleRecord(name + QStringLiteral("\n\r") + rstemplateinuse.text());
+        isStd = bound.isEmpty() ? 1 : 0;
+        Statement insert({QStringLiteral("insert into templates"), QStringLiteral("(locid, hgroup, ugroup, template, public, std)"),
+                          QStringLiteral("values"), QStringLiteral("(:locid, :hgroup, :ugroup, :template, :public, :std)")});
+        insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        insert.setParam(QStringLiteral("hgroup"), d.HGroup);
+        insert.setParam(QStringLiteral("ugroup"), d.UGroup);
+        insert.setParam(QStringLiteral("template"), name);
+        insert.setParam(QStringLiteral("public"), 0);
+        insert.setParam(QStringLiteral("std"), isStd);
+        insert.execSql();
+        id = int(insert.lastInsertId());
+    });
+    if (!bound) {
+        reloadAfterRefusal();
+        return;
+    }
     QTreeWidgetItem* added = addNode(node, name, {0, id, d.HGroup, d.UGroup, name, 0, isStd});
     node->setExpanded(true);
     TreeView1->setCurrentItem(added);
@@ -415,8 +458,17 @@ void TFormularManagerForm::bind(const QString& name)
     updateArchiveButton();
 }
 
+void TFormularManagerForm::reloadAfterRefusal()
+{
+    FillUnusedList();
+    BuildTree();
+    updateArchiveButton();
+}
+
 void TFormularManagerForm::ToolButton_AddTemplateClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     const rNodeData* d = NodeData(node);
     if (!d || d->HGroup <= 0 || d->UGroup <= 0)
@@ -448,6 +500,8 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
 
 void TFormularManagerForm::ListBoxDblClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     const rNodeData* d = NodeData(node);
     QListWidgetItem* entry = ListBox->currentItem();
@@ -463,6 +517,8 @@ void TFormularManagerForm::ListBoxDblClick()
 
 void TFormularManagerForm::ToolButton_EditTemplateClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node))
         return;
@@ -482,15 +538,21 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         platform::interaction().error(rsfileexists);
         return;
     }
-    if (!platform::moveFile(TemplateFilePath(folder, d.Template), TemplateFilePath(folder, name))) {
-        platform::interaction().error(rsrenamefailed);
+    const bool renamed = RunWrite([&] {
+        lockTemplate(d.Tid, d.Template);
+        Statement update({QStringLiteral("update templates set"), QStringLiteral("template = :template"),
+                          QStringLiteral("where id = :tid")});
+        update.setParam(QStringLiteral("template"), name);
+        update.setParam(QStringLiteral("tid"), d.Tid);
+        update.execSql();
+        // The file last: when it cannot be renamed, the row keeps its name too.
+        if (!platform::moveFile(TemplateFilePath(folder, d.Template), TemplateFilePath(folder, name)))
+            throw StaleRecord(rsrenamefailed);
+    });
+    if (!renamed) {
+        reloadAfterRefusal();
         return;
     }
-    Statement update({QStringLiteral("update templates set"), QStringLiteral("template = :template"),
-                      QStringLiteral("where id = :tid")});
-    update.setParam(QStringLiteral("template"), name);
-    update.setParam(QStringLiteral("tid"), d.Tid);
-    update.execSql();
     d.Template = name;
     node->setText(0, name);
     setNodeData(node, d);
@@ -502,13 +564,22 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
 
 void TFormularManagerForm::ToolButton_DelTemplateClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node))
         return;
     const rNodeData d = *NodeData(node);
-    Statement remove({QStringLiteral("delete from templates"), QStringLiteral("where"), QStringLiteral("id = :tid")});
-    remove.setParam(QStringLiteral("tid"), d.Tid);
-    remove.execSql();
+    const bool removed = RunWrite([&] {
+        lockTemplate(d.Tid, d.Template);
+        Statement remove({QStringLiteral("delete from templates"), QStringLiteral("where"), QStringLiteral("id = :tid")});
+        remove.setParam(QStringLiteral("tid"), d.Tid);
+        remove.execSql();
+    });
+    if (!removed) {
+        reloadAfterRefusal();
+        return;
+    }
     QTreeWidgetItem* parent = node->parent();
     delete node;
     TreeView1->setCurrentItem(parent);
@@ -519,18 +590,28 @@ void TFormularManagerForm::ToolButton_DelTemplateClick()
 
 void TFormularManagerForm::ToolButton_SetStarClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node))
         return;
     const rNodeData d = *NodeData(node);
-    Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
-                     QStringLiteral("where locid = :locid and ugroup = :ugroup")});
-    clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    clear.setParam(QStringLiteral("ugroup"), d.UGroup);
-    clear.execSql();
-    Statement set({QStringLiteral("update templates set"), QStringLiteral("std = 1"), QStringLiteral("where id = :tid")});
-    set.setParam(QStringLiteral("tid"), d.Tid);
-    set.execSql();
+    const bool marked = RunWrite([&] {
+        lockSubKind(d.HGroup, d.UGroup);
+        lockTemplate(d.Tid, d.Template);
+        Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
+                         QStringLiteral("where locid = :locid and ugroup = :ugroup")});
+        clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        clear.setParam(QStringLiteral("ugroup"), d.UGroup);
+        clear.execSql();
+        Statement set({QStringLiteral("update templates set"), QStringLiteral("std = 1"), QStringLiteral("where id = :tid")});
+        set.setParam(QStringLiteral("tid"), d.Tid);
+        set.execSql();
+    });
+    if (!marked) {
+        reloadAfterRefusal();
+        return;
+    }
     QTreeWidgetItem* parent = node->parent();
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* sibling = parent->child(i);
@@ -543,16 +624,27 @@ void TFormularManagerForm::ToolButton_SetStarClick()
 
 void TFormularManagerForm::ToolButton_SetPublicClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node))
         return;
     rNodeData d = *NodeData(node);
     const int value = d.Public == 0 ? 1 : 0;
-    Statement update({QStringLiteral("update templates set"), QStringLiteral("public = :public"),
-                      QStringLiteral("where id = :tid")});
-    update.setParam(QStringLiteral("public"), value);
-    update.setParam(QStringLiteral("tid"), d.Tid);
-    update.execSql();
+    const bool switched = RunWrite([&] {
+        // The button switches what the tree showed.
+        if (lockTemplate(d.Tid, d.Template) != d.Public)
+            throw StaleRecord();
+        Statement update({QStringLiteral("update templates set"), QStringLiteral("public = :public"),
+                          QStringLiteral("where id = :tid")});
+        update.setParam(QStringLiteral("public"), value);
+        update.setParam(QStringLiteral("tid"), d.Tid);
+        update.execSql();
+    });
+    if (!switched) {
+        reloadAfterRefusal();
+        return;
+    }
     d.Public = value;
     setNodeData(node, d);
     TreeView1SelectionChanged();
@@ -560,6 +652,8 @@ void TFormularManagerForm::ToolButton_SetPublicClick()
 
 void TFormularManagerForm::TreeView1DblClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node) || node->childCount() > 0 || !DruckenDialogForm)
         return;
@@ -576,12 +670,15 @@ void TFormularManagerForm::TreeView1DblClick()
 
 void TFormularManagerForm::ToolButton_ZipClick()
 {
+    if (!RequireRight(&TUser::rfrmdsgn))
+        return;
     const QString folder = TemplateFolder();
     const QStringList unused = UnusedNames();
     QList<platform::zip::Source> sources;
     for (const QString& file : platform::listFiles(folder, QStringLiteral("*") + QLatin1String(TemplateExtension))) {
         const QString name = file.chopped(int(qstrlen(TemplateExtension)));
-        if (unused.contains(name))
+        // A file bound by a site since the list was filled stays.
+        if (unused.contains(name) && !boundBySomeSite(name))
             sources.append({folder + file, file});
     }
     if (sources.isEmpty())
@@ -608,7 +705,7 @@ namespace documents {
 
 void ShowFormularManager()
 {
-    if (CurrentUser.rfrmdsgn != 1 || !FormularManagerForm)
+    if (!RequireRight(&TUser::rfrmdsgn) || !FormularManagerForm)
         return;
     platform::interaction().execDialog(*FormularManagerForm);
 }

@@ -85,6 +85,8 @@ private:
     int templateRowCount(int hgroup, int ugroup);
     bool subKindHasName(int hgroup, int ugroup, const QString& name);
     void bind(const QString& name);
+    // The tree and the list read again after a write was refused.
+    void reloadAfterRefusal();
     void removeUnused(const QString& name);
     void updateArchiveButton();
     int m_nextIndex = 0;

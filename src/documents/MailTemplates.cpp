@@ -4,6 +4,7 @@
 #include "documents/MailTemplates_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -158,8 +159,39 @@ TMailTemplatesForm& MailTemplatesDialog()
 
 void ShowMailTemplates()
 {
-    if (CurrentUser.rmailtempl == 1)
+    if (RequireRight(&TUser::rmailtempl))
         platform::interaction().execDialog(MailTemplatesDialog());
+}
+
+namespace {
+
+struct MailTemplateRow {
+    int hgroup;
+    int isPublic;
+};
+
+// Inside a write: the site's mail template read under its lock; refuses when it is gone.
+MailTemplateRow lockMailTemplate(int id)
+{
+    platform::Query row(&DataModul->ZConnection);
+    row.sql() << QStringLiteral("select id, hgroup, std, public from mailtemplates")
+              << QStringLiteral("where id = :mtid and locid = :locid for update");
+    row.setParam(QStringLiteral("mtid"), id);
+    row.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    row.open();
+    if (row.isEmpty())
+        throw StaleRecord();
+    return {row.fieldByName(QStringLiteral("hgroup")).asInteger(), row.fieldByName(QStringLiteral("public")).asInteger()};
+}
+
+}  // namespace
+
+void TMailTemplatesForm::reloadAfterRefusal()
+{
+    BuildTree();
+    refreshPreview();
+    clearPreview();
+    TreeViewChange();
 }
 
 rNodeData TMailTemplatesForm::nodeData(const QTreeWidgetItem* item)
@@ -360,6 +392,8 @@ void TMailTemplatesForm::TreeViewChange()
 
 void TMailTemplatesForm::ToolButton_AddTemplateClick()
 {
+    if (!RequireRight(&TUser::rmailtempl))
+        return;
     QTreeWidgetItem* item = TreeView->currentItem();
     if (!item || item == m_root)
         return;
@@ -381,6 +415,8 @@ void TMailTemplatesForm::ToolButton_AddTemplateClick()
 
 void TMailTemplatesForm::ToolButton_EditTemplateClick()
 {
+    if (!RequireRight(&TUser::rmailtempl))
+        return;
     QTreeWidgetItem* item = TreeView->currentItem();
     rNodeData d = nodeData(item);
     if (!item || d.Tid <= 0)
@@ -400,14 +436,21 @@ void TMailTemplatesForm::ToolButton_EditTemplateClick()
 
 void TMailTemplatesForm::ToolButton_DelTemplateClick()
 {
+    if (!RequireRight(&TUser::rmailtempl))
+        return;
     QTreeWidgetItem* item = TreeView->currentItem();
     const rNodeData d = nodeData(item);
     if (!item || d.Tid <= 0 || !platform::interaction().confirm(rsreallydelete))
         return;
-    platform::Query remove(&DataModul->ZConnection);
-    remove.sql() << QStringLiteral("delete from mailtemplates") << QStringLiteral("where") << QStringLiteral("id = :mtid");
-    remove.setParam(QStringLiteral("mtid"), d.Tid);
-    remove.execSql();
+    const bool removed = RunWrite([&] {
+        lockMailTemplate(d.Tid);
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql() << QStringLiteral("delete from mailtemplates") << QStringLiteral("where") << QStringLiteral("id = :mtid");
+        remove.setParam(QStringLiteral("mtid"), d.Tid);
+        remove.execSql();
+    });
+    if (!removed)
+        return reloadAfterRefusal();
     QTreeWidgetItem* group = item->parent();
     delete item;
     for (int i = 0; i < group->childCount(); ++i) {
@@ -422,21 +465,34 @@ void TMailTemplatesForm::ToolButton_DelTemplateClick()
 
 void TMailTemplatesForm::ToolButton_SetStarClick()
 {
+    if (!RequireRight(&TUser::rmailtempl))
+        return;
     QTreeWidgetItem* item = TreeView->currentItem();
     const rNodeData d = nodeData(item);
     if (!item || d.Tid <= 0 || !ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid))
         return;
     const int group = ZQuery_MailTemplates.fieldByName(QStringLiteral("hgroup")).asInteger();
-    platform::Query clear(&DataModul->ZConnection);
-    clear.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("std = 0")
-                << QStringLiteral("where locid = :locid and hgroup = :hgroup");
-    clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    clear.setParam(QStringLiteral("hgroup"), group);
-    clear.execSql();
-    platform::Query set(&DataModul->ZConnection);
-    set.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("std = 1") << QStringLiteral("where id = :mtid");
-    set.setParam(QStringLiteral("mtid"), d.Tid);
-    set.execSql();
+    const bool marked = RunWrite([&] {
+        platform::Query rows(&DataModul->ZConnection);
+        rows.sql() << QStringLiteral("select id from mailtemplates where locid = :locid and hgroup = :hgroup for update");
+        rows.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        rows.setParam(QStringLiteral("hgroup"), group);
+        rows.open();
+        if (lockMailTemplate(d.Tid).hgroup != group)
+            throw StaleRecord();
+        platform::Query clear(&DataModul->ZConnection);
+        clear.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("std = 0")
+                    << QStringLiteral("where locid = :locid and hgroup = :hgroup");
+        clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        clear.setParam(QStringLiteral("hgroup"), group);
+        clear.execSql();
+        platform::Query set(&DataModul->ZConnection);
+        set.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("std = 1") << QStringLiteral("where id = :mtid");
+        set.setParam(QStringLiteral("mtid"), d.Tid);
+        set.execSql();
+    });
+    if (!marked)
+        return reloadAfterRefusal();
     QTreeWidgetItem* parent = item->parent();
     for (int i = 0; i < parent->childCount(); ++i) {
         rNodeData c = nodeData(parent->child(i));
@@ -449,6 +505,8 @@ void TMailTemplatesForm::ToolButton_SetStarClick()
 
 void TMailTemplatesForm::ToolButton_SetPublicClick()
 {
+    if (!RequireRight(&TUser::rmailtempl))
+        return;
     QTreeWidgetItem* item = TreeView->currentItem();
     rNodeData d = nodeData(item);
     if (!item || d.Tid <= 0 || !ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid))
@@ -457,12 +515,19 @@ void TMailTemplatesForm::ToolButton_SetPublicClick()
     if (stored != 0 && stored != 1)
         return;
     const int isPublic = stored == 0 ? 1 : 0;
-    platform::Query update(&DataModul->ZConnection);
-    update.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("public = :public")
-                 << QStringLiteral("where id = :mtid");
-    update.setParam(QStringLiteral("public"), isPublic);
-    update.setParam(QStringLiteral("mtid"), d.Tid);
-    update.execSql();
+    const bool switched = RunWrite([&] {
+        // The button switches what the window showed.
+        if (lockMailTemplate(d.Tid).isPublic != stored)
+            throw StaleRecord();
+        platform::Query update(&DataModul->ZConnection);
+        update.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("public = :public")
+                     << QStringLiteral("where id = :mtid");
+        update.setParam(QStringLiteral("public"), isPublic);
+        update.setParam(QStringLiteral("mtid"), d.Tid);
+        update.execSql();
+    });
+    if (!switched)
+        return reloadAfterRefusal();
     refreshPreview();
     d.Public = isPublic;
     setNodeData(item, d);

@@ -61,6 +61,8 @@ public:
     QPushButton* BitBtn_Close = nullptr;  // "schließen"
 
     void FormShow();
+    // The tree and the preview read again after a write was refused.
+    void reloadAfterRefusal();
     void BuildTree();
     void OpenPreview();
     void TreeViewChange();

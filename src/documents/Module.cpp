@@ -11,6 +11,7 @@
 #include "core/Hooks.h"
 
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys_routines.h"
 
 #include <QAction>
@@ -24,14 +25,20 @@ void registerModule(TKarvex_MainForm& mainForm)
     // The main window's handler of the menu command refuses a user without the designer right
     // (it is connected first); the manager opens after it.
     QObject::connect(mainForm.Mnu_FormDesigner, &QAction::triggered, &mainForm,
-                     [] { RunGuarded([] { ShowFormularManager(); }); });
+                     [] {
+                         if (HasRight(&TUser::rfrmdsgn))
+                             RunGuarded([] { ShowFormularManager(); });
+                     });
     new TEditMailAdressenForm(&mainForm);
     new TMailTemplatesForm(&mainForm);
     new TEditMailTemplateForm(&mainForm);
     // The main window's handler refuses a user without the mail templates right; the manager
     // opens after it.
     QObject::connect(mainForm.Mnu_MailTemplates, &QAction::triggered, &mainForm,
-                     [] { RunGuarded([] { ShowMailTemplates(); }); });
+                     [] {
+                         if (HasRight(&TUser::rmailtempl))
+                             RunGuarded([] { ShowMailTemplates(); });
+                     });
     auto* mailLogTab = new uMainTabMailLog(mainForm);
     PageHooks& mailLogPage = hooks().page(MainPage::MailLog);
     mailLogPage.show.add([mailLogTab] { mailLogTab->ShowMailLogTab(); });

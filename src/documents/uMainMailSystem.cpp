@@ -9,9 +9,11 @@
 #include "core/Hooks.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/WriteGuard.h"
 #include "core/Session.h"
 #include "core/karvex_mainsys.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/files/Paths.h"
 #include "platform/report/ReportExpression.h"
 #include "platform/text/Cp1252.h"
@@ -308,14 +310,55 @@ QString ReplacePlaceholders(QString text, const ReplacementList& list)
     return text;
 }
 
+int TakeMailNumber(platform::Connection& connection, int siteId)
+{
+    int number = 0;
+    platform::runTransaction(connection, [&] {
+        // The site's counter under its lock, so two workstations never read the same one; above
+        // every logged number too, so a counter set back never repeats a key of the log.
+        platform::Query counter(&connection);
+        counter.sql() << QStringLiteral("select mailcount,")
+                      << QStringLiteral("(select coalesce(max(id), 0) from maillog where locid = :locid) as logged")
+                      << QStringLiteral("from standorte where id = :locid for update");
+        counter.setParam(QStringLiteral("locid"), siteId);
+        counter.open();
+        if (counter.isEmpty())
+            return false;
+        number = std::max(counter.fieldByName(QStringLiteral("mailcount")).asInteger(),
+                          counter.fieldByName(QStringLiteral("logged")).asInteger())
+                 + 1;
+        platform::Query take(&connection);
+        take.sql() << QStringLiteral("update standorte set mailcount = :number where id = :locid");
+        take.setParam(QStringLiteral("number"), number);
+        take.setParam(QStringLiteral("locid"), siteId);
+        take.execSql();
+        return true;
+    });
+    return number;
+}
+
+void GiveBackMailNumber(platform::Connection& connection, int siteId, int number)
+{
+    platform::Query back(&connection);
+    back.sql() << QStringLiteral("update standorte set mailcount = :number - 1")
+               << QStringLiteral("where id = :locid and mailcount = :number");
+    back.setParam(QStringLiteral("number"), number);
+    back.setParam(QStringLiteral("locid"), siteId);
+    back.execSql();
+}
+
+namespace {
+
+// Whether the sender took the mail: its number stays taken then.
+bool mailNumberUsed = false;
+
+// SendMail after the checks and with the number taken: the texts, the hand-off files, the sender.
+void composeAndSend(int mailCode, platform::Query& templates, const QString& function);
+
+}  // namespace
+
 void SendMail(int mailCode)
 {
-    platform::Query counter(&DataModul->ZConnection);
-    counter.sql() << QStringLiteral("select mailcount from standorte") << QStringLiteral("where id = :locid");
-    counter.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    counter.open();
-    CurrentMail.MailId = (counter.isEmpty() ? 0 : counter.fieldByName(QStringLiteral("mailcount")).asInteger()) + 1;
-
     platform::Query templates(&DataModul->ZConnection);
     templates.sql() << QStringLiteral("select") << QStringLiteral("mt.id as mtid, mt.subject, mt.body")
                     << QStringLiteral("from mailtemplates mt") << QStringLiteral("where mt.locid = :locid")
@@ -341,6 +384,26 @@ void SendMail(int mailCode)
         platform::interaction().error(rsunsafemailfolder.text() + MailDir());
         return;
     }
+
+    // The number is taken before the mail is written (it stands in it) and given back when the
+    // mail is not sent.
+    CurrentMail.MailId = TakeMailNumber(DataModul->ZConnection, AppConfig.LocationId);
+    mailNumberUsed = false;
+    try {
+        composeAndSend(mailCode, templates, function);
+    } catch (...) {
+        if (!mailNumberUsed)
+            GiveBackMailNumber(DataModul->ZConnection, AppConfig.LocationId, CurrentMail.MailId);
+        throw;
+    }
+    if (!mailNumberUsed)
+        GiveBackMailNumber(DataModul->ZConnection, AppConfig.LocationId, CurrentMail.MailId);
+}
+
+namespace {
+
+void composeAndSend(int mailCode, platform::Query& templates, const QString& function)
+{
 
     const QString sqlId = QString::number(CurrentMail.SqlId);
     const QString appPrefix = AppConfig.AppName + QStringLiteral(": ");
@@ -393,6 +456,8 @@ void SendMail(int mailCode)
     }
 }
 
+}  // namespace
+
 void WriteSendMailScript()
 {
     writeHandoffFile(handoffPath(mailer::ScriptFileName), mailer::SendMailScriptBytes(MailDir()));
@@ -413,12 +478,8 @@ void RunSendMailScript()
         return;
     }
 
-    platform::Query count(&DataModul->ZConnection);
-    count.sql() << QStringLiteral("update standorte set") << QStringLiteral("mailcount = :MailCount")
-                << QStringLiteral("where id = :locid");
-    count.setParam(QStringLiteral("MailCount"), CurrentMail.MailId);
-    count.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    count.execSql();
+    // The number was taken when the mail was composed; it stays taken now.
+    mailNumberUsed = true;
     if (MailSettings.Archiv != 1)
         return;
     platform::Query log(&DataModul->ZConnection);

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class Connection;
+}
+
 // The mail system: an event of the program (a damage report, an inspection closed, a report list
 // closed) becomes a mail to the site's address for that kind of event, with the report PDF
 // attached, handed to the sender program through the hand-off files of the mail folder.
@@ -62,6 +66,12 @@ void WriteAttachmentList();
 // hand-off files and the script and starts the sender; then the counter and the log row.
 // Database and file errors are thrown (the caller's default handler shows them).
 void SendMail(int mailCode);
+// The site's next mail number, taken in its own transaction under the counter's row lock (a
+// conflict re-runs it once), so that two workstations never take the same one; 0 without the
+// site's row.
+int TakeMailNumber(platform::Connection& connection, int siteId);
+// Gives the number back when no later one was taken since (the mail was not sent).
+void GiveBackMailNumber(platform::Connection& connection, int siteId, int number);
 void AddPlaceholderValue(ReplacementList& list, const QString& placeholder, const QString& value);
 void WriteSendMailScript();
 void RunSendMailScript();

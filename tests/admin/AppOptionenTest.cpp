@@ -45,6 +45,8 @@ protected:
             if (f.isVisible())
                 f.BitBtn1->click();
         }, "AppOptionenForm");
+        // The menu lets only the super administrator in.
+        CurrentUser.SuperAdmin = true;
         return ShowAppOptionenForm();
     }
     // "section/key" of every key of the file in file order.

@@ -12,6 +12,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QToolBar>
 #include <QLineEdit>
@@ -249,6 +250,111 @@ TEST_F(Locations, SearchFiltersByPartOfTheName)
         f.Edit_Search->clear();
         EXPECT_EQ(f.ZQuery_Standorte.recordCount(), 3);
     });
+}
+
+// Characters that mean something to a filter are searched for as they are typed.
+TEST_F(Locations, SearchTakesTheTypedCharactersLiterally)
+{
+    for (const char* name : {"Lager\\Nord", "Lager Nord", "50% Halle", "500 Halle", "Werk_1", "Werk 1", "Hof*", "Hofe",
+                             "Tor?", "Torx", "Lager \"A\""})
+        addSite(QString::fromUtf8(name).replace(u'\\', QStringLiteral("\\\\")));
+    ScriptedInteraction ui;
+    startAsAdmin(ui);
+    openSites(ui, [&](TLocationsForm& f) {
+        const struct {
+            const char* typed;
+            QStringList found;
+        } searches[] = {{"\\", {"Lager\\Nord"}}, {"%", {"50% Halle"}}, {"_", {"Werk_1"}}, {"*", {"Hof*"}},
+                        {"?", {"Tor?"}},       {"\"", {"Lager \"A\""}}};
+        for (const auto& search : searches) {
+            f.Edit_Search->setText(QString::fromUtf8(search.typed));
+            EXPECT_EQ(shownSites(f), search.found) << search.typed;
+        }
+    });
+}
+
+// A pasted name with a line break follows the rule of the first start; nothing is stored.
+TEST_F(Locations, SiteNamesAreSingleLine)
+{
+    const int south = addSite("Werk Süd");
+    ScriptedInteraction ui;
+    startAsAdmin(ui);
+    const QString before = db->scalar("select group_concat(concat(id, standort) order by id) from standorte").toString();
+    openSites(ui, [&](TLocationsForm& f) {
+        for (const char* pasted : {"Werk\nOst", "Werk Ost\r\n", "Werk\u2028Ost"}) {
+            editSite(ui, f.ToolButton_Add, [&](TLocationEditForm& e) {
+                ui.expectMessage("Standort darf keinen Zeilenumbruch enthalten");
+                e.Edit1->setText(QString::fromUtf8(pasted));
+                e.BitBtn1->click();
+                EXPECT_TRUE(e.isVisible());
+            });
+            ASSERT_TRUE(f.ZQuery_Standorte.locate("sid", south));
+            editSite(ui, f.ToolButton_Edit, [&](TLocationEditForm& e) {
+                ui.expectMessage("Standort darf keinen Zeilenumbruch enthalten");
+                e.Edit1->setText(QString::fromUtf8(pasted));
+                e.BitBtn1->click();
+                EXPECT_TRUE(e.isVisible());
+            });
+        }
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar("select group_concat(concat(id, standort) order by id) from standorte").toString(), before);
+}
+
+// When the settings file cannot be written, the database keeps its default site too.
+TEST_F(Locations, DefaultChangeWithoutTheSettingsFileChangesNothing)
+{
+    const int south = addSite("Werk Süd");
+    ScriptedInteraction ui;
+    startAsAdmin(ui);
+    QDir().mkpath(configPath() + ".new");  // stands where the new file is written
+    openSites(ui, [&](TLocationsForm& f) {
+        ASSERT_TRUE(f.ZQuery_Standorte.locate("sid", south));
+        ui.expectMessage("Der Standort \"Werk Süd\" wird als Standard definiert. Wirklich?", Answer::Yes)
+            .expectMessageContaining("config.cfg")
+            .expectMessage("Die Einstellungsdatei konnte nicht geschrieben werden; der Standard Standort wurde nicht geändert.");
+        f.ToolButton_SetStd->click();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    });
+    EXPECT_EQ(db->scalar("select group_concat(concat(standort, '=', std) order by id) from standorte").toString(),
+              "Werk Nord=1,Werk Süd=0");
+    EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "Standort"), "Werk Nord");
+}
+
+// Another workstation acts between the window's read and the command.
+TEST_F(Locations, CommandsRefuseASiteChangedAtAnotherWorkstation)
+{
+    const QString stale = "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.";
+    const int south = addSite("Werk Süd");
+    const auto other = db->newConnection();
+    ScriptedInteraction ui;
+    startAsAdmin(ui);
+    openSites(ui, [&](TLocationsForm& f) {
+        // Renamed elsewhere while the dialog was open: the rename is not written over it.
+        ASSERT_TRUE(f.ZQuery_Standorte.locate("sid", south));
+        editSite(ui, f.ToolButton_Edit, [&](TLocationEditForm& e) {
+            other->exec(QStringLiteral("update standorte set standort = 'Werk Mitte' where id = %1").arg(south));
+            ui.expectMessage(stale);
+            e.Edit1->setText("Werk Ost");
+            e.BitBtn1->click();
+        });
+        // Made the default elsewhere since the list was read (which still shows the old name).
+        ASSERT_TRUE(f.ZQuery_Standorte.locate("sid", south));
+        other->exec(QStringLiteral("update standorte set std = (id = %1)").arg(south));
+        ui.expectMessage("Der Standort \"Werk Süd\" wird als Standard definiert. Wirklich?", Answer::Yes).expectMessage(stale);
+        f.ToolButton_SetStd->click();
+        // Added elsewhere under the same name since the dialog opened.
+        editSite(ui, f.ToolButton_Add, [&](TLocationEditForm& e) {
+            other->exec(QStringLiteral("insert into standorte (systemid, standort, std) values ('%1', 'Werk West', 0)").arg(SystemId));
+            ui.expectMessage("Standort existiert bereits");
+            e.Edit1->setText("Werk West");
+            e.BitBtn1->click();
+        });
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar("select group_concat(concat(standort, '=', std, '/', coalesce(lastuser, 0)) order by id) from standorte").toString(),
+              "Werk Nord=0/0,Werk Mitte=1/0,Werk West=0/0");
+    EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "Standort"), "Werk Nord");
 }
 
 // The temporary change needs the completed logout: a kept login keeps the site and the window.

@@ -39,6 +39,7 @@ protected:
 TEST_F(Schulung, NewTrainingWithTheDefaultsAndItsChecks)
 {
     const int expert = addUser("pruefer", "account = 1");
+    addExpert(expert, 0);
     ScriptedInteraction ui;
     const int result = run(ui, -1, expert, [&](TSchulungForm& s) {
         ui.expectMessage("Bitte geben Sie eine Bezeichnung ein");

@@ -56,7 +56,8 @@ TEST_F(UserManagerDetails, EachAccountStateEnablesItsControls)
          "Benutzer deaktivieren", TUserManagerForm::Picture::AccountActive},
         {"member", QStringLiteral("account = 1, group_id = %1").arg(group), "save edits group expert", "Benutzer deaktivieren",
          TUserManagerForm::Picture::AccountActive},
-        {"activeoff", "account = 1, disact = 1, passwrd = 'p'", "reset", "Benutzer aktivieren", TUserManagerForm::Picture::AccountActive},
+        // A deactivated account offers no password reset.
+        {"activeoff", "account = 1, disact = 1, passwrd = 'p'", "", "Benutzer aktivieren", TUserManagerForm::Picture::AccountActive},
     };
     for (const auto& state : states)
         addUser(state.login, state.columns);

@@ -392,9 +392,11 @@ TEST_F(DruckenDialogTest, DesignerOnlyWithTheDesignerRight)
     ScriptedInteraction ui;
     showDialog(ui, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
         EXPECT_FALSE(f.SpeedButton_Designer->isEnabled());
+        ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");
         f.SpeedButton_DesignerClick();
     });
-    EXPECT_EQ(ui.calls().size(), 1u) << "no designer opened";
+    EXPECT_EQ(ui.calls().size(), 2u) << "no designer opened";
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 
     CurrentUser.rfrmdsgn = 1;
     ScriptedInteraction ui2;

@@ -24,6 +24,7 @@ protected:
                                 "kontroll_mailaddr = 'kontrolle@werk-sued.de', lastuser = NULL, lastupdate = NULL where id = %1")
                      .arg(site));
         CurrentUser.Id = 7;
+        CurrentUser.rstamm = 1;  // the site dialog's right
     }
     QVariant column(const char* name) const
     {

@@ -385,12 +385,55 @@ TEST_F(FormularManagerTest, DoubleClickOpensTheDesignerOnAPresentTemplate)
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
+// Another workstation (its own connection) changes the site's templates while the manager shows them.
+TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
+{
+    const QString stale = "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.";
+    file("Eins");
+    file("Zwei");
+    file("Frei");
+    const int one = bindTemplate(1100, 1120, "Eins", 0, 1);
+    const int two = bindTemplate(1100, 1120, "Zwei", 0, 0);
+    const int gone[] = {bindTemplate(1100, 1120, "Frei", 0, 0), bindTemplate(1100, 1120, "Eins", 0, 0, -1),
+                        bindTemplate(1100, 1120, "Zwei", 0, 0, -1)};
+    const auto other = db->newConnection();
+    ScriptedInteraction ui;
+    showManager(ui, [&](TFormularManagerForm& f) {
+        // Default, publish and unbind of a row deleted meanwhile.
+        const QToolButton* const commands[] = {f.ToolButton_SetStar, f.ToolButton_SetPublic, f.ToolButton_DelTemplate};
+        for (int i = 0; i < 3; ++i) {
+            select(f, f.TemplateNode(gone[i]));
+            other->exec(QStringLiteral("delete from templates where id = %1").arg(gone[i]));
+            ui.expectMessage(stale);
+            const_cast<QToolButton*>(commands[i])->click();
+            EXPECT_EQ(f.TemplateNode(gone[i]), nullptr) << "the tree shows the rows as they are now";
+        }
+        EXPECT_TRUE(f.UnusedNames().contains("Frei"));
+        other->exec(QStringLiteral("update templates set public = 1 where id = %1").arg(two));
+        // Publishing what was published meanwhile would withdraw it.
+        select(f, f.TemplateNode(two));
+        ui.expectMessage(stale);
+        f.ToolButton_SetPublic->click();
+        // Binding a file bound to the sub-kind meanwhile.
+        select(f, f.SubKindNode(1120));
+        other->exec(QStringLiteral("insert into templates (locid, hgroup, ugroup, template, public, std) "
+                                   "values (%1, 1100, 1120, 'Frei', 0, 0)").arg(site));
+        f.ListBox->setCurrentRow(f.UnusedNames().indexOf("Frei"));
+        ui.expectMessage("Frei\n\r" + rstemplateinuse.text());
+        f.ListBoxDblClick();
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(rows(), (QStringList{"hier/1120/Eins/p0/s1", "hier/1120/Zwei/p1/s0", "hier/1120/Frei/p0/s0"}));
+    (void)one;
+}
+
 TEST_F(FormularManagerTest, OnlyTheDesignerRightOpensTheManager)
 {
     CurrentUser.rfrmdsgn = 0;
     ScriptedInteraction ui;
+    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");  // and no dialog
     documents::ShowFormularManager();
-    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(FormularManagerTest, EveryTextHasItsEnglishEntry)

@@ -337,12 +337,84 @@ TEST_F(MailTemplates, ArchiveLabelsFollowTheMailSettings)
     QLocale::setDefault(QLocale::c());
 }
 
+// Another workstation (its own connection) changes a template while the manager shows it.
+TEST_F(MailTemplates, CommandsRefuseATemplateChangedAtAnotherWorkstation)
+{
+    const QString stale = "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.";
+    const int gone = addTemplate(1000, "Gelöscht", 0, 1);
+    const int shared = addTemplate(1000, "Geteilt", 0, 0);
+    const int edited = addTemplate(1100, "Bearbeitet", 0, 0);
+    const auto other = db->newConnection();
+    auto node = [](TMailTemplatesForm& f, int code, int id) -> QTreeWidgetItem* {
+        QTreeWidgetItem* g = group(f, code);
+        for (int i = 0; i < g->childCount(); ++i)
+            if (TMailTemplatesForm::nodeData(g->child(i)).Tid == id)
+                return g->child(i);
+        return nullptr;
+    };
+    ScriptedInteraction ui;
+    inManager(ui, [&](TMailTemplatesForm& f) {
+        other->exec(QStringLiteral("delete from mailtemplates where id = %1").arg(gone));
+        other->exec(QStringLiteral("update mailtemplates set public = 1 where id = %1").arg(shared));
+        // The default of a deleted template, and its deletion.
+        f.TreeView->setCurrentItem(node(f, 1000, gone));
+        ui.expectMessage(stale);
+        f.ToolButton_SetStar->click();
+        EXPECT_EQ(node(f, 1000, gone), nullptr) << "the tree shows the templates as they are now";
+        // Publishing one published meanwhile would withdraw it.
+        f.TreeView->setCurrentItem(node(f, 1000, shared));
+        ASSERT_EQ(TMailTemplatesForm::nodeData(f.TreeView->currentItem()).Public, 1);
+        f.ToolButton_SetPublic->click();  // the tree now shows it public: this withdraws it, as asked
+        EXPECT_EQ(column(shared, "public").toInt(), 0);
+        // Saving in the editor a template deleted while the editor was open.
+        f.TreeView->setCurrentItem(node(f, 1100, edited));
+        inEditor(ui, [&](TEditMailTemplateForm& e) {
+            other->exec(QStringLiteral("delete from mailtemplates where id = %1").arg(edited));
+            ui.expectMessage(stale);
+            e.Edit1->setText("Neu benannt");
+            e.BitBtn_OK->click();
+            EXPECT_FALSE(e.isVisible());
+        });
+        f.ToolButton_EditTemplate->click();
+    });
+    ShowMailTemplates();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar("select group_concat(concat(bezeichnung, '=', std) order by id) from mailtemplates").toString(), "Geteilt=0");
+}
+
+// The same name saved at two workstations at once is stored once.
+TEST_F(MailTemplates, NameTakenMeanwhileIsRefusedUnderTheLock)
+{
+    const auto other = db->newConnection();
+    ScriptedInteraction ui;
+    inManager(ui, [&](TMailTemplatesForm& f) {
+        f.TreeView->setCurrentItem(group(f, 1000));
+        inEditor(ui, [&](TEditMailTemplateForm& e) {
+            e.Edit1->setText("Eingang");
+            e.Memo_Subject->setPlainText("Betreff");
+            e.Memo_Body->setPlainText("Text");
+            // Passes the check while typing; the other workstation stores the name before OK.
+            other->exec(QStringLiteral("insert into mailtemplates (locid, hgroup, bezeichnung, subject, body, public, std) "
+                                       "values (%1, 1000, 'Eingang', 'x', 'y', 0, 0)").arg(site));
+            ui.expectMessage("Bitte eine für diese Gruppe eindeutige Beschreibung eingeben");
+            e.BitBtn_OK->click();
+            EXPECT_TRUE(e.isVisible());
+            e.reject();
+        });
+        f.ToolButton_AddTemplate->click();
+    });
+    ShowMailTemplates();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(db->scalar("select count(*) from mailtemplates").toInt(), 1);
+}
+
 TEST_F(MailTemplates, WithoutTheRightTheManagerDoesNotOpen)
 {
     CurrentUser.rmailtempl = 0;
     ScriptedInteraction ui;
+    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");  // and no dialog
     ShowMailTemplates();
-    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(MailTemplates, ScreenshotOfTheManager)

@@ -11,7 +11,10 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 using testsupport::ScriptedInteraction;
 
@@ -407,3 +410,54 @@ TEST_F(MailSystem, EveryTextHasItsEnglishEntry)
 {
     testsupport::expectEnglishTexts(umainmailsystem_ResourceStrings());
 }
+
+namespace {
+
+// Two workstations sending at the same moment, each on its own connection: every number is taken
+// once, and the counter ends at the last one.
+TEST_F(MailSystem, TwoWorkstationsNeverTakeTheSameMailNumber)
+{
+    db->exec(QStringLiteral("update standorte set mailcount = 7 where id = %1").arg(site));
+    constexpr int PerWorkstation = 40;
+    std::vector<int> taken[2];
+    std::atomic<int> ready{0};
+    auto workstation = [&](int index) {
+        const auto connection = db->newConnection();
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < PerWorkstation; ++i)
+            taken[index].push_back(TakeMailNumber(*connection, site));
+    };
+    std::thread first(workstation, 0);
+    std::thread second(workstation, 1);
+    first.join();
+    second.join();
+    std::set<int> all(taken[0].begin(), taken[0].end());
+    all.insert(taken[1].begin(), taken[1].end());
+    EXPECT_EQ(all.size(), size_t(2 * PerWorkstation)) << "a number taken twice";
+    EXPECT_EQ(*all.begin(), 8);
+    EXPECT_EQ(*all.rbegin(), 7 + 2 * PerWorkstation);
+    EXPECT_EQ(mailCount(), 7 + 2 * PerWorkstation);
+}
+
+// A counter set back below the logged numbers does not repeat one of them; a number given back
+// returns only while no later one was taken.
+TEST_F(MailSystem, MailNumberStaysAboveTheLogAndIsGivenBackOnlyWhenLast)
+{
+    ScriptedInteraction ui;
+    send(MailCodes::Inbox, 17, 0);
+    send(MailCodes::Inbox, 18, 0);
+    db->exec(QStringLiteral("update standorte set mailcount = 0 where id = %1").arg(site));
+    send(MailCodes::Inbox, 19, 0);
+    EXPECT_EQ(db->scalar("select group_concat(id order by id) from maillog").toString(), "1,2,3");
+    const auto other = db->newConnection();
+    const int mine = TakeMailNumber(data->ZConnection, site);
+    const int theirs = TakeMailNumber(*other, site);
+    GiveBackMailNumber(data->ZConnection, site, mine);
+    EXPECT_EQ(mailCount(), theirs) << "a later number was taken: the earlier one stays used";
+    GiveBackMailNumber(*other, site, theirs);
+    EXPECT_EQ(mailCount(), theirs - 1);
+}
+
+}  // namespace
