@@ -228,7 +228,7 @@ void TLocationsForm::Edit_SearchChange()
     if (text.isEmpty()) {
         q.setFilter(QString());
     } else {
-        q.setFilter(QStringLiteral("standort LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
+        q.setFilter(QStringLiteral("standort LIKE ") + platform::filterContains(text, platform::SearchText::Wildcards));
     }
     q.setFiltered(true);
     if (!text.isEmpty())

@@ -54,7 +54,7 @@ void applySearch(platform::DataSet& list, const QString& field, const QString& t
         list.setFilter(QString());
         return;
     }
-    list.setFilter(field + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Literal));
+    list.setFilter(field + QStringLiteral(" LIKE ") + platform::filterContains(text, platform::SearchText::Wildcards));
     list.locate(field, text, platform::LocateOption::CaseInsensitive | platform::LocateOption::PartialKey);
 }
 

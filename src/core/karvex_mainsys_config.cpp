@@ -109,7 +109,7 @@ bool WriteConfigKeys(const QList<ConfigValue>& values)
         ok = QFile::rename(temporary, path);
     if (!ok) {
         QFile::remove(temporary);
-        interaction().error(rsconfignotwritten.text() + QStringLiteral(": ") + (error.isEmpty() ? path : error));
+        interaction().error(rsconfignotwritten.text() + QStringLiteral(": ") + path + (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
     }
     return ok;
 }

@@ -252,8 +252,9 @@ TEST_F(Locations, SearchFiltersByPartOfTheName)
     });
 }
 
-// Characters that mean something to a filter are searched for as they are typed.
-TEST_F(Locations, SearchTakesTheTypedCharactersLiterally)
+// Characters that mean something to a filter are searched for as they are typed; "*" and "?"
+// stay the search's wildcards.
+TEST_F(Locations, SearchTakesTheTypedCharacters)
 {
     for (const char* name : {"Lager\\Nord", "Lager Nord", "50% Halle", "500 Halle", "Werk_1", "Werk 1", "Hof*", "Hofe",
                              "Tor?", "Torx", "Lager \"A\""})
@@ -264,8 +265,8 @@ TEST_F(Locations, SearchTakesTheTypedCharactersLiterally)
         const struct {
             const char* typed;
             QStringList found;
-        } searches[] = {{"\\", {"Lager\\Nord"}}, {"%", {"50% Halle"}}, {"_", {"Werk_1"}}, {"*", {"Hof*"}},
-                        {"?", {"Tor?"}},       {"\"", {"Lager \"A\""}}};
+        } searches[] = {{"\\", {"Lager\\Nord"}}, {"%", {"50% Halle"}}, {"_", {"Werk_1"}}, {"f*", {"Hof*", "Hofe"}},
+                        {"Tor?", {"Tor?", "Torx"}},       {"\"", {"Lager \"A\""}}};
         for (const auto& search : searches) {
             f.Edit_Search->setText(QString::fromUtf8(search.typed));
             EXPECT_EQ(shownSites(f), search.found) << search.typed;

@@ -103,7 +103,7 @@ TEST_F(SchemaUpgrade, FirstReleaseDatabaseReachesTheCurrentDefinitions)
         EXPECT_EQ(old->scalar("select count(*) from users where login = 'anna'").toInt(), 1);
         EXPECT_EQ(old->scalar("select count(*) from users where login = 'bob'").toInt(), 0);
         EXPECT_EQ(old->scalar("select count(*) from anlagen where bezeichnung = 'Regal 😀'").toInt(), 1);
-        EXPECT_EQ(old->scalar("select count(*) from anlagen where bezeichnung = 'PRÜFUNG'").toInt(), 2);
+        EXPECT_EQ(old->scalar("select count(*) from anlagen where bezeichnung = 'PRÜFUNG'").toInt(), 1); // not "Prufung"
         old->exec("insert into dbversion (version) values ('1.0.1')");
         EXPECT_EQ(old->scalar("select timestampdiff(second, moddate, now()) < 60 from dbversion where version = '1.0.1'").toInt(), 1);
 

@@ -253,7 +253,7 @@ TEST_F(UserManagerLastManager, RightsThatWouldLeaveNoUserManagerAreRefused)
     }
 }
 
-TEST_F(UserManagerLastManager, SearchBoxesFindWhatIsTypedLiterally)
+TEST_F(UserManagerLastManager, SearchBoxesFindWhatIsTyped)
 {
     using Form = TUserManagerForm;
     const QStringList names{"a\\b", "ab", "50%", "500", "a_b", "axb", "st*r", "star", "wh?", "who", "o'neil", "\"q\"", "q"};
@@ -266,8 +266,8 @@ TEST_F(UserManagerLastManager, SearchBoxesFindWhatIsTypedLiterally)
         QString typed;
         QStringList found;
     } searches[] = {
-        {"\\", {"a\\b"}},   {"a\\b", {"a\\b"}}, {"%", {"50%"}},    {"_", {"a_b"}},  {"*", {"st*r"}},
-        {"?", {"wh?"}},     {"'", {"o'neil"}},  {"\"", {"\"q\""}}, {"\"q", {"\"q\""}},
+        {"\\", {"a\\b"}},   {"a\\b", {"a\\b"}}, {"%", {"50%"}},    {"_", {"a_b"}},  {"t*r", {"st*r", "star"}},
+        {"wh?", {"wh?", "who"}}, {"'", {"o'neil"}},  {"\"", {"\"q\""}}, {"\"q", {"\"q\""}},
     };
     ScriptedInteraction ui;
     openManager(ui, [&](Form& f) {
