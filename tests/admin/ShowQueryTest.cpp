@@ -1,5 +1,7 @@
 #include "AdminFixture.h"
+#include "TestPaths.h"
 
+#include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/xls/XlsWriter.h"
 
@@ -51,6 +53,18 @@ TEST_F(ShowQuery, CountLineAndExportFollowTheResult)
         EXPECT_EQ(form.DBGrid1->model()->rowCount(), 3);
         EXPECT_FALSE(form.ProgressBar1->isVisible());
     });
+    // One row in both languages: the singular.
+    showResult(ui, QStringLiteral("select * from areas where name = 'a'"), [&](TShowQueryForm& form) {
+        EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   1 Datensatz"));
+    });
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    showResult(ui, QStringLiteral("select * from areas where name = 'a'"), [&](TShowQueryForm& form) {
+        EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   1 record"));
+    });
+    showResult(ui, QStringLiteral("select * from areas"), [&](TShowQueryForm& form) {
+        EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   3 records"));
+    });
+    platform::Translation::clear();
     showResult(ui, QStringLiteral("select * from areas where id < 0"), [&](TShowQueryForm& form) {
         EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   keine Datensätze gefunden"));
         EXPECT_FALSE(form.BitBtn2->isEnabled());
