@@ -189,7 +189,8 @@ TEST_F(AccountSetting, TextsFitInBothLanguages)
     startAsAnna(ui);
     for (const char* language : {"de", "en"}) {
         SCOPED_TRACE(language);
-        ASSERT_TRUE(platform::Translation::loadLanguage(lang, QString::fromLatin1(language)));
+        platform::Translation::loadLanguage(lang, QString::fromLatin1(language));
+        ASSERT_EQ(platform::Translation::languageCode(), language);
         openAccount(ui, [&](TAccountSettingForm& f) {
             settle();
             EXPECT_EQ(testsupport::clippedTexts(f), QStringList());

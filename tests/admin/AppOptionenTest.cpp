@@ -298,7 +298,8 @@ TEST_F(AppOptionen, TextsFitInBothLanguages)
     ASSERT_TRUE(startWithModule(ui));
     for (const char* language : {"de", "en"}) {
         SCOPED_TRACE(language);
-        ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QString::fromLatin1(language)));
+        platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QString::fromLatin1(language));
+        ASSERT_EQ(platform::Translation::languageCode(), language);
         run(ui, [&](TAppOptionenForm& f) {
             for (QWidget* page : {f.TabSheet_Setup, f.TabSheet_Optionen, f.TabSheet_EMail}) {
                 f.PageControl1->setCurrentWidget(page);

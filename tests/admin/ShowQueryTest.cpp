@@ -169,8 +169,8 @@ TEST_F(ShowQuery, ExportSaysWhatTheFormatCouldNotHold)
     showResult(ui, QStringLiteral("select ") + columns.join(u','), [&](TShowQueryForm& form) {
         exportTo(ui, form, wideFile, wideFile,
                  QStringLiteral("Nur die ersten 256 von 300 Feldern passen in das Format und wurden exportiert.\n\r"
-                                "1 Texte waren länger als 255 Zeichen und wurden gekürzt.\n\r"
-                                "1 Zeichen ohne Entsprechung im Zeichensatz wurden als \"?\" geschrieben."));
+                                "1 Text war länger als 255 Zeichen und wurde gekürzt.\n\r"
+                                "1 Zeichen ohne Entsprechung im Zeichensatz wurde als \"?\" geschrieben."));
     });
     const XlsBook wide = readWithXlrd(wideFile);
     ASSERT_TRUE(wide.ok) << wide.error.toStdString();
