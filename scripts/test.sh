@@ -4,7 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${KARVEX_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
-KARVEX_BUILD_DIR="$build" "$root/scripts/build.sh"
+# The tests are built and run with warnings as errors unless told otherwise.
+KARVEX_WERROR="${KARVEX_WERROR:-ON}" KARVEX_BUILD_DIR="$build" "$root/scripts/build.sh"
 export KARVEX_TEST_DB_PORT="${KARVEX_TEST_DB_PORT:-${KARVEX_DB_PORT:-33306}}"
 started=0
 if ! "$root/scripts/dbserver.sh" status >/dev/null 2>&1; then

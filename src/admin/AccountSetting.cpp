@@ -112,6 +112,7 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     auto* account = new QGridLayout(TabSheet_Account);
     Label_Language = named(new QLabel(TabSheet_Account), "Label_Language");
     ComboBox_Language = named(new QComboBox(TabSheet_Account), "ComboBox_Language");
+    ComboBox_Language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Label_Passwort = named(new QLabel(TabSheet_Account), "Label_Passwort");
     Edit_Passwort = named(new QLineEdit(TabSheet_Account), "Edit_Passwort");
     Edit_Passwort->setEchoMode(QLineEdit::Password);
@@ -278,8 +279,9 @@ void TAccountSettingForm::FormShow()
     {
         const QSignalBlocker block(ComboBox_Language);
         ComboBox_Language->clear();
-        ComboBox_Language->addItem(QString());
-        ComboBox_Language->addItems(ProgramLanguageCodes());
+        ComboBox_Language->addItem(QString(), QString());
+        for (const QString& code : ProgramLanguages())
+            ComboBox_Language->addItem(LanguageName(code), code);
     }
     LoadAccountData();
     const platform::Query& u = ZQuery_User;
@@ -289,7 +291,7 @@ void TAccountSettingForm::FormShow()
         StatusPanels[2]->setText(u.fieldByName(QStringLiteral("Area")).asString());
         StaticText_Name->setText(u.fieldByName(QStringLiteral("Mitarbeiter")).asString());
         const QSignalBlocker block(ComboBox_Language);
-        ComboBox_Language->setCurrentIndex(qMax(0, ComboBox_Language->findText(u.fieldByName(QStringLiteral("ulanguage")).asString())));
+        ComboBox_Language->setCurrentIndex(qMax(0, ComboBox_Language->findData(u.fieldByName(QStringLiteral("ulanguage")).asString())));
     }
     Edit_Passwort->setText(QLatin1String(Placeholder));
     m_passwordTyped = false;
@@ -378,7 +380,7 @@ void TAccountSettingForm::RefreshAccountSchulungen()
 
 void TAccountSettingForm::ComboBox_LanguageChange()
 {
-    const QString code = ComboBox_Language->currentText();
+    const QString code = ComboBox_Language->currentData().toString();
     platform::Query store(&DataModul->ZConnection);
     store.sql().add(QStringLiteral("update users set ulanguage = :ulanguage where id = :uid"));
     store.paramByName(QStringLiteral("ulanguage")).setValue(code.isEmpty() ? QVariant() : QVariant(code));
@@ -409,18 +411,34 @@ void TAccountSettingForm::Edit_PasswortExit()
     platform::Interaction& ui = platform::interaction();
     // Here the caption is the short "Eingabe Passwort" and the question is the prompt.
     const platform::InputResult old = ui.input({rsinsertpasswort, rsinsertoldpasswort, {}, true});
-    if (!old.accepted || !userpassword::CheckUserPassword(CurrentUser.Id, old.text))
+    // A cancelled input ends the change silently; every other outcome is said.
+    if (!old.accepted)
         return;
+    if (!userpassword::CheckUserPassword(CurrentUser.Id, old.text)) {
+        ui.error(rswrongoldpassword);
+        return;
+    }
     const platform::InputResult first = ui.input({rsinsertpasswort, rsrsinsertnewpasswort, {}, true});
     if (!first.accepted)
         return;
+    if (first.text.isEmpty()) {
+        ui.error(rsemptypasswordrefused);
+        return;
+    }
     const platform::InputResult second =
         ui.input({rsinsertpasswort.text() + QStringLiteral("  ") + rsrepeat.text(), rspleaserepeatpasswordforsecurity, {}, true});
-    if (!second.accepted || first.text != second.text || !userpassword::SetUserPassword(CurrentUser.Id, first.text))
+    if (!second.accepted)
+        return;
+    if (first.text != second.text) {
+        ui.error(rspasswordmismatch);
+        return;
+    }
+    if (!userpassword::SetUserPassword(CurrentUser.Id, first.text))
         return;
     Edit_Passwort->setText(QLatin1String(Placeholder));
     m_passwordTyped = false;
     ZQuery_User.refresh();
+    ui.information(rspasswordsaved);
 }
 
 void TAccountSettingForm::BitBtn1Click()

@@ -29,6 +29,10 @@
     X(rsdeclinetraining, "Schulung ablehnen") \
     X(rsshowcertificate, "Zertifikat anzeigen") \
     X(rsloginneeded, "Für diese Funktion müssen Sie sich mit Ihrem Passwort anmelden") \
+    X(rswrongoldpassword, "Das bisherige Passwort ist falsch, das Passwort wurde nicht geändert") \
+    X(rspasswordmismatch, "Das Passwort stimmt nicht überein") \
+    X(rsemptypasswordrefused, "Ein leeres Passwort ist nicht möglich, es wurde nichts gespeichert") \
+    X(rspasswordsaved, "Ihr Passwort wurde erfolgreich gespeichert") \
 
 namespace AccountSettingTexts {
 #define ACCOUNTSETTING_DECLARE(name, text) constexpr platform::ResourceString name{"accountsetting", #name, text};

@@ -29,12 +29,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -73,19 +77,22 @@ void fillValueList(QComboBox* box, std::initializer_list<Entry> entries)
     }
 }
 
-// The list stands on the entry of the stored number, or shows no selection.
-void selectValue(QComboBox* box, const platform::IniFile& ini, const ConfigKey& key, int missing)
+// The list stands on the entry of the stored number, or shows no selection. A missing key shows
+// the entry of the value the program works with then (`inEffect`).
+void selectValue(QComboBox* box, const platform::IniFile& ini, const ConfigKey& key, int inEffect)
 {
     const QString stored = ini.readString(key.section, key.key);
     box->setProperty(StoredProperty, stored);
-    box->setCurrentIndex(box->findData(ini.readInteger(key.section, key.key, missing), ValueRole));
+    const int value = ini.valueExists(key.section, key.key) ? ini.readInteger(key.section, key.key, 0) : inEffect;
+    box->setCurrentIndex(box->findData(value, ValueRole));
 }
 
-void selectText(QComboBox* box, const platform::IniFile& ini, const ConfigKey& key)
+// Lists of texts carry the text as their value (the language list shows names for its codes).
+void selectText(QComboBox* box, const platform::IniFile& ini, const ConfigKey& key, const QString& inEffect)
 {
     const QString stored = ini.readString(key.section, key.key);
     box->setProperty(StoredProperty, stored);
-    box->setCurrentIndex(stored.isEmpty() ? -1 : box->findText(stored));
+    box->setCurrentIndex(box->findData(stored.isEmpty() ? inEffect : stored, ValueRole));
 }
 
 // A list without a selection keeps the stored value.
@@ -98,7 +105,15 @@ QString writtenValue(const QComboBox* box)
 
 QString writtenText(const QComboBox* box)
 {
-    return box->currentIndex() < 0 ? box->property(StoredProperty).toString() : box->currentText();
+    return box->currentIndex() < 0 ? box->property(StoredProperty).toString() : box->currentData(ValueRole).toString();
+}
+
+void fillTextList(QComboBox* box, const QStringList& values, const std::function<QString(const QString&)>& shown)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const QString& value : values)
+        box->addItem(shown(value), value);
 }
 
 QLineEdit* digitsEdit(QWidget* parent, const char* name)
@@ -250,7 +265,7 @@ void TAppOptionenForm::SetAppOptionenCaptions()
     GroupBox_Mail->setTitle(rsconfiguration);
     const std::pair<const char*, QString> labels[] = {
         {"Label_Language", rslanguage},     {"Label_HelpSystem", rshelpsystem},   {"Label_MailDomain", rsmaildomain},
-        {"Label_ValidAccount", QStringLiteral("Valid Account")},                {"Label_TicketURL", rsticketurl},
+        {"Label_ValidAccount", rsvalidaccount},                {"Label_TicketURL", rsticketurl},
         {"Label_Row1", rsrow1},             {"Label_Row2", rsrow2},               {"Label_Selection", rsselection},
         {"Label_NewEntries", rsnewentries}, {"Label_InboxView", rsinboxview},     {"Label_Emptying", rsemptying},
         {"Label_Observation", rsobservation}, {"Label_MailSystem", rsmailsystem}, {"Label_MailLog", rsmaillogarchiv},
@@ -281,19 +296,13 @@ void TAppOptionenForm::FormShow()
 
 void TAppOptionenForm::fillLists()
 {
-    {
-        const QSignalBlocker block(ComboBox_Language);
-        ComboBox_Language->clear();
-        QStringList codes = ProgramLanguageCodes();
-        if (codes.isEmpty())
-            codes << (AppConfig.Language.isEmpty() ? QString::fromLatin1(OptionsDialogDefaults::SpracheShown) : AppConfig.Language);
-        ComboBox_Language->addItems(codes);
-    }
-    {
-        const QSignalBlocker block(ComboBox_HelpSystem);
-        ComboBox_HelpSystem->clear();
-        ComboBox_HelpSystem->addItems({QStringLiteral("online"), QStringLiteral("offline")});
-    }
+    // Every language the program speaks by its name, and a configured one it does not speak.
+    QStringList codes = ProgramLanguages();
+    if (!AppConfig.Language.isEmpty() && !codes.contains(AppConfig.Language))
+        codes << AppConfig.Language;
+    fillTextList(ComboBox_Language, codes, LanguageName);
+    fillTextList(ComboBox_HelpSystem, {QStringLiteral("online"), QStringLiteral("offline")},
+                 [](const QString& value) { return value; });
     fillValueList(ComboBox_InboxAddEntrys, {{&rseveryusercanenterdata, 0, 0}, {&rsusermustbeloggedon, 1, 1}});
     fillValueList(ComboBox_Inbox, {{nullptr, 0, 1}, {&rsinboxonlyshowsitsownrecords, 1, 1}, {&rsinboxshowsallrecords, 2, 2}});
     fillValueList(ComboBox_Emptying,
@@ -311,12 +320,23 @@ QString TAppOptionenForm::colorTextOf(const QPushButton* button)
 
 void TAppOptionenForm::setColorText(QPushButton* button, const QString& text)
 {
+    // The code as it is stored, the colour beside it.
     button->setProperty(ColorProperty, text);
     button->setText(text);
     const std::optional<QColor> colour = platform::parseColorText(text);
-    button->setStyleSheet(colour && colour->isValid() ? QStringLiteral("background-color: %1; color: %2")
-                                                            .arg(colour->name(), colour->lightness() < 128 ? "white" : "black")
-                                                      : QString());
+    const int size = button->fontMetrics().height();
+    button->setIconSize(QSize(size * 2, size));
+    if (colour && colour->isValid()) {
+        QPixmap swatch(size * 2, size);
+        swatch.fill(*colour);
+        QPainter painter(&swatch);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+        painter.end();
+        button->setIcon(QIcon(swatch));
+    } else {
+        button->setIcon(QIcon());
+    }
 }
 
 void TAppOptionenForm::LoadOptions()
@@ -328,8 +348,10 @@ void TAppOptionenForm::LoadOptions()
         return;
     }
     const platform::IniFile ini(ConfigFilePath());
-    selectText(ComboBox_Language, ini, Sprache);
-    selectText(ComboBox_HelpSystem, ini, Hilfe);
+    // Missing keys show what the program then works with (ReadConfig's values; an empty language
+    // is German, an empty help system the online help).
+    selectText(ComboBox_Language, ini, Sprache, QString::fromLatin1(OptionsDialogDefaults::SpracheShown));
+    selectText(ComboBox_HelpSystem, ini, Hilfe, QStringLiteral("online"));
     Edit_MailDomain->setText(ini.readString(Domain.section, Domain.key));
     Edit_ValidAccount->setText(QString::number(ini.readInteger(ValidAccount.section, ValidAccount.key, OptionsDialogDefaults::ValidAccount)));
     Edit_TicketURL->setText(ini.readString(TicketUrl.section, TicketUrl.key));
@@ -340,13 +362,15 @@ void TAppOptionenForm::LoadOptions()
                                                                          {ColorButton3, Auswahl, NewConfigValues::Auswahl}};
     for (const auto& [button, key, fallback] : colours)
         setColorText(button, ini.readString(key.section, key.key, QLatin1String(fallback)));
-    selectValue(ComboBox_InboxAddEntrys, ini, InBoxEntry, OptionsDialogDefaults::InBoxEntry);
-    selectValue(ComboBox_Inbox, ini, InboxView, OptionsDialogDefaults::InboxView);
-    selectValue(ComboBox_Emptying, ini, InboxEmpty, OptionsDialogDefaults::InboxEmpty);
-    selectValue(ComboBox_Observation, ini, ObservInAudit, OptionsDialogDefaults::ObservInAudit);
-    selectValue(ComboBox_MailSystem, ini, MailSystem, OptionsDialogDefaults::MailSystem);
-    selectValue(ComboBox_MailLog, ini, Archiv, OptionsDialogDefaults::Archiv);
-    Edit_MailArchivTage->setText(QString::number(ini.readInteger(Dauer.section, Dauer.key, OptionsDialogDefaults::Dauer)));
+    selectValue(ComboBox_InboxAddEntrys, ini, InBoxEntry, ReadConfigDefaults::InBoxEntry);
+    selectValue(ComboBox_Inbox, ini, InboxView, ReadConfigDefaults::InboxView);
+    // Only 2 limits the clearing list; the program shows it to everybody otherwise.
+    selectValue(ComboBox_Emptying, ini, InboxEmpty, ReadConfigDefaults::InboxEmpty == 2 ? 2 : 1);
+    selectValue(ComboBox_Observation, ini, ObservInAudit, ReadConfigDefaults::ObservInAudit);
+    // Only 1 switches the mail system on.
+    selectValue(ComboBox_MailSystem, ini, MailSystem, ReadConfigDefaults::MailSystem == 1 ? 1 : 2);
+    selectValue(ComboBox_MailLog, ini, Archiv, ReadConfigDefaults::Archiv);
+    Edit_MailArchivTage->setText(QString::number(ini.readInteger(Dauer.section, Dauer.key, ReadConfigDefaults::Dauer)));
     StatusPanels[0]->setText(ini.readString(Sprache.section, Sprache.key));
     StatusPanels[1]->setText(ini.readString(Standort.section, Standort.key));
     StatusPanels[2]->setText(ini.readString(Homepage.section, Homepage.key));

@@ -11,7 +11,8 @@
     X(rsprogramm, "Programm") \
     X(rslanguage, "Sprache") \
     X(rshelpsystem, "Hilfe System") \
-    X(rsmaildomain, "Mail Domain") \
+    X(rsmaildomain, "Mail-Domäne") \
+    X(rsvalidaccount, "Gültigkeit Konto (Monate)") \
     X(rsticketurl, "Ticket Adresse") \
     X(rscolorsettings, "Farbeinstellungen") \
     X(rsrow1, "Zeile 1") \

@@ -4,6 +4,8 @@
 
 #include "platform/files/Paths.h"
 
+#include <QLocale>
+
 QStringList LanguageCodesInFolder(const QString& folder)
 {
     QStringList files;
@@ -25,4 +27,27 @@ QStringList LanguageCodesInFolder(const QString& folder)
 QStringList ProgramLanguageCodes()
 {
     return LanguageCodesInFolder(platform::programFolder() + QStringLiteral("lang"));
+}
+
+QStringList ProgramLanguages()
+{
+    QStringList codes{QStringLiteral("de")};
+    for (const QString& code : ProgramLanguageCodes())
+        if (!codes.contains(code))
+            codes << code;
+    return codes;
+}
+
+QString LanguageName(const QString& code)
+{
+    // Qt names English by its American variant; the program speaks plain English.
+    if (code == QLatin1String("en"))
+        return QStringLiteral("English");
+    const QLocale locale(code);
+    if (code.isEmpty() || locale.language() == QLocale::C || QLocale::languageToCode(locale.language()) != code)
+        return code;
+    QString name = locale.nativeLanguageName();
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name.isEmpty() ? code : name;
 }

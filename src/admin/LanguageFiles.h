@@ -10,3 +10,10 @@ QStringList LanguageCodesInFolder(const QString& folder);
 
 // The codes of the program folder's "lang/".
 QStringList ProgramLanguageCodes();
+
+// Every language the program speaks: "de", its source language (which has no translation file),
+// then the codes of the program folder's "lang/".
+QStringList ProgramLanguages();
+
+// The language's own name ("Deutsch", "English", "Français"); the code itself for one unknown.
+QString LanguageName(const QString& code);

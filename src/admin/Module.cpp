@@ -34,9 +34,13 @@ void registerModule(TKarvex_MainForm& mainForm)
     new TLocationsForm(&mainForm);
     new TLocationEditForm(&mainForm);
     OpenSiteMailAddresses = ShowEditMailAdressen;
-    QObject::connect(mainForm.MnuLocations, &QAction::triggered, &mainForm, [] {
+    QObject::connect(mainForm.MnuLocations, &QAction::triggered, &mainForm, [&mainForm] {
         if (DataModul->connected() && CurrentUser.rstamm == 1)
-            RunGuarded([] { ShowLocationsForm(TLocationsForm::Manage); });
+            RunGuarded([&mainForm] {
+                ShowLocationsForm(TLocationsForm::Manage);
+                // The site count of the status bar and the site change command follow the sites.
+                mainForm.ShowSessionStatus();
+            });
     });
     hooks().chooseSite.add([](int& chosen) { chosen = ChooseLocation(); });
 

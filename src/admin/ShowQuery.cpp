@@ -84,9 +84,9 @@ QString cutNotes(const platform::xls::XlsCuts& cuts, int records, int fields)
     if (cuts.columnsCut)
         notes << rscolumnscut.text().arg(XlsWriter::MaxColumns).arg(fields);
     if (cuts.textsCut)
-        notes << rstextscut.text().arg(cuts.textsCut).arg(XlsWriter::MaxTextLength);
+        notes << (cuts.textsCut == 1 ? rstextcut : rstextscut).text().arg(cuts.textsCut).arg(XlsWriter::MaxTextLength);
     if (cuts.charactersReplaced)
-        notes << rscharsreplaced.text().arg(cuts.charactersReplaced);
+        notes << (cuts.charactersReplaced == 1 ? rscharreplaced : rscharsreplaced).text().arg(cuts.charactersReplaced);
     return notes.join(QStringLiteral("\n\r"));
 }
 
@@ -164,7 +164,7 @@ void TShowQueryForm::FormShow()
     DBNavigator1->setDataSet(DataSource);
     const int count = DataSource && DataSource->active() ? DataSource->recordCount() : 0;
     if (count > 0)
-        StatusPanel_Count->setText(QStringLiteral("   ") + QString::number(count) + u' ' + rsquerycountdesccript.text());
+        StatusPanel_Count->setText(QStringLiteral("   ") + platform::countText(count, rsquerycountone, rsquerycountdesccript));
     else
         StatusPanel_Count->setText(QStringLiteral("   ") + rsnot.text() + u' ' + rsquerycountdesccript.text() + u' '
                                    + rsfound.text());

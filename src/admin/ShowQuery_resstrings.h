@@ -8,6 +8,7 @@
     X(rsclose, "Schließen") \
     X(rsexport, "Export") \
     X(rsquerycountdesccript, "Datensätze") \
+    X(rsquerycountone, "Datensatz") \
     X(rsnot, "keine") \
     X(rsfound, "gefunden") \
     X(rsalreadyexists, "existiert bereits") \
@@ -21,6 +22,8 @@
     X(rscolumnscut, "Nur die ersten %1 von %2 Feldern passen in das Format und wurden exportiert.") \
     X(rstextscut, "%1 Texte waren länger als %2 Zeichen und wurden gekürzt.") \
     X(rscharsreplaced, "%1 Zeichen ohne Entsprechung im Zeichensatz wurden als \"?\" geschrieben.") \
+    X(rstextcut, "%1 Text war länger als %2 Zeichen und wurde gekürzt.") \
+    X(rscharreplaced, "%1 Zeichen ohne Entsprechung im Zeichensatz wurde als \"?\" geschrieben.") \
 
 namespace ShowQueryTexts {
 #define SHOWQUERY_DECLARE(name, text) constexpr platform::ResourceString name{"showquery", #name, text};

@@ -149,6 +149,17 @@ TUserManagerForm::TUserManagerForm(QWidget* parent) : QDialog(parent)
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) { RunGuarded([&] { tabChanged(index); }); });
     resize(900, 680);
     SetUserManagerCaptions();
+
+    // The list titles follow the rows at once, after every change of a list.
+    auto countLink = [](platform::Query* list, QGroupBox* box) {
+        auto link = std::make_unique<platform::FieldLink>([list, box] {
+            box->setTitle(usermanager::recordCountCaption(list->active() ? list->recordCount() : 0));
+        });
+        link->setDataSet(list);
+        return link;
+    };
+    m_userCount = countLink(&ZQuery_Users, GroupBox_UserList);
+    m_expertCount = countLink(&ZQuery_Experts, GroupBox_ExpertList);
 }
 
 TUserManagerForm::~TUserManagerForm()
@@ -493,7 +504,6 @@ void TUserManagerForm::OpenUserList()
                     + (CheckBox_UserSortOption->isChecked() ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
     q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
     q.open();
-    GroupBox_UserList->setTitle(usermanager::recordCountCaption(q.recordCount()));
     if (ComboBox_UserFilter->currentIndex() > 0)
         ComboBox_UserFilterChange();
 }

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -22,6 +23,7 @@ class QToolButton;
 namespace platform {
 class DBGrid;
 class DBText;
+class FieldLink;
 struct ResourceString;
 }  // namespace platform
 
@@ -331,6 +333,8 @@ private:
     int m_areaId = 0;
     QWidget* m_shownTab = nullptr;
     bool m_showing = false;
+    std::unique_ptr<platform::FieldLink> m_userCount;
+    std::unique_ptr<platform::FieldLink> m_expertCount;
 };
 
 extern TUserManagerForm* UserManagerForm;

@@ -262,7 +262,6 @@ void TUserManagerForm::OpenExpertList()
     }
     if (ComboBox_ExpertFilter->currentIndex() > 0)
         ComboBox_ExpertFilterChange();
-    GroupBox_ExpertList->setTitle(usermanager::recordCountCaption(q.recordCount()));
     ZQuery_ExpertsAfterScroll();
 }
 

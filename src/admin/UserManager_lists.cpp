@@ -39,7 +39,7 @@ QString recordCountCaption(int count)
 {
     if (count == 0)
         return rsnodata;
-    return QString::number(count) + u' ' + (count == 1 ? rsrecord.text() : rsrecords.text());
+    return platform::countText(count, rsrecord, rsrecords);
 }
 
 void setSortDirectionCaption(QCheckBox* box)
@@ -146,7 +146,7 @@ void saveAndOpenCertificate(int trainingId, const QString& proposedName)
         platform::interaction().error(file.errorString() + QStringLiteral(": ") + chosen.path);
         return;
     }
-    platform::interaction().openDocument(chosen.path);
+    platform::interaction().openDocumentOrSay(chosen.path);
 }
 
 int activeUserManagers()

@@ -372,7 +372,7 @@ void CheckAccountApplications()
     if (!notices.active())
         notices.open();
     appendedNoticeGroup = rsnoticegroupusermanagement.text();
-    notices.appendRecord({appendedNoticeGroup, QString::number(count) + u' ' + rsnewaccountapplications.text()});
+    notices.appendRecord({appendedNoticeGroup, platform::countText(count, rsnewaccountapplication, rsnewaccountapplications)});
 }
 
 bool AskForPendingAccountApplications()

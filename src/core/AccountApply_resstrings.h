@@ -23,6 +23,7 @@
     X(rsaccountexists, "Account existiert bereits.") \
     X(rsnoticegroupusermanagement, "Benutzerverwaltung") \
     X(rsnewaccountapplications, "Neue Kontoanträge vorhanden") \
+    X(rsnewaccountapplication, "Neuer Kontoantrag vorhanden") \
     X(rsgotousermanager, "Direkt zur Benutzerverwaltung wechseln") \
 
 namespace AccountApplyTexts {

@@ -48,8 +48,7 @@ void TKarvex_MainForm::connectSession()
     connect(&s, &Session::expertStateChanged, this, [this] {
         if (CurrentUser.IsExpert) {
             Image_UserExpert->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
-            Image_UserExpert->setToolTip(QString::number(CurrentUser.TrainingCount) + u' '
-                                         + (CurrentUser.TrainingCount == 1 ? rstraining.text() : rstrainings.text()));
+            Image_UserExpert->setToolTip(platform::countText(CurrentUser.TrainingCount, rstraining, rstrainings));
         } else {
             Image_UserExpert->clear();
             Image_UserExpert->setToolTip(QString());

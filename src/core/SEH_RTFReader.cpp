@@ -447,7 +447,7 @@ void TSEH_RTFReaderForm::ToolButton_OfficeClick()
     // The desktop's editor gets the file as it is on disk; the viewer never writes it.
     const QString file = CurrentDocumentFile();
     if (!file.isEmpty() && platform::fileExists(file))
-        platform::interaction().openDocument(file);
+        platform::interaction().openDocumentOrSay(file);
 }
 
 void TSEH_RTFReaderForm::ToolButton_ZipClick()

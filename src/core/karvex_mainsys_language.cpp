@@ -179,7 +179,7 @@ void ShowContextHelp(const QWidget* focused)
         return;
     const QString address = HelpAddressFor(keyword);
     if (address.startsWith(QLatin1String("file://")))
-        platform::interaction().openDocument(address.mid(7));
+        platform::interaction().openDocumentOrSay(address.mid(7));
     else
         OpenWebAddress(address);
 }
@@ -189,7 +189,7 @@ void OpenCompiledHelp()
     const QString helpFile = platform::programFolder() + QStringLiteral("help/") + QLatin1String(CompiledHelpFile);
     if (!IsNetworkPath(platform::programFolder())) {
         if (platform::fileExists(helpFile))
-            platform::interaction().openDocument(helpFile);
+            platform::interaction().openDocumentOrSay(helpFile);
         return;
     }
     const QString appName = ProgramNameFromFile(QCoreApplication::applicationFilePath());
@@ -203,7 +203,7 @@ void OpenCompiledHelp()
             platform::copyFile(helpFile, localCopy);
     }
     if (platform::fileExists(localCopy))
-        platform::interaction().openDocument(localCopy);
+        platform::interaction().openDocumentOrSay(localCopy);
 }
 
 bool OpenWebAddress(const QString& address)
@@ -212,5 +212,5 @@ bool OpenWebAddress(const QString& address)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    return platform::interaction().openDocument(address);
+    return platform::interaction().openDocumentOrSay(address);
 }

@@ -344,7 +344,7 @@ void TDruckenDialogForm::ComboBox_GroupNameChange()
         if (master) {
             master->setFilter(DruckenListFilter);
             const int count = master->recordCount();
-            text += QStringLiteral(" - ") + QString::number(count) + u' ' + (count == 1 ? rsrecord.text() : rsrecords.text());
+            text += QStringLiteral(" - ") + platform::countText(count, rsrecord, rsrecords);
             if (master->active())
                 master->first();
         }
@@ -506,7 +506,7 @@ void TDruckenDialogForm::BitBtn_PDFClick()
     }
     // Only a file written now is opened, never an older one of that name.
     if (exported && QFileInfo::exists(file.path))
-        platform::interaction().openDocument(file.path);
+        platform::interaction().openDocumentOrSay(file.path);
 }
 
 namespace documents {

@@ -270,17 +270,19 @@ void TFormularManagerForm::updateArchiveButton()
     ToolButton_Zip->setEnabled(ListBox->count() > 0);
 }
 
-const rNodeData* TFormularManagerForm::NodeData(const QTreeWidgetItem* node)
+std::optional<rNodeData> TFormularManagerForm::NodeData(const QTreeWidgetItem* node)
 {
     if (!node)
-        return nullptr;
-    const QVariant& v = node->data(0, Qt::UserRole);
-    return v.canConvert<rNodeData>() ? static_cast<const rNodeData*>(v.constData()) : nullptr;
+        return std::nullopt;
+    const QVariant v = node->data(0, Qt::UserRole);
+    if (!v.canConvert<rNodeData>())
+        return std::nullopt;
+    return v.value<rNodeData>();
 }
 
 bool TFormularManagerForm::IsTemplateNode(const QTreeWidgetItem* node)
 {
-    const rNodeData* d = NodeData(node);
+    const std::optional<rNodeData> d = NodeData(node);
     return d && d->Tid > 0 && !d->Template.isEmpty();
 }
 
@@ -306,7 +308,7 @@ void TFormularManagerForm::drawNode(QTreeWidgetItem* node) const
     QFont font = TreeView1->font();
     QBrush colour;
     if (IsTemplateNode(node)) {
-        const rNodeData* d = NodeData(node);
+        const std::optional<rNodeData> d = NodeData(node);
         font.setBold(d->Std == 1);
         if (!TemplateFileExists(TemplateFolder(), d->Template))
             colour = QBrush(Qt::red);
@@ -359,7 +361,7 @@ void TFormularManagerForm::BuildTree()
 QTreeWidgetItem* TFormularManagerForm::SubKindNode(int ugroup) const
 {
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
-        const rNodeData* d = NodeData(*it);
+        const std::optional<rNodeData> d = NodeData(*it);
         if (d && d->Tid < 0 && d->UGroup == ugroup)
             return *it;
     }
@@ -369,7 +371,7 @@ QTreeWidgetItem* TFormularManagerForm::SubKindNode(int ugroup) const
 QTreeWidgetItem* TFormularManagerForm::TemplateNode(int tid) const
 {
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
-        const rNodeData* d = NodeData(*it);
+        const std::optional<rNodeData> d = NodeData(*it);
         if (d && d->Tid == tid)
             return *it;
     }
@@ -379,7 +381,7 @@ QTreeWidgetItem* TFormularManagerForm::TemplateNode(int tid) const
 void TFormularManagerForm::TreeView1SelectionChanged()
 {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    const rNodeData* d = NodeData(node);
+    const std::optional<rNodeData> d = NodeData(node);
     ToolButton_AddTemplate->setEnabled(d && d->HGroup > 0 && d->UGroup > 0);
     const bool isTemplate = IsTemplateNode(node);
     ToolButton_DelTemplate->setEnabled(isTemplate);
@@ -470,7 +472,7 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
     if (!RequireRight(&TUser::rfrmdsgn))
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
-    const rNodeData* d = NodeData(node);
+    const std::optional<rNodeData> d = NodeData(node);
     if (!d || d->HGroup <= 0 || d->UGroup <= 0)
         return;
     platform::FileDialogRequest request;
@@ -503,7 +505,7 @@ void TFormularManagerForm::ListBoxDblClick()
     if (!RequireRight(&TUser::rfrmdsgn))
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
-    const rNodeData* d = NodeData(node);
+    const std::optional<rNodeData> d = NodeData(node);
     QListWidgetItem* entry = ListBox->currentItem();
     if (!d || d->UGroup <= 0 || !entry)
         return;

@@ -4,6 +4,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 class QGroupBox;
 class QListWidget;
 class QListWidgetItem;
@@ -65,7 +67,7 @@ public:
     void BuildTree();
 
     // The node's data; nullptr for the root and for no node.
-    static const rNodeData* NodeData(const QTreeWidgetItem* node);
+    static std::optional<rNodeData> NodeData(const QTreeWidgetItem* node);
     static bool IsTemplateNode(const QTreeWidgetItem* node);
     // The sub-kind node of the sub-kind, the template node of the row; nullptr when none.
     QTreeWidgetItem* SubKindNode(int ugroup) const;

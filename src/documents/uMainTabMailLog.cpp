@@ -371,10 +371,8 @@ void uMainTabMailLog::ShowMailLogCount()
     const int n = q.recordCount();
     if (n == 0)
         GroupBox3->setTitle(QString());
-    else if (n == 1)
-        GroupBox3->setTitle(QStringLiteral("1 ") + rsdatensatz.text());
     else
-        GroupBox3->setTitle(QString::number(n) + u' ' + rsdatensaetze.text());
+        GroupBox3->setTitle(platform::countText(n, rsdatensatz, rsdatensaetze));
 }
 
 void uMainTabMailLog::ZQuery_MailLogAfterScroll()

@@ -38,7 +38,7 @@ void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposed
         return;
     memo.saveRtfFile(chosen.path);  // a failure to write is ignored
     if (QFile::exists(chosen.path))
-        platform::interaction().openDocument(chosen.path);
+        platform::interaction().openDocumentOrSay(chosen.path);
 }
 
 }  // namespace inspectionsui

@@ -486,7 +486,7 @@ void TKontrollClosedForm::ToolButton_OfficeClick()
     const QString path = AnmerkungFilePath(KontrollClosedID);
     RichMemo1->saveRtfFile(path);  // a failure to write is ignored
     if (QFile::exists(path))
-        platform::interaction().openDocument(path);
+        platform::interaction().openDocumentOrSay(path);
 }
 
 void TKontrollClosedForm::SetKontrollReportVariables()

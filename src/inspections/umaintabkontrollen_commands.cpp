@@ -244,7 +244,7 @@ void MainTabKontrollen::ViewKontrollPDF()
                                      .toStdString());
     file.close();
     if (QFile::exists(chosen.path))
-        platform::interaction().openDocument(chosen.path);
+        platform::interaction().openDocumentOrSay(chosen.path);
 }
 
 void MainTabKontrollen::OpenKontrollAnmerkungOffice()

@@ -233,6 +233,7 @@ void TReparaturClosedForm::buildLayout()
     for (int i = 0; i < 4; ++i) {
         status->addWidget(labels[i], i + 1, 0);
         status->addWidget(boxes[i], i + 1, 1);
+        boxes[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
     right->addWidget(GroupBox_Status);
 
@@ -243,6 +244,9 @@ void TReparaturClosedForm::buildLayout()
         StatusPanel[i] = new QLabel(StatusBar);
         StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         StatusPanel[i]->setTextFormat(Qt::PlainText);
+        // Framed panels with room around their texts, so neighbouring texts never run together.
+        StatusPanel[i]->setFrameShape(QFrame::StyledPanel);
+        StatusPanel[i]->setContentsMargins(4, 0, 4, 0);
         StatusBar->addWidget(StatusPanel[i], i == 0 ? 0 : 1);
     }
     bottom->addWidget(StatusBar, 1);
@@ -411,8 +415,7 @@ void TReparaturClosedForm::ShowMandateData()
     Label_Position->setText(field("anlage") + QStringLiteral(" - ") + field("rowname") + QStringLiteral(" (")
                             + field("position") + u')');
     const int bincount = intField("bincount");
-    Label_BinCount->setText(rstotal.text() + QStringLiteral(": ") + QString::number(bincount) + u' '
-                            + (bincount > 1 ? rsbins.text() : rsbin.text()));
+    Label_BinCount->setText(rstotal.text() + QStringLiteral(": ") + platform::countText(bincount, rsbin, rsbins));
     Label_BTGroup->setText(field("pgroup"));
     Edit_Bauteil->setText(field("bauteil"));
     Edit_BauteilNotiz->setText(field("kurztext"));
@@ -810,7 +813,7 @@ void TReparaturClosedForm::Label_TicketClick()
 {
     const QString address = TicketAddress(Edit_Ticket->text());
     if (!address.isEmpty())
-        platform::interaction().openDocument(address);
+        platform::interaction().openDocumentOrSay(address);
 }
 
 void TReparaturClosedForm::Edit_TicketChange()
@@ -857,7 +860,7 @@ void TReparaturClosedForm::ToolButton_OfficeClick()
     if (platform::fileExists(path))
         platform::deleteFile(path);
     if (RichMemo1->saveRtfFile(path) && platform::fileExists(path))
-        platform::interaction().openDocument(path);
+        platform::interaction().openDocumentOrSay(path);
 }
 
 void TReparaturClosedForm::ToolButton_AddImageClick()

@@ -210,7 +210,7 @@ void TTeileListForm::showCount()
 {
     const int rows = ZQuery.active() ? ZQuery.recordCount() : 0;
     BitBtn1->setEnabled(rows > 0);
-    StatusBar->showMessage(rows > 0 ? QString::number(rows) + u' ' + (rows == 1 ? rsrecord.text() : rsrecords.text())
+    StatusBar->showMessage(rows > 0 ? platform::countText(rows, rsrecord, rsrecords)
                                     : QString());
 }
 

@@ -130,6 +130,9 @@ void TInBoxForm::buildLayout()
         place->addWidget(named(new QLabel(this), labels[i]), 0, i);
         place->addWidget(fields[i], 1, i, i == 4 ? 3 : 1, 1);
     }
+    // The boxes are filled after the first show: they take the width of their entries then.
+    for (QComboBox* box : {ComboBox_Anlage, ComboBox_Rows, ComboBox_Bays, ComboBox_Level})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* moves = new QHBoxLayout();
     SpeedButton3 = toolButton(this, "SpeedButton3", QStyle::SP_ArrowRight);
     SpeedButton4 = toolButton(this, "SpeedButton4", QStyle::SP_ArrowLeft);
@@ -716,7 +719,7 @@ void TInBoxForm::ToolButton_OfficeClick()
         return;
     m_descriptionFile = path;
     if (platform::fileExists(path))
-        platform::interaction().openDocument(path);
+        platform::interaction().openDocumentOrSay(path);
 }
 
 void TInBoxForm::deleteDescriptionFile()
@@ -802,7 +805,7 @@ void TInBoxForm::Label_TicketClick()
 {
     const QString address = TicketAddress();
     if (!address.isEmpty())
-        platform::interaction().openDocument(address);
+        platform::interaction().openDocumentOrSay(address);
 }
 
 void TInBoxForm::Edit_TicketChange()

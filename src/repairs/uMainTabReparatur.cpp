@@ -661,7 +661,7 @@ void uMainTabReparatur::DBText_MandatTicketClick()
         return;
     const QString address = TicketAddress(q.fieldByName(QStringLiteral("ticket")).asString());
     if (!address.isEmpty())
-        platform::interaction().openDocument(address);
+        platform::interaction().openDocumentOrSay(address);
 }
 
 bool uMainTabReparatur::eventFilter(QObject* watched, QEvent* event)

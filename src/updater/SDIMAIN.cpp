@@ -170,13 +170,17 @@ void TSDIAppForm::SetCaptions()
     Info2->setText(rsinfo);
 }
 
-// The tool speaks the language configured for the main program (key `Sprache`
-// of `Anwendung` in its settings file; empty is German), from the .po files in
-// the program folder's "lang/" beside the configuration folder.
+// The tool speaks the language the main program hands over ("lang=<code>" after the six
+// arguments), else the one configured for it (key `Sprache` of `Anwendung` in its settings file;
+// empty is German), from the .po files in the program folder's "lang/" beside the configuration
+// folder.
 void TSDIAppForm::SetupLanguage()
 {
     const platform::IniFile settings(ToolFolder() + Parameter.ConfigFile);
     QString code = settings.readString(QStringLiteral("Anwendung"), QStringLiteral("Sprache")).trimmed().toLower();
+    for (const QString& argument : m_arguments.mid(6))
+        if (argument.startsWith(QLatin1String("lang=")))
+            code = argument.mid(5).trimmed().toLower();
     if (code.isEmpty())
         code = QStringLiteral("de");
     platform::Translation::loadLanguage(QDir::cleanPath(ToolFolder() + QStringLiteral("../lang")), code);

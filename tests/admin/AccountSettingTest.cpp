@@ -6,6 +6,8 @@
 #include "admin/LanguageFiles.h"
 
 #include "core/UserPassword.h"
+#include "platform/text/Translation.h"
+#include "support/ClippedTexts.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/ui/DBGrid.h"
@@ -81,7 +83,8 @@ TEST_F(AccountSetting, NeedsALoginWithThePassword)
 }
 
 // The change asks for the old password and the new one twice; a wrong old password, two different
-// entries or a cancelled prompt change nothing, and leaving the box untouched asks nothing.
+// entries, an empty new one or a cancelled prompt change nothing, each but the cancel says why, a
+// change says so, and leaving the box untouched asks nothing.
 TEST_F(AccountSetting, PasswordChange)
 {
     ScriptedInteraction ui;
@@ -94,20 +97,28 @@ TEST_F(AccountSetting, PasswordChange)
         EXPECT_EQ(f.Edit_Passwort->echoMode(), QLineEdit::Password);
         f.Edit_PasswortExit();  // entered and left without typing
 
-        ui.expectInput(oldTitle, "falsch");
+        ui.expectInput(oldTitle, "falsch").expectMessage("Das bisherige Passwort ist falsch, das Passwort wurde nicht geändert");
         typePassword(f, "x");
         EXPECT_EQ(f.Edit_Passwort->text(), "x");
 
         ui.expectInput(oldTitle, "alt").expectInput(newTitle, "neu1").expectInput(repeatTitle, "neu2");
+        ui.expectMessage("Das Passwort stimmt nicht überein");
         typePassword(f, "x");
+        const size_t messagesBefore = ui.messages().size();
         ui.expectInputCancel(oldTitle);
         typePassword(f, "x");
-        ui.expectInput(oldTitle, "alt").expectInput(newTitle, "").expectInput(repeatTitle, "");
+        ui.expectInput(oldTitle, "alt").expectInput(newTitle, "neu1").expectInputCancel(repeatTitle);
+        typePassword(f, "x");
+        EXPECT_EQ(ui.messages().size(), messagesBefore) << "a cancelled prompt says nothing";
+        // An empty new password is refused before the repetition is asked.
+        ui.expectInput(oldTitle, "alt").expectInput(newTitle, "");
+        ui.expectMessage("Ein leeres Passwort ist nicht möglich, es wurde nichts gespeichert");
         typePassword(f, "x");
         EXPECT_TRUE(userpassword::Matches("alt", storedPassword()));
 
         typePassword(f, "alt");  // the current password itself: nothing to change
         ui.expectInput(oldTitle, "alt").expectInput(newTitle, "Neu \"ü\" 😀").expectInput(repeatTitle, "Neu \"ü\" 😀");
+        ui.expectMessage("Ihr Passwort wurde erfolgreich gespeichert");
         typePassword(f, "x");
         EXPECT_EQ(f.Edit_Passwort->text(), "April April");
         f.Edit_PasswortExit();
@@ -124,8 +135,9 @@ TEST_F(AccountSetting, PasswordChange)
     EXPECT_FALSE(userpassword::Matches("alt", storedPassword()));
 }
 
-// The language box lists the codes of the translation files; a choice is stored and applied at
-// once to the program and the window; the empty entry stores NULL.
+// The language box offers German, the source language, and the language of every translation file,
+// each by its name; a choice stores its code and applies at once to the program and the window;
+// the empty entry stores NULL.
 TEST_F(AccountSetting, LanguageIsStoredAndAppliedAtOnce)
 {
     const QString lang = programDir_ + "lang/";
@@ -138,13 +150,16 @@ TEST_F(AccountSetting, LanguageIsStoredAndAppliedAtOnce)
     ScriptedInteraction ui;
     startAsAnna(ui);
     openAccount(ui, [&](TAccountSettingForm& f) {
-        QStringList entries;
-        for (int i = 0; i < f.ComboBox_Language->count(); ++i)
+        QStringList entries, codes;
+        for (int i = 0; i < f.ComboBox_Language->count(); ++i) {
             entries << f.ComboBox_Language->itemText(i);
-        EXPECT_EQ(entries, (QStringList{"", "en", "fr"}));
+            codes << f.ComboBox_Language->itemData(i).toString();
+        }
+        EXPECT_EQ(entries, (QStringList{"", "Deutsch", "English", "Français"}));
+        EXPECT_EQ(codes, (QStringList{"", "de", "en", "fr"}));
         EXPECT_EQ(f.ComboBox_Language->currentIndex(), 0);
-        f.ComboBox_Language->setCurrentIndex(1);
-        Q_EMIT f.ComboBox_Language->activated(1);
+        f.ComboBox_Language->setCurrentIndex(2);
+        Q_EMIT f.ComboBox_Language->activated(2);
         EXPECT_EQ(db->scalar(QString("select ulanguage from users where id = %1").arg(anna)).toString(), "en");
         EXPECT_EQ(AppConfig.Language, "en");
         EXPECT_EQ(f.windowTitle(), "Account settings");
@@ -152,11 +167,36 @@ TEST_F(AccountSetting, LanguageIsStoredAndAppliedAtOnce)
         EXPECT_EQ(form->MnuAccountSetting->text(), "Account settings");
         EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
 
+        f.ComboBox_Language->setCurrentIndex(1);
+        Q_EMIT f.ComboBox_Language->activated(1);
+        EXPECT_EQ(db->scalar(QString("select ulanguage from users where id = %1").arg(anna)).toString(), "de");
+        EXPECT_EQ(f.windowTitle(), "Konto Einstellungen");
+
         f.ComboBox_Language->setCurrentIndex(0);
         Q_EMIT f.ComboBox_Language->activated(0);
         EXPECT_EQ(db->scalar(QString("select coalesce(ulanguage, 'NULL') from users where id = %1").arg(anna)).toString(), "NULL");
         EXPECT_EQ(f.windowTitle(), "Konto Einstellungen");
     });
+}
+
+// The account page fits its texts in German and in English, the language names included.
+TEST_F(AccountSetting, TextsFitInBothLanguages)
+{
+    const QString lang = programDir_ + "lang/";
+    QDir().mkpath(lang);
+    QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), lang + "Karvex-Tool.en.po");
+    ScriptedInteraction ui;
+    startAsAnna(ui);
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        platform::Translation::loadLanguage(lang, QString::fromLatin1(language));
+        ASSERT_EQ(platform::Translation::languageCode(), language);
+        openAccount(ui, [&](TAccountSettingForm& f) {
+            settle();
+            EXPECT_EQ(testsupport::clippedTexts(f), QStringList());
+        });
+    }
+    platform::Translation::clear();
 }
 
 // "löschen" removes the user's layout files of every language and grid and his settings rows,

@@ -1,9 +1,14 @@
 #include "AccountFixture.h"
+#include "TestPaths.h"
+
+#include "support/ClippedTexts.h"
 
 #include "admin/AppOptionen.h"
 #include "admin/AppOptionen_resstrings.h"
 
 #include "platform/files/Zip.h"
+#include "platform/text/Translation.h"
+#include "platform/ui/ColorText.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -13,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPixmap>
 #include <QTabWidget>
 
 using platform::Answer;
@@ -64,8 +70,8 @@ protected:
     std::unique_ptr<TAppOptionenForm> dialog;
 };
 
-// Each list stands on the stored value (none for a value outside the list); missing keys read the
-// dialog's defaults, a missing colour the colours of a new settings file.
+// Each list stands on the stored value (none for a value outside the list); missing keys show the
+// value the program works with then, a missing colour the colours of a new settings file.
 TEST_F(AppOptionen, LoadsEveryControlFromTheFile)
 {
     writeConfig("ValidAccount=6\nDomain=werk.de\nHomepage=x\n[Optionen]\nInboxView=2\nInboxEmpty=0\nObservInAudit=7\n"
@@ -76,7 +82,8 @@ TEST_F(AppOptionen, LoadsEveryControlFromTheFile)
     run(ui, [&](TAppOptionenForm& f) {
         EXPECT_EQ(f.windowTitle(), "Programm Einstellungen");
         EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet_Setup);
-        EXPECT_EQ(f.ComboBox_Language->currentText(), "de");
+        EXPECT_EQ(f.ComboBox_Language->currentText(), "Deutsch");
+        EXPECT_EQ(f.ComboBox_Language->currentData().toString(), "de");
         EXPECT_EQ(f.ComboBox_HelpSystem->currentText(), "online");
         EXPECT_EQ(f.Edit_ValidAccount->text(), "6");
         EXPECT_EQ(f.Edit_MailDomain->text(), "werk.de");
@@ -86,8 +93,8 @@ TEST_F(AppOptionen, LoadsEveryControlFromTheFile)
         EXPECT_EQ(f.ComboBox_Emptying->currentText(), "");
         EXPECT_EQ(f.ComboBox_Observation->currentIndex(), -1);
         EXPECT_EQ(f.ComboBox_MailSystem->currentText(), "inaktiv");
-        EXPECT_EQ(f.ComboBox_MailLog->currentText(), "ein");
-        EXPECT_EQ(f.Edit_MailArchivTage->text(), "90");
+        EXPECT_EQ(f.ComboBox_MailLog->currentText(), "aus");
+        EXPECT_EQ(f.Edit_MailArchivTage->text(), "0");
         EXPECT_EQ(TAppOptionenForm::colorTextOf(f.ColorButton1), "clWhite");
         EXPECT_EQ(TAppOptionenForm::colorTextOf(f.ColorButton2), "$00D7FFFF");
         EXPECT_EQ(TAppOptionenForm::colorTextOf(f.ColorButton3), "clNavy");
@@ -138,7 +145,7 @@ TEST_F(AppOptionen, SavesEveryKeyInOrder)
     const std::pair<const char*, const char*> expected[] = {
         {"Anwendung/Sprache", "de"},      {"Anwendung/Hilfe", "online"},     {"Anwendung/Domain", "werk.de"},
         {"Anwendung/ValidAccount", "0"},  {"Anwendung/Ticket-Url", "https://t.example/"},
-        {"Optionen/InBoxEntry", "0"},     {"Optionen/InboxView", "1"},       {"Optionen/InboxEmpty", "2"},
+        {"Optionen/InBoxEntry", "0"},     {"Optionen/InboxView", "1"},       {"Optionen/InboxEmpty", "1"},
         {"Optionen/ObservInAudit", "7"},  {"E-Mail/MailSystem", "1"},        {"E-Mail/Archiv", "0"},
         {"E-Mail/Dauer", "0"},            {"Datengitter/Zeile1", "clRed"},   {"Datengitter/Zeile2", "$00D7FFFF"},
         {"Datengitter/Auswahl", "$00C08000"}};
@@ -149,6 +156,51 @@ TEST_F(AppOptionen, SavesEveryKeyInOrder)
     EXPECT_EQ(backups().size(), 1);
     EXPECT_EQ(AppConfig.InboxView, 1);  // the settings were read again
     EXPECT_TRUE(DataModul->connected());
+}
+
+// A fresh installation's file holds none of the options: each control shows what the program then
+// works with, so saving it unchanged changes nothing the program does. Colours show beside their
+// stored codes.
+TEST_F(AppOptionen, MissingOptionsShowWhatTheProgramUses)
+{
+    writeConfig("[Datengitter]\nZeile1=clWhite\nZeile2=$00D7FFFF\nAuswahl=$00C08000\n");
+    platform::IniFile(configPath()).deleteKey("Anwendung", "Sprache");
+    platform::IniFile(configPath()).deleteKey("Anwendung", "Hilfe");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(startWithModule(ui));
+    const TAppConfig before = AppConfig;
+    const int result = run(ui, [&](TAppOptionenForm& f) {
+        const std::pair<QComboBox*, const char*> shown[] = {
+            {f.ComboBox_Language, "Deutsch"},
+            {f.ComboBox_HelpSystem, "online"},
+            {f.ComboBox_InboxAddEntrys, "Jeder Anwender kann Daten eintragen"},
+            {f.ComboBox_Inbox, "Inbox zeigt nur eigene Datensätze"},
+            {f.ComboBox_Emptying, "Beräumungsliste allen anzeigen"},
+            {f.ComboBox_Observation, "Beobachtungs Aufträge in Kontrolle übernehmen"},
+            {f.ComboBox_MailSystem, "inaktiv"},
+            {f.ComboBox_MailLog, "aus"}};
+        for (const auto& [box, text] : shown)
+            EXPECT_EQ(box->currentText(), QString::fromUtf8(text)) << box->objectName().toStdString();
+        EXPECT_EQ(f.Edit_MailArchivTage->text(), "0");
+        for (QPushButton* button : {f.ColorButton1, f.ColorButton2, f.ColorButton3})
+            EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_EQ(f.ColorButton2->text(), "$00D7FFFF");
+        EXPECT_EQ(f.ColorButton2->icon().pixmap(f.ColorButton2->iconSize()).toImage().pixelColor(4, 4),
+                  *platform::parseColorText("$00D7FFFF"));
+        f.BitBtn2->click();
+    });
+    ASSERT_EQ(result, TAppOptionenForm::ResultSaved);
+    EXPECT_EQ(value("Optionen", "InboxEmpty"), "1");
+    EXPECT_EQ(value("E-Mail", "MailSystem"), "2") << "inactive, as without the key";
+    EXPECT_EQ(value("E-Mail", "Archiv"), "0");
+    EXPECT_EQ(value("E-Mail", "Dauer"), "0");
+    EXPECT_EQ(value("Datengitter", "Zeile2"), "$00D7FFFF");
+    EXPECT_EQ(AppConfig.InboxView, before.InboxView);
+    EXPECT_EQ(AppConfig.InboxEmpty == 2, before.InboxEmpty == 2);
+    EXPECT_EQ(AppConfig.ObservInAudit, before.ObservInAudit);
+    EXPECT_EQ(AppConfig.InBoxEntry, before.InBoxEntry);
+    EXPECT_EQ(AppConfig.HelpMode, "online");
+    EXPECT_EQ(AppConfig.Language, "de");
 }
 
 // A bad value is refused before anything is written: the file and the backups stay as they were.
@@ -272,6 +324,27 @@ TEST_F(AppOptionen, SavedOptionsFromTheMenuEndTheLogin)
     form->mnu_PrgSetup->trigger();
     EXPECT_FALSE(CurrentUser.LoggedIn);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// Every label, list entry and button of every page fits in German and in English.
+TEST_F(AppOptionen, TextsFitInBothLanguages)
+{
+    writeConfig("[Datengitter]\nZeile1=clWhite\nZeile2=$00D7FFFF\nAuswahl=$00C08000\n");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(startWithModule(ui));
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QString::fromLatin1(language));
+        ASSERT_EQ(platform::Translation::languageCode(), language);
+        run(ui, [&](TAppOptionenForm& f) {
+            for (QWidget* page : {f.TabSheet_Setup, f.TabSheet_Optionen, f.TabSheet_EMail}) {
+                f.PageControl1->setCurrentWidget(page);
+                settle();
+                EXPECT_EQ(testsupport::clippedTexts(f), QStringList()) << page->objectName().toStdString();
+            }
+        });
+    }
+    platform::Translation::clear();
 }
 
 TEST_F(AppOptionen, EveryTextHasItsEnglishEntry)

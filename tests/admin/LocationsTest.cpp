@@ -125,6 +125,9 @@ TEST_F(Locations, NewSiteCopiesTheCreatorsUserRow)
         EXPECT_TRUE(f.ToolButton_ChangeLoc->isEnabled());
     });
     EXPECT_EQ(ui.pendingExpectations(), 0u);
+    // The main window counts the new site at once, and offers the change of site.
+    EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Sites), "2 Standorte");
+    EXPECT_TRUE(form->Mnu_ChangeLocid->isVisible());
     const int east = db->scalar("select max(id) from standorte").toInt();
     EXPECT_EQ(db->scalar(QString("select concat_ws('|', systemid, std, email, lastuser) from standorte where id = %1").arg(east)).toString(),
               QString("SysA00000001|0|ost@werk.de|%1").arg(chef));

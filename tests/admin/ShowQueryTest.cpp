@@ -1,5 +1,7 @@
 #include "AdminFixture.h"
+#include "TestPaths.h"
 
+#include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/xls/XlsWriter.h"
 
@@ -51,6 +53,18 @@ TEST_F(ShowQuery, CountLineAndExportFollowTheResult)
         EXPECT_EQ(form.DBGrid1->model()->rowCount(), 3);
         EXPECT_FALSE(form.ProgressBar1->isVisible());
     });
+    // One row in both languages: the singular.
+    showResult(ui, QStringLiteral("select * from areas where name = 'a'"), [&](TShowQueryForm& form) {
+        EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   1 Datensatz"));
+    });
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    showResult(ui, QStringLiteral("select * from areas where name = 'a'"), [&](TShowQueryForm& form) {
+        EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   1 record"));
+    });
+    showResult(ui, QStringLiteral("select * from areas"), [&](TShowQueryForm& form) {
+        EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   3 records"));
+    });
+    platform::Translation::clear();
     showResult(ui, QStringLiteral("select * from areas where id < 0"), [&](TShowQueryForm& form) {
         EXPECT_EQ(form.StatusPanel_Count->text(), QStringLiteral("   keine Datensätze gefunden"));
         EXPECT_FALSE(form.BitBtn2->isEnabled());
@@ -155,8 +169,8 @@ TEST_F(ShowQuery, ExportSaysWhatTheFormatCouldNotHold)
     showResult(ui, QStringLiteral("select ") + columns.join(u','), [&](TShowQueryForm& form) {
         exportTo(ui, form, wideFile, wideFile,
                  QStringLiteral("Nur die ersten 256 von 300 Feldern passen in das Format und wurden exportiert.\n\r"
-                                "1 Texte waren länger als 255 Zeichen und wurden gekürzt.\n\r"
-                                "1 Zeichen ohne Entsprechung im Zeichensatz wurden als \"?\" geschrieben."));
+                                "1 Text war länger als 255 Zeichen und wurde gekürzt.\n\r"
+                                "1 Zeichen ohne Entsprechung im Zeichensatz wurde als \"?\" geschrieben."));
     });
     const XlsBook wide = readWithXlrd(wideFile);
     ASSERT_TRUE(wide.ok) << wide.error.toStdString();

@@ -87,7 +87,7 @@ TEST_F(U_Updates, FullRunInstallsFilesPackagesAndStatements)
 
     ASSERT_EQ(ui.startedProcesses().size(), 1u);
     EXPECT_EQ(ui.startedProcesses()[0].program, incDir() + "Updrift");
-    EXPECT_EQ(ui.startedProcesses()[0].arguments, (QStringList{"config.cfg", "update", "_", "2.9.0", "0", "xxx"}));
+    EXPECT_EQ(ui.startedProcesses()[0].arguments, (QStringList{"config.cfg", "update", "_", "2.9.0", "0", "xxx", "lang=de"}));
     EXPECT_TRUE(ui.startedProcesses()[0].wait);
     EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
 
@@ -137,8 +137,9 @@ TEST_F(U_Updates, FullRunInstallsFilesPackagesAndStatements)
     form->show();
     EXPECT_EQ(form->GroupBox->title(), "prüfe auf Updates für Programm v2.9.0 und Datenbankversion v1.9");
     // The window after the run, for a look: KARVEX_UPDATES_SCREENSHOT names the PNG file.
-    if (const QString shot = qEnvironmentVariable("KARVEX_UPDATES_SCREENSHOT"); !shot.isEmpty())
+    if (const QString shot = qEnvironmentVariable("KARVEX_UPDATES_SCREENSHOT"); !shot.isEmpty()) {
         EXPECT_TRUE(form->grab().save(shot, "PNG"));
+    }
 }
 
 // The statements stop at the first that fails: those before it stay applied, the log tells where

@@ -256,6 +256,7 @@ TEST_F(UserManagerDetails, NewUserArrivesAsApplicationAndFirstExpertOpensTheExpe
 {
     ScriptedInteraction ui;
     openManager(ui, [&](TUserManagerForm& f) {
+        EXPECT_EQ(f.GroupBox_UserList->title(), "1 Datensatz");
         new TAccountApplyForm(&f);
         ui.expectDialog([](QDialog& d) {
               auto& apply = static_cast<TAccountApplyForm&>(d);
@@ -267,6 +268,7 @@ TEST_F(UserManagerDetails, NewUserArrivesAsApplicationAndFirstExpertOpensTheExpe
           }, "AccountApplyForm")
             .expectMessage("Benutzer Account wurde registriert.");
         f.ToolButton_UserNew->click();
+        EXPECT_EQ(f.GroupBox_UserList->title(), "2 Datensätze") << "the count follows the new row at once";
         ASSERT_TRUE(f.ZQuery_Users.locate("login", "neu"));
         f.ZQuery_UsersAfterScroll();
         EXPECT_TRUE(f.ToolButton_UserAccount->isEnabled());
@@ -279,6 +281,7 @@ TEST_F(UserManagerDetails, NewUserArrivesAsApplicationAndFirstExpertOpensTheExpe
         EXPECT_EQ(f.PageControl->currentWidget(), f.TabSheet_Experts);
         EXPECT_EQ(f.ZQuery_Experts.fieldByName("login").asString(), "neu");
         EXPECT_EQ(f.ZQuery_Experts.fieldByName("ex_active").asInteger(), 0);
+        EXPECT_EQ(f.GroupBox_ExpertList->title(), "1 Datensatz");
         f.PageControl->setCurrentWidget(f.TabSheet_User);
         EXPECT_EQ(shown(f.Image_UserExpert), expected(TUserManagerForm::Picture::ExpertInactive));
         EXPECT_FALSE(f.ToolButton_UserExpert->isEnabled());

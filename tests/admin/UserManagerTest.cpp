@@ -50,6 +50,7 @@ TEST_F(UserManager, ListOrdersFiltersSearchesAndCounts)
 
         f.ComboBox_UserFilter->setCurrentIndex(1);
         EXPECT_EQ(shownLogins(f.ZQuery_Users), QStringList({"bauer"}));
+        EXPECT_EQ(f.GroupBox_UserList->title(), "1 Datensatz") << "the count of the rows shown";
         f.ComboBox_UserFilter->setCurrentIndex(2);
         EXPECT_EQ(shownLogins(f.ZQuery_Users), QStringList({"o'neil"}));
 
@@ -69,6 +70,7 @@ TEST_F(UserManager, ListOrdersFiltersSearchesAndCounts)
         f.ComboBox_UserFilter->setCurrentIndex(2);
         EXPECT_EQ(shownLogins(f.ZQuery_Users), QStringList({"o'neil"}));
         f.ComboBox_UserFilter->setCurrentIndex(0);
+        EXPECT_EQ(f.GroupBox_UserList->title(), "4 Datensätze");
     });
 }
 

@@ -6,6 +6,10 @@
 
 #include "core/SessionFixture.h"
 
+#include "platform/text/Translation.h"
+
+#include "TestPaths.h"
+
 #include <QAction>
 
 using platform::Answer;
@@ -49,9 +53,10 @@ TEST_F(prg_updates, MaintenanceQuestionAndTheToolsArguments)
         EXPECT_EQ(keepFlags(script), c.flags);
         for (const platform::ProcessRequest& started : script.startedProcesses()) {
             EXPECT_EQ(started.program, incDir() + "Updrift");
-            EXPECT_EQ(started.arguments.size(), 6);
+            EXPECT_EQ(started.arguments.size(), 7);
             EXPECT_EQ(started.arguments.mid(0, 4), (QStringList{"config.cfg", "update", "_", "2.9.0"}));
             EXPECT_EQ(started.arguments.value(5), "xxx");
+            EXPECT_EQ(started.arguments.value(6), "lang=de") << "the session's language";
             EXPECT_TRUE(started.wait);
         }
         EXPECT_EQ(form->Label35->text(), "keine Downloads vorhanden");
@@ -59,6 +64,16 @@ TEST_F(prg_updates, MaintenanceQuestionAndTheToolsArguments)
         EXPECT_TRUE(form->Label35->styleSheet().isEmpty());
         EXPECT_EQ(script.pendingExpectations(), 0u);
     }
+}
+
+// The tool speaks the session's language, whatever the settings file says.
+TEST_F(prg_updates, ToolGetsTheSessionsLanguage)
+{
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    press();
+    platform::Translation::clear();
+    ASSERT_EQ(ui.startedProcesses().size(), 1u);
+    EXPECT_EQ(ui.startedProcesses()[0].arguments.value(6), "lang=en");
 }
 
 // Without a recorded program version the run still goes on, with the empty version.

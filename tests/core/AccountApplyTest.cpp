@@ -172,7 +172,7 @@ TEST_F(AccountApplyTest, NewWindowsUserAppliesThroughToTheUserManagersNotice)
         EXPECT_EQ(ui.messages().at(0).kind, platform::MessageKind::Confirmation);
         EXPECT_EQ(ui.messages().at(0).buttons, platform::MessageButtons::YesNo);
     }
-    EXPECT_EQ(notices(), QStringList({"Benutzerverwaltung|1 Neue Kontoanträge vorhanden"}));
+    EXPECT_EQ(notices(), QStringList({"Benutzerverwaltung|1 Neuer Kontoantrag vorhanden"}));
     EXPECT_TRUE(HasAccountApplicationNotice());
 }
 
@@ -356,7 +356,7 @@ TEST_F(AccountApplyTest, NoticeInEnglishIsFoundAgainAfterTheLanguageChanged)
     addUser("a", 0);
     ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en"));
     CheckAccountApplications();
-    EXPECT_EQ(notices(), QStringList({"User management|1 New account applications"}));
+    EXPECT_EQ(notices(), QStringList({"User management|1 New account application"}));
     platform::Translation::clear();
     EXPECT_TRUE(HasAccountApplicationNotice());
     RemoveNotices();

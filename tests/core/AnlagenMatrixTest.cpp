@@ -113,8 +113,9 @@ TEST(AnlagenMatrixTest, DueDateIsTheLastSecondOfTheMonth)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.month << "." << c.year);
         EXPECT_EQ(dueDate(c.month, c.year), c.due);
-        if (c.due.isValid())
+        if (c.due.isValid()) {
             EXPECT_EQ(c.due.time().msec(), 0);
+        }
     }
 }
 

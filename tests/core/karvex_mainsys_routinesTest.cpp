@@ -200,6 +200,25 @@ TEST_F(HelpTest, F1InANewInstallationOpensTheShippedPage)
     }
 }
 
+// Without a program for the page on the desktop, F1 says which page it could not open.
+TEST_F(HelpTest, F1WithoutAProgramForThePageSaysSo)
+{
+    ScriptedInteraction ui;
+    ui.setOpenDocumentResult(false);
+    ASSERT_TRUE(copyFolder(QStringLiteral(KARVEX_SOURCE_DIR "/help"), programDir_ + "help"));
+    AppConfig.HelpMode = NewConfigValues::Hilfe;
+    AppConfig.Homepage.clear();
+    AppConfig.Language = "de";
+    SetupHelp();
+    QWidget window;
+    SetHelpKeyword(&window, "html/Login.html");
+    const QString page = programDir_ + "help/de/html/Login.html";
+    ui.expectMessage("Es ist kein Programm eingerichtet, das \"" + page + "\" öffnen kann.");
+    ShowContextHelp(&window);
+    EXPECT_EQ(ui.openedDocuments(), QStringList{page});
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
 TEST(Help, OnlyWebAddressesOpenAsWebPages)
 {
     EXPECT_FALSE(OpenWebAddress("javascript:alert(1)"));

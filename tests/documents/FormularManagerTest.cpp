@@ -90,20 +90,20 @@ TEST_F(FormularManagerTest, TreeShowsKindsSubKindsAndTheSiteTemplatesAndTheListT
         ASSERT_EQ(f.TreeView1->topLevelItemCount(), 1);
         QTreeWidgetItem* root = f.TreeView1->topLevelItem(0);
         EXPECT_EQ(root->text(0), "Alle Formulare");
-        EXPECT_EQ(TFormularManagerForm::NodeData(root), nullptr);
+        EXPECT_FALSE(TFormularManagerForm::NodeData(root));
         EXPECT_EQ(children(root), (QStringList{"Beräumung", "Eingang", "Kontrollen", "Meldungen", "Reparaturen"}));
         for (int i = 0; i < root->childCount(); ++i)
             EXPECT_EQ(children(root->child(i)), (QStringList{"Reports", "Listen"}));
         EXPECT_EQ(children(f.SubKindNode(1420)), (QStringList{"Auftragsliste", "Verschwunden"}));
         EXPECT_TRUE(children(f.SubKindNode(1010)).isEmpty()) << "another site's binding is not in this tree";
-        const rNodeData* d = TFormularManagerForm::NodeData(f.TemplateNode(tid));
+        const std::optional<rNodeData> d = TFormularManagerForm::NodeData(f.TemplateNode(tid));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->HGroup, 1100);
         EXPECT_EQ(d->UGroup, 1110);
         EXPECT_EQ(d->Template, "Prüfbericht");
         EXPECT_EQ(d->Public, 0);
         EXPECT_EQ(d->Std, 1);
-        const rNodeData* kind = TFormularManagerForm::NodeData(f.SubKindNode(1110)->parent());
+        const std::optional<rNodeData> kind = TFormularManagerForm::NodeData(f.SubKindNode(1110)->parent());
         EXPECT_EQ(kind->UGroup, -1);
         EXPECT_EQ(kind->Tid, -1);
         EXPECT_EQ(f.UnusedNames(), (QStringList{"Frei", "Frei 2"})) << "bound by some site counts as used";

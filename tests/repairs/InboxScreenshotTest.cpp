@@ -4,6 +4,7 @@
 #include "repairs/inbox.h"
 
 #include "platform/ui/DBGrid.h"
+#include "support/ClippedTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,6 +114,7 @@ TEST_F(InboxScreenshot, ListWithColoursAndDialogWithAPosition)
         EXPECT_EQ(dialog.Panel_Position->text(), QStringLiteral("B5 B7"));
         EXPECT_EQ(dialog.ListBox1->count(), 1);
         save(dialog, QStringLiteral("inbox_dialog.png"));
+        EXPECT_EQ(testsupport::clippedTexts(dialog), QStringList()) << "every text fits";
         d.done(TInBoxForm::ResultCancel);
     }, "InBoxForm");
     platform::interaction().execDialog(dialog);

@@ -98,8 +98,9 @@ TEST_F(PartGroupListTest, AddRefusesEmptyLongAndExistingNamesAndAllowsAnotherSit
         ScriptedInteraction ui;
         expectList(ui, [&](TPartGroupListForm& f) {
             f.ToolButton_AddGroup->click();
-            if (c.message.isEmpty())
+            if (c.message.isEmpty()) {
                 EXPECT_EQ(current(f), c.entry);
+            }
         });
         ui.expectInput(QStringLiteral("Neue Gruppe anlegen"), c.entry);
         if (!c.message.isEmpty())

@@ -229,8 +229,9 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryResetsItsOrderAndAnEmptiedListGoe
     showPage();
     auto remove = [&](int slid, int mandat) {
         ASSERT_TRUE(select(slid));
-        if (mandat > 0)
+        if (mandat > 0) {
             ASSERT_TRUE(data->ZQuery_RepStatusMeldungEntry.locate("mandat_id", mandat));
+        }
         prompts.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
         tab->ToolButton_RepMessageListDel->click();
     };

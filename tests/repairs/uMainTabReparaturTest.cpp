@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 
 #include "platform/ui/DBGrid.h"
+#include "support/ClippedTexts.h"
 #include "platform/ui/DBRichMemo.h"
 
 #include <QApplication>
@@ -218,8 +219,9 @@ TEST_F(uMainTabReparaturTest, PickListsOfferTheSitesValuesAndFilterByTheChosenOn
             EXPECT_EQ(listed(), all) << "a new field clears the filter";
         }
         EXPECT_FALSE(tab->ComboBox_RepUserFilterSets->isEditable());
-        if (!c.values.isEmpty())
+        if (!c.values.isEmpty()) {
             EXPECT_EQ(values(), c.values) << c.field;
+        }
         tab->ComboBox_RepUserFilterSets->setCurrentIndex(c.chosen);
         EXPECT_EQ(listed(), c.ids) << c.field << ' ' << c.chosen;
     }
@@ -571,6 +573,7 @@ TEST_F(uMainTabReparaturTest, PictureOfThePageWithOrdersAndTheirDetails)
         d.show();
         settle(20);
         EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/order_dialog.png"), "PNG"));
+        EXPECT_EQ(testsupport::clippedTexts(d), QStringList()) << "every text fits";
         EXPECT_EQ(static_cast<TReparaturClosedForm&>(d).Label_Kontrolle->text(),
                   QStringLiteral("Externe Kontrolle (%1)  - 03.11.2026").arg(inspection));
         d.done(TReparaturClosedForm::ResultCancel);

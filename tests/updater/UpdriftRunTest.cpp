@@ -227,6 +227,25 @@ TEST_F(UpdriftRun, SpeaksTheConfiguredLanguage)
         writeSettings(address, QString::fromLatin1(c.language));
         EXPECT_FALSE(runUpdate(QStringLiteral("2.9.0"), QStringLiteral("0"), {c.message}).ended);
     }
+    // The session's language handed over by the main program wins over the configured one.
+    const struct {
+        const char* configured;
+        const char* handedOver;
+        QString message;
+    } sessions[] = {
+        {"de", "lang=en", QStringLiteral("Error downloading ") + url},
+        {"", "lang=en", QStringLiteral("Error downloading ") + url},
+        {"en", "lang=de", QStringLiteral("Fehler beim Download ") + url},
+        {"en", "", QStringLiteral("Error downloading ") + url},
+    };
+    for (const auto& c : sessions) {
+        SCOPED_TRACE(std::string(c.configured) + " / " + c.handedOver);
+        writeSettings(address, QString::fromLatin1(c.configured));
+        QStringList arguments{"config.cfg", "update", "_", "2.9.0", "0", "xxx"};
+        if (*c.handedOver)
+            arguments << QString::fromLatin1(c.handedOver);
+        EXPECT_FALSE(runTool(arguments, {c.message}).ended);
+    }
     writeSettings(address, QStringLiteral("en"));
     EXPECT_FALSE(runUpdate(QStringLiteral("2.9.0"), QStringLiteral("nein"),
                            {QStringLiteral("\"nein\" is not a valid boolean value.")})

@@ -24,6 +24,7 @@
     X(rsrepbadimage, "das Bild ist kein gültiges Base64") \
     X(rsrepprinternotfound, "Der Drucker \"%1\" ist nicht verfügbar.") \
     X(rsreppagelistinvalid, "Die Seitenangabe \"%1\" passt nicht zum Bericht mit %2 Seiten.") \
+    X(rsreppagelistinvalidone, "Die Seitenangabe \"%1\" passt nicht zum Bericht mit %2 Seite.") \
     X(rsrepprintfailed, "Der Bericht konnte nicht gedruckt werden.") \
     X(rsrepnobands, "Die Vorlage enthält keine Bereiche.") \
     X(rsrepnoroom, "Die Seite lässt zwischen Rändern und Seitenbereichen keinen Platz für die Daten.") \

@@ -18,6 +18,13 @@ struct ResourceString {
     QString key() const; // "module.name" in lower case, the .po reference
 };
 
+// "1 Datensatz", "2 Datensätze": the count and the form of the text for it (singular for exactly
+// one, as in German and English).
+inline QString countText(qint64 count, const ResourceString& one, const ResourceString& many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one.text() : many.text());
+}
+
 } // namespace platform
 
 #define KARVEX_RESOURCE_STRING_POINTER(name, text) &name,

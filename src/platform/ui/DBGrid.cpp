@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextStream>
 #include <QTimer>
@@ -269,15 +270,29 @@ void DBGrid::applyGeometry()
     m_applying = false;
 }
 
+// A column without a width of its own is as wide as its title and its texts (measured in the
+// first rows, in the fonts they are drawn in), within 4 to 40 average characters of the field.
 int DBGrid::defaultWidth(int column) const
 {
-    int chars = m_model->headerData(column, Qt::Horizontal).toString().size();
+    const QFontMetrics cells = fontMetrics();
+    const int averageChar = cells.averageCharWidth();
+    int chars = 0;
     if (const DataSet* data = m_model->dataSet()) {
         const int field = m_model->fieldIndexOfColumn(column);
         if (field >= 0 && field < data->fieldCount())
-            chars = qMax(chars, data->field(field).displayWidth());
+            chars = data->field(field).displayWidth();
     }
-    return qBound(4, chars, 40) * fontMetrics().averageCharWidth() + 10;
+    constexpr int padding = 10;
+    const int widest = 40 * averageChar + padding;
+    int width = qBound(4, chars, 40) * averageChar + padding;
+    const int rows = qMin(m_model->rowCount(), 200);
+    for (int row = 0; row < rows && width < widest; ++row)
+        width = qMax(width, cells.horizontalAdvance(m_model->index(row, column).data(Qt::DisplayRole).toString()) + padding);
+    width = qMin(width, widest);
+    const QHeaderView* header = horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+    return qMax(width, QFontMetrics(header->font()).horizontalAdvance(title) + margins + padding);
 }
 
 void DBGrid::adoptMovedColumns()

@@ -1,6 +1,7 @@
 #include "platform/ui/Interaction.h"
 
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/UiStrings.h"
 
 namespace platform {
 
@@ -12,6 +13,14 @@ std::unique_ptr<Interaction>& installed()
 }
 Interaction* borrowedInteraction = nullptr;
 }  // namespace
+
+bool Interaction::openDocumentOrSay(const QString& pathOrUrl)
+{
+    if (openDocument(pathOrUrl))
+        return true;
+    error(rsnoprogramtoopen.text().arg(pathOrUrl));
+    return false;
+}
 
 Interaction& interaction()
 {

@@ -132,6 +132,8 @@ public:
     {
         return message({MessageKind::Confirmation, {}, text, MessageButtons::YesNo, defaultButton}) == Answer::Yes;
     }
+    // openDocument, and when the desktop has no program for it, an error message naming it.
+    bool openDocumentOrSay(const QString& pathOrUrl);
     InputResult inputText(const QString& title, const QString& prompt, const QString& defaultText = {})
     {
         return input({title, prompt, defaultText, false});

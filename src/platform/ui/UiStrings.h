@@ -11,6 +11,7 @@
     X(rsnavprior, "Vorheriger Datensatz") \
     X(rsnavnext, "Nächster Datensatz") \
     X(rsnavlast, "Letzter Datensatz") \
+    X(rsnoprogramtoopen, "Es ist kein Programm eingerichtet, das \"%1\" öffnen kann.") \
 
 namespace platform {
 
