@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <new>
+
 namespace platform::report {
 
 namespace {
@@ -168,7 +170,7 @@ QPageLayout pageLayoutOf(const PreparedReport& report)
 
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error)
 {
-    {
+    try {
         QPdfWriter writer(path);
         writer.setResolution(int(ReferenceDpi));
         writer.setPageLayout(pageLayoutOf(report));
@@ -187,6 +189,10 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
             paintPage(painter, report.pages[i], dotsPerMm);
         }
         painter.end();
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = rsrepfilenotwritten.text().arg(path, rsrepoutputoutofmemory.text());
+        return false;
     }
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         if (error)

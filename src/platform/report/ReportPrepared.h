@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportModel.h"
+#include "ReportText.h"
 
 #include <QSizeF>
 #include <QStringList>
@@ -31,7 +32,9 @@ struct PlacedBox {
 
 // The box of a template object placed with its band's top-left corner at `origin`; a text
 // object shows `text` in lines laid out for its width.
-PlacedBox placedBox(const ReportObject& object, BandKind band, QPointF origin, const QString& text = {});
+// `budget` bounds the text's layout (see layoutLines).
+PlacedBox placedBox(const ReportObject& object, BandKind band, QPointF origin, const QString& text = {},
+                    const LineBudget& budget = {});
 
 struct PreparedPage {
     QList<PlacedBox> boxes;
