@@ -468,6 +468,11 @@ private:
     // gone (headers, footers, the title and the summary) are kept from each row placed.
     void registerReference(BandKind kind, const ExpressionRef& ref)
     {
+        if (ref.choice) {
+            for (const ExpressionRef* inner : ref.choice->references())
+                registerReference(kind, *inner);
+            return;
+        }
         if (ref.builtin != Builtin::None)
             return;
         const int ownLevel = std::max(0, bandDataLevel(kind));
