@@ -698,7 +698,8 @@ private:
         return piece;
     }
 
-    void place(const Piece& piece, BandKind kind)
+    // Takes the piece apart: its boxes move onto the page.
+    void place(Piece&& piece, BandKind kind)
     {
         if (m_failed)
             return;
@@ -707,12 +708,13 @@ private:
             rowPlaced(level);
         const int pageIndex = int(m_out->pages.size()) - 1;
         PreparedPage& page = m_out->pages.last();
-        for (const PieceBox& pieceBox : piece.boxes) {
+        page.boxes.reserve(page.boxes.size() + piece.boxes.size());
+        for (PieceBox& pieceBox : piece.boxes) {
             m_bytes += estimatedBytes(pieceBox);
             if (pieceBox.pagesText >= 0)
                 m_countBoxes.append({pageIndex, int(page.boxes.size()), pieceBox.pagesText});
-            page.boxes.append(pieceBox.box);
-            page.boxes.last().rect.translate(0, m_y);
+            pieceBox.box.rect.translate(0, m_y);
+            page.boxes.append(std::move(pieceBox.box));
         }
         m_y += piece.height;
         if (kind != BandKind::PageHeader && kind != BandKind::PageFooter && !m_placingRepeats) {
@@ -749,7 +751,7 @@ private:
             Piece piece = buildPageFooter(*footer);
             clipPiece(piece, m_footerHeight);
             m_y = m_limit;
-            place(piece, BandKind::PageFooter);
+            place(std::move(piece), BandKind::PageFooter);
         }
     }
 
@@ -762,7 +764,7 @@ private:
         Piece piece = build(*cb);
         if (piece.height > m_limit - m_y)
             clipPiece(piece, m_limit - m_y);
-        place(piece, kind);
+        place(std::move(piece), kind);
     }
 
     void printPageHeaders()
@@ -800,7 +802,7 @@ private:
             }
             const double needed = piece.height + (m_hasContent ? keepWithNext : 0);
             if (needed <= room + Eps) {
-                place(piece, kind);
+                place(std::move(piece), kind);
                 return;
             }
             const bool mayMove = m_hasContent;
@@ -817,11 +819,11 @@ private:
                 }
                 // Not even one line fits on an empty page: show what fits.
                 clipPiece(piece, room);
-                place(piece, kind);
+                place(std::move(piece), kind);
                 return;
             }
             Split split = splitPiece(std::move(piece), room);
-            place(split.head, kind);
+            place(std::move(split.head), kind);
             newPage();
             piece = std::move(split.rest);
             if (piece.boxes.isEmpty())
