@@ -66,6 +66,14 @@ struct PieceBox {
     bool ownImage = false;    // a picture from a field, not shared with the template
 };
 
+}  // namespace
+}  // namespace platform::report
+
+Q_DECLARE_TYPEINFO(platform::report::PieceBox, Q_RELOCATABLE_TYPE);
+
+namespace platform::report {
+namespace {
+
 // A band filled with one row's values; box rects are relative to the band's top.
 struct Piece {
     double height = 0;
@@ -708,7 +716,6 @@ private:
             rowPlaced(level);
         const int pageIndex = int(m_out->pages.size()) - 1;
         PreparedPage& page = m_out->pages.last();
-        page.boxes.reserve(page.boxes.size() + piece.boxes.size());
         for (PieceBox& pieceBox : piece.boxes) {
             m_bytes += estimatedBytes(pieceBox);
             if (pieceBox.pagesText >= 0)
@@ -753,6 +760,7 @@ private:
             m_y = m_limit;
             place(std::move(piece), BandKind::PageFooter);
         }
+        m_out->pages.last().boxes.squeeze();  // a finished page holds no spare room
     }
 
     // Bands of the page's top that are not split: clipped to the room when too tall.

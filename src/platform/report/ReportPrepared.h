@@ -44,6 +44,14 @@ struct PreparedPage {
     QStringList texts() const;
 };
 
+}  // namespace platform::report
+
+// Plain values of Qt types: lists grow by moving their bytes, not by copying each box.
+Q_DECLARE_TYPEINFO(platform::report::PlacedBox, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(platform::report::PreparedPage, Q_RELOCATABLE_TYPE);
+
+namespace platform::report {
+
 struct PreparedReport {
     QSizeF pageSize{210.0, 297.0};  // mm
     QString title;
