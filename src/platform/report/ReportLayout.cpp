@@ -738,6 +738,7 @@ private:
         if (m_out->pages.size() >= m_options.maxPages)
             return fail(rsreptoomanypages.text().arg(m_options.maxPages));
         m_out->pages.append(PreparedPage{});
+        m_out->pages.last().boxes.reserve(m_boxesOnLastPage);  // pages of a list are much alike
         m_y = m_area.top();
         m_hasContent = false;
         m_hasBody = false;
@@ -760,7 +761,9 @@ private:
             m_y = m_limit;
             place(std::move(piece), BandKind::PageFooter);
         }
-        m_out->pages.last().boxes.squeeze();  // a finished page holds no spare room
+        QList<PlacedBox>& boxes = m_out->pages.last().boxes;
+        boxes.squeeze();  // a finished page holds no spare room
+        m_boxesOnLastPage = boxes.size();
     }
 
     // Bands of the page's top that are not split: clipped to the room when too tall.
@@ -960,7 +963,8 @@ private:
     bool m_failed = false;
     QString m_error;
     qint64 m_bytes = 0;
-    qint64 m_buildingBytes = 0;  // lines of the band being filled, not yet placed
+    qint64 m_buildingBytes = 0;
+    qsizetype m_boxesOnLastPage = 0;  // lines of the band being filled, not yet placed
     QElapsedTimer m_timer;
     QList<BandKind> m_repeating;
     BandKind m_current = BandKind::ReportTitle;
