@@ -2,7 +2,7 @@
 //
 //   report_bench [benchmark options]      (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
 //
-// Orders with 3 parts each, for 1,000, 10,000 and 50,000 orders, as a list with "Seite X von Y"
+// Orders with 3 parts each, for 1,000, 10,000 and 100,000 orders, as a list with "Seite X von Y"
 // in the page footer:
 //   BM_EngineMasterLink  prepare and PDF export, the parts query linked to the orders query
 //                        through the data layer's master link
@@ -10,9 +10,10 @@
 //                        orders' after-scroll, as the data module's lists do
 //   BM_EngineMemory      the same rows from memory: the engine's own share
 //   BM_DirectPdf         the same texts written with QPdfWriter at fixed places, no layout
-// At the end: engine / direct per order count (goal at most 1.5 at 1,000 orders) and the time
-// per order of each kind against its time at 1,000 orders (linear: about 1).
-// BM_EngineMasterLink and BM_EngineAfterScroll at 50,000 orders run only with --full.
+// At the end: engine / direct per order count (goal at most 1.5 at every size) and the time
+// per order of each kind against its time at 1,000 orders (linear: about 1). The counter
+// "peak_MB" is the most memory the process held during a run above what it held before it.
+// BM_EngineAfterScroll at 100,000 orders runs only with --full.
 // BM_WrapUnbroken wraps 10,000 and 100,000 characters without a blank into a 5 mm column.
 
 #include "platform/db/Query.h"
@@ -45,7 +46,7 @@ using platform::Query;
 
 namespace {
 
-constexpr int MaxOrders = 50000;
+constexpr int MaxOrders = 100000;
 constexpr int PartsPerOrder = 3;
 constexpr double Left = 15.0;  // mm
 constexpr double Top = 15.0;
@@ -100,6 +101,34 @@ struct Data {
 };
 
 Data* data = nullptr;
+
+// Resident memory of the process from /proc/self/status ("VmRSS", "VmHWM"), in MB.
+double statusMb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The peak of the resident memory from here on, above what the process holds now.
+class PeakMemory {
+public:
+    PeakMemory()
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");  // resets the high-water mark
+        m_base = statusMb("VmRSS:");
+    }
+    double mb() const { return statusMb("VmHWM:") - m_base; }
+
+private:
+    double m_base = 0;
+};
 
 void fill(Connection& c)
 {
@@ -165,6 +194,7 @@ void runEngine(benchmark::State& state, platform::DataSet& orders, platform::Dat
     DataSetSource master(orders);
     DataSetSource detail(parts);
     int pages = 0;
+    PeakMemory peak;
     for (auto _ : state) {
         PreparedReport prepared;
         QString error;
@@ -176,6 +206,7 @@ void runEngine(benchmark::State& state, platform::DataSet& orders, platform::Dat
         pages = prepared.pageCount();
     }
     state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peak.mb();
 }
 
 void BM_EngineMasterLink(benchmark::State& state)
@@ -254,6 +285,7 @@ void BM_EngineMemory(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("memory.pdf"));
     int pages = 0;
+    PeakMemory peak;
     for (auto _ : state) {
         PreparedReport prepared;
         QString error;
@@ -265,6 +297,7 @@ void BM_EngineMemory(benchmark::State& state)
         pages = prepared.pageCount();
     }
     state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peak.mb();
 }
 
 void BM_DirectPdf(benchmark::State& state)
@@ -289,6 +322,7 @@ void BM_DirectPdf(benchmark::State& state)
                 y += h;
             }
     }
+    PeakMemory peak;
     for (auto _ : state) {
         QPdfWriter writer(path);
         writer.setResolution(int(ReferenceDpi));
@@ -324,6 +358,7 @@ void BM_DirectPdf(benchmark::State& state)
         painter.end();
     }
     state.counters["pages"] = pageCount;
+    state.counters["peak_MB"] = peak.mb();
 }
 
 // A text without blanks wrapped into a 5 mm column.
@@ -400,10 +435,9 @@ int main(int argc, char** argv)
     const std::vector<int> counts = {1000, 10000, MaxOrders};
     for (int n : counts) {
         const bool big = n == MaxOrders && !full;
-        if (!big) {
-            benchmark::RegisterBenchmark("BM_EngineMasterLink", BM_EngineMasterLink)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_EngineMasterLink", BM_EngineMasterLink)->Arg(n)->Unit(benchmark::kMillisecond);
+        if (!big)
             benchmark::RegisterBenchmark("BM_EngineAfterScroll", BM_EngineAfterScroll)->Arg(n)->Unit(benchmark::kMillisecond);
-        }
         benchmark::RegisterBenchmark("BM_EngineMemory", BM_EngineMemory)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_DirectPdf", BM_DirectPdf)->Arg(n)->Unit(benchmark::kMillisecond);
     }
@@ -419,7 +453,7 @@ int main(int argc, char** argv)
             if (engine <= 0 || direct <= 0)
                 continue;
             std::printf("%6d orders: %-21s / direct = %5.2f%s   time per order against 1,000 orders = %5.2f\n", n,
-                        kind, engine / direct, n == counts.front() ? " (goal <= 1.5)" : "",
+                        kind, engine / direct, " (goal <= 1.5)",
                         base > 0 ? engine / base * counts.front() / n : 0.0);
         }
     }

@@ -437,7 +437,8 @@ bool TSDIAppForm::WriteLog(platform::IniFile& log, const QString& section, const
     if (log.writeString(section, key, value))
         return true;
     m_logBroken = true;
-    platform::interaction().error(rslognotwritten.text().arg(log.fileName(), log.lastError()));
+    // The file's own error names the path and the reason.
+    platform::interaction().error(rslognotwritten.text().arg(log.lastError().isEmpty() ? log.fileName() : log.lastError()));
     return false;
 }
 

@@ -22,7 +22,7 @@
     X(rsfolderislink, "Der Ordner %1 ist eine Verknüpfung. Es wird kein Update geladen.") \
     X(rsdescriptionrefused, "Die Update-Beschreibung %1 wird nicht verwendet: %2. Es wird kein Update geladen.") \
     X(rsrefusedline, "%1 abgelehnt: %2") \
-    X(rslognotwritten, "Das Update-Protokoll %1 konnte nicht geschrieben werden: %2")
+    X(rslognotwritten, "Update-Protokoll: %1")
 
 #define UPDRIFT_ABOUT_STRINGS(X) \
     X(rsaboutcaption, "Info über Updrift") \

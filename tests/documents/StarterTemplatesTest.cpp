@@ -1,5 +1,7 @@
 #include "DocumentsFixture.h"
 
+#include "platform/report/ReportExpression.h"
+#include "platform/report/ReportText.h"
 #include "support/StarterTemplates.h"
 
 #include <QComboBox>
@@ -56,7 +58,11 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
         {1600, 1, order, "Beräumungs Liste", {"Beräumungsliste", "Hochregal Süd", "Rahmenstütze 90", "Aufträge: 3 Fächer zu räumen: 6"}},
     };
     const QString keep = qEnvironmentVariable("KARVEX_TEMPLATE_PDF_DIR");
+    bool withDepartment = false;
     for (const Case& c : cases) {
+        // Every other template for a user without department: the header leaves out the brackets.
+        withDepartment = !withDepartment;
+        CurrentUser.Area = withDepartment ? QStringLiteral("Instandhaltung") : QString();
         const QString name = QString::fromUtf8(c.name);
         testsupport::installStarterTemplate(*db, incDir(), site, c.kind, c.kind + (c.entry == 0 ? 10 : 20), name);
         const QString target = programDir_ + name + ".pdf";
@@ -73,6 +79,10 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
             EXPECT_TRUE(text.contains(part)) << c.name << ": " << part.toStdString() << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains("Standort: Werk Süd")) << c.name;
         EXPECT_TRUE(text.contains("Seite 1 von")) << c.name;
+        EXPECT_TRUE(text.contains(withDepartment ? QStringLiteral("von Jürgen Müller (Instandhaltung) ")
+                                                 : QStringLiteral("von Jürgen Müller ")))
+            << c.name;
+        EXPECT_FALSE(text.contains("()")) << c.name << ": a user without department has no brackets";
         // Every reference of the template resolved: none stands in the PDF as written.
         const QString source = QString::fromUtf8(readFile(templateDir() + name + ".lrf"));
         QRegularExpressionMatchIterator refs = QRegularExpression(R"(\[[^\[\] ][^\[\]]*\])").globalMatch(source);
@@ -85,5 +95,34 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
         EXPECT_GT(count, 8) << c.name;
         if (!keep.isEmpty())
             QFile::copy(target, keep + u'/' + name + ".pdf");
+    }
+}
+
+// Every fixed text of a starter template (captions, column heads) fits its box: a caption that
+// does not fit is cut or runs into its neighbour.
+TEST(StarterTemplates, FixedTextsFitTheirBoxes)
+{
+    using namespace platform::report;
+    const QDir folder(QStringLiteral(KARVEX_SOURCE_DIR "/templates"));
+    const QStringList files = folder.entryList({QStringLiteral("*.lrf")});
+    ASSERT_EQ(files.size(), 10);
+    for (const QString& file : files) {
+        ReportTemplate report;
+        QString error;
+        ASSERT_TRUE(loadReportTemplate(report, folder.filePath(file), &error)) << error.toStdString();
+        for (const Band& band : report.bands())
+            for (const ReportObject& o : band.objects) {
+                if (o.type != ObjectType::Text || !TextExpression::parse(o.text).isConstant())
+                    continue;
+                const double room = o.rect.width() - 2 * TextPadding;
+                const QStringList lines = layoutLines(o.text, o.style, room);
+                const bool fitsWidth = std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
+                    return textWidthMm(line, o.style) <= room + 1e-6;
+                });
+                const bool fitsHeight = lines.size() * lineHeightMm(o.style) <= o.rect.height() - 2 * TextPadding + 1e-6;
+                EXPECT_TRUE(fitsWidth && fitsHeight && lines.join(u' ').simplified() == o.text.simplified())
+                    << file.toStdString() << ": " << o.name.toStdString() << " \"" << o.text.toStdString() << "\" in "
+                    << o.rect.width() << " x " << o.rect.height() << " mm, needs " << textWidthMm(o.text, o.style) + 2 * TextPadding;
+            }
     }
 }

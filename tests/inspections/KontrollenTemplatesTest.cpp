@@ -65,4 +65,64 @@ TEST_F(KontrollenTemplatesTest, StarterTemplatesPrintThePageListsOfInspections)
     EXPECT_TRUE(printedList.contains(today)) << "the page's dates and the inspection's start";
 }
 
+// An open inspection has no closing date nor badge yet; a closing with badge leaves the replaced
+// due date in kontrollanlagen.hu_date and the new one in hu_lastdate, a closing without leaves
+// both as they were added.
+TEST_F(KontrollenTemplatesTest, InspectionReportShowsLastAndNextInspectionBeforeAndAfterAClose)
+{
+    addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("raudite = 1"));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    inspections::registerModule(*form);
+    login(ui, QStringLiteral("anna"), QStringLiteral("pw"));
+    auto inspection = [&](int status, const char* set, const char* dueDates) {
+        const int kid = addKontrolle(1, status);
+        if (*set)
+            db->exec(QStringLiteral("update kontrollen set %1 where id = %2").arg(QString::fromUtf8(set)).arg(kid));
+        addInstallation(kid);
+        db->exec(QStringLiteral("update kontrollanlagen set %1 where kontroll_id = %2").arg(QString::fromUtf8(dueDates)).arg(kid));
+        return kid;
+    };
+    const int open = inspection(1, "", "hu_date = '2026-06-30 23:59:59', hu_lastdate = '2025-06-30 23:59:59'");
+    const int badge = inspection(2, "hu = 1, huneu = '2027-05-31 23:59:59', datum = '2026-12-01 10:00:00'",
+                                 "hu_date = '2026-06-30 23:59:59', hu_lastdate = '2027-05-31 23:59:59'");
+    const int noBadge = inspection(2, "hu = 0, datum = '2026-12-01 10:00:00'",
+                                   "hu_date = '2026-06-30 23:59:59', hu_lastdate = '2025-06-30 23:59:59'");
+    form->ShowPage(form->TabSheet_Kontrollen);
+    testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1100, 1110, "Kontrolle Report");
+
+    const struct {
+        int kid;
+        QStringList shown;
+        QStringList notShown;
+    } cases[] = {
+        {open, {"abgeschlossen offen", "Plakette offen", QStringLiteral("Regal %1 30.06.2025 30.06.2026 06.2026").arg(open)},
+         {"Plakette 0", "abgeschlossen " + QDate::currentDate().toString("dd.MM.yyyy"), "()"}},
+        {badge, {"abgeschlossen 01.12.2026", "Plakette 1", QStringLiteral("Regal %1 30.06.2026 31.05.2027 05.2027").arg(badge)},
+         {"offen", "()"}},
+        {noBadge, {"abgeschlossen 01.12.2026", "Plakette 0", QStringLiteral("Regal %1 30.06.2025 30.06.2026 06.2026").arg(noBadge)},
+         {"offen", "()"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kid);
+        ASSERT_TRUE(DataModul->ZQuery_Kontrollen.locate(QStringLiteral("kid"), c.kid));
+        TDruckenDialogForm printDialog;
+        const QString pdf = AppConfig.ConfigDir + QStringLiteral("bericht%1.pdf").arg(c.kid);
+        ui.expectDialog([&](QDialog& d) {
+            ui.expectSaveFile(pdf);
+            static_cast<TDruckenDialogForm&>(d).BitBtn_PDF->click();
+        }, "DruckenDialogForm");
+        documents::ShowPrintDialog(1100, c.kid, QString());
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        QString printed = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        printed.replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB03), QStringLiteral("ffi"));
+        for (const QString& part : c.shown)
+            EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
+        for (const QString& part : c.notShown)
+            EXPECT_FALSE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
+    }
+}
+
 }  // namespace

@@ -547,14 +547,17 @@ TEST_F(UpdriftFailure, LogThatCannotBeWrittenIsAnError)
     small.rlim_cur = rlim_t(earlier.size() + 8);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testsupport::ScriptedInteraction ui;
-    ui.expectMessageContaining(QStringLiteral("Das Update-Protokoll ") + updates() + "updatelog.ini"
-                               + " konnte nicht geschrieben werden: ");
+    const QString logPath = updates() + QStringLiteral("updatelog.ini");
+    ui.expectMessageContaining(QStringLiteral("Update-Protokoll: Die Datei ") + logPath + " konnte nicht geschrieben werden: ");
     std::unique_ptr<TSDIAppForm> form;
     form = std::make_unique<TSDIAppForm>(QStringList{"config.cfg", "update", "_", "2.9.0", "0", "xxx"});
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ui.ended());
+    for (const platform::MessageRequest& message : ui.messages())
+        if (message.text.startsWith(QStringLiteral("Update-Protokoll")))
+            EXPECT_EQ(message.text.count(logPath), 1) << "the path once: " << message.text.toStdString();
     EXPECT_EQ(readFile(updates() + QStringLiteral("updatelog.ini")), earlier);
     EXPECT_FALSE(QFile::exists(inc() + QStringLiteral("data.txt")));
 }

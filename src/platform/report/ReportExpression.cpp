@@ -42,6 +42,133 @@ std::optional<Aggregate> aggregateFromName(const QString& name)
     return std::nullopt;
 }
 
+std::optional<ExpressionRef> scanReference(QStringView body);
+
+// A quoted text at `i` ('' stands for a quote); false when the quote is not closed.
+bool scanQuoted(QStringView body, qsizetype& i, QString& out)
+{
+    ++i;
+    while (i < body.size()) {
+        if (body[i] == u'\'') {
+            if (i + 1 < body.size() && body[i + 1] == u'\'') {
+                out += u'\'';
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        out += body[i++];
+    }
+    return false;
+}
+
+// The arguments of IF, split at the semicolons outside quotes.
+std::optional<QList<QStringView>> splitArguments(QStringView body)
+{
+    QList<QStringView> args;
+    qsizetype start = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i] == u'\'')
+            quoted = !quoted;
+        else if (body[i] == u';' && !quoted) {
+            args.append(body.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    args.append(body.mid(start));
+    return args;
+}
+
+std::optional<ExpressionBranch> scanBranch(QStringView text)
+{
+    text = text.trimmed();
+    ExpressionBranch branch;
+    if (text.isEmpty())
+        return branch;
+    if (text.front() == u'\'') {
+        qsizetype i = 0;
+        if (!scanQuoted(text, i, branch.literal) || i != text.size())
+            return std::nullopt;
+        return branch;
+    }
+    branch.ref = scanReference(text);
+    if (!branch.ref || branch.ref->choice || !branch.ref->format.isEmpty())
+        return std::nullopt;
+    branch.ref->source = u'[' + text.toString() + u']';
+    return branch;
+}
+
+// IF ( test ; then [ ; else ] ) [ : format ]
+std::optional<ExpressionRef> scanChoice(QStringView body)
+{
+    const qsizetype open = body.indexOf(u'(');
+    qsizetype close = -1;
+    bool quoted = false;
+    for (qsizetype i = open + 1; i < body.size(); ++i) {
+        if (body[i] == u'\'')
+            quoted = !quoted;
+        else if (body[i] == u')' && !quoted)
+            close = i;
+    }
+    if (close < 0)
+        return std::nullopt;
+    const QStringView rest = body.mid(close + 1).trimmed();
+    if (!rest.isEmpty() && rest.front() != u':')
+        return std::nullopt;
+    const auto args = splitArguments(body.mid(open + 1, close - open - 1));
+    if (!args || args->size() < 2 || args->size() > 3)
+        return std::nullopt;
+    auto choice = std::make_shared<ExpressionChoice>();
+    QStringView test = args->at(0).trimmed();
+    qsizetype op = test.indexOf(u"<>");
+    qsizetype opLength = 2;
+    choice->test = ExpressionChoice::Test::NotEqual;
+    if (op < 0) {
+        op = test.indexOf(u'=');
+        opLength = 1;
+        choice->test = ExpressionChoice::Test::Equal;
+    }
+    if (op < 0)
+        choice->test = ExpressionChoice::Test::NotEmpty;
+    const QStringView subject = op < 0 ? test : test.left(op).trimmed();
+    const auto subjectRef = scanReference(subject);
+    if (!subjectRef || subjectRef->choice || !subjectRef->format.isEmpty())
+        return std::nullopt;
+    choice->subject = *subjectRef;
+    choice->subject.source = u'[' + subject.toString() + u']';
+    if (op >= 0) {
+        const QStringView operand = test.mid(op + opLength).trimmed();
+        if (operand.isEmpty())
+            return std::nullopt;
+        if (operand.front() == u'\'') {
+            qsizetype i = 0;
+            if (!scanQuoted(operand, i, choice->operand) || i != operand.size())
+                return std::nullopt;
+        } else {
+            bool number = false;
+            operand.toDouble(&number);
+            if (!number)
+                return std::nullopt;
+            choice->operand = operand.toString();
+        }
+    }
+    auto then = scanBranch(args->at(1));
+    auto otherwise = args->size() == 3 ? scanBranch(args->at(2)) : std::optional<ExpressionBranch>(ExpressionBranch{});
+    if (!then || !otherwise)
+        return std::nullopt;
+    choice->then = std::move(*then);
+    choice->otherwise = std::move(*otherwise);
+    ExpressionRef ref;
+    if (!rest.isEmpty())
+        ref.format = rest.mid(1).toString().trimmed();
+    ref.choice = std::move(choice);
+    return ref;
+}
+
 // Scans the inside of one bracket: [ ws ] [#] name [ . name ] [ ws ] [ : format ], where the
 // names may stand in a total: total ( ws name [ . name ] ws ).
 // Returns nullopt for anything else.
@@ -83,6 +210,8 @@ std::optional<ExpressionRef> scanReference(QStringView body)
         into.name = name;
         return true;
     };
+    if (!hash && i < n && body[i] == u'(' && first.compare(QLatin1String("if"), Qt::CaseInsensitive) == 0)
+        return scanChoice(body);
     if (!hash && i < n && body[i] == u'(') {
         const auto aggregate = aggregateFromName(first);
         if (!aggregate)
@@ -187,16 +316,62 @@ bool TextExpression::uses(Builtin builtin) const
 
 namespace {
 
+bool holds(const ExpressionChoice& choice, const std::optional<QVariant>& value)
+{
+    const QVariant v = value.value_or(QVariant());
+    if (choice.test == ExpressionChoice::Test::NotEmpty) {
+        if (!v.isValid() || v.isNull())
+            return false;
+        bool number = false;
+        const double d = v.toString().trimmed().toDouble(&number);
+        return number ? d != 0 : !v.toString().isEmpty();
+    }
+    bool equal = false;
+    if (v.isValid() && !v.isNull()) {
+        bool left = false;
+        bool right = false;
+        const double a = v.toString().trimmed().toDouble(&left);
+        const double b = choice.operand.toDouble(&right);
+        equal = left && right ? a == b : v.toString().compare(choice.operand, Qt::CaseInsensitive) == 0;
+    } else {
+        equal = choice.operand.isEmpty();
+    }
+    return choice.test == ExpressionChoice::Test::Equal ? equal : !equal;
+}
+
 QString partText(const ExpressionPart& p, const ExpressionResolver& resolver, const QString& defaultFormat,
                  const QLocale& locale)
 {
     if (!p.ref)
         return p.literal;
+    const QString& format = p.ref->format.isEmpty() ? defaultFormat : p.ref->format;
+    if (const ExpressionChoice* choice = p.ref->choice.get()) {
+        const ExpressionBranch& branch =
+            holds(*choice, resolver.resolve(choice->subject)) ? choice->then : choice->otherwise;
+        if (!branch.ref)
+            return branch.literal;
+        const std::optional<QVariant> value = resolver.resolve(*branch.ref);
+        return value ? formatValue(*value, format, locale) : branch.ref->source;
+    }
     const std::optional<QVariant> value = resolver.resolve(*p.ref);
     if (!value)
         return p.ref->source;
-    return formatValue(*value, p.ref->format.isEmpty() ? defaultFormat : p.ref->format, locale);
+    return formatValue(*value, format, locale);
 }
+
+}  // namespace
+
+QList<const ExpressionRef*> ExpressionChoice::references() const
+{
+    QList<const ExpressionRef*> refs{&subject};
+    if (then.ref)
+        refs.append(&*then.ref);
+    if (otherwise.ref)
+        refs.append(&*otherwise.ref);
+    return refs;
+}
+
+namespace {
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // Text expressions of report text objects: literal text mixed with
@@ -15,12 +16,19 @@
 //   [SUM(Field)] [COUNT(Field)] [AVG(Field)] [MIN(Field)] [MAX(Field)]   totals of a field
 //                     (also "Band.Field") over the rows of a detail run in its header and
 //                     footer, of the page in the page header and footer, else of the report
+//   [IF(Test; Then; Else)]   Then when the test holds, else Else (may be left out); Test is
+//                     a name (holds when its value is not NULL, empty or 0) or a name compared
+//                     with "=" or "<>" to a number or a 'quoted text'; Then and Else are each
+//                     a name, a 'quoted text' ('' for a quote) or nothing; a format after the
+//                     closing bracket applies to either
 // "[[" stands for a literal "[". Anything in brackets that is not such a
 // reference stays visible text, as does a reference that resolves to nothing.
 namespace platform::report {
 
 enum class Builtin { None, Page, Pages, Date, Time, Line, Title };
 enum class Aggregate { None, Sum, Count, Avg, Min, Max };
+
+struct ExpressionChoice;
 
 struct ExpressionRef {
     Builtin builtin = Builtin::None;
@@ -29,6 +37,25 @@ struct ExpressionRef {
     QString name;       // variable or field name; empty for built-ins
     QString format;     // empty: the object's default format
     QString source;     // the bracketed text as written, shown when unresolved
+    std::shared_ptr<const ExpressionChoice> choice;  // set for IF(...): the name is empty
+};
+
+// One branch of an IF: a reference, else a literal text.
+struct ExpressionBranch {
+    std::optional<ExpressionRef> ref;
+    QString literal;
+};
+
+struct ExpressionChoice {
+    enum class Test { NotEmpty, Equal, NotEqual };
+    ExpressionRef subject;
+    Test test = Test::NotEmpty;
+    QString operand;          // compared as a number when both read as numbers, else as text
+    ExpressionBranch then;
+    ExpressionBranch otherwise;
+
+    // The references inside, so a band can keep their fields.
+    QList<const ExpressionRef*> references() const;
 };
 
 struct ExpressionPart {

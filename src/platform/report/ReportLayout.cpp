@@ -36,6 +36,7 @@ QStringList ReportVariables::names() const
 namespace {
 
 constexpr double Eps = 1e-6;
+constexpr int MaxTotalPlaces = 10;
 const QString CutMark = QStringLiteral("…");
 
 struct CompiledObject {
@@ -64,6 +65,14 @@ struct PieceBox {
     int pagesText = -1;       // index into the layouter's texts with [#Pages], -1 for none
     bool ownImage = false;    // a picture from a field, not shared with the template
 };
+
+}  // namespace
+}  // namespace platform::report
+
+Q_DECLARE_TYPEINFO(platform::report::PieceBox, Q_RELOCATABLE_TYPE);
+
+namespace platform::report {
+namespace {
 
 // A band filled with one row's values; box rects are relative to the band's top.
 struct Piece {
@@ -208,6 +217,7 @@ struct Total {
     qint64 numbers = 0;   // ... of them numbers
     long double sum = 0;
     bool integral = true;
+    int places = 0;       // the most decimal places of a number summed
     QVariant min;
     QVariant max;
 
@@ -216,7 +226,28 @@ struct Total {
         count = numbers = 0;
         sum = 0;
         integral = true;
+        places = 0;
         min = max = QVariant();
+    }
+
+    // Decimal places of a number as its column shows it.
+    static int placesOf(const QVariant& v, double number)
+    {
+        const int type = v.typeId();
+        QString text;
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            text = QString::number(number, 'g', 15);
+        else if (type == QMetaType::QString)
+            text = v.toString().trimmed();
+        else
+            return 0;
+        const qsizetype exponent = text.indexOf(u'e', 0, Qt::CaseInsensitive);
+        const qsizetype point = text.indexOf(u'.');
+        if (exponent >= 0) {
+            const int mantissa = point < 0 ? 0 : int(exponent - point - 1);
+            return std::clamp(mantissa - text.mid(exponent + 1).toInt(), 0, MaxTotalPlaces);
+        }
+        return point < 0 ? 0 : std::min(int(text.size() - point - 1), MaxTotalPlaces);
     }
 
     static bool isNumber(const QVariant& v, double* number)
@@ -265,6 +296,7 @@ struct Total {
             const int type = v.typeId();
             integral = integral && type != QMetaType::Double && type != QMetaType::Float
                 && (type != QMetaType::QString || number == std::trunc(number));
+            places = std::max(places, placesOf(v, number));
         }
         if (!min.isValid() || less(v, min))
             min = v;
@@ -291,6 +323,22 @@ struct Total {
             break;
         }
         return {};
+    }
+
+    // The total as text when no format is given, written as its column would be: whole numbers
+    // and decimals alike, with the places the column's values have; an average of whole
+    // numbers with two. Counts, the least and the greatest are written as they are.
+    std::optional<QString> plainText(Aggregate aggregate, const QLocale& locale) const
+    {
+        if (aggregate != Aggregate::Sum && aggregate != Aggregate::Avg)
+            return std::nullopt;
+        if (aggregate == Aggregate::Avg && numbers == 0)
+            return QString();
+        const long double value = aggregate == Aggregate::Sum ? sum : sum / numbers;
+        const int decimals = aggregate == Aggregate::Avg && places == 0 ? 2 : places;
+        if (decimals == 0 && std::fabs(value) < 9e15L)
+            return locale.toString(qlonglong(std::llround(double(value))));
+        return locale.toString(double(value), 'f', decimals);
     }
 };
 
@@ -373,6 +421,9 @@ public:
             const auto it = m_totalOf.constFind(&ref);
             if (it == m_totalOf.constEnd())
                 return std::nullopt;
+            if (ref.format.isEmpty() && m_currentFormat.isEmpty())
+                if (auto text = m_totals[*it].plainText(ref.aggregate, m_options.locale))
+                    return QVariant(*text);
             return m_totals[*it].value(ref.aggregate);
         }
         const int ownLevel = std::max(0, bandDataLevel(m_current));
@@ -425,6 +476,11 @@ private:
     // gone (headers, footers, the title and the summary) are kept from each row placed.
     void registerReference(BandKind kind, const ExpressionRef& ref)
     {
+        if (ref.choice) {
+            for (const ExpressionRef* inner : ref.choice->references())
+                registerReference(kind, *inner);
+            return;
+        }
         if (ref.builtin != Builtin::None)
             return;
         const int ownLevel = std::max(0, bandDataLevel(kind));
@@ -540,13 +596,36 @@ private:
         return m_failed;
     }
 
+    // A text lays out no more lines than can show: a fixed box at most a page's worth (it may
+    // stretch with its band), a growing one what the page limit leaves room for. A long text
+    // checks the time and memory limits while it is laid out.
+    LineBudget lineBudget(const ReportObject& o)
+    {
+        LineBudget budget;
+        const double lineHeight = lineHeightMm(o.style);
+        if (lineHeight > 0) {
+            const double room = std::max(o.rect.normalized().height(), m_area.height()) - 2 * TextPadding;
+            const double pageLines = std::max(1.0, std::floor((room + Eps) / lineHeight));
+            const double pages = o.canGrow ? std::max(1, m_options.maxPages) : 1;
+            budget.maxLines = qsizetype(std::min(pageLines * pages + 1, 1e12));
+        }
+        budget.keepGoing = [this](qint64 bytes) {
+            m_buildingBytes += bytes;
+            if (m_bytes + m_buildingBytes > m_options.maxBytes)
+                fail(rsreptoolarge.text().arg(m_options.maxBytes / (1024 * 1024)));
+            return !overTime();
+        };
+        return budget;
+    }
+
     PieceBox buildText(const CompiledObject& co, BandKind kind)
     {
         const ReportObject& o = *co.object;
+        m_currentFormat = o.displayFormat;
         PieceBox pieceBox;
         if (!co.usesPages) {
             pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0),
-                                     co.text.evaluate(*this, o.displayFormat, m_options.locale));
+                                     co.text.evaluate(*this, o.displayFormat, m_options.locale), lineBudget(o));
             return pieceBox;
         }
         PagesText pages;
@@ -560,7 +639,7 @@ private:
         }
         pages.style = o.style;
         pages.width = o.rect.width() - 2 * TextPadding;
-        pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0), pages.parts.join(QString()));
+        pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0), pages.parts.join(QString()), lineBudget(o));
         pieceBox.pagesText = int(m_pagesTexts.size());
         m_pagesTexts.append(std::move(pages));
         return pieceBox;
@@ -572,7 +651,10 @@ private:
         const Band& band = *cb.band;
         Piece piece;
         double bottom = 0;
+        m_buildingBytes = 0;
         for (const CompiledObject& co : cb.objects) {
+            if (overTime())
+                break;
             const ReportObject& o = *co.object;
             PieceBox pieceBox;
             if (o.type == ObjectType::Text) {
@@ -624,7 +706,8 @@ private:
         return piece;
     }
 
-    void place(const Piece& piece, BandKind kind)
+    // Takes the piece apart: its boxes move onto the page.
+    void place(Piece&& piece, BandKind kind)
     {
         if (m_failed)
             return;
@@ -633,12 +716,12 @@ private:
             rowPlaced(level);
         const int pageIndex = int(m_out->pages.size()) - 1;
         PreparedPage& page = m_out->pages.last();
-        for (const PieceBox& pieceBox : piece.boxes) {
+        for (PieceBox& pieceBox : piece.boxes) {
             m_bytes += estimatedBytes(pieceBox);
             if (pieceBox.pagesText >= 0)
                 m_countBoxes.append({pageIndex, int(page.boxes.size()), pieceBox.pagesText});
-            page.boxes.append(pieceBox.box);
-            page.boxes.last().rect.translate(0, m_y);
+            pieceBox.box.rect.translate(0, m_y);
+            page.boxes.append(std::move(pieceBox.box));
         }
         m_y += piece.height;
         if (kind != BandKind::PageHeader && kind != BandKind::PageFooter && !m_placingRepeats) {
@@ -655,6 +738,7 @@ private:
         if (m_out->pages.size() >= m_options.maxPages)
             return fail(rsreptoomanypages.text().arg(m_options.maxPages));
         m_out->pages.append(PreparedPage{});
+        m_out->pages.last().boxes.reserve(m_boxesOnLastPage);  // pages of a list are much alike
         m_y = m_area.top();
         m_hasContent = false;
         m_hasBody = false;
@@ -675,8 +759,11 @@ private:
             Piece piece = buildPageFooter(*footer);
             clipPiece(piece, m_footerHeight);
             m_y = m_limit;
-            place(piece, BandKind::PageFooter);
+            place(std::move(piece), BandKind::PageFooter);
         }
+        QList<PlacedBox>& boxes = m_out->pages.last().boxes;
+        boxes.squeeze();  // a finished page holds no spare room
+        m_boxesOnLastPage = boxes.size();
     }
 
     // Bands of the page's top that are not split: clipped to the room when too tall.
@@ -688,7 +775,7 @@ private:
         Piece piece = build(*cb);
         if (piece.height > m_limit - m_y)
             clipPiece(piece, m_limit - m_y);
-        place(piece, kind);
+        place(std::move(piece), kind);
     }
 
     void printPageHeaders()
@@ -726,7 +813,7 @@ private:
             }
             const double needed = piece.height + (m_hasContent ? keepWithNext : 0);
             if (needed <= room + Eps) {
-                place(piece, kind);
+                place(std::move(piece), kind);
                 return;
             }
             const bool mayMove = m_hasContent;
@@ -743,11 +830,11 @@ private:
                 }
                 // Not even one line fits on an empty page: show what fits.
                 clipPiece(piece, room);
-                place(piece, kind);
+                place(std::move(piece), kind);
                 return;
             }
             Split split = splitPiece(std::move(piece), room);
-            place(split.head, kind);
+            place(std::move(split.head), kind);
             newPage();
             piece = std::move(split.rest);
             if (piece.boxes.isEmpty())
@@ -831,7 +918,10 @@ private:
                 text.parts[text.countParts[i]] =
                     formatValue(QVariant(m_out->pageCount()), text.countFormats[i], m_options.locale);
             PlacedBox& box = m_out->pages[pageIndex].boxes[boxIndex];
-            box.lines = layoutLines(text.parts.join(QString()), text.style, text.width);
+            LineBudget budget;
+            if (box.lineHeight > 0)
+                budget.maxLines = qsizetype((extent(box).height() - 2 * TextPadding + Eps) / box.lineHeight) + 2;
+            box.lines = layoutLines(text.parts.join(QString()), text.style, text.width, budget);
             cutToBox(box);
         }
     }
@@ -873,9 +963,12 @@ private:
     bool m_failed = false;
     QString m_error;
     qint64 m_bytes = 0;
+    qint64 m_buildingBytes = 0;
+    qsizetype m_boxesOnLastPage = 0;  // lines of the band being filled, not yet placed
     QElapsedTimer m_timer;
     QList<BandKind> m_repeating;
     BandKind m_current = BandKind::ReportTitle;
+    QString m_currentFormat;  // the display format of the text being filled
     std::array<int, 4> m_line{};
 };
 

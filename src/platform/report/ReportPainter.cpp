@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <malloc.h>
+#include <new>
+
 namespace platform::report {
 
 namespace {
@@ -120,6 +123,27 @@ void drawPicture(QPainter& p, const PlacedBox& b, const QRectF& r)
     p.drawImage(target, *image);
 }
 
+// Qt's PDF writer compresses each page through buffers of 64 KB and more. While a large report
+// is held, glibc gives such a buffer from the top of the heap (or maps it anew) and gives it back
+// to the system when it is freed, so every page costs a round of page-table work. While a
+// report is written, freed room stays in the heap for the next page.
+class KeepFreedMemory {
+public:
+    KeepFreedMemory()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    }
+    ~KeepFreedMemory()
+    {
+        mallopt(M_TOP_PAD, 128 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+    }
+    KeepFreedMemory(const KeepFreedMemory&) = delete;
+    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
+};
+
 }  // namespace
 
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm, const PaintOptions& options)
@@ -168,7 +192,8 @@ QPageLayout pageLayoutOf(const PreparedReport& report)
 
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error)
 {
-    {
+    const KeepFreedMemory keep;
+    try {
         QPdfWriter writer(path);
         writer.setResolution(int(ReferenceDpi));
         writer.setPageLayout(pageLayoutOf(report));
@@ -187,6 +212,10 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
             paintPage(painter, report.pages[i], dotsPerMm);
         }
         painter.end();
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = rsrepfilenotwritten.text().arg(path, rsrepoutputoutofmemory.text());
+        return false;
     }
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         if (error)

@@ -7,7 +7,8 @@
 
 namespace platform::report {
 
-PlacedBox placedBox(const ReportObject& o, BandKind band, QPointF origin, const QString& text)
+PlacedBox placedBox(const ReportObject& o, BandKind band, QPointF origin, const QString& text,
+                    const LineBudget& budget)
 {
     PlacedBox box;
     box.type = o.type;
@@ -23,7 +24,7 @@ PlacedBox placedBox(const ReportObject& o, BandKind band, QPointF origin, const 
     box.keepAspect = o.keepAspect;
     if (o.type == ObjectType::Text) {
         box.lineHeight = lineHeightMm(o.style);
-        box.lines = layoutLines(text, o.style, o.rect.width() - 2 * TextPadding);
+        box.lines = layoutLines(text, o.style, o.rect.width() - 2 * TextPadding, budget);
     }
     return box;
 }

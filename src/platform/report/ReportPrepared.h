@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportModel.h"
+#include "ReportText.h"
 
 #include <QSizeF>
 #include <QStringList>
@@ -31,7 +32,9 @@ struct PlacedBox {
 
 // The box of a template object placed with its band's top-left corner at `origin`; a text
 // object shows `text` in lines laid out for its width.
-PlacedBox placedBox(const ReportObject& object, BandKind band, QPointF origin, const QString& text = {});
+// `budget` bounds the text's layout (see layoutLines).
+PlacedBox placedBox(const ReportObject& object, BandKind band, QPointF origin, const QString& text = {},
+                    const LineBudget& budget = {});
 
 struct PreparedPage {
     QList<PlacedBox> boxes;
@@ -40,6 +43,14 @@ struct PreparedPage {
     QStringList texts(BandKind band) const;
     QStringList texts() const;
 };
+
+}  // namespace platform::report
+
+// Plain values of Qt types: lists grow by moving their bytes, not by copying each box.
+Q_DECLARE_TYPEINFO(platform::report::PlacedBox, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(platform::report::PreparedPage, Q_RELOCATABLE_TYPE);
+
+namespace platform::report {
 
 struct PreparedReport {
     QSizeF pageSize{210.0, 297.0};  // mm

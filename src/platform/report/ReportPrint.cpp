@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace platform::report {
 
@@ -67,15 +68,20 @@ bool printPages(const PreparedReport& report, QPrinter& printer, const QList<int
         return false;
     const double dotsPerMm = printer.resolution() / MmPerInch;
     bool firstPage = true;
-    for (int copy = 0; copy < copies; ++copy) {
-        for (int page : valid) {
-            if (!firstPage && !printer.newPage()) {
-                painter.end();
-                return false;
+    try {
+        for (int copy = 0; copy < copies; ++copy) {
+            for (int page : valid) {
+                if (!firstPage && !printer.newPage()) {
+                    painter.end();
+                    return false;
+                }
+                firstPage = false;
+                paintPage(painter, report.pages[page], dotsPerMm);
             }
-            firstPage = false;
-            paintPage(painter, report.pages[page], dotsPerMm);
         }
+    } catch (const std::bad_alloc&) {
+        painter.end();
+        return false;
     }
     return painter.end();
 }

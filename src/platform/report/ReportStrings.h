@@ -32,6 +32,7 @@
     X(rsreptoolarge, "Der Bericht bräuchte mehr als %1 MB Speicher.") \
     X(rsreptooslow, "Die Aufbereitung des Berichts dauert länger als %1 Sekunden.") \
     X(rsrepoutofmemory, "Für die Aufbereitung des Berichts reicht der Speicher nicht.") \
+    X(rsrepoutputoutofmemory, "Für die Ausgabe des Berichts reicht der Speicher nicht.") \
     /* preview */ \
     X(rsprevtitle, "Vorschau") \
     X(rsprevfirst, "Erste Seite") \

@@ -146,3 +146,40 @@ TEST(ReportExpression, TotalsNameTheirFunctionFieldAndFormat)
         EXPECT_TRUE(TextExpression::parse(QString::fromUtf8(text)).isConstant());
     }
 }
+
+TEST(ReportExpression, ChoicesPickOneOfTwoByATest)
+{
+    TableResolver r;
+    r.values = {{"status", 2},    {"offen", 1},   {"hu", 0},  {"Abteilung", ""}, {"Name", "Lager"},
+                {"leer", QVariant()}, {"datum", QDate(2026, 12, 16)}, {"neu", QDate(2027, 5, 31)},
+                {"Band.typ", "intern"}};
+    const QLocale de(QLocale::German);
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"[IF(status = 2; datum; 'offen'):dd.mm.yyyy]", "16.12.2026"},
+        {"[IF(offen = 2; datum; 'offen'):dd.mm.yyyy]", "offen"},
+        {"[IF(hu = 1; datum; neu):mm.yyyy]", "05.2027"},
+        {"[IF(hu <> 1; datum; neu):mm.yyyy]", "12.2026"},
+        {"[IF(status=2.0;'ja';'nein')]", "ja"},
+        {"x[IF(Abteilung; ' (')][Abteilung][IF(Abteilung; ')')]", "x"},
+        {"x[IF(Name; ' (')][Name][IF(Name; ')')]", "x (Lager)"},
+        {"[IF(leer; 'voll'; 'leer')]|[IF(hu; 'voll'; 'leer')]|[IF(status; 'voll')]", "leer|leer|voll"},
+        {"[IF(leer = ''; 'nichts')]|[IF(leer <> ''; 'etwas')]", "nichts|"},
+        {"[if(Band.typ = 'INTERN'; 'i'; 'e')]", "i"},
+        {"[IF(Name = 'Lager; 1)'; 'a;b'; Name)]|[IF(Name = 'Lager'; 'a;b'; Name)]", "Lager|a;b"},
+        {"[IF(Name = 'Lager'; 'it''s')]", "it's"},
+        {"[IF(status = 2; fehlt)]", "[fehlt]"},
+        // Malformed ones stay visible.
+        {"[IF(status = 2)]", "[IF(status = 2)]"},
+        {"[IF(status = zwei; 'a')]", "[IF(status = zwei; 'a')]"},
+        {"[IF(status; 'a'; 'b'; 'c')]", "[IF(status; 'a'; 'b'; 'c')]"},
+        {"[IF(status; 'a) x]", "[IF(status; 'a) x]"},
+        {"[IF(status; 'a') x]", "[IF(status; 'a') x]"},
+        {"[IF(status; a b)]", "[IF(status; a b)]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextExpression::parse(QString::fromUtf8(c.text)).evaluate(r, {}, de), QString::fromUtf8(c.expected))
+            << c.text;
+}

@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "ReportTesting.h"
 
+#include "platform/report/ReportPainter.h"
 #include "platform/report/ReportText.h"
 #include "platform/text/Translation.h"
 
@@ -508,4 +509,155 @@ TEST(ReportLayout, NumbersAndDatesFollowTheProgramLanguageNotTheSystem)
     EXPECT_EQ(english[4], "0.25");
     platform::Translation::clear();
     QLocale::setDefault(system);
+}
+
+TEST(ReportLayout, ParagraphsOfAnyLengthWrapIntoTheirBox)
+{
+    TextStyle style;
+    style.wordWrap = true;
+    // Qt's own width of a whole paragraph overflows past about 360,000 letters at 10 pt.
+    for (const qsizetype length : {qsizetype(300000), qsizetype(500000), qsizetype(700000), qsizetype(2000000)}) {
+        SCOPED_TRACE(length);
+        QString paragraph;
+        paragraph.reserve(length + 16);
+        for (int word = 0; paragraph.size() < length; ++word)
+            paragraph += QStringLiteral("Wort%1 ").arg(word % 1000);
+        paragraph.truncate(length);
+        const QStringList lines = layoutLines(paragraph, style, 80);
+        ASSERT_GT(lines.size(), length / 60) << "one line per box width, about 40 letters";
+        qsizetype letters = 0;
+        for (const QString& line : lines) {
+            letters += line.size() + 1;
+            if (textWidthMm(line, style) > 80.0 + 1e-6)
+                FAIL() << "too wide: " << line.left(80).toStdString();
+        }
+        EXPECT_EQ(lines.join(u' ').simplified(), paragraph.simplified());
+    }
+}
+
+TEST(ReportLayout, HugeValueShowsWhatFitsItsBoxAndTheRestIsNeverLaidOut)
+{
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 10,
+         {text("Zeile", "[Text]", {0, 0, 80, 5}), text("Spalte", "[Zeilen]", {0, 5, 80, 5})});
+    const QString huge(100 * 1000 * 1000, u'x');
+    QString manyLines;
+    for (int i = 0; i < 200000; ++i)
+        manyLines += QStringLiteral("Zeile %1\n").arg(i);
+    MemoryDataSource rows("Liste", {"Text", "Zeilen"});
+    rows.appendRow({huge, manyLines});
+
+    const PreparedReport r = prepare(t, {&rows});
+    ASSERT_EQ(r.pageCount(), 1);
+    const QStringList one = linesOf(r, "Zeile");
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_TRUE(one[0].endsWith(QStringLiteral("…")));
+    EXPECT_LT(one[0].size(), 1000);
+    EXPECT_LE(textWidthMm(one[0], TextStyle{}), 79.0 + 1e-6);
+    const QStringList cut = linesOf(r, "Spalte");
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_EQ(cut[0], QStringLiteral("Zeile 0…"));
+
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_TRUE(exportPdf(r, dir.filePath("gross.pdf"), &error)) << error.toStdString();
+}
+
+// Counts the reads of its fields: a band's texts are evaluated one by one.
+class CountingSource : public MemoryDataSource {
+public:
+    using MemoryDataSource::MemoryDataSource;
+    std::optional<QVariant> value(const QString& field) const override
+    {
+        ++reads;
+        return MemoryDataSource::value(field);
+    }
+    mutable int reads = 0;
+};
+
+TEST(ReportLayout, LimitsHoldWhileOneBandIsFilled)
+{
+    // 600 growing texts of 100,000 letters in one band, and one huge wrapped text.
+    ReportTemplate columns = squarePage();
+    Band& wide = band(columns, BandKind::MasterData, 5);
+    wide.canGrow = true;
+    for (int c = 0; c < 600; ++c)
+        wide.objects.append(text(QStringLiteral("T%1").arg(c), "[Text]", {(c % 20) * 4.0, 0, 4, 5}, true));
+    ReportTemplate single = squarePage();
+    band(single, BandKind::MasterData, 5, {text("T", "[Text]", {0, 0, 80, 5}, true)}).canGrow = true;
+    QString words;
+    for (int i = 0; words.size() < 100000; ++i)
+        words += QStringLiteral("Wort%1 ").arg(i);
+    QString huge;
+    huge.reserve(100 * 1000 * 1000);
+    while (huge.size() < 100 * 1000 * 1000 - words.size())
+        huge += words;
+
+    const struct {
+        const char* what;
+        const ReportTemplate& report;
+        const QString& value;
+        qint64 maxBytes;
+        qint64 maxMilliseconds;
+        const char* reason;
+    } cases[] = {
+        {"600 texts past the memory limit", columns, words, 8 * 1024 * 1024, 600000, "mehr als 8 MB Speicher"},
+        {"600 texts past the time limit", columns, words, qint64(1) << 40, 300, "länger als 0.3 Sekunden"},
+        {"a huge text past the memory limit", single, huge, 8 * 1024 * 1024, 600000, "mehr als 8 MB Speicher"},
+        {"a huge text past the time limit", single, huge, qint64(1) << 40, 300, "länger als 0.3 Sekunden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingSource rows("Liste", {"Text"});
+        rows.appendRow({c.value});
+        PrepareOptions options;
+        options.maxBytes = c.maxBytes;
+        options.maxMilliseconds = c.maxMilliseconds;
+        PreparedReport r;
+        QString error;
+        EXPECT_FALSE(prepareReport(c.report, {&rows}, {}, options, r, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        if (&c.report == &columns)
+            EXPECT_LT(rows.reads, 300) << "the band stops filling when a limit is passed";
+    }
+}
+
+TEST(ReportLayout, TotalsWithoutFormatPrintAsTheirColumn)
+{
+    const struct {
+        const char* what;
+        QVariantList values;
+        const char* expression;
+        const char* printed;
+    } cases[] = {
+        {"sum of whole numbers", {1000, 35}, "[SUM(Wert)]", "1.035"},
+        {"sum of decimals that is whole", {10000.0, 5.0}, "[SUM(Wert)]", "10.005"},
+        {"sum of decimals", {1.5, 2.25, 1000.0}, "[SUM(Wert)]", "1.003,75"},
+        {"sum of numbers as text", {"1.5", "2"}, "[SUM(Wert)]", "3,5"},
+        {"average of whole numbers", {1, 2, 5, 3, 2, 4}, "[AVG(Wert)]", "2,83"},
+        {"average of whole numbers that is whole", {2, 4}, "[AVG(Wert)]", "3,00"},
+        {"average of one-place decimals", {1.5, 2.1}, "[AVG(Wert)]", "1,8"},
+        {"average of nothing", {QVariant()}, "[AVG(Wert)]", ""},
+        {"a format of its own", {1, 2, 5, 3, 2, 4}, "[AVG(Wert):0.000]|[SUM(Wert):0.0]", "2,833|17,0"},
+        {"count, least and greatest", {1000, 2.5}, "[COUNT(Wert)]|[MIN(Wert)]|[MAX(Wert)]", "2|2,5|1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportTemplate t = squarePage();
+        band(t, BandKind::MasterData, 5, {text("Wert", "[Wert]", {0, 0, 80, 5})});
+        band(t, BandKind::ReportSummary, 5, {text("Summe", QString::fromUtf8(c.expression), {0, 0, 80, 5})});
+        MemoryDataSource rows("Liste", {"Wert"});
+        for (const QVariant& v : c.values)
+            rows.appendRow({v});
+        const PreparedReport r = prepare(t, {&rows});
+        EXPECT_EQ(r.pages.value(0).texts(BandKind::ReportSummary), QStringList{QString::fromUtf8(c.printed)});
+    }
+    // The object's own format counts like one in the brackets.
+    ReportTemplate t = squarePage();
+    band(t, BandKind::MasterData, 5, {text("Wert", "[Wert]", {0, 0, 80, 5})});
+    ReportObject formatted = text("Summe", "[AVG(Wert)]", {0, 0, 80, 5});
+    formatted.displayFormat = "0.0000";
+    band(t, BandKind::ReportSummary, 5, {formatted});
+    MemoryDataSource rows("Liste", {"Wert"}, {{1}, {2}, {2}});
+    EXPECT_EQ(prepare(t, {&rows}).pages.value(0).texts(BandKind::ReportSummary), QStringList{"1,6667"});
 }
