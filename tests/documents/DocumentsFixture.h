@@ -116,8 +116,9 @@ protected:
                      .arg(site));
         const int kontrolle = db->scalar("select max(id) from kontrollen").toInt();
         db->exec(QStringLiteral("update mandate set kontroll_id = %1").arg(kontrolle));
+        // Closed with a badge: the replaced due date stays in hu_date, the new one is in hu_lastdate.
         db->exec(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id, hu_date, hu_lastdate) values "
-                                "(%1, %2, '2025-05-01 00:00:00', '2024-05-01 00:00:00')")
+                                "(%1, %2, '2024-05-01 00:00:00', '2025-05-01 00:00:00')")
                      .arg(kontrolle)
                      .arg(anlage));
         db->exec(QStringLiteral("insert into users (locid, login, vorname, nachname) values (%1, 'gruen', 'Grete', 'Grün')").arg(site));
