@@ -1,6 +1,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/FlagGuard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -240,18 +241,19 @@ int DBGrid::columnIndexOfField(const QString& fieldName) const
 
 void DBGrid::applyColumns()
 {
-    m_applying = true;
-    QList<DataSetModel::Column> bound;
-    for (const Column& c : m_columns)
-        bound.append({c.fieldName, c.title, c.width});
-    m_model->setColumns(bound);  // resets the model, which re-applies the geometry
-    m_applying = false;
+    {
+        const FlagGuard applying(m_applying);
+        QList<DataSetModel::Column> bound;
+        for (const Column& c : m_columns)
+            bound.append({c.fieldName, c.title, c.width});
+        m_model->setColumns(bound);  // resets the model, which re-applies the geometry
+    }
     applyGeometry();
 }
 
 void DBGrid::applyGeometry()
 {
-    m_applying = true;
+    const FlagGuard applying(m_applying);
     QHeaderView* header = horizontalHeader();
     const int count = m_model->columnCount();
     // The model's column order is the order shown.
@@ -266,7 +268,6 @@ void DBGrid::applyGeometry()
         const int width = own && m_columns[column].width > 0 ? qMin(m_columns[column].width, maxColumnWidth) : defaultWidth(column);
         setColumnWidth(column, width);
     }
-    m_applying = false;
 }
 
 int DBGrid::defaultWidth(int column) const
@@ -419,7 +420,7 @@ void DBGrid::followCursor(int row)
 {
     if (m_syncing)
         return;
-    m_syncing = true;
+    const FlagGuard syncing(m_syncing);
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clearCurrentIndex();
         selectionModel()->clearSelection();
@@ -433,7 +434,6 @@ void DBGrid::followCursor(int row)
         selectionModel()->setCurrentIndex(target, flags);
         scrollTo(target);
     }
-    m_syncing = false;
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -441,9 +441,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid() || current.row() == m_model->currentRow())
         return;
-    m_syncing = true;
+    const FlagGuard syncing(m_syncing);
     m_model->setCurrentRow(current.row());  // moves the cursor; the after-scroll handler runs
-    m_syncing = false;
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
