@@ -416,14 +416,18 @@ TEST_F(StartupTest, SaveDocumentBlobStoresTheWholeFile)
     ReadConfig();
     data->ConnectDatabase();
     ASSERT_TRUE(data->connected());
-    db->exec("insert into kontrollen (locid, typ, status) values (1, 0, 1), (1, 0, 1)");
+    // Ids as the server gives them (a cluster spaces them).
+    db->exec("insert into kontrollen (locid, typ, status) values (1, 0, 1)");
+    const QString other = QString::number(db->connection().lastInsertId());
+    db->exec("insert into kontrollen (locid, typ, status) values (1, 0, 1)");
+    const quint64 target = db->connection().lastInsertId();
     QByteArray pdf("%PDF-1.4\n");
     for (int i = 0; i < 256; ++i)
         pdf.append(char(i));
     writeFile(programDir_ + "report.pdf", pdf);
-    SaveDocumentBlob(DocumentColumn::KontrollenReport, programDir_ + "report.pdf", 2);
-    EXPECT_EQ(db->scalar("select fanlage from kontrollen where id = 2").toByteArray(), pdf);
-    EXPECT_TRUE(db->scalar("select fanlage is null from kontrollen where id = 1").toBool());
+    SaveDocumentBlob(DocumentColumn::KontrollenReport, programDir_ + "report.pdf", int(target));
+    EXPECT_EQ(db->scalar(QStringLiteral("select fanlage from kontrollen where id = %1").arg(target)).toByteArray(), pdf);
+    EXPECT_TRUE(db->scalar("select fanlage is null from kontrollen where id = " + other).toBool());
 }
 
 }  // namespace
