@@ -96,8 +96,9 @@ void fill(Connection& c)
          });
     many("insert into mandatparts (mandat_id, part_id, menge) values ", 2 * Orders,
          [&](int i) { return QStringLiteral("(%1, %2, %3)").arg((i + 1) / 2).arg(rng.bounded(1, 301)).arg(rng.bounded(1, 9)); });
+    // One open list per type (the schema holds no more), the others reported.
     many("insert into statuslisten (locid, typ, status, erstellt_date, update_date, update_user) values ", Lists, [&](int i) {
-        return QStringLiteral("(1, %1, %2, '2024-05-01 08:00', '2024-05-%3 12:00', 1)").arg(i % 5).arg(i % 4 ? 1 : 0).arg(i % 28 + 1, 2, 10, QChar('0'));
+        return QStringLiteral("(1, %1, %2, '2024-05-01 08:00', '2024-05-%3 12:00', 1)").arg(i % 5).arg(i < 5 ? 0 : 1).arg(i % 28 + 1, 2, 10, QChar('0'));
     });
     // Each order on two lists: one of the first half and one of the second.
     many("insert into statuslistentry (statuslist_id, mandat_id, status) values ", 2 * Orders, [&](int i) {

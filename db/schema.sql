@@ -287,8 +287,11 @@ CREATE TABLE IF NOT EXISTS statuslisten (
   erstellt_date DATETIME NULL,
   update_date   DATETIME NULL,
   update_user   INT NULL,
+  -- 1 while the list is open, NULL once reported: the key holds one open list per site and type.
+  open_flag     TINYINT AS (CASE WHEN status = 0 THEN 1 END) STORED,
   PRIMARY KEY (id),
-  KEY idx_statuslisten_locid (locid)
+  KEY idx_statuslisten_locid (locid),
+  UNIQUE KEY uq_statuslisten_open (locid, typ, open_flag)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS statuslistentry (

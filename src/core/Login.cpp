@@ -8,6 +8,7 @@
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_session.h"
 
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 
 #include <QEvent>
@@ -127,7 +128,7 @@ void TLoginForm::Edit1Exit()
 {
     if (Edit1->text().isEmpty() || m_checking)
         return;
-    m_checking = true;
+    const platform::FlagGuard checking(m_checking);
     platform::Query& q = m_loginUser;
     q.close();
     q.sql().clear();
@@ -164,7 +165,6 @@ void TLoginForm::Edit1Exit()
     } else {
         refuse(rsaccountnotavailable);
     }
-    m_checking = false;
 }
 
 void TLoginForm::SetFirstPassword(int userId)

@@ -7,6 +7,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QDateTime>
 
@@ -124,44 +125,6 @@ RiskColors RiskGroupColors(int risiko)
 }
 
 namespace {
-// A server lock per database, site and list type, held while the open list is looked up and
-// created; released on every way out.
-class StatusListLock {
-public:
-    StatusListLock(platform::Connection& connection, int locationId, int aTyp) : connection_(connection)
-    {
-        platform::Query lock(&connection_);
-        lock.sql() << QStringLiteral("select get_lock(concat('karvex.statuslist.', database(), '.', :locid, '.', :typ), :wait) as locked");
-        lock.setParam(QStringLiteral("locid"), locationId);
-        lock.setParam(QStringLiteral("typ"), aTyp);
-        lock.setParam(QStringLiteral("wait"), WaitSeconds);
-        lock.open();
-        if (lock.fieldByName(QStringLiteral("locked")).asInteger() != 1)
-            throw platform::DbError(rsstatuslistbusy);
-        locid_ = locationId;
-        typ_ = aTyp;
-    }
-    ~StatusListLock()
-    {
-        try {
-            platform::Query release(&connection_);
-            release.sql() << QStringLiteral("select release_lock(concat('karvex.statuslist.', database(), '.', :locid, '.', :typ))");
-            release.setParam(QStringLiteral("locid"), locid_);
-            release.setParam(QStringLiteral("typ"), typ_);
-            release.execSql();
-        } catch (const platform::DbError&) {
-            // A lost session releases its locks on the server by itself.
-        }
-    }
-    StatusListLock(const StatusListLock&) = delete;
-    StatusListLock& operator=(const StatusListLock&) = delete;
-
-private:
-    static constexpr int WaitSeconds = 10;
-    platform::Connection& connection_;
-    int locid_ = 0;
-    int typ_ = 0;
-};
 
 // The list's last change: now, by the user.
 void touchStatusList(platform::Connection& connection, int statusListId, int userId)
@@ -174,24 +137,46 @@ void touchStatusList(platform::Connection& connection, int statusListId, int use
     touch.execSql();
 }
 
-}  // namespace
-
-int GetOpenStatusList(platform::Connection& connection, int locationId, int userId, int aTyp)
+// The site's open list of the type as this transaction sees it, or 0; no lock.
+int seenOpenStatusList(platform::Connection& connection, int locationId, int aTyp)
 {
-    StatusListLock lock(connection, locationId, aTyp);
-    const QDateTime now = QDateTime::currentDateTime();
-    platform::Query find(&connection);
-    find.sql() << QStringLiteral("select sl.id as slid, sl.typ, sl.status from statuslisten sl")
+    platform::Query seen(&connection);
+    seen.sql() << QStringLiteral("select sl.id as slid from statuslisten sl")
                << QStringLiteral("where sl.locid = :locid and sl.typ = :typ and sl.status = 0")
                << QStringLiteral("order by sl.id limit 1");
-    find.setParam(QStringLiteral("locid"), locationId);
-    find.setParam(QStringLiteral("typ"), aTyp);
-    find.open();
-    if (!find.isEmpty()) {
-        const int id = find.fieldByName(QStringLiteral("slid")).asInteger();
-        touchStatusList(connection, id, userId);
-        return id;
-    }
+    seen.setParam(QStringLiteral("locid"), locationId);
+    seen.setParam(QStringLiteral("typ"), aTyp);
+    seen.open();
+    return seen.isEmpty() ? 0 : seen.fieldByName(QStringLiteral("slid")).asInteger();
+}
+
+// Locks the list's row (waiting for a workstation that is reporting it) and tells whether it is
+// still open.
+bool lockIfOpen(platform::Connection& connection, int statusListId)
+{
+    platform::Query row(&connection);
+    row.sql() << QStringLiteral("select sl.status from statuslisten sl where sl.id = :slid for update");
+    row.setParam(QStringLiteral("slid"), statusListId);
+    row.open();
+    return !row.isEmpty() && row.fieldByName(QStringLiteral("status")).asInteger() == 0;
+}
+
+// The open list under its lock, read by the key of open lists; 0 when there is none.
+int lockedOpenStatusList(platform::Connection& connection, int locationId, int aTyp)
+{
+    platform::Query open(&connection);
+    open.sql() << QStringLiteral("select sl.id as slid from statuslisten sl")
+               << QStringLiteral("where sl.locid = :locid and sl.typ = :typ and sl.open_flag = 1")
+               << QStringLiteral("for update");
+    open.setParam(QStringLiteral("locid"), locationId);
+    open.setParam(QStringLiteral("typ"), aTyp);
+    open.open();
+    return open.isEmpty() ? 0 : open.fieldByName(QStringLiteral("slid")).asInteger();
+}
+
+int createStatusList(platform::Connection& connection, int locationId, int userId, int aTyp)
+{
+    const QDateTime now = QDateTime::currentDateTime();
     platform::Query create(&connection);
     create.sql() << QStringLiteral("insert into statuslisten (locid, typ, status, erstellt_date, update_date, update_user)")
                  << QStringLiteral("values (:locid, :typ, 0, :now, :now, :userid)");
@@ -201,6 +186,33 @@ int GetOpenStatusList(platform::Connection& connection, int locationId, int user
     create.setParam(QStringLiteral("userid"), userId);
     create.execSql();
     return connection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+}
+
+}  // namespace
+
+int GetOpenStatusList(platform::Connection& connection, int locationId, int userId, int aTyp)
+{
+    // A workstation reporting a list locks its row first and then changes the key of open lists,
+    // so the list is locked by its row, never first through that key (which would deadlock).
+    int id = seenOpenStatusList(connection, locationId, aTyp);
+    if (id > 0 && !lockIfOpen(connection, id))
+        id = 0;  // reported meanwhile
+    if (id == 0) {
+        try {
+            return createStatusList(connection, locationId, userId, aTyp);
+        } catch (const platform::DbError& error) {
+            if (!platform::isDuplicateKey(error))
+                throw;
+        }
+        // Another workstation created it first: its list, once that one committed.
+        id = lockedOpenStatusList(connection, locationId, aTyp);
+        if (id == 0)
+            return createStatusList(connection, locationId, userId, aTyp);
+    }
+    // Also puts the list into this transaction's changes, so that on a cluster a report of the list
+    // on another node conflicts with it.
+    touchStatusList(connection, id, userId);
+    return id;
 }
 
 int GetOpenStatusList(int aTyp)

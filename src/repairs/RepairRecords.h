@@ -70,8 +70,12 @@ struct RiskColors {
 RiskColors RiskGroupColors(int risiko);
 
 // The id of the site's open report list of the type, with the user recorded as its last changer;
-// created when there is none. Look-up and creation hold a lock of the server, so workstations
-// asking at once get the one list; of several open lists the lowest id is used.
+// created when there is none. The schema holds one open list per site and type (a unique key that
+// only open lists fill), so of workstations creating it at once one wins and the others read its
+// list. The list row is read under `for update`: called inside the transaction that adds the entry
+// (RunWrite / platform::runTransaction), the list cannot be reported elsewhere before that commit,
+// and a list reported meanwhile is not returned (a new one is created). On a cluster a race of
+// two nodes ends in a conflict at the commit, which runTransaction runs again.
 int GetOpenStatusList(int aTyp);
 int GetOpenStatusList(platform::Connection& connection, int locationId, int userId, int aTyp);
 

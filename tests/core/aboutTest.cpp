@@ -44,8 +44,9 @@ protected:
         db->exec("delete from dbversion");
         db->exec("insert into dbversion (version, moddate) values ('1.4.2', '2024-03-02 09:31:00')");
         db->exec("insert into users (locid, login, vorname, nachname) values (1, 'ab', 'Anna', 'Berg')");
+        const QString anna = QString::number(db->connection().lastInsertId());
         db->exec("insert into appversion (appversion, dbversion, lastuser, lastupdate, dbupdate) values "
-                 "('1.0.4', '1.4.1', 1, '2024-01-10 08:00:00', 'System Eintrag vom 10.01.2024'), "
+                 "('1.0.4', '1.4.1', " + anna + ", '2024-01-10 08:00:00', 'System Eintrag vom 10.01.2024'), "
                  "('Update', '1.4.2', NULL, '2024-03-02 09:30:00', 'ALTER TABLE teile ADD COLUMN x INT')");
         box = std::make_unique<TAboutForm>();
     }

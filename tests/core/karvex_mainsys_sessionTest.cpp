@@ -192,6 +192,28 @@ TEST_F(SessionTest, LoginDialogRefusesWhatCannotLogIn)
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
+TEST_F(SessionTest, LoginLookUpWorksAgainAfterItFailed)
+{
+    addUser("anna", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    ui.expectDialog([&](QDialog& dialog) {
+        auto& f = static_cast<TLoginForm&>(dialog);
+        f.Edit1->setText("anna");
+        // The look-up throws (the connection is gone); the error is shown as at a focus change.
+        data->ZConnection.disconnect();
+        RunGuarded([&] { f.Edit1Exit(); });
+        EXPECT_FALSE(f.BitBtn1->isEnabled());
+        data->ZConnection.connect();
+        f.Edit1Exit();
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+        f.done(TLoginForm::ResultCancelled);
+    }, "LoginForm");
+    ui.expectMessage("Keine Verbindung zur Datenbank");
+    form->Login_BitBtnClick();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
 TEST_F(SessionTest, FirstPasswordIsStoredOnlyWhenBothEntriesAgree)
 {
     const int neu = addUser("neu", "");

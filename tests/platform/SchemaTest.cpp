@@ -42,7 +42,7 @@ const QMap<QString, QStringList>& expectedTables()
                      "kontroll_id", "erstellt_date", "erstellt_user", "laststatus_date", "laststatus_user", "vlist", "status",
                      "repdone"}},
         {"mandatparts", {"id", "mandat_id", "part_id", "menge"}},
-        {"statuslisten", {"id", "locid", "typ", "status", "erstellt_date", "update_date", "update_user"}},
+        {"statuslisten", {"id", "locid", "typ", "status", "erstellt_date", "update_date", "update_user", "open_flag"}},
         {"statuslistentry", {"id", "statuslist_id", "mandat_id", "status"}},
         {"teile", {"id", "locid", "bezeichnung", "kurztext", "hersteller_nr", "lagerort", "info", "bestand", "lieferant_id",
                    "partgroup", "expert", "public", "image"}},
@@ -134,6 +134,31 @@ TEST_F(SchemaTest, MailNumbersAreKeyedPerSite)
     } catch (const DbError& e) {
         EXPECT_EQ(e.errorNumber(), 1062) << e.message().toStdString();
     }
+}
+
+TEST_F(SchemaTest, OneOpenReportListPerSiteAndType)
+{
+    auto& c = db->connection();
+    auto refused = [&](const QString& sql) {
+        try {
+            c.exec(sql);
+        } catch (const DbError& e) {
+            return e.errorNumber() == 1062;
+        }
+        return false;
+    };
+    c.exec("delete from statuslisten");
+    c.exec("insert into statuslisten (locid, typ, status) values (1, 0, 0), (1, 1, 0), (2, 0, 0), (1, 0, 1), (1, 0, 1)");
+    EXPECT_TRUE(refused("insert into statuslisten (locid, typ, status) values (1, 0, 0)"));
+    // Reopening a reported list beside the open one is refused too.
+    EXPECT_TRUE(refused("update statuslisten set status = 0 where locid = 1 and typ = 0 and status = 1 limit 1"));
+    // Once reported, the next open list of the type can be created.
+    c.exec("update statuslisten set status = 1 where locid = 1 and typ = 0 and status = 0");
+    c.exec("insert into statuslisten (locid, typ, status) values (1, 0, 0)");
+    EXPECT_EQ(c.scalar("select count(*) from statuslisten where locid = 1 and typ = 0 and status = 0").toInt(), 1);
+    EXPECT_EQ(c.scalar("select count(*) from statuslisten where locid = 1 and typ = 0 and status = 1").toInt(), 3);
+    EXPECT_EQ(c.scalar("select count(*) from statuslisten where open_flag = 1").toInt(), 3);
+    c.exec("delete from statuslisten");
 }
 
 TEST_F(SchemaTest, SystemIdsDifferingInCaseAreDifferentSystems)

@@ -3,6 +3,7 @@
 #include "repairs/RepairRecords.h"
 #include "repairs/RepairRecords_resstrings.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/text/Translation.h"
 
 #include "support/TestFiles.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
@@ -103,13 +105,14 @@ TEST_F(RepairRecordsTest, OpenListIsFoundAgainAndCreatedPerSiteAndType)
     EXPECT_NE(GetOpenStatusList(0), first);
     AppConfig.LocationId = Site;
 
-    // A reported list is not reused; of two open lists the lowest id serves.
+    // A reported list is not reused; the schema takes no second open list of a site and type.
     db->exec(QStringLiteral("update statuslisten set status = 1 where id = %1").arg(first));
     const int next = GetOpenStatusList(0);
     EXPECT_NE(next, first);
-    const int extra = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"), QStringLiteral("%1, 0, 0").arg(Site));
-    EXPECT_EQ(GetOpenStatusList(0), std::min(next, extra));
-    EXPECT_EQ(count(QStringLiteral("statuslisten where locid = 1 and typ = 0")), 3);
+    EXPECT_THROW(insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"), QStringLiteral("%1, 0, 0").arg(Site)),
+                 platform::DbError);
+    EXPECT_EQ(GetOpenStatusList(0), next);
+    EXPECT_EQ(count(QStringLiteral("statuslisten where locid = 1 and typ = 0")), 2);
 }
 
 TEST_F(RepairRecordsTest, WorkstationsAskingAtOnceGetOneOpenList)
@@ -132,6 +135,84 @@ TEST_F(RepairRecordsTest, WorkstationsAskingAtOnceGetOneOpenList)
             t.join();
         EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), 1u) << "round " << round;
         EXPECT_EQ(count(QStringLiteral("statuslisten where status = 0 and typ = %1").arg(10 + round)), 1) << "round " << round;
+    }
+}
+
+// Workstations adding an order each in one transaction: one open list, every entry on it.
+TEST_F(RepairRecordsTest, WorkstationsAddingAtOnceInTransactionsShareOneOpenList)
+{
+    constexpr int Workstations = 4;
+    constexpr int Rounds = 5;
+    std::vector<std::unique_ptr<platform::Connection>> connections;
+    for (int i = 0; i < Workstations; ++i)
+        connections.push_back(db->newConnection());
+    for (int round = 0; round < Rounds; ++round) {
+        const int typ = 20 + round;
+        std::vector<int> ids(Workstations, 0);
+        std::vector<QString> errors(Workstations);
+        std::barrier start(Workstations);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Workstations; ++i)
+            threads.emplace_back([&, i] {
+                platform::Connection& c = *connections[size_t(i)];
+                start.arrive_and_wait();
+                try {
+                    platform::runTransaction(c, [&] {
+                        ids[size_t(i)] = GetOpenStatusList(c, Site, CurrentUser.Id, typ);
+                        c.exec(QStringLiteral("insert into statuslistentry (statuslist_id, mandat_id) values (%1, %2)")
+                                   .arg(ids[size_t(i)]).arg(1000 * typ + i));
+                        return true;
+                    });
+                } catch (const platform::DbError& e) {
+                    errors[size_t(i)] = e.message();
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const QString& error : errors)
+            EXPECT_EQ(error, QString()) << "round " << round;
+        EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), 1u) << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("statuslisten where typ = %1").arg(typ)), 1) << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("statuslistentry where statuslist_id = %1").arg(ids[0])), Workstations) << "round " << round;
+    }
+}
+
+// Another workstation holds the open list under its lock while it reports it. An order added in
+// that moment goes onto a new open list, never onto the reported one.
+TEST_F(RepairRecordsTest, OrderAddedWhileTheListIsReportedGoesOnANewList)
+{
+    auto closer = db->newConnection();
+    for (int round = 0; round < 3; ++round) {
+        const int list = GetOpenStatusList(0);
+        const int order = addOrder();
+        std::barrier locked(2);
+        QString closeError;
+        std::thread close([&] {
+            try {
+                platform::Transaction transaction(*closer);
+                closer->exec(QStringLiteral("select id from statuslisten where id = %1 for update").arg(list));
+                locked.arrive_and_wait();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                closer->exec(QStringLiteral("update statuslisten set status = 1 where id = %1").arg(list));
+                transaction.commit();
+            } catch (const platform::DbError& e) {
+                closeError = e.message();
+            }
+        });
+        locked.arrive_and_wait();
+        int used = 0;
+        EXPECT_TRUE(platform::runTransaction(DataModul->ZConnection, [&] {
+            used = GetOpenStatusList(0);
+            AddStatusListEntry(used, order);
+            return true;
+        }));
+        close.join();
+        EXPECT_EQ(closeError, QString()) << "round " << round;
+        EXPECT_NE(used, list) << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("statuslistentry where statuslist_id = %1 and mandat_id = %2").arg(list).arg(order)), 0)
+            << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("statuslistentry where statuslist_id = %1 and mandat_id = %2").arg(used).arg(order)), 1);
+        EXPECT_EQ(value(QStringLiteral("select status from statuslisten where id = %1").arg(used)).toInt(), 0);
     }
 }
 

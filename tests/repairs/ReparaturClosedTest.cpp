@@ -70,8 +70,12 @@ protected:
     }
     static void addEntry(int order, int typ, int listStatus, int entryStatus = 0)
     {
-        const int list = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"),
-                                QStringLiteral("1, %1, %2").arg(typ).arg(listStatus));
+        // A site has one open list per type.
+        const int open = listStatus == 0 ? value(QStringLiteral("select id from statuslisten where locid = 1 and typ = %1 and status = 0")
+                                                     .arg(typ)).toInt()
+                                         : 0;
+        const int list = open > 0 ? open : insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status"),
+                                                  QStringLiteral("1, %1, %2").arg(typ).arg(listStatus));
         insert(QStringLiteral("statuslistentry"), QStringLiteral("statuslist_id, mandat_id, status"),
                QStringLiteral("%1, %2, %3").arg(list).arg(order).arg(entryStatus));
     }

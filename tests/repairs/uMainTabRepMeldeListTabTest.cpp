@@ -194,36 +194,43 @@ TEST_F(uMainTabRepMeldeListTab, ButtonsFollowTheListsTypeEntriesStateAndTheRight
         {0, 0, true, true, true},   {0, 0, false, false, true},  {1, 0, true, true, false}, {2, 0, true, true, false},
         {4, 0, true, true, false},  {4, 0, false, false, true},  {4, 1, true, false, false}, {0, 1, true, false, false},
     };
-    QList<int> ids;
-    for (const Case& c : cases)
-        ids << list(c.typ, c.status, now, c.withEntry ? QList<int>{order(0)} : QList<int>{});
-    for (const char* user : {"anna", "otto"}) {
-        SCOPED_TRACE(user);
-        startAs(user);
-        showPage();
-        const bool right = QLatin1String(user) == QLatin1String("anna");
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            ASSERT_TRUE(select(ids[int(i)]));
-            EXPECT_TRUE(tab->ToolButton_RepMessageListPrint->isEnabled()) << i;
-            EXPECT_EQ(tab->ToolButton_RepMessageListDone->isEnabled(), right && cases[i].done) << i;
-            EXPECT_EQ(tab->ToolButton_RepMessageListDel->isEnabled(), right && cases[i].del) << i;
+    // A site has one open list per type: the open lists without entries come in a second pass.
+    for (const bool withEntries : {true, false}) {
+        db->exec("delete from statuslisten");
+        QList<int> ids;
+        for (const Case& c : cases)
+            ids << (c.withEntry == withEntries || c.status == 1
+                        ? list(c.typ, c.status, now, c.withEntry ? QList<int>{order(0)} : QList<int>{})
+                        : 0);
+        for (const char* user : {"anna", "otto"}) {
+            SCOPED_TRACE(user);
+            startAs(user);
+            showPage();
+            const bool right = QLatin1String(user) == QLatin1String("anna");
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                if (ids[int(i)] == 0)
+                    continue;
+                ASSERT_TRUE(select(ids[int(i)]));
+                EXPECT_TRUE(tab->ToolButton_RepMessageListPrint->isEnabled()) << i;
+                EXPECT_EQ(tab->ToolButton_RepMessageListDone->isEnabled(), right && cases[i].done) << i;
+                EXPECT_EQ(tab->ToolButton_RepMessageListDel->isEnabled(), right && cases[i].del) << i;
+            }
+            form.reset();
+            data.reset();
+            hooks().clear();
         }
-        form.reset();
-        data.reset();
-        hooks().clear();
     }
 }
 
 TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryResetsItsOrderAndAnEmptiedListGoes)
 {
     const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    // A site has one open list per type: the second type-0 list comes once the first is gone.
     const int only = order(0);
     const int single = list(0, 0, now, {only});
     const int kept = order(0);
     const int removed = order(0);
-    const int pair = list(0, 0, now, {kept, removed});
     const int waiting = order(1);
-    const int reported = list(0, 0, now, {waiting});
     const int empty = list(4, 0, now);
     startAs("anna");
     showPage();
@@ -240,14 +247,18 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryResetsItsOrderAndAnEmptiedListGoe
     EXPECT_EQ(scalar(QStringLiteral("select laststatus_user from mandate where id = %1").arg(only)), anna);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslisten where id = %1").arg(single)), 0);
 
+    const int pair = list(0, 0, now, {kept, removed});
+    tab->OpenStatusLists();
     remove(pair, removed);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslisten where id = %1").arg(pair)), 1);
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(mandat_id) from statuslistentry where statuslist_id = %1").arg(pair)), kept);
     EXPECT_EQ(scalar(QStringLiteral("select status from mandate where id = %1").arg(kept)), 0);
 
-    remove(reported, waiting);
+    insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(pair).arg(waiting));
+    tab->OpenStatusLists();
+    remove(pair, waiting);
     EXPECT_EQ(scalar(QStringLiteral("select status from mandate where id = %1").arg(waiting)), 1) << "waits for its clearing";
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslistentry where statuslist_id = %1").arg(reported)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslistentry where statuslist_id = %1").arg(pair)), 2);
 
     remove(empty, 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslisten where id = %1").arg(empty)), 0);

@@ -34,6 +34,16 @@ const char* const keptSessionVariables[] = {"sql_mode", "lc_time_names", "charac
                                             "character_set_connection", "character_set_results",
                                             "collation_connection", "time_zone"};
 
+bool isConflict(int errorNumber, const QString& sqlState)
+{
+    return errorNumber == 1213 || sqlState == QLatin1String("40001");
+}
+
+DbError transactionLost()
+{
+    return DbError(dbtexts::rsdbtransactionlost.text(), CR_SERVER_LOST);
+}
+
 bool isSetStatement(const QByteArray& sql)
 {
     const QByteArray head = sql.trimmed().left(4).toLower();
@@ -53,8 +63,7 @@ void Connection::Session::throwError() const
     const int number = int(api->mysql_errno(mysql));
     const QString text = QString::fromUtf8(api->mysql_error(mysql));
     const QString state = QString::fromLatin1(api->mysql_sqlstate(mysql));
-    owner->noteError(number);
-    throw DbError(text, number, state);
+    throw owner->noteError(number, text, state);
 }
 
 void Connection::Session::query(const QByteArray& sql) const
@@ -193,10 +202,38 @@ void Connection::disconnect()
     session_.reset();
     reconnectPending_ = false;
     sessionState_ = {};
+    transaction_ = TransactionState::None;
 }
 
-Connection::Session* Connection::sessionForStatement()
+Connection::StatementKind Connection::statementKind(const QByteArray& sql)
 {
+    QByteArray words = sql.simplified().toLower();
+    if (words.endsWith(';'))
+        words = words.chopped(1).trimmed();
+    if (words.startsWith("start transaction") || words == "begin" || words == "begin work")
+        return StatementKind::Begin;
+    if (words == "commit" || words == "commit work")
+        return StatementKind::Commit;
+    if (words == "rollback" || words == "rollback work")
+        return StatementKind::Rollback;
+    return StatementKind::Other;
+}
+
+Connection::Session* Connection::sessionForStatement(StatementKind kind)
+{
+    if (transaction_ == TransactionState::Lost || transaction_ == TransactionState::Aborted) {
+        if (kind == StatementKind::Rollback) {
+            const bool lost = transaction_ == TransactionState::Lost;
+            transaction_ = TransactionState::None;
+            // A lost transaction is gone with its session; the next statement reconnects.
+            if (lost)
+                return nullptr;
+        } else if (transaction_ == TransactionState::Lost) {
+            throw transactionLost();
+        } else {
+            throw abortError_;
+        }
+    }
     if (connected())
         return session_.get();
     if (!reconnectPending_)
@@ -228,8 +265,12 @@ void Connection::restoreSessionState()
     session_->drainResults();
 }
 
-void Connection::statementDone(const QByteArray& sql)
+void Connection::statementDone(const QByteArray& sql, StatementKind kind)
 {
+    if (kind == StatementKind::Begin)
+        transaction_ = TransactionState::Open;
+    else if (kind == StatementKind::Commit || kind == StatementKind::Rollback)
+        transaction_ = TransactionState::None;
     if (!connected() || !isSetStatement(sql))
         return;
     SessionState state;
@@ -248,12 +289,23 @@ bool Connection::connected() const
     return session_ && session_->alive;
 }
 
-void Connection::noteError(int errorNumber)
+DbError Connection::noteError(int errorNumber, const QString& message, const QString& sqlState)
 {
-    if (session_ && session_->alive && isLostConnectionError(errorNumber)) {
+    const bool lost = isLostConnectionError(errorNumber);
+    if (session_ && session_->alive && lost) {
         session_->alive = false;
         reconnectPending_ = true;
     }
+    if (transaction_ == TransactionState::Open && lost) {
+        transaction_ = TransactionState::Lost;
+        return DbError(dbtexts::rsdbtransactionlost.text(), errorNumber, sqlState);
+    }
+    if (transaction_ == TransactionState::Open && isConflict(errorNumber, sqlState)) {
+        // The server rolled the whole transaction back; what follows would run in autocommit.
+        transaction_ = TransactionState::Aborted;
+        abortError_ = DbError(message, errorNumber, sqlState);
+    }
+    return DbError(message, errorNumber, sqlState);
 }
 
 quint64 Connection::exec(const QString& sql)

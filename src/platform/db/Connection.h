@@ -31,6 +31,14 @@ class DataSet;
 // throws rsdbreconnectfailed with the server's text, and the connection stays closed until
 // connect() is called.
 //
+// A session lost inside a transaction (after "start transaction" or "begin", before "commit" or
+// "rollback") loses the transaction: that statement, every later one and the commit throw
+// rsdbtransactionlost and nothing is sent, until the caller rolls back; the rollback sends nothing,
+// and only the statement after it reconnects. So no statement of a transaction ever runs in
+// autocommit on a new session. A deadlock or cluster conflict (1213 / SQLSTATE 40001) inside a
+// transaction likewise ends it on the server: later statements and the commit throw the same
+// conflict until the rollback, so the caller can only run the transaction again from its start.
+//
 // Statements run one at a time (no multi-statement texts); a trailing ";" is allowed.
 class Connection {
 public:
@@ -77,6 +85,8 @@ public:
     quint64 affectedRows() const { return affectedRows_; }
 
     unsigned long connectionId() const; // the server's id of this session (for KILL)
+    // Inside an explicit transaction (started and not yet committed or rolled back).
+    bool inTransaction() const { return transaction_ != TransactionState::None; }
     QString serverVersion() const;
 
     // A SQL string literal for text: quoted, and escaped by the client library for this
@@ -88,15 +98,21 @@ public:
     // Internal to the data layer.
     struct Session;
     Session* session() const { return session_.get(); }
+    // How a statement moves the transaction state.
+    enum class StatementKind { Other, Begin, Commit, Rollback };
+    static StatementKind statementKind(const QByteArray& sql);
     // The session for the next statement: the live one, else the one reconnect after a loss.
-    // Throws DbError when there is none.
-    Session* sessionForStatement();
-    // After a statement ran: a SET statement may have changed the session state to keep.
-    void statementDone(const QByteArray& sql);
+    // Throws DbError when there is none, or while a lost or aborted transaction waits for its
+    // rollback; nullptr for that rollback, which is not sent.
+    Session* sessionForStatement(StatementKind kind = StatementKind::Other);
+    // After a statement ran: a SET statement may have changed the session state to keep, a
+    // transaction statement the transaction state.
+    void statementDone(const QByteArray& sql, StatementKind kind = StatementKind::Other);
     void registerDataSet(DataSet* dataSet);
     void unregisterDataSet(DataSet* dataSet);
-    // Marks the session dead after a lost-connection error.
-    void noteError(int errorNumber);
+    // Marks the session dead after a lost-connection error, the transaction lost or aborted.
+    // Returns the error to throw in place of the server's (empty message: the server's).
+    DbError noteError(int errorNumber, const QString& message, const QString& sqlState);
     void setAffectedRows(quint64 n) { affectedRows_ = n; }
 
 private:
@@ -122,6 +138,9 @@ private:
     std::vector<DataSet*> dataSets_;
     bool reconnectPending_ = false;
     SessionState sessionState_;
+    enum class TransactionState { None, Open, Lost, Aborted };
+    TransactionState transaction_ = TransactionState::None;
+    DbError abortError_{QString()};
 };
 
 // A SQL string literal for text, without a session: single quotes, with quote, backslash,

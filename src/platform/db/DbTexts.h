@@ -7,6 +7,7 @@
 // The data layer's own messages (those of the server come as the server sends them).
 #define KARVEX_PLATFORM_DB_STRINGS(X) \
     X(rsdbnotconnected, "Keine Verbindung zur Datenbank") \
+    X(rsdbtransactionlost, "Die Verbindung zur Datenbank wurde während einer Transaktion unterbrochen; nichts davon wurde gespeichert.") \
     X(rsdbreconnectfailed, "Die Verbindung zur Datenbank war unterbrochen und konnte nicht wiederhergestellt werden: %1") \
     X(rsdbtoolarge, "%1: Die Anweisung ist %2 Bytes lang; der Server nimmt bei max_allowed_packet = %3 höchstens %4 Bytes an") \
     X(rsdbnoconnection, "Der Datenmenge %1 ist keine Datenbankverbindung zugeordnet") \

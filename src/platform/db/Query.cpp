@@ -425,7 +425,14 @@ void Query::run(bool wantRows)
     if (!connection_)
         throw DbError(dbtexts::rsdbnoconnection.text().arg(name()));
     checkParams(); // before a lost session is reconnected for it
-    const Connection::Session* session = connection_->sessionForStatement();
+    const Connection::StatementKind kind = Connection::statementKind(pieces_.empty() ? QByteArray() : pieces_.front());
+    const Connection::Session* session = connection_->sessionForStatement(kind);
+    if (!session) {
+        // The rollback of a transaction lost with its session: nothing to send.
+        rowsAffected_ = 0;
+        connection_->setAffectedRows(0);
+        return;
+    }
     const ClientApi* api = session->api;
     MYSQL* mysql = session->mysql;
 
@@ -443,7 +450,7 @@ void Query::run(bool wantRows)
         rowsAffected_ = quint64(api->mysql_affected_rows(mysql));
         connection_->setAffectedRows(rowsAffected_);
         session->drainResults();
-        connection_->statementDone(sql);
+        connection_->statementDone(sql, kind);
         if (wantRows)
             throw DataSetError(dbtexts::rsdbnoresultset.text().arg(name()));
         return;

@@ -9,24 +9,31 @@ namespace platform {
 
 // An explicit transaction on a connection: rolled back unless commit() ran.
 // Errors of start, commit and rollback surface as DbError (rollback's are swallowed in the
-// destructor).
+// destructor). Opened while the connection is already inside a transaction, it joins that one:
+// its commit and rollback send nothing, and the outer transaction decides.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : m_connection(connection)
+    explicit Transaction(Connection& connection) : m_connection(connection), m_joined(connection.inTransaction())
     {
-        m_connection.exec(QStringLiteral("start transaction"));
+        if (!m_joined)
+            m_connection.exec(QStringLiteral("start transaction"));
     }
     ~Transaction() { rollback(); }
     void commit()
     {
-        m_connection.exec(QStringLiteral("commit"));
+        if (!m_joined)
+            m_connection.exec(QStringLiteral("commit"));
         m_open = false;
     }
+    // Also ends a transaction that was lost with its session or aborted by a conflict, without
+    // an error.
     void rollback()
     {
         if (!m_open)
             return;
         m_open = false;
+        if (m_joined)
+            return;
         try {
             m_connection.exec(QStringLiteral("rollback"));
         } catch (const DbError&) {
@@ -37,6 +44,7 @@ public:
 
 private:
     Connection& m_connection;
+    bool m_joined = false;
     bool m_open = true;
 };
 
@@ -50,6 +58,7 @@ bool isDuplicateKey(const DbError& error);
 // statement or at the commit rolls back and runs `work` once more from its start, so it must
 // re-read what it decides on; a second conflict, and every other error, rolls back and is
 // thrown. Returns what `work` returned; `work` returning false rolls back (nothing written).
+// Called inside a transaction it joins it and runs `work` once: the outermost one re-runs.
 bool runTransaction(Connection& connection, const std::function<bool()>& work);
 
 } // namespace platform

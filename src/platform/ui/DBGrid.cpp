@@ -1,6 +1,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/FlagGuard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -241,18 +242,19 @@ int DBGrid::columnIndexOfField(const QString& fieldName) const
 
 void DBGrid::applyColumns()
 {
-    m_applying = true;
-    QList<DataSetModel::Column> bound;
-    for (const Column& c : m_columns)
-        bound.append({c.fieldName, c.title, c.width});
-    m_model->setColumns(bound);  // resets the model, which re-applies the geometry
-    m_applying = false;
+    {
+        const FlagGuard applying(m_applying);
+        QList<DataSetModel::Column> bound;
+        for (const Column& c : m_columns)
+            bound.append({c.fieldName, c.title, c.width});
+        m_model->setColumns(bound);  // resets the model, which re-applies the geometry
+    }
     applyGeometry();
 }
 
 void DBGrid::applyGeometry()
 {
-    m_applying = true;
+    const FlagGuard applying(m_applying);
     QHeaderView* header = horizontalHeader();
     const int count = m_model->columnCount();
     // The model's column order is the order shown.
@@ -267,7 +269,6 @@ void DBGrid::applyGeometry()
         const int width = own && m_columns[column].width > 0 ? qMin(m_columns[column].width, maxColumnWidth) : defaultWidth(column);
         setColumnWidth(column, width);
     }
-    m_applying = false;
 }
 
 // A column without a width of its own is as wide as its title and its texts (measured in the
@@ -434,7 +435,7 @@ void DBGrid::followCursor(int row)
 {
     if (m_syncing)
         return;
-    m_syncing = true;
+    const FlagGuard syncing(m_syncing);
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clearCurrentIndex();
         selectionModel()->clearSelection();
@@ -448,7 +449,6 @@ void DBGrid::followCursor(int row)
         selectionModel()->setCurrentIndex(target, flags);
         scrollTo(target);
     }
-    m_syncing = false;
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -456,9 +456,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid() || current.row() == m_model->currentRow())
         return;
-    m_syncing = true;
+    const FlagGuard syncing(m_syncing);
     m_model->setCurrentRow(current.row());  // moves the cursor; the after-scroll handler runs
-    m_syncing = false;
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
