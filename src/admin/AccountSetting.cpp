@@ -17,6 +17,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,12 +68,11 @@ QString inspectionColumns(const char* count, const char* latest, int typ, bool l
 
 QPixmap statusPicture(int confirm)
 {
-    QStyle* style = QApplication::style();
     switch (confirm) {
-    case -1: return style->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(24, 24);
-    case 0: return style->standardIcon(QStyle::SP_DialogNoButton).pixmap(24, 24);
-    case 1: return style->standardIcon(QStyle::SP_DialogYesButton).pixmap(24, 24);
-    case 2: return style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24);
+    case -1: return platform::standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(24, 24);
+    case 0: return platform::standardIcon(QStyle::SP_DialogNoButton).pixmap(24, 24);
+    case 1: return platform::standardIcon(QStyle::SP_DialogYesButton).pixmap(24, 24);
+    case 2: return platform::standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24);
     default: return {};
     }
 }
@@ -118,7 +118,7 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     Edit_Passwort->setEchoMode(QLineEdit::Password);
     Edit_Passwort->installEventFilter(this);
     BitBtn1 = named(new QPushButton(TabSheet_Account), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_TrashIcon));
     BitBtn1->setAutoDefault(false);
     Label_Language->setBuddy(ComboBox_Language);
     Label_Passwort->setBuddy(Edit_Passwort);
@@ -194,7 +194,7 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     BitBtn2->setAutoDefault(false);
     buttons->addWidget(BitBtn2);
     column->addLayout(buttons);

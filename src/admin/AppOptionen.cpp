@@ -16,6 +16,7 @@
 #include "platform/ui/ColorText.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -212,11 +213,11 @@ TAppOptionenForm::TAppOptionenForm(QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QHBoxLayout();
     BitBtn3 = named(new QPushButton(this), "BitBtn3");
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    BitBtn3->setIcon(platform::standardIcon(QStyle::SP_DriveHDIcon));
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     for (QPushButton* b : {BitBtn3, BitBtn2, BitBtn1})
         b->setAutoDefault(false);
     buttons->addWidget(BitBtn3);

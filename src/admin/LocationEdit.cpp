@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -79,10 +80,10 @@ TLocationEditForm::TLocationEditForm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(BitBtn3);
     buttons->addStretch(1);
     BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn1->setDefault(true);
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
     BitBtn2->setAutoDefault(false);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);

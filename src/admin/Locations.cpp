@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -79,7 +80,7 @@ TLocationsForm::TLocationsForm(QWidget* parent) : QDialog(parent)
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
     BitBtn1->setAutoDefault(false);
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
     BitBtn2->setAutoDefault(false);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
@@ -133,7 +134,7 @@ void TLocationsForm::SetLocationsCaptions()
 {
     setWindowTitle(LocationsMode == Choose ? rsflocations.text() + u' ' + rschangeloc.text() : rsflocations.text());
     BitBtn1->setText(LocationsMode == Choose ? rschangeloc : rsclose);
-    BitBtn1->setIcon(style()->standardIcon(LocationsMode == Choose ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(platform::standardIcon(LocationsMode == Choose ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCloseButton));
     BitBtn2->setText(rscancel);
     Label_Search->setText(rssearch);
     ToolButton_Add->setToolTip(rsaddstandort);

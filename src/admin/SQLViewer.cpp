@@ -13,6 +13,7 @@
 #include "platform/text/AtomicFile.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,11 +144,11 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     sql->addWidget(SQLCommandEdit, 1);
     auto* sqlButtons = new QHBoxLayout();
     BitBtn4 = named(new QPushButton(GroupBox_SQL), "BitBtn4");
-    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    BitBtn4->setIcon(platform::standardIcon(QStyle::SP_DialogOpenButton));
     BitBtn3 = named(new QPushButton(GroupBox_SQL), "BitBtn3");
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn3->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     BitBtn2 = named(new QPushButton(GroupBox_SQL), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_MediaPlay));
     BitBtn2->setToolTip(QStringLiteral("F9"));
     sqlButtons->addWidget(BitBtn4);
     sqlButtons->addWidget(BitBtn3);
@@ -159,7 +160,7 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     auto* closeRow = new QHBoxLayout();
     closeRow->addStretch(1);
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     closeRow->addWidget(BitBtn1);
     column->addLayout(closeRow);
 

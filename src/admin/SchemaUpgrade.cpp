@@ -187,6 +187,20 @@ const std::vector<SchemaStep>& SchemaSteps()
         // rows per installation.
         s.push_back(NewUniqueKey("anlagen", "uq_anlagen_locid_bezeichnung", "locid, bezeichnung"));
         s.push_back(NewUniqueKey("anlagenrows", "uq_anlagenrows_anlagen_rowname", "anlagen_id, rowname"));
+        // One open report list per site and type. Lists a race opened twice before are merged into
+        // the oldest one first: their entries move there, none is lost.
+        SchemaStep mergeOpenLists;
+        mergeOpenLists.pending = withoutIndex("statuslisten", "uq_statuslisten_open");
+        const QString keep = QStringLiteral("(select locid, typ, min(id) as keep from statuslisten where status = 0 group by locid, typ) k");
+        mergeOpenLists.statements
+            << QStringLiteral("update statuslistentry sle join statuslisten extra on extra.id = sle.statuslist_id and extra.status = 0 "
+                              "join %1 on k.locid = extra.locid and k.typ = extra.typ and extra.id <> k.keep "
+                              "set sle.statuslist_id = k.keep").arg(keep)
+            << QStringLiteral("delete extra from statuslisten extra join %1 on k.locid = extra.locid and k.typ = extra.typ "
+                              "and extra.id <> k.keep where extra.status = 0").arg(keep);
+        s.push_back(mergeOpenLists);
+        s.push_back(NewColumn("statuslisten", "open_flag", "tinyint as (case when status = 0 then 1 end) stored"));
+        s.push_back(NewUniqueKey("statuslisten", "uq_statuslisten_open", "locid, typ, open_flag"));
         return s;
     }();
     return steps;

@@ -14,6 +14,7 @@
 #include "platform/ui/QtInteraction.h"
 #include "platform/xls/XlsDataSet.h"
 #include "platform/xls/XlsWriter.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -119,10 +120,10 @@ TShowQueryForm::TShowQueryForm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(ProgressBar1, 1);
     buttons->addStretch(0);
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     BitBtn2->setToolTip(QStringLiteral("F9"));
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
     buttons->addWidget(BitBtn2);

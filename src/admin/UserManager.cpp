@@ -16,6 +16,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/FlagGuard.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,16 +89,15 @@ const std::vector<TUserManagerForm::Right>& TUserManagerForm::rights()
 
 QPixmap TUserManagerForm::picture(Picture kind)
 {
-    QStyle* style = QApplication::style();
     switch (kind) {
     case Picture::AccountPending:
-        return style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24);
+        return platform::standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24);
     case Picture::AccountActive:
-        return style->standardIcon(QStyle::SP_DialogApplyButton).pixmap(24, 24);
+        return platform::standardIcon(QStyle::SP_DialogApplyButton).pixmap(24, 24);
     case Picture::ExpertActive:
-        return style->standardIcon(QStyle::SP_DialogYesButton).pixmap(24, 24);
+        return platform::standardIcon(QStyle::SP_DialogYesButton).pixmap(24, 24);
     case Picture::ExpertInactive:
-        return style->standardIcon(QStyle::SP_DialogNoButton).pixmap(24, 24);
+        return platform::standardIcon(QStyle::SP_DialogNoButton).pixmap(24, 24);
     case Picture::None:
         break;
     }
@@ -138,7 +139,7 @@ TUserManagerForm::TUserManagerForm(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     BitBtn1->setAutoDefault(false);
     buttons->addWidget(BitBtn1);
     column->addLayout(buttons);
@@ -331,7 +332,7 @@ void TUserManagerForm::FormShow()
         sets.locate(QStringLiteral("users_id;dbg"), QVariantList{CurrentUser.Id, UsersGridId});
     }
 
-    m_showing = true;
+    const platform::FlagGuard showingGuard(m_showing);
     m_shownTab = nullptr;
     OpenUserManagerTabs();
     PageControl->setTabVisible(PageControl->indexOf(TabSheet_Experts), HasExperts());
@@ -339,7 +340,6 @@ void TUserManagerForm::FormShow()
     PageControl_UserDetails->setCurrentWidget(TabSheet_UDetails);
     PageControl_UserGroups->setCurrentIndex(0);
     m_shownTab = TabSheet_User;
-    m_showing = false;
 }
 
 void TUserManagerForm::OpenUserManagerTabs()

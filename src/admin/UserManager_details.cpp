@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +42,7 @@ constexpr int MailLength = 255;
 QToolButton* functionButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
 {
     auto* button = named(new QToolButton(parent), name);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(platform::standardIcon(icon));
     return button;
 }
 

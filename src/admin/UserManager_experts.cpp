@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,9 +75,9 @@ void TUserManagerForm::buildExpertTab()
     auto* listColumn = new QVBoxLayout(GroupBox_ExpertList);
     auto* bar = new QHBoxLayout();
     SpeedButton_DeleteExperte = named(new QToolButton(GroupBox_ExpertList), "SpeedButton_DeleteExperte");
-    SpeedButton_DeleteExperte->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    SpeedButton_DeleteExperte->setIcon(platform::standardIcon(QStyle::SP_TrashIcon));
     ToolButton_ExpertDisable = named(new QToolButton(GroupBox_ExpertList), "ToolButton_ExpertDisable");
-    ToolButton_ExpertDisable->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    ToolButton_ExpertDisable->setIcon(platform::standardIcon(QStyle::SP_DialogYesButton));
     Label_ExpertSearch = named(new QLabel(GroupBox_ExpertList), "Label_ExpertSearch");
     ComboBox_ExpertSearchField = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertSearchField");
     SearchExpert_Edit = named(new QLineEdit(GroupBox_ExpertList), "SearchExpert_Edit");

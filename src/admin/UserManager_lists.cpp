@@ -14,6 +14,7 @@
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,7 @@ namespace usermanager {
 QToolButton* toolButton(QToolBar* bar, const char* name, int standardPixmap)
 {
     auto* button = platform::named(new QToolButton(bar), name);
-    button->setIcon(bar->style()->standardIcon(QStyle::StandardPixmap(standardPixmap)));
+    button->setIcon(platform::standardIcon(QStyle::StandardPixmap(standardPixmap)));
     bar->addWidget(button);
     return button;
 }

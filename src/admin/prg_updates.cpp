@@ -15,6 +15,7 @@
 
 #include "platform/ui/Interaction.h"
 #include "platform/update/UpdateSignature.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 
@@ -58,9 +59,9 @@ TUpdatesForm::TUpdatesForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(rsprogramupdates);
 
     auto* column = new QVBoxLayout(this);
-    BitBtn_updates = named(new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), rscheckupdates, this),
+    BitBtn_updates = named(new QPushButton(platform::standardIcon(QStyle::SP_BrowserReload), rscheckupdates, this),
                            "BitBtn_updates");
-    BitBtn_dbupgrade = named(new QPushButton(style()->standardIcon(QStyle::SP_DriveHDIcon),
+    BitBtn_dbupgrade = named(new QPushButton(platform::standardIcon(QStyle::SP_DriveHDIcon),
                                              SchemaUpgradeTexts::rsupgradedatabase, this), "BitBtn_dbupgrade");
     auto* top = new QHBoxLayout;
     top->addWidget(BitBtn_updates);
@@ -85,7 +86,7 @@ TUpdatesForm::TUpdatesForm(QWidget* parent) : QDialog(parent)
     inside->addWidget(Label35);
     column->addWidget(GroupBox, 1);
 
-    BitBtn1 = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), rsclose, this), "BitBtn1");
+    BitBtn1 = named(new QPushButton(platform::standardIcon(QStyle::SP_DialogCloseButton), rsclose, this), "BitBtn1");
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(BitBtn1);

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -99,11 +100,11 @@ TAccountApplyForm::TAccountApplyForm(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
     BitBtn2->setAutoDefault(false);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);

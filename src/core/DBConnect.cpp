@@ -8,6 +8,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -174,7 +175,7 @@ void TDBConnectForm::LoadServerSettings()
 
 void TDBConnectForm::showState(bool connected)
 {
-    Image->setPixmap(style()->standardIcon(connected ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton).pixmap(24, 24));
+    Image->setPixmap(platform::standardIcon(connected ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton).pixmap(24, 24));
     StaticText->setText(connected ? rsconnectedtodatabase : rsnoconnectiontodatabase);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/SideBar.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -162,14 +163,14 @@ void TKarvex_MainForm::buildLayout()
     auto* top = new QHBoxLayout(MainTopPanel);
     top->setContentsMargins(4, 2, 4, 2);
     Login_BitBtn = named(new QPushButton(MainTopPanel), "Login_BitBtn");
-    Login_BitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    Login_BitBtn->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
     top->addWidget(Login_BitBtn);
     top->addStretch(1);
     Panel68 = panel(MainTopPanel, "Panel68");
     auto* tabCloseLayout = new QHBoxLayout(Panel68);
     tabCloseLayout->setContentsMargins(0, 0, 0, 0);
     Image_TabClose = named(new QLabel(Panel68), "Image_TabClose");
-    Image_TabClose->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
+    Image_TabClose->setPixmap(platform::standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
     Image_TabClose->installEventFilter(this);
     tabCloseLayout->addWidget(Image_TabClose);
     top->addWidget(Panel68);
@@ -241,27 +242,27 @@ void TKarvex_MainForm::buildSideBar(QFrame* side)
     layout->addWidget(ToolBar_System);
 
     SideBar = named(new platform::SideBar(side), "SideBar");
-    const QIcon page = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon page = platform::standardIcon(QStyle::SP_FileIcon);
     JvXPBar2 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar2"));
     JvXPBar2->addItem(QString(), page, QStringLiteral("JvXPBar2Item0"));
     JvXPBar2->addItem(QString(), page, QStringLiteral("JvXPBar2Item1"));
     JvXPBar2->setCollapsed(true);
     JvXPBar3 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar3"));
-    JvXPBar3->addItem(QString(), style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("JvXPBar3Item0"));
+    JvXPBar3->addItem(QString(), platform::standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("JvXPBar3Item0"));
     JvXPBar3->addItem(QString(), page, QStringLiteral("JvXPBar3Item1"));
     JvXPBar4 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar4"), true);
     JvXPBar4->addItem(QString(), page, QStringLiteral("JvXPBar4Item0"));
     JvXPBar4->addItem(QString(), page, QStringLiteral("JvXPBar4Item1"));
     JvXPBar4->setCollapsed(true);
     JvXPBar1 = SideBar->addGroup(QString(), QStringLiteral("JvXPBar1"), true);
-    JvXPBar1->addItem(QString(), style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("JvXPBar1Item0"));
-    JvXPBar1->addItem(QString(), style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("JvXPBar1Item1"));
+    JvXPBar1->addItem(QString(), platform::standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("JvXPBar1Item0"));
+    JvXPBar1->addItem(QString(), platform::standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("JvXPBar1Item1"));
     JvXPBar1->item(1)->setEnabled(false);
     JvXPBar1->setCollapsed(true);
     layout->addWidget(SideBar, 1);
 
     SpeedButton_MoveXPMenu = named(new QToolButton(side), "SpeedButton_MoveXPMenu");
-    SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    SpeedButton_MoveXPMenu->setIcon(platform::standardIcon(QStyle::SP_ArrowRight));
     layout->addWidget(SpeedButton_MoveXPMenu);
 
     connect(JvXPBar3->item(0), &QToolButton::clicked, this, [this] { JvXPBar3Items0Click(); });

@@ -15,6 +15,7 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/SideBar.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QFrame>
@@ -47,7 +48,7 @@ void TKarvex_MainForm::connectSession()
     });
     connect(&s, &Session::expertStateChanged, this, [this] {
         if (CurrentUser.IsExpert) {
-            Image_UserExpert->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
+            Image_UserExpert->setPixmap(platform::standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
             Image_UserExpert->setToolTip(platform::countText(CurrentUser.TrainingCount, rstraining, rstrainings));
         } else {
             Image_UserExpert->clear();
@@ -62,7 +63,7 @@ void TKarvex_MainForm::connectSession()
         ApplySideBarRights();
         if (sideBarGroupShown())
             ToggleSideBar();
-        Login_BitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        Login_BitBtn->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
         MnuLogin->setVisible(false);
         MnuLogout->setVisible(true);
     });
@@ -76,7 +77,7 @@ void TKarvex_MainForm::connectSession()
         }
     });
     connect(&s, &Session::loggedOut, this, [this] {
-        Login_BitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+        Login_BitBtn->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
         MnuLogin->setVisible(true);
         MnuLogout->setVisible(false);
         Image_UserExpert->clear();
@@ -322,7 +323,7 @@ void TKarvex_MainForm::ToggleSideBar()
         for (auto* group : {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4})
             group->show();
         SpeedButton_MoveXPMenu->setToolTip(rshidesidebar);
-        SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+        SpeedButton_MoveXPMenu->setIcon(platform::standardIcon(QStyle::SP_ArrowLeft));
         Panel_XPMove->setFixedWidth(SideBarExpandedWidth);
         ApplySideBarRights();
     } else if (width == SideBarExpandedWidth) {
@@ -335,6 +336,6 @@ void TKarvex_MainForm::ToggleSideBar()
 void TKarvex_MainForm::CollapseSideBar()
 {
     SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
-    SpeedButton_MoveXPMenu->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    SpeedButton_MoveXPMenu->setIcon(platform::standardIcon(QStyle::SP_ArrowRight));
     Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,13 +82,13 @@ TSEH_RTFReaderForm::TSEH_RTFReaderForm(QWidget* parent) : QWidget(parent, Qt::Wi
     auto* top = new QHBoxLayout();
     ToolBar1 = named(new QToolBar(this), "ToolBar1");
     ToolButton_Office = named(new QToolButton(ToolBar1), "ToolButton_Office");
-    ToolButton_Office->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolButton_Office->setIcon(platform::standardIcon(QStyle::SP_FileDialogDetailedView));
     ToolBar1->addWidget(ToolButton_Office);
     ToolButton_Zip = named(new QToolButton(ToolBar1), "ToolButton_Zip");
-    ToolButton_Zip->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ToolButton_Zip->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     ToolBar1->addWidget(ToolButton_Zip);
     ToolButton_Zoom = named(new QToolButton(ToolBar1), "ToolButton_Zoom");
-    ToolButton_Zoom->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ToolButton_Zoom->setIcon(platform::standardIcon(QStyle::SP_FileDialogContentsView));
     PopupMenu_Zoom = named(new QMenu(this), "PopupMenu_Zoom");
     mnu_zoom_1 = PopupMenu_Zoom->addAction(QString());
     mnu_zoom_1->setObjectName(QStringLiteral("mnu_zoom_1"));
@@ -132,7 +133,7 @@ TSEH_RTFReaderForm::TSEH_RTFReaderForm(QWidget* parent) : QWidget(parent, Qt::Wi
     auto* bottom = new QHBoxLayout();
     bottom->addStretch(1);
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     bottom->addWidget(BitBtn1);
     column->addLayout(bottom);
     resize(900, 600);

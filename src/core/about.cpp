@@ -15,6 +15,7 @@
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -86,7 +87,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     DBNavigator1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(DBNavigator1);
     DBNavigator1_Refresh = named(new QToolButton(ToolBar1), "DBNavigator1_Refresh");
-    DBNavigator1_Refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    DBNavigator1_Refresh->setIcon(platform::standardIcon(QStyle::SP_BrowserReload));
     ToolBar1->addWidget(DBNavigator1_Refresh);
     // The bar keeps its room while hidden, so the tab row below it stays in place.
     QSizePolicy barPolicy = ToolBar1->sizePolicy();
@@ -187,7 +188,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn1->setDefault(true);
     buttons->addWidget(BitBtn1);
     column->addLayout(buttons);

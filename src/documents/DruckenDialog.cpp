@@ -10,6 +10,7 @@
 
 #include "platform/files/Paths.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -198,18 +199,18 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     Label_TemplateFileNotExist->setTextFormat(Qt::PlainText);
     Label_TemplateFileNotExist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     SpeedButton_Designer = named(new QToolButton(GroupBox1), "SpeedButton_Designer");
-    SpeedButton_Designer->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    SpeedButton_Designer->setIcon(platform::standardIcon(QStyle::SP_FileDialogDetailedView));
     SpeedButton_Preview = named(new QToolButton(GroupBox1), "SpeedButton_Preview");
-    SpeedButton_Preview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton_Preview->setIcon(platform::standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton_Printer = named(new QToolButton(this), "SpeedButton_Printer");
-    SpeedButton_Printer->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    SpeedButton_Printer->setIcon(platform::standardIcon(QStyle::SP_ComputerIcon));
     BitBtn_OK = named(new QPushButton(this), "BitBtn_OK");
-    BitBtn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn_OK->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn_OK->setDefault(true);
     BitBtn_PDF = named(new QPushButton(this), "BitBtn_PDF");
-    BitBtn_PDF->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn_PDF->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     BitBtn_Cancel = named(new QPushButton(this), "BitBtn_Cancel");
-    BitBtn_Cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn_Cancel->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
 

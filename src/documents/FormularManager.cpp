@@ -12,6 +12,7 @@
 #include "platform/files/Paths.h"
 #include "platform/files/Zip.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -134,7 +135,7 @@ TFormularManagerForm::TFormularManagerForm(QWidget* parent) : QDialog(parent)
     auto* toolBar = named(new QToolBar(this), "ToolBar1");
     auto button = [&](const char* name, QStyle::StandardPixmap icon) {
         auto* b = named(new QToolButton(toolBar), name);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(platform::standardIcon(icon));
         toolBar->addWidget(b);
         return b;
     };

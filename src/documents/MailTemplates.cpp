@@ -14,6 +14,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ TMailTemplatesForm::TMailTemplatesForm(QWidget* parent) : QDialog(parent), ZQuer
     auto* toolBar = named(new QToolBar(this), "ToolBar_MailTemplates");
     auto button = [this, toolBar](QToolButton*& b, const char* name, QStyle::StandardPixmap icon) {
         b = named(new QToolButton(toolBar), name);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(platform::standardIcon(icon));
         toolBar->addWidget(b);
     };
     button(ToolButton_AddTemplate, "ToolButton_AddTemplate", QStyle::SP_FileDialogNewFolder);
@@ -365,7 +366,7 @@ void TMailTemplatesForm::setPublicButton(int isPublic)
 {
     const QString hint = isPublic == 0 ? rssetpublic.text() : isPublic == 1 ? rssetnotpublic.text() : rspublication.text();
     ToolButton_SetPublic->setToolTip(hint);
-    ToolButton_SetPublic->setIcon(style()->standardIcon(isPublic == 1 ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton));
+    ToolButton_SetPublic->setIcon(platform::standardIcon(isPublic == 1 ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton));
 }
 
 void TMailTemplatesForm::TreeViewChange()

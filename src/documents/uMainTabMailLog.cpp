@@ -14,6 +14,7 @@
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -100,7 +101,7 @@ uMainTabMailLog::uMainTabMailLog(TKarvex_MainForm& mainForm) : QObject(&mainForm
         {ToolButton_MailLogViewDetailsVisible, QStyle::SP_ArrowDown},
         {ToolButton_MailLogViewDetailsVisibleOff, QStyle::SP_ArrowUp}};
     for (const auto& [button, icon] : icons)
-        button->setIcon(button->style()->standardIcon(icon));
+        button->setIcon(platform::standardIcon(icon));
     ToolButton_MailLogViewDetailsVisible->setCheckable(true);
     ToolButton_MailLogViewDetailsVisibleOff->setCheckable(true);
     Edit_MailFilterID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_MailFilterID));

@@ -16,6 +16,7 @@
 
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,9 +118,9 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     ToolButton_DirectPrint = named(new QToolButton(toolBar), "ToolButton_DirectPrint");
     ToolButton_ViewPreview = named(new QToolButton(toolBar), "ToolButton_ViewPreview");
     ToolButton6 = named(new QToolButton(toolBar), "ToolButton6");
-    ToolButton_TemplateEdit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ToolButton_DirectPrint->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
-    ToolButton_ViewPreview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ToolButton_TemplateEdit->setIcon(platform::standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolButton_DirectPrint->setIcon(platform::standardIcon(QStyle::SP_ComputerIcon));
+    ToolButton_ViewPreview->setIcon(platform::standardIcon(QStyle::SP_FileDialogContentsView));
     for (QToolButton* b : {ToolButton_TemplateEdit, ToolButton_DirectPrint, ToolButton_ViewPreview, ToolButton6})
         toolBar->addWidget(b);
 
@@ -135,9 +136,9 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     ToolButton_Office = named(new QToolButton(remarksBar), "ToolButton_Office");
     ToolButton_SaveAnmerkung = named(new QToolButton(remarksBar), "ToolButton_SaveAnmerkung");
     ToolButton_ClearAnmerkung = named(new QToolButton(remarksBar), "ToolButton_ClearAnmerkung");
-    ToolButton_Office->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    ToolButton_SaveAnmerkung->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ToolButton_ClearAnmerkung->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    ToolButton_Office->setIcon(platform::standardIcon(QStyle::SP_DialogOpenButton));
+    ToolButton_SaveAnmerkung->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
+    ToolButton_ClearAnmerkung->setIcon(platform::standardIcon(QStyle::SP_DialogDiscardButton));
     for (QToolButton* b : {ToolButton_Office, ToolButton_SaveAnmerkung, ToolButton_ClearAnmerkung})
         remarksBar->addWidget(b);
     RichMemo1 = named(new platform::DBRichMemo(GroupBox2), "RichMemo1");
@@ -162,9 +163,9 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     CheckBox_DirectPrint = named(new QCheckBox(this), "CheckBox_DirectPrint");
     BitBtn1 = named(new QPushButton(this), "BitBtn1");
     BitBtn1->setDefault(true);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
 

@@ -8,6 +8,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -244,7 +245,7 @@ void FindActiveKontrolle()
         form->SetStatusPanel(TKarvex_MainForm::StatusPanel::ActiveInspection, QString());
         if (CurrentUser.IsExpert) {
             const int trainings = CurrentUser.TrainingCount;
-            form->Image_UserExpert->setPixmap(form->style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
+            form->Image_UserExpert->setPixmap(platform::standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
             form->Image_UserExpert->setToolTip(QString::number(trainings) + u' '
                                                + (trainings == 1 ? rsschulung.text() : rsschulungen.text()));
         } else {
@@ -260,7 +261,7 @@ void FindActiveKontrolle()
     if (!form)
         return;
     form->SetStatusPanel(TKarvex_MainForm::StatusPanel::ActiveInspection, ActiveKontrolleText(kid, start));
-    form->Image_UserExpert->setPixmap(form->style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
+    form->Image_UserExpert->setPixmap(platform::standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
     form->Image_UserExpert->setToolTip(QString::number(kid) + QStringLiteral(" : ") + rsaudit.text() + QStringLiteral(" (")
                                        + start.toString(QStringLiteral("dd.MM.yyyy")) + u')');
 }

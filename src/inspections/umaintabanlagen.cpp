@@ -19,6 +19,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QFile>
 #include <QFont>
@@ -171,7 +172,7 @@ void MainTabAnlagen::buildPages()
                  {ToolButton_AnlagenRowSave, QStyle::SP_DialogSaveButton},
                  {ToolButton_AnlagenRowDel, QStyle::SP_TrashIcon}};
     for (const auto& i : icons)
-        i.button->setIcon(TabSheet_Anlagen->style()->standardIcon(i.icon));
+        i.button->setIcon(platform::standardIcon(i.icon));
 }
 
 QWidget* MainTabAnlagen::buildDetails()

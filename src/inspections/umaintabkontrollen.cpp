@@ -14,6 +14,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -363,7 +364,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
                  {ToolButton_KontrollenExternClear, QStyle::SP_DialogDiscardButton},
                  {ToolButton_KontrolleAnmerkungOffice, QStyle::SP_DialogOpenButton}};
     for (const auto& i : icons)
-        i.button->setIcon(TabSheet_Kontrollen->style()->standardIcon(i.icon));
+        i.button->setIcon(platform::standardIcon(i.icon));
 
     m_ordersSwitch = new QButtonGroup(this);
     m_ordersSwitch->setExclusive(true);

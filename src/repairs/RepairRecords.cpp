@@ -231,6 +231,21 @@ void AddStatusListEntry(int StatusListID, int MandatID)
     RefreshStatusListNotice();
 }
 
+int PutOnOpenStatusList(int aTyp, int MandatID, const std::function<void()>& alsoDo)
+{
+    int list = 0;
+    platform::runTransaction(DataModul->ZConnection, [&] {
+        list = GetOpenStatusList(aTyp);
+        if (list <= 0)
+            return false;
+        if (alsoDo)
+            alsoDo();
+        AddStatusListEntry(list, MandatID);
+        return true;
+    });
+    return list > 0 ? list : 0;
+}
+
 void DeleteMandate(int MandatID)
 {
     platform::Query withParts(&DataModul->ZConnection);

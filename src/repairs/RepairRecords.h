@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QString>
 
@@ -82,6 +84,11 @@ int GetOpenStatusList(platform::Connection& connection, int locationId, int user
 // Puts the order on the list as an open entry, records the user as the list's last changer and
 // refreshes the open-list notice.
 void AddStatusListEntry(int StatusListID, int MandatID);
+// Puts the order on the site's open list of the type in one transaction with what `alsoDo` writes
+// (joining the caller's transaction when one is open): the list is read under its lock, so a list
+// another workstation reports meanwhile is never used. Returns the list's id; 0 when there is no
+// list, and then nothing is written.
+int PutOnOpenStatusList(int aTyp, int MandatID, const std::function<void()>& alsoDo = {});
 
 // Deletes the order with its booked parts; its list entries stay.
 void DeleteMandate(int MandatID);

@@ -11,6 +11,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ColorText.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -142,7 +143,7 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
 {
     auto* button = named(new QToolButton(parent), name);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(platform::standardIcon(icon));
     return button;
 }
 

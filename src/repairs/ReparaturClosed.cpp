@@ -593,41 +593,24 @@ void TReparaturClosedForm::BitBtn1Click()
         done(ResultSaved);
 }
 
-int TReparaturClosedForm::openList(int typ)
-{
-    return GetOpenStatusList(typ);
-}
-
 // Applies the chosen action after the save; false when it stopped (the dialog stays open).
 bool TReparaturClosedForm::runAction(int action)
 {
     using namespace MandateAction;
     platform::Interaction& ui = platform::interaction();
     switch (action) {
-    case ClearAgain: {
-        const int list = openList(ListTypeClearingAgain);
-        if (list <= 0)
-            return false;
-        SetClearingEntriesDone();
-        AddStatusListEntry(list, ReparaturMandateID);
-        SetMandateStatus(OrderClearingOrdered, EmptyingNecessary);
-        return true;
-    }
-    case ClearingNeeded: {
-        const int list = openList(ListTypeClearingNeeded);
-        if (list <= 0)
-            return false;
-        AddStatusListEntry(list, ReparaturMandateID);
-        SetMandateStatus(OrderClearingOrdered, EmptyingNecessary);
-        return true;
-    }
-    case ClearingDone: {
-        const int list = openList(ListTypeClearingDone);
-        if (list > 0)
-            AddStatusListEntry(list, ReparaturMandateID);
+    case ClearAgain:
+        return PutOnOpenStatusList(ListTypeClearingAgain, ReparaturMandateID, [this] {
+                   SetClearingEntriesDone();
+                   SetMandateStatus(OrderClearingOrdered, EmptyingNecessary);
+               }) > 0;
+    case ClearingNeeded:
+        return PutOnOpenStatusList(ListTypeClearingNeeded, ReparaturMandateID,
+                                   [this] { SetMandateStatus(OrderClearingOrdered, EmptyingNecessary); }) > 0;
+    case ClearingDone:
+        PutOnOpenStatusList(ListTypeClearingDone, ReparaturMandateID);
         SetMandateStatus(OrderClearingDone, EmptyingDone);
         return true;
-    }
     case Repaired:
         if (!ZQuery_PartList.isEmpty()) {
             if (m_status == OrderClearingOrdered)
@@ -654,9 +637,7 @@ bool TReparaturClosedForm::runAction(int action)
         const int clearing = SelectedCode(ComboBox_Empty);
         if (clearing == EmptyingNecessary || clearing == EmptyingDone) {
             const bool necessary = clearing == EmptyingNecessary;
-            const int list = openList(necessary ? ListTypeClearingNeeded : ListTypeClearingDone);
-            if (list > 0)
-                AddStatusListEntry(list, ReparaturMandateID);
+            PutOnOpenStatusList(necessary ? ListTypeClearingNeeded : ListTypeClearingDone, ReparaturMandateID);
             SetMandateStatus(necessary ? OrderClearingOrdered : OrderClearingDone, clearing);
         }
         return true;
@@ -759,9 +740,8 @@ void TReparaturClosedForm::SetMandateRepaired()
     q.setParam(QStringLiteral("userid"), CurrentUser.Id);
     q.setParam(QStringLiteral("SQLID"), ReparaturMandateID);
     q.execSql();
-    const int list = openList(ListTypeRepaired);
-    if (list > 0 && ReparaturMandateID > 0)
-        AddStatusListEntry(list, ReparaturMandateID);
+    if (ReparaturMandateID > 0)
+        PutOnOpenStatusList(ListTypeRepaired, ReparaturMandateID);
 }
 
 void TReparaturClosedForm::SetClearingEntriesDone()

@@ -154,7 +154,6 @@ private:
     bool runAction(int action);
     bool unblock();
     bool confirmedByPrivilegedUser();
-    int openList(int typ);
     void showPicture(const QByteArray& bytes);
     QString field(const char* name) const;
     int intField(const char* name) const;

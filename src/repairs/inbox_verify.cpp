@@ -75,10 +75,10 @@ bool TInBoxForm::verify()
         const int emptying = SelectedCode(ComboBox_Empty);
         if (listCode == RepairCodes::ListRepair
             && (emptying == RepairCodes::EmptyingNecessary || emptying == RepairCodes::EmptyingDone)) {
-            const int list = GetOpenStatusList(emptying == RepairCodes::EmptyingNecessary ? RepairCodes::ListTypeClearingNeeded
-                                                                                        : RepairCodes::ListTypeClearingDone);
-            if (list > 0 && InboxOrderID > 0)
-                AddStatusListEntry(list, InboxOrderID);
+            if (InboxOrderID > 0)
+                PutOnOpenStatusList(emptying == RepairCodes::EmptyingNecessary ? RepairCodes::ListTypeClearingNeeded
+                                                                              : RepairCodes::ListTypeClearingDone,
+                                    InboxOrderID);
         }
         // A report's id counter is reset only once the order stands; its failure is only a note.
         ResetInboxAutoIncrement();

@@ -20,6 +20,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -181,8 +182,8 @@ void uMainTabInfo::buildControls(TKarvex_MainForm& mainForm)
     emptyingColumn->addWidget(DBGrid_InboxEmptying, 1);
     topRow->hide();
 
-    ToolButton_InboxEmptying->setIcon(page->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    ToolButton_InboxEmptyListDone->setIcon(page->style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ToolButton_InboxEmptying->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
+    ToolButton_InboxEmptyListDone->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     DBGrid_InboxEmptying->setRowSelect(true);
     DBGrid_AdminInfo->setRowSelect(true);
     GroupBox_Emptying->hide();
@@ -367,17 +368,16 @@ void uMainTabInfo::ConfirmEmptying()
     const int sleid = q.fieldByName(QStringLiteral("sleid")).asInteger();
     const int mid = q.fieldByName(QStringLiteral("mandat_id")).asInteger();
 
-    // The open list is found (or created) under the server's lock before the transaction, so
-    // that a list created here is visible to the other workstations at once.
-    platform::Connection& connection = DataModul->ZConnection;
-    const int listId = GetOpenStatusList(RepairCodes::ListTypeClearingDone);
     // The entry moves only while it is still open: of two workstations confirming the same
-    // clearing, the second finds it done and changes nothing.
+    // clearing, the second finds it done and changes nothing. The order goes onto the open list in
+    // the same transaction.
+    platform::Connection& connection = DataModul->ZConnection;
+    int listId = 0;
     const bool confirmed = RunWrite(connection, [&] {
         if (!SetStatusListEntryDone(connection, slid, sleid)
             || !SetEmptyingOrderStatus(RepairCodes::OrderClearingDone, RepairCodes::EmptyingDone, mid))
             throw StaleRecord(rsemptyingchangedelsewhere);
-        AddStatusListEntry(listId, mid);
+        listId = PutOnOpenStatusList(RepairCodes::ListTypeClearingDone, mid);
     });
     if (!confirmed) {
         RefreshEmptyingOrders();

@@ -14,6 +14,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -108,7 +109,7 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
         {ToolButton_PartDel, QStyle::SP_TrashIcon}, {ToolButton_LieferantList, QStyle::SP_DirHomeIcon},
         {ToolButton_PartGroupList, QStyle::SP_DirIcon}};
     for (const auto& [button, icon] : icons)
-        button->setIcon(button->style()->standardIcon(icon));
+        button->setIcon(platform::standardIcon(icon));
     QWidget* page = mainForm.TabSheet_Teile;
 
     // The search in the row of the page's controls, after its tool bar.

@@ -20,6 +20,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -444,7 +445,7 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         {ToolButton_RepMessageListDetailsVisible, QStyle::SP_TitleBarUnshadeButton},
         {ToolButton_RepMessageListDetailsVisibleOff, QStyle::SP_TitleBarShadeButton}};
     for (const auto& [button, icon] : icons)
-        button->setIcon(button->style()->standardIcon(icon));
+        button->setIcon(platform::standardIcon(icon));
     for (QToolButton* details : {ToolButton_RepMessageListDetailsVisible, ToolButton_RepMessageListDetailsVisibleOff})
         details->setCheckable(true);
     ToolButton_RepMessageListDetailsVisible->setAutoExclusive(true);

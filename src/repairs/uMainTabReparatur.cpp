@@ -17,6 +17,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -71,7 +72,7 @@ int currentId(platform::Query& d, const char* field)
 
 QIcon toolIcon(QStyle::StandardPixmap pixmap)
 {
-    return QApplication::style()->standardIcon(pixmap);
+    return platform::standardIcon(pixmap);
 }
 
 // The edit button's pictures: editing for users who may change orders, viewing for the others.

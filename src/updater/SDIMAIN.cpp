@@ -16,6 +16,7 @@
 #include "platform/text/Translation.h"
 #include "platform/text/VersionCompare.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QDate>
@@ -89,7 +90,7 @@ TSDIAppForm::TSDIAppForm(const QStringList& arguments, const DownloadLimits& lim
     auto* page = new QVBoxLayout(TabUpdate);
     ListBox1 = new QListWidget(TabUpdate);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), TabUpdate);
+    BitBtn1 = new QPushButton(platform::standardIcon(QStyle::SP_BrowserReload), QString(), TabUpdate);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     auto* searchRow = new QHBoxLayout;
     searchRow->addStretch();
@@ -103,7 +104,7 @@ TSDIAppForm::TSDIAppForm(const QStringList& arguments, const DownloadLimits& lim
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* bottom = new QHBoxLayout(Panel2);
     bottom->setContentsMargins(4, 4, 4, 4);
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), Panel2);
+    BitBtn3 = new QPushButton(platform::standardIcon(QStyle::SP_DialogCloseButton), QString(), Panel2);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setDefault(true);
     bottom->addStretch();

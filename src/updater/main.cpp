@@ -2,6 +2,7 @@
 #include "updater/SDIMAIN.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Updrift"));
-    QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_ArrowDown));
+    QApplication::setWindowIcon(platform::standardIcon(QStyle::SP_ArrowDown));
 
     TSDIAppForm sdiAppForm(QCoreApplication::arguments().mid(1));
     SDIAppForm = &sdiAppForm;

@@ -147,8 +147,9 @@ TEST_F(UserManagerStale, CommandsRefuseARecordChangedAtAnotherWorkstation)
             c.command(ui.expectMessage(c.message), f);
             EXPECT_EQ(ui.pendingExpectations(), 0u);
             // The window shows the record as it is now.
-            if (f.PageControl->currentWidget() == f.TabSheet_User && !f.ZQuery_Users.isEmpty())
+            if (f.PageControl->currentWidget() == f.TabSheet_User && !f.ZQuery_Users.isEmpty()) {
                 EXPECT_EQ(f.ZQuery_Users.fieldByName("disact").asString(), userValue(worker, "disact"));
+            }
         });
         if (c.expected)
             EXPECT_EQ(db->scalar(QString::fromLatin1(c.check)).toString(), QString::fromLatin1(c.expected));

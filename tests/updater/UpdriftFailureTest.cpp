@@ -556,8 +556,9 @@ TEST_F(UpdriftFailure, LogThatCannotBeWrittenIsAnError)
 
     EXPECT_FALSE(ui.ended());
     for (const platform::MessageRequest& message : ui.messages())
-        if (message.text.startsWith(QStringLiteral("Update-Protokoll")))
+        if (message.text.startsWith(QStringLiteral("Update-Protokoll"))) {
             EXPECT_EQ(message.text.count(logPath), 1) << "the path once: " << message.text.toStdString();
+        }
     EXPECT_EQ(readFile(updates() + QStringLiteral("updatelog.ini")), earlier);
     EXPECT_FALSE(QFile::exists(inc() + QStringLiteral("data.txt")));
 }

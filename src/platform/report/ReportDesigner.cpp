@@ -9,6 +9,7 @@
 #include "ReportTemplateFile.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -121,7 +122,7 @@ void ReportDesigner::buildUi()
     layout->addWidget(bar);
 
     auto action = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, auto slot) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+        QAction* a = bar->addAction(platform::standardIcon(icon), text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
         return a;
@@ -136,7 +137,7 @@ void ReportDesigner::buildUi()
     auto edit = [&](QAction* a, const char* name, const char* theme, QStyle::StandardPixmap icon,
                     QKeySequence::StandardKey key) {
         a->setObjectName(QLatin1String(name));
-        a->setIcon(QIcon::fromTheme(QLatin1String(theme), style()->standardIcon(icon)));
+        a->setIcon(QIcon::fromTheme(QLatin1String(theme), platform::standardIcon(icon)));
         a->setShortcut(key);
         bar->addAction(a);
     };

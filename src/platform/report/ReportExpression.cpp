@@ -150,7 +150,7 @@ std::optional<ExpressionRef> scanChoice(QStringView body)
                 return std::nullopt;
         } else {
             bool number = false;
-            operand.toDouble(&number);
+            (void)operand.toDouble(&number);
             if (!number)
                 return std::nullopt;
             choice->operand = operand.toString();

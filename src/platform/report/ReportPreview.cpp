@@ -7,6 +7,7 @@
 #include "ReportText.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -128,7 +129,7 @@ void ReportPreview::buildUi()
 
     auto action = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key,
                       auto slot) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+        QAction* a = bar->addAction(platform::standardIcon(icon), text);
         a->setObjectName(QLatin1String(name));
         a->setToolTip(text);
         if (!key.isEmpty())

@@ -1,6 +1,7 @@
 #include "platform/ui/DBControls.h"
 
 #include "platform/ui/UiStrings.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -160,7 +161,7 @@ DBNavigator::DBNavigator(QWidget* parent)
     };
     for (const Button& b : buttons) {
         b.button->setObjectName(QLatin1String(b.name));
-        b.button->setIcon(style()->standardIcon(b.icon));
+        b.button->setIcon(platform::standardIcon(b.icon));
         b.button->setToolTip(b.hint.text());
         b.button->setAutoRaise(true);
         layout->addWidget(b.button);

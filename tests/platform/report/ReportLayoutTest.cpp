@@ -617,8 +617,9 @@ TEST(ReportLayout, LimitsHoldWhileOneBandIsFilled)
         QString error;
         EXPECT_FALSE(prepareReport(c.report, {&rows}, {}, options, r, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
-        if (&c.report == &columns)
+        if (&c.report == &columns) {
             EXPECT_LT(rows.reads, 300) << "the band stops filling when a limit is passed";
+        }
     }
 }
 
