@@ -152,16 +152,37 @@ TEST_F(SchemaUpgrade, UniqueKeyWaitsUntilTheNamesAreDistinct)
                           "and index_name = 'uq_anlagen_locid_bezeichnung'").toInt(), 0);
 
     // Letter case alone does not make a name distinct.
-    old->exec("update anlagen set bezeichnung = 'TOR' where id = 13");
+    old->exec("update anlagen set bezeichnung = 'TOR' where bezeichnung = 'Tor' order by id desc limit 1");
     EXPECT_NE(UpgradeSchema(old->connection(), steps).refusal.indexOf("1 / Halle 1 (2); 1 / "), -1);
 
-    old->exec("update anlagen set bezeichnung = 'Halle 1a' where id = 10");
-    old->exec("update anlagen set bezeichnung = 'Tor 2' where id = 13");
+    old->exec("update anlagen set bezeichnung = 'Halle 1a' where locid = 1 and bezeichnung = 'Halle 1' order by id desc limit 1");
+    old->exec("update anlagen set bezeichnung = 'Tor 2' where bezeichnung = 'TOR' collate utf8mb4_bin");
     const SchemaUpgradeResult added = UpgradeSchema(old->connection(), steps);
     EXPECT_TRUE(added.refusal.isEmpty()) << added.refusal.toStdString();
     EXPECT_EQ(added.statements, steps[1].statements);
     EXPECT_THROW(old->exec("insert into anlagen (locid, bezeichnung) values (1, 'regal 😀')"), platform::DbError);
     EXPECT_EQ(UpgradeSchema(old->connection(), steps).statements, QStringList{});
+}
+
+// Report lists a site held open twice in one type are merged into the older one before the key
+// that holds one open list is added: every entry stays, on the list that remains.
+TEST_F(SchemaUpgrade, OpenListsHeldTwiceAreMergedKeepingTheirEntries)
+{
+    auto old = firstReleaseDatabase(QStringLiteral("SchemaOpenLists"));
+    old->exec("insert into statuslisten (locid, typ, status) values (1, 0, 0)");
+    const int first = old->scalar("select max(id) from statuslisten").toInt();
+    old->exec("insert into statuslisten (locid, typ, status) values (1, 0, 0), (1, 0, 1), (1, 1, 0), (2, 0, 0)");
+    old->exec("insert into statuslistentry (statuslist_id, mandat_id) select id, id * 10 from statuslisten");
+    const QString entries = old->scalar("select group_concat(mandat_id order by mandat_id) from statuslistentry").toString();
+
+    const SchemaUpgradeResult result = UpgradeSchema(old->connection());
+    EXPECT_TRUE(result.refusal.isEmpty()) << result.refusal.toStdString();
+    EXPECT_EQ(old->scalar("select count(*) from statuslisten where status = 0 and locid = 1 and typ = 0").toInt(), 1);
+    EXPECT_EQ(old->scalar("select count(*) from statuslisten").toInt(), 4);
+    EXPECT_EQ(old->scalar(QStringLiteral("select count(*) from statuslistentry where statuslist_id = %1").arg(first)).toInt(), 2);
+    EXPECT_EQ(old->scalar("select group_concat(mandat_id order by mandat_id) from statuslistentry").toString(), entries);
+    EXPECT_THROW(old->exec("insert into statuslisten (locid, typ, status) values (1, 0, 0)"), platform::DbError);
+    EXPECT_EQ(UpgradeSchema(old->connection()).statements, QStringList{});
 }
 
 // The updates window's button on a first-release database: asked first, every statement listed,
