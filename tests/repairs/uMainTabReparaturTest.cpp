@@ -404,8 +404,8 @@ TEST_F(uMainTabReparaturTest, RefreshKeepsTheOrderItsBookingAndItsListEntry)
     insert(QStringLiteral("mandatparts"), QStringLiteral("mandat_id, part_id, menge"), QStringLiteral("%1, 1, 2").arg(id));
     const int booking = insert(QStringLiteral("mandatparts"), QStringLiteral("mandat_id, part_id, menge"), QStringLiteral("%1, 2, 5").arg(id));
     const int list = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status, update_date"), QStringLiteral("%1, 0, 1, '2026-01-02'").arg(site));
-    insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status, update_date"), QStringLiteral("%1, 1, 0, '2026-02-02'").arg(site));
-    for (int l : {list, list + 1})
+    const int openList = insert(QStringLiteral("statuslisten"), QStringLiteral("locid, typ, status, update_date"), QStringLiteral("%1, 1, 0, '2026-02-02'").arg(site));
+    for (int l : {list, openList})
         insert(QStringLiteral("statuslistentry"), QStringLiteral("statuslist_id, mandat_id"), QStringLiteral("%1, %2").arg(l).arg(id));
     tab->ShowMandateTab();
     tab->ComboBox_SortOrder->setCurrentIndex(0);
