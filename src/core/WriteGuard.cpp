@@ -33,6 +33,11 @@ bool RequireSuperAdmin()
     return false;
 }
 
+bool RequireRightOrExpert(UserRight right)
+{
+    return CurrentUser.IsExpert || RequireRight(right);
+}
+
 StaleRecord::StaleRecord(const QString& message)
     : std::runtime_error("stale record"), m_message(message.isEmpty() ? QString(rsrecordchangedelsewhere) : message)
 {

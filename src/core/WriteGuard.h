@@ -22,6 +22,8 @@ bool HasRight(UserRight right);
 bool RequireRight(UserRight right);
 // The same for a command that any of several rights allows.
 bool RequireAnyRight(std::initializer_list<UserRight> rights);
+// The same for a right that a qualified expert holds anyway.
+bool RequireRightOrExpert(UserRight right);
 // The same for a command of the super administrator (the password given in this session).
 bool RequireSuperAdmin();
 

@@ -46,7 +46,7 @@ inline bool hasKontrollenRight()
 // At an inspection command's entry: true with the right, otherwise the refusal and false.
 inline bool requireKontrollenRight()
 {
-    return CurrentUser.IsExpert || RequireRight(&TUser::raudite);
+    return RequireRightOrExpert(&TUser::raudite);
 }
 
 // Layout files belong to a user: without one, or without the users folder, there is none.

@@ -84,11 +84,6 @@ int SelectedCode(const QComboBox* box)
     return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
 }
 
-bool RequireRightOrExpert(UserRight right)
-{
-    return CurrentUser.IsExpert || RequireRight(right);
-}
-
 void LockRowOrRefuse(const QString& table, int id, const QString& message)
 {
     platform::Query q(&DataModul->ZConnection);

@@ -68,10 +68,6 @@ void RereadKeepingRow(platform::DataSet& data, const QString& keyField, int id);
 // The row above a list dialog's grid: its tool buttons, then the search label and edit.
 QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton*> buttons, QLabel* label, QLineEdit* edit);
 
-// At a command's entry: the right, or the qualified-expert state the repairs let through beside
-// it; otherwise the no-right message and false.
-bool RequireRightOrExpert(UserRight right);
-
 // Inside RunWrite: locks the row of the table with the id for the rest of the transaction;
 // StaleRecord with the message (empty: the general one) when the row is gone.
 void LockRowOrRefuse(const QString& table, int id, const QString& message = {});
