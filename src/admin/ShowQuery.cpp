@@ -208,6 +208,7 @@ void TShowQueryForm::BitBtn2Click()
         request.filter = rsxlsfilefilter;
         request.defaultExtension = QStringLiteral("xls");
         request.proposedName = ProposedExportName(QStringLiteral(".xls"));
+        request.confirmOverwrite = false; // asked below, in the program's words
         platform::Interaction& ui = platform::interaction();
         const platform::FileDialogResult chosen = ui.fileDialog(request);
         if (!chosen.accepted)

@@ -98,6 +98,7 @@ TEST_F(ShowQuery, ExportedResultReadsBackInBothReaders)
     EXPECT_EQ(request.startFolder, exportFolder());
     EXPECT_TRUE(request.proposedName.startsWith(QStringLiteral("query_")));
     EXPECT_TRUE(request.proposedName.endsWith(QStringLiteral(".xls")));
+    EXPECT_FALSE(request.confirmOverwrite) << "an existing file is asked about once, in the program's words";
 
     const QList<QStringList> expected{
         {"nr", "text", "leer", "preis", "datum"},

@@ -55,6 +55,7 @@ struct FileDialogRequest {
     int filterIndex = 1;       // the filter shown first, counted from 1
     QString defaultExtension;  // ".pdf" or "pdf": appended to a typed name without extension
     QString proposedName;      // file name (or path) proposed in the name field
+    bool confirmOverwrite = true; // Save: false when the caller asks its own question for an existing file
 };
 
 struct FileDialogResult {

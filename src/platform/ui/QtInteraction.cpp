@@ -159,6 +159,7 @@ FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& request)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(bareExtension(request.defaultExtension));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         break;
     case FileDialogKind::SelectFolder:
         dialog.setFileMode(QFileDialog::Directory);
