@@ -40,11 +40,6 @@ std::vector<const platform::ResourceString*> locationedit_ResourceStrings()
 
 namespace {
 
-// Characters as the database counts them (code points), not UTF-16 units.
-int characterCount(const QString& text)
-{
-    return int(text.toUcs4().size());
-}
 
 bool mailAcceptable(const QString& address)
 {
@@ -170,7 +165,7 @@ void TLocationEditForm::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    if (characterCount(name) > NameLength) {
+    if (CharacterCount(name) > NameLength) {
         platform::interaction().error(rsstandortzulang);
         Edit1->setFocus();
         return;

@@ -131,8 +131,7 @@ QString SingleLineProblem(const QString& text, const QString& field, int limit)
 {
     if (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) || text.contains(QChar(0x2029)))
         return field + u' ' + rsfieldnolinebreak.text();
-    // Columns count characters, not UTF-16 units.
-    if (text.toUcs4().size() > limit)
+    if (CharacterCount(text) > limit)
         return field + u' ' + rsfieldtoolong.text() + u' ' + QString::number(limit);
     return {};
 }

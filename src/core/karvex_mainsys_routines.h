@@ -41,6 +41,12 @@ void SaveDocumentBlob(DocumentColumn column, const QString& filePath, int record
 inline constexpr int SiteNameLimit = 255;  // standorte.standort
 inline constexpr int UserNameLimit = 100;  // users.vorname, users.nachname
 
+// The characters of a text as a text column counts them (code points; a surrogate pair is one).
+inline int CharacterCount(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
 // Why a typed single-line text cannot be stored in a column of `limit` characters: a line break or
 // its length, with the field's name; empty when it can.
 QString SingleLineProblem(const QString& text, const QString& field, int limit);

@@ -3,6 +3,7 @@
 #include "inspections/Anlagen_resstrings.h"
 #include "inspections/InspectionsUi.h"
 
+#include "core/karvex_mainsys_routines.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg_resstrings.h"
 #include "core/WriteGuard.h"
@@ -39,10 +40,6 @@ namespace {
 
 using inspectionsui::named;
 
-int characters(const QString& text)
-{
-    return int(text.toUcs4().size());
-}
 
 }  // namespace
 
@@ -240,11 +237,11 @@ bool TAnlagenForm::check()
         refuse(rsnameempty, Edit_Anlagen_Bezeichnung);
         return false;
     }
-    if (characters(Edit_Anlagen_Bezeichnung->text()) > MaxTextLength) {
+    if (CharacterCount(Edit_Anlagen_Bezeichnung->text()) > MaxTextLength) {
         refuse(rsnametoolong.text().arg(MaxTextLength), Edit_Anlagen_Bezeichnung);
         return false;
     }
-    if (characters(Edit_Anlagen_asystem->text()) > MaxTextLength) {
+    if (CharacterCount(Edit_Anlagen_asystem->text()) > MaxTextLength) {
         refuse(rssystemtoolong.text().arg(MaxTextLength), Edit_Anlagen_asystem);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/karvex_mainsys_routines.h"
 #include "core/WriteGuard.h"
 
 #include "platform/ui/DBGrid.h"
@@ -71,12 +72,6 @@ QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton
 // Inside RunWrite: locks the row of the table with the id for the rest of the transaction;
 // StaleRecord with the message (empty: the general one) when the row is gone.
 void LockRowOrRefuse(const QString& table, int id, const QString& message = {});
-
-// The characters of a text as a text column counts them (a pair of surrogates is one).
-inline int CharacterCount(const QString& text)
-{
-    return static_cast<int>(text.toUcs4().size());
-}
 
 // The longest name a name column holds (VARCHAR(255)).
 inline constexpr int MaxNameLength = 255;
