@@ -14,6 +14,9 @@
 // per order of each kind against its time at 1,000 orders (linear: about 1). The counter
 // "peak_MB" is the most memory the process held during a run above what it held before it.
 // BM_EngineAfterScroll at 100,000 orders runs only with --full.
+// With --turns[=N] (N rounds, 5 when not given) only engine and direct drawing run, in turns
+// (see inTurns), with the medians of their times and peak memories and the engine's peak memory
+// per page.
 // BM_WrapUnbroken wraps 10,000 and 100,000 characters without a blank into a 5 mm column.
 
 #include "platform/db/Query.h"
@@ -24,6 +27,7 @@
 
 #include "report_bench_orders.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -33,10 +37,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace platform::report;
@@ -114,11 +121,13 @@ double statusMb(const char* key)
     return 0;
 }
 
-// The peak of the resident memory from here on, above what the process holds now.
+// The peak of the resident memory from here on, above what the process holds now. Freed memory
+// that an earlier run left in the heap is given back first, so a run pays for all it needs.
 class PeakMemory {
 public:
     PeakMemory()
     {
+        malloc_trim(0);
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5");  // resets the high-water mark
@@ -186,42 +195,58 @@ ReportTemplate listTemplate()
     return t;
 }
 
-void runEngine(benchmark::State& state, platform::DataSet& orders, platform::DataSet& parts)
+// Prepares the list and writes it as PDF; the page count, or -1 with the reason in `error`.
+int engineReport(platform::DataSet& orders, platform::DataSet& parts, const QString& path, QString* error)
 {
     const ReportTemplate t = listTemplate();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("engine.pdf"));
     DataSetSource master(orders);
     DataSetSource detail(parts);
+    PreparedReport prepared;
+    if (!prepareReport(t, {&master, {&detail}}, {}, PrepareOptions{}, prepared, error)
+        || !exportPdf(prepared, path, error))
+        return -1;
+    return prepared.pageCount();
+}
+
+void runEngine(benchmark::State& state, platform::DataSet& orders, platform::DataSet& parts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.pdf"));
     int pages = 0;
     PeakMemory peak;
     for (auto _ : state) {
-        PreparedReport prepared;
         QString error;
-        if (!prepareReport(t, {&master, {&detail}}, {}, PrepareOptions{}, prepared, &error)
-            || !exportPdf(prepared, path, &error)) {
+        pages = engineReport(orders, parts, path, &error);
+        if (pages < 0) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        pages = prepared.pageCount();
     }
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = peak.mb();
 }
 
+// The orders and their parts through the data layer's master link, opened.
+struct LinkedQueries {
+    std::unique_ptr<Query> orders;
+    std::unique_ptr<Query> parts;
+
+    explicit LinkedQueries(int count) : orders(ordersQuery(count)), parts(std::make_unique<Query>(data->connection.get()))
+    {
+        parts->setName("ZQuery_MandatePartList");
+        parts->sql().add(PartsSelect);
+        parts->sql().add("where mp.mandat_id <= :n order by mp.mandat_id, mp.id");
+        parts->setParam("n", count);
+        orders->open();
+        parts->open();
+        parts->setMasterLink(orders.get(), "id", "mandat_id");
+    }
+};
+
 void BM_EngineMasterLink(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    auto orders = ordersQuery(count);
-    Query parts(data->connection.get());
-    parts.setName("ZQuery_MandatePartList");
-    parts.sql().add(PartsSelect);
-    parts.sql().add("where mp.mandat_id <= :n order by mp.mandat_id, mp.id");
-    parts.setParam("n", count);
-    orders->open();
-    parts.open();
-    parts.setMasterLink(orders.get(), "id", "mandat_id");
-    runEngine(state, *orders, parts);
+    LinkedQueries queries(int(state.range(0)));
+    runEngine(state, *queries.orders, *queries.parts);
 }
 
 void BM_EngineAfterScroll(benchmark::State& state)
@@ -300,65 +325,136 @@ void BM_EngineMemory(benchmark::State& state)
     state.counters["peak_MB"] = peak.mb();
 }
 
+// The footer's page count, placing the bands as the template does.
+int directPageCount(const Texts& texts)
+{
+    const double limit = PageHeight - Bottom - FooterHeight;
+    int pageCount = 1;
+    double y = Top;
+    for (const QStringList& parts : texts.parts)
+        for (int band = 0; band <= parts.size(); ++band) {
+            const double h = band == 0 ? OrderHeight : PartHeight;
+            if (y + h > limit) {
+                ++pageCount;
+                y = Top;
+            }
+            y += h;
+        }
+    return pageCount;
+}
+
+// The same texts written with QPdfWriter at fixed places, with the heap setting the engine's
+// export uses.
+void directPdf(const Texts& texts, int pageCount, const QString& path)
+{
+    const KeepFreedMemory keep;
+    const double limit = PageHeight - Bottom - FooterHeight;
+    const QFont font = reportFont(TextStyle{});
+    QPdfWriter writer(path);
+    writer.setResolution(int(ReferenceDpi));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    painter.setFont(font);
+    const double px = writer.resolution() / MmPerInch;
+    const double ascent = QFontMetricsF(font).ascent();
+    int page = 1;
+    auto draw = [&](double x, double y, const QString& text) {
+        painter.drawText(QPointF((Left + x + TextPadding) * px, (y + TextPadding) * px + ascent), text);
+    };
+    auto footer = [&] { draw(0, limit, QStringLiteral("Seite %1 von %2").arg(page).arg(pageCount)); };
+    double y = Top;
+    for (int i = 0; i < texts.orders.size(); ++i) {
+        for (int band = 0; band <= texts.parts[i].size(); ++band) {
+            const double h = band == 0 ? OrderHeight : PartHeight;
+            if (y + h > limit) {
+                footer();
+                writer.newPage();
+                ++page;
+                y = Top;
+            }
+            if (band == 0)
+                draw(0, y, texts.orders[i]);
+            else
+                draw(10, y, texts.parts[i][band - 1]);
+            y += h;
+        }
+    }
+    footer();
+    painter.end();
+}
+
 void BM_DirectPdf(benchmark::State& state)
 {
     const Texts texts = readTexts(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("direct.pdf"));
-    TextStyle style;
-    const QFont font = reportFont(style);
-    const double limit = PageHeight - Bottom - FooterHeight;
-    // The page count first, as the footer shows it.
-    int pageCount = 1;
-    {
-        double y = Top;
-        for (const QStringList& parts : texts.parts)
-            for (int band = 0; band <= parts.size(); ++band) {
-                const double h = band == 0 ? OrderHeight : PartHeight;
-                if (y + h > limit) {
-                    ++pageCount;
-                    y = Top;
-                }
-                y += h;
-            }
-    }
+    const int pageCount = directPageCount(texts);
     PeakMemory peak;
-    for (auto _ : state) {
-        QPdfWriter writer(path);
-        writer.setResolution(int(ReferenceDpi));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.setFont(font);
-        const double px = writer.resolution() / MmPerInch;
-        const double ascent = QFontMetricsF(font).ascent();
-        int page = 1;
-        auto draw = [&](double x, double y, const QString& text) {
-            painter.drawText(QPointF((Left + x + TextPadding) * px, (y + TextPadding) * px + ascent), text);
-        };
-        auto footer = [&] { draw(0, limit, QStringLiteral("Seite %1 von %2").arg(page).arg(pageCount)); };
-        double y = Top;
-        for (int i = 0; i < texts.orders.size(); ++i) {
-            for (int band = 0; band <= texts.parts[i].size(); ++band) {
-                const double h = band == 0 ? OrderHeight : PartHeight;
-                if (y + h > limit) {
-                    footer();
-                    writer.newPage();
-                    ++page;
-                    y = Top;
-                }
-                if (band == 0)
-                    draw(0, y, texts.orders[i]);
-                else
-                    draw(10, y, texts.parts[i][band - 1]);
-                y += h;
-            }
-        }
-        footer();
-        painter.end();
-    }
+    for (auto _ : state)
+        directPdf(texts, pageCount, path);
     state.counters["pages"] = pageCount;
     state.counters["peak_MB"] = peak.mb();
+}
+
+// Engine (master link) and direct drawing in turns, the engine first in even rounds and second
+// in odd ones, so neither runs on a heap the other has warmed alone; the medians of the rounds.
+// The texts of the direct drawing are read before each of its runs' timing starts, as the
+// engine's queries are opened before its own.
+struct Turns {
+    double engineSeconds = 0;
+    double directSeconds = 0;
+    double enginePeakMb = 0;
+    double directPeakMb = 0;
+    int pages = 0;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::optional<Turns> inTurns(int count, int rounds)
+{
+    QTemporaryDir dir;
+    const QString enginePath = dir.filePath(QStringLiteral("engine.pdf"));
+    const QString directPath = dir.filePath(QStringLiteral("direct.pdf"));
+    QList<double> engineTimes, directTimes, enginePeaks, directPeaks;
+    Turns turns;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool engine = (turn == 0) == (round % 2 == 0);
+            if (engine) {
+                LinkedQueries queries(count);
+                const PeakMemory peak;
+                QElapsedTimer timer;
+                timer.start();
+                QString error;
+                turns.pages = engineReport(*queries.orders, *queries.parts, enginePath, &error);
+                if (turns.pages < 0) {
+                    std::fprintf(stderr, "engine: %s\n", qPrintable(error));
+                    return std::nullopt;
+                }
+                engineTimes.append(timer.nsecsElapsed() / 1e9);
+                enginePeaks.append(peak.mb());
+            } else {
+                const Texts texts = readTexts(count);
+                const PeakMemory peak;
+                QElapsedTimer timer;
+                timer.start();
+                directPdf(texts, directPageCount(texts), directPath);
+                directTimes.append(timer.nsecsElapsed() / 1e9);
+                directPeaks.append(peak.mb());
+            }
+        }
+    }
+    turns.engineSeconds = median(engineTimes);
+    turns.directSeconds = median(directTimes);
+    turns.enginePeakMb = median(enginePeaks);
+    turns.directPeakMb = median(directPeaks);
+    return turns;
 }
 
 // A text without blanks wrapped into a 5 mm column.
@@ -410,14 +506,21 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bool full = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--full") == 0) {
-            full = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+    int rounds = 0;
+    for (int i = 1; i < argc;) {
+        const bool isFull = std::strcmp(argv[i], "--full") == 0;
+        const bool isTurns = std::strncmp(argv[i], "--turns", 7) == 0;
+        if (!isFull && !isTurns) {
+            ++i;
+            continue;
         }
+        full = full || isFull;
+        if (isTurns)
+            rounds = argv[i][7] == '=' ? std::max(1, std::atoi(argv[i] + 8)) : 5;
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+    }
     QGuiApplication app(argc, argv);
     Data bench;
     data = &bench;
@@ -433,6 +536,20 @@ int main(int argc, char** argv)
     }
 
     const std::vector<int> counts = {1000, 10000, MaxOrders};
+    if (rounds > 0) {
+        std::printf("engine (master link) and direct drawing in turns, median of %d rounds\n", rounds);
+        std::printf("%8s %6s %10s %10s %6s %12s %12s %10s\n", "orders", "pages", "engine_s", "direct_s", "ratio",
+                    "engine_MB", "direct_MB", "KB/page");
+        for (int n : counts) {
+            const std::optional<Turns> t = inTurns(n, rounds);
+            if (!t)
+                return 1;
+            std::printf("%8d %6d %10.3f %10.3f %6.2f %12.1f %12.1f %10.2f\n", n, t->pages, t->engineSeconds,
+                        t->directSeconds, t->engineSeconds / t->directSeconds, t->enginePeakMb, t->directPeakMb,
+                        t->enginePeakMb * 1024 / t->pages);
+            std::fflush(stdout);
+        }
+    }
     for (int n : counts) {
         const bool big = n == MaxOrders && !full;
         benchmark::RegisterBenchmark("BM_EngineMasterLink", BM_EngineMasterLink)->Arg(n)->Unit(benchmark::kMillisecond);
@@ -444,7 +561,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_WrapUnbroken", BM_WrapUnbroken)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (rounds == 0)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int n : counts) {
         const double direct = reporter.time("BM_DirectPdf", n);
         for (const char* kind : {"BM_EngineMasterLink", "BM_EngineAfterScroll", "BM_EngineMemory"}) {

@@ -137,6 +137,7 @@ inline void BM_OrderListDirectPdf(benchmark::State& state)
     const QStringList heads = {"Nr.", "Anlage", "Reihe", "Ebene", "Position", "Bauteil", "Risiko", "Art", "Status", "erstellt"};
     int pages = 0;
     for (auto _ : state) {
+        const KeepFreedMemory keep;  // as the engine's export
         QPdfWriter writer(path);
         writer.setResolution(int(ReferenceDpi));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));

@@ -655,7 +655,7 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
         PreparedPage page;
         const double bandTopMm = s.areaTop / d;
         for (const ReportObject& o : b->objects)
-            page.boxes.append(placedBox(o, s.kind, QPointF(margins.left(), bandTopMm), o.text));
+            page.boxes.append(placedBox(o, boxLookOf(o), s.kind, QPointF(margins.left(), bandTopMm), o.text));
         p.save();
         p.setClipRect(area);
         paintPage(p, page, d);

@@ -41,6 +41,7 @@ const QString CutMark = QStringLiteral("…");
 
 struct CompiledObject {
     const ReportObject* object = nullptr;
+    std::shared_ptr<const BoxLook> look;  // shared by every box of the object
     TextExpression text;
     bool usesPages = false;
     std::optional<ExpressionRef> imageRef;
@@ -56,7 +57,7 @@ struct PagesText {
     QStringList parts;
     QList<int> countParts;
     QStringList countFormats;
-    TextStyle style;
+    const TextStyle* style = nullptr;  // the template object's
     double width = 0;  // mm, padding excluded
 };
 
@@ -94,18 +95,26 @@ QRectF extent(const PlacedBox& box)
 // Lines that do not fit the text box are cut; the last one shown ends with a mark.
 void cutToBox(PlacedBox& box)
 {
-    if (box.type != ObjectType::Text || box.lineHeight <= 0)
+    const double lineHeight = box.look->lineHeight;
+    if (box.type != ObjectType::Text || lineHeight <= 0)
         return;
     const qsizetype fit = std::max<qsizetype>(
-        1, qsizetype((extent(box).height() - 2 * TextPadding + Eps) / box.lineHeight));
+        1, qsizetype((extent(box).height() - 2 * TextPadding + Eps) / lineHeight));
     if (box.lines.size() <= fit)
         return;
     box.lines.resize(fit);
     QString& last = box.lines.last();
     const double room = extent(box).width() - 2 * TextPadding;
-    while (!last.isEmpty() && textWidthMm(last + CutMark, box.style) > room)
+    while (!last.isEmpty() && textWidthMm(last + CutMark, box.look->style) > room)
         last.chop(1);
     last += CutMark;
+}
+
+// A box split over pages shows its lines from the top on either page.
+void alignTop(PlacedBox& box)
+{
+    if (box.look->style.vAlign != VAlign::Top)
+        box.ownLook().style.vAlign = VAlign::Top;
 }
 
 // Splits at `cut`; the piece is taken apart, so a tall text moves its lines on instead of
@@ -126,22 +135,23 @@ Split splitPiece(Piece piece, double cut)
             box.rect.translate(0, -cut);
         } else if (box.type == ObjectType::Text) {
             const qsizetype n = box.lines.size();
-            const qsizetype fit = box.lineHeight > 0
-                ? std::min<qsizetype>(n, qsizetype((cut - r.top() - TextPadding + Eps) / box.lineHeight))
+            const double lineHeight = box.look->lineHeight;
+            const qsizetype fit = lineHeight > 0
+                ? std::min<qsizetype>(n, qsizetype((cut - r.top() - TextPadding + Eps) / lineHeight))
                 : n;
             if (fit >= 1) {
                 PieceBox head;
                 head.box = box;
                 head.box.lines = box.lines.mid(0, fit);
                 head.box.rect.setBottom(cut);
-                head.box.style.vAlign = VAlign::Top;
+                alignTop(head.box);
                 s.head.boxes.append(std::move(head));
                 if (fit == n)
                     continue;
                 pieceBox.pagesText = -1;  // a text cut in two keeps the count it was laid out with
                 box.lines.remove(0, fit);
-                box.style.vAlign = VAlign::Top;
-                const double needed = double(n - fit) * box.lineHeight + 2 * TextPadding;
+                alignTop(box);
+                const double needed = double(n - fit) * lineHeight + 2 * TextPadding;
                 box.rect = QRectF(r.left(), 0, r.width(), std::max(needed, r.bottom() - cut));
             } else {
                 box.rect.moveTop(0);
@@ -171,8 +181,9 @@ bool splitMakesProgress(const Piece& piece, double cut)
         const QRectF r = extent(box);
         if (r.bottom() <= cut + Eps)
             return true;
+        const double lineHeight = box.look->lineHeight;
         if (box.type == ObjectType::Text && r.top() < cut - Eps
-            && (box.lineHeight <= 0 || (cut - r.top() - TextPadding + Eps) / box.lineHeight >= 1))
+            && (lineHeight <= 0 || (cut - r.top() - TextPadding + Eps) / lineHeight >= 1))
             return true;
     }
     return false;
@@ -202,7 +213,7 @@ qint64 estimatedBytes(const PieceBox& pieceBox)
     for (const QString& line : pieceBox.box.lines)
         bytes += 32 + 2 * qint64(line.size());
     if (pieceBox.ownImage)
-        bytes += pieceBox.box.imageData.size();
+        bytes += qint64(sizeof(BoxLook)) + pieceBox.box.look->imageData.size();
     return bytes;
 }
 
@@ -354,6 +365,7 @@ public:
             for (const ReportObject& object : band.objects) {
                 CompiledObject co;
                 co.object = &object;
+                co.look = boxLookOf(object);
                 if (object.type == ObjectType::Text) {
                     co.text = TextExpression::parse(object.text);
                     co.usesPages = co.text.uses(Builtin::Pages);
@@ -624,7 +636,7 @@ private:
         m_currentFormat = o.displayFormat;
         PieceBox pieceBox;
         if (!co.usesPages) {
-            pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0),
+            pieceBox.box = placedBox(o, co.look, kind, QPointF(m_area.left(), 0),
                                      co.text.evaluate(*this, o.displayFormat, m_options.locale), lineBudget(o));
             return pieceBox;
         }
@@ -637,9 +649,10 @@ private:
                 pages.countFormats.append(ref->format.isEmpty() ? o.displayFormat : ref->format);
             }
         }
-        pages.style = o.style;
+        pages.style = &o.style;
         pages.width = o.rect.width() - 2 * TextPadding;
-        pieceBox.box = placedBox(o, kind, QPointF(m_area.left(), 0), pages.parts.join(QString()), lineBudget(o));
+        pieceBox.box = placedBox(o, co.look, kind, QPointF(m_area.left(), 0), pages.parts.join(QString()),
+                                 lineBudget(o));
         pieceBox.pagesText = int(m_pagesTexts.size());
         m_pagesTexts.append(std::move(pages));
         return pieceBox;
@@ -660,14 +673,14 @@ private:
             if (o.type == ObjectType::Text) {
                 pieceBox = buildText(co, band.kind);
                 PlacedBox& box = pieceBox.box;
-                const double needed = double(box.lines.size()) * box.lineHeight + 2 * TextPadding;
+                const double needed = double(box.lines.size()) * box.look->lineHeight + 2 * TextPadding;
                 if (o.canGrow && needed > box.rect.height())
                     box.rect.setHeight(needed);
             } else {
-                pieceBox.box = placedBox(o, band.kind, QPointF(m_area.left(), 0));
+                pieceBox.box = placedBox(o, co.look, band.kind, QPointF(m_area.left(), 0));
                 if (co.imageRef) {
                     if (const auto v = resolve(*co.imageRef); v && !v->toByteArray().isEmpty()) {
-                        pieceBox.box.imageData = v->toByteArray();
+                        pieceBox.box.ownLook().imageData = v->toByteArray();
                         pieceBox.ownImage = true;
                     }
                 }
@@ -919,9 +932,9 @@ private:
                     formatValue(QVariant(m_out->pageCount()), text.countFormats[i], m_options.locale);
             PlacedBox& box = m_out->pages[pageIndex].boxes[boxIndex];
             LineBudget budget;
-            if (box.lineHeight > 0)
-                budget.maxLines = qsizetype((extent(box).height() - 2 * TextPadding + Eps) / box.lineHeight) + 2;
-            box.lines = layoutLines(text.parts.join(QString()), text.style, text.width, budget);
+            if (const double lineHeight = box.look->lineHeight; lineHeight > 0)
+                budget.maxLines = qsizetype((extent(box).height() - 2 * TextPadding + Eps) / lineHeight) + 2;
+            box.lines = layoutLines(text.parts.join(QString()), *text.style, text.width, budget);
             cutToBox(box);
         }
     }

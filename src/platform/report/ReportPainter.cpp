@@ -37,7 +37,7 @@ const QImage* decodedImage(const QByteArray& data)
     return cache.object(data);
 }
 
-void drawFrame(QPainter& p, const PlacedBox& b, const QRectF& r)
+void drawFrame(QPainter& p, const BoxLook& b, const QRectF& r)
 {
     if (!b.frameSides || b.frameWidth <= 0)
         return;
@@ -61,10 +61,12 @@ void drawFrame(QPainter& p, const PlacedBox& b, const QRectF& r)
 
 // Lines are drawn at their baselines, as measured for the layout; a line wider than its
 // box is cut at the box.
-void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
+void drawText(QPainter& p, const PlacedBox& box, const QRectF& r)
 {
-    if (b.lines.isEmpty())
+    const QStringList& lines = box.lines;
+    if (lines.isEmpty())
         return;
+    const BoxLook& b = *box.look;
     const QFont font = reportFont(b.style);
     if (p.font() != font)
         p.setFont(font);
@@ -72,7 +74,7 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
         p.setPen(b.style.color);
     const double pad = TextPadding * Px;
     const double lineHeight = b.lineHeight * Px;
-    const double textHeight = lineHeight * double(b.lines.size());
+    const double textHeight = lineHeight * double(lines.size());
     const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
     double top = inner.top();
     if (b.style.vAlign == VAlign::Center)
@@ -83,11 +85,11 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
     // The last line may reach into the bottom padding; beyond the box it is cut.
     const bool tooTall = top + textHeight > r.bottom() + 0.5;
     bool clipped = false;
-    for (qsizetype i = 0; i < b.lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const double y = top + double(i) * lineHeight;
         if (y > r.bottom())
             break;
-        const QString& line = b.lines[i];
+        const QString& line = lines[i];
         const bool left = b.style.hAlign == HAlign::Left;
         const double width = left && (tooTall || fitsWidth(line, b.style, inner.width() / Px))
             ? 0.0  // left aligned and inside the box: no need to know how wide
@@ -108,7 +110,7 @@ void drawText(QPainter& p, const PlacedBox& b, const QRectF& r)
         p.restore();
 }
 
-void drawPicture(QPainter& p, const PlacedBox& b, const QRectF& r)
+void drawPicture(QPainter& p, const BoxLook& b, const QRectF& r)
 {
     if (b.imageData.isEmpty())
         return;
@@ -123,27 +125,6 @@ void drawPicture(QPainter& p, const PlacedBox& b, const QRectF& r)
     p.drawImage(target, *image);
 }
 
-// Qt's PDF writer compresses each page through buffers of 64 KB and more. While a large report
-// is held, glibc gives such a buffer from the top of the heap (or maps it anew) and gives it back
-// to the system when it is freed, so every page costs a round of page-table work. While a
-// report is written, freed room stays in the heap for the next page.
-class KeepFreedMemory {
-public:
-    KeepFreedMemory()
-    {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-    }
-    ~KeepFreedMemory()
-    {
-        mallopt(M_TOP_PAD, 128 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        malloc_trim(0);
-    }
-    KeepFreedMemory(const KeepFreedMemory&) = delete;
-    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
-};
-
 }  // namespace
 
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm, const PaintOptions& options)
@@ -153,9 +134,10 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm, co
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (qsizetype i = 0; i < page.boxes.size(); ++i) {
-        const PlacedBox& b = page.boxes[i];
-        const QRectF r = toPx(b.rect);
-        switch (b.type) {
+        const PlacedBox& box = page.boxes[i];
+        const BoxLook& b = *box.look;
+        const QRectF r = toPx(box.rect);
+        switch (box.type) {
         case ObjectType::Line:
             if (b.frameWidth > 0) {
                 painter.setPen(QPen(b.frameColor, b.frameWidth * Px));
@@ -167,9 +149,9 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm, co
         case ObjectType::Picture:
             if (b.fillColor.isValid())
                 painter.fillRect(r, b.fillColor);
-            if (b.type == ObjectType::Text)
-                drawText(painter, b, r);
-            else if (b.type == ObjectType::Picture)
+            if (box.type == ObjectType::Text)
+                drawText(painter, box, r);
+            else if (box.type == ObjectType::Picture)
                 drawPicture(painter, b, r);
             drawFrame(painter, b, r);
             break;
@@ -188,6 +170,19 @@ QPageLayout pageLayoutOf(const PreparedReport& report)
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
+}
+
+KeepFreedMemory::KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
+
+KeepFreedMemory::~KeepFreedMemory()
+{
+    mallopt(M_TOP_PAD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
 }
 
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error)

@@ -7,25 +7,45 @@
 
 namespace platform::report {
 
-PlacedBox placedBox(const ReportObject& o, BandKind band, QPointF origin, const QString& text,
-                    const LineBudget& budget)
+std::shared_ptr<const BoxLook> boxLookOf(const ReportObject& o)
+{
+    auto look = std::make_shared<BoxLook>();
+    look->objectName = o.name;
+    look->style = o.style;
+    if (o.type == ObjectType::Text)
+        look->lineHeight = lineHeightMm(o.style);
+    look->frameSides = o.frameSides;
+    look->frameWidth = o.frameWidth;
+    look->frameColor = o.frameColor;
+    look->fillColor = o.fillColor;
+    look->imageData = o.imageData;
+    look->keepAspect = o.keepAspect;
+    return look;
+}
+
+const std::shared_ptr<const BoxLook>& defaultBoxLook()
+{
+    static const std::shared_ptr<const BoxLook> look = std::make_shared<const BoxLook>();
+    return look;
+}
+
+BoxLook& PlacedBox::ownLook()
+{
+    if (look.use_count() != 1)
+        look = std::make_shared<BoxLook>(*look);
+    return const_cast<BoxLook&>(*look);  // made here or held by this box alone
+}
+
+PlacedBox placedBox(const ReportObject& o, std::shared_ptr<const BoxLook> look, BandKind band, QPointF origin,
+                    const QString& text, const LineBudget& budget)
 {
     PlacedBox box;
     box.type = o.type;
     box.band = band;
-    box.objectName = o.name;
     box.rect = o.rect.translated(origin);
-    box.style = o.style;
-    box.frameSides = o.frameSides;
-    box.frameWidth = o.frameWidth;
-    box.frameColor = o.frameColor;
-    box.fillColor = o.fillColor;
-    box.imageData = o.imageData;
-    box.keepAspect = o.keepAspect;
-    if (o.type == ObjectType::Text) {
-        box.lineHeight = lineHeightMm(o.style);
+    box.look = std::move(look);
+    if (o.type == ObjectType::Text)
         box.lines = layoutLines(text, o.style, o.rect.width() - 2 * TextPadding, budget);
-    }
     return box;
 }
 
@@ -55,29 +75,31 @@ constexpr int MaxPreparedPages = 100000;
 constexpr int MaxBoxesPerPage = 100000;
 constexpr int MaxLinesPerBox = 100000;
 
-void writeBox(QXmlStreamWriter& w, const PlacedBox& b)
+void writeBox(QXmlStreamWriter& w, const PlacedBox& box)
 {
+    const BoxLook& b = *box.look;
     w.writeStartElement(QStringLiteral("box"));
-    w.writeAttribute(QStringLiteral("type"), objectTypeKey(b.type));
-    w.writeAttribute(QStringLiteral("band"), bandKindKey(b.band));
+    w.writeAttribute(QStringLiteral("type"), objectTypeKey(box.type));
+    w.writeAttribute(QStringLiteral("band"), bandKindKey(box.band));
     if (!b.objectName.isEmpty())
         w.writeAttribute(QStringLiteral("name"), b.objectName);
-    xml::writeRect(w, b.rect);
+    xml::writeRect(w, box.rect);
     xml::writeFrame(w, b.frameSides, b.frameWidth, b.frameColor, b.fillColor);
-    if (b.type == ObjectType::Text) {
+    if (box.type == ObjectType::Text) {
         xml::writeTextStyle(w, b.style);
         w.writeAttribute(QStringLiteral("line-height"), xml::number(b.lineHeight));
-        for (const QString& line : b.lines)
+        for (const QString& line : box.lines)
             w.writeTextElement(QStringLiteral("l"), line);
-    } else if (b.type == ObjectType::Picture) {
+    } else if (box.type == ObjectType::Picture) {
         w.writeAttribute(QStringLiteral("keep-aspect"), b.keepAspect ? QStringLiteral("1") : QStringLiteral("0"));
         w.writeCharacters(QString::fromLatin1(b.imageData.toBase64()));
     }
     w.writeEndElement();
 }
 
-bool readBox(QXmlStreamReader& r, PlacedBox& b)
+bool readBox(QXmlStreamReader& r, PlacedBox& box)
 {
+    BoxLook& b = box.ownLook();
     xml::Attributes a(r);
     const auto type = objectTypeFromKey(a.text("type"));
     const auto band = bandKindFromKey(a.text("band"));
@@ -85,20 +107,20 @@ bool readBox(QXmlStreamReader& r, PlacedBox& b)
         a.badValue(type ? "band" : "type");
         return false;
     }
-    b.type = *type;
-    b.band = *band;
+    box.type = *type;
+    box.band = *band;
     b.objectName = a.text("name").left(100);
-    b.rect = a.rect(MaxPageLength);
+    box.rect = a.rect(MaxPageLength);
     xml::readFrame(a, b);
-    if (b.type == ObjectType::Text) {
+    if (box.type == ObjectType::Text) {
         b.style = a.textStyle();
         b.lineHeight = a.number("line-height", 0, 0, MaxPageLength);
         while (!r.hasError() && r.readNextStartElement()) {
-            if (r.name() != u"l" || b.lines.size() >= MaxLinesPerBox) {
+            if (r.name() != u"l" || box.lines.size() >= MaxLinesPerBox) {
                 r.raiseError(rsrepunknownelement.text().arg(r.name().toString().left(40)));
                 return false;
             }
-            b.lines.append(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
+            box.lines.append(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
         }
         return !r.hasError();
     }
@@ -106,7 +128,7 @@ bool readBox(QXmlStreamReader& r, PlacedBox& b)
     const QString content = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
     if (r.hasError())
         return false;
-    if (b.type == ObjectType::Picture) {
+    if (box.type == ObjectType::Picture) {
         auto decoded = QByteArray::fromBase64Encoding(content.trimmed().toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {

@@ -6,35 +6,49 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <memory>
+
 // A prepared report: plain data, pages of placed boxes in page coordinates
 // (mm from the paper's top-left corner). Everything that draws (PDF, printer,
 // preview) reads only this.
 namespace platform::report {
 
-struct PlacedBox {
-    ObjectType type = ObjectType::Text;
-    BandKind band = BandKind::MasterData;
+// What the boxes of one template object have in common. Placed boxes share one look per
+// object, so a long report holds a template object's font, colours and name once.
+struct BoxLook {
     QString objectName;
-    QRectF rect;            // a line runs from the top-left to the bottom-right
-    // text: the lines as laid out, drawn from the top padding one line height apart
-    QStringList lines;
-    double lineHeight = 0;  // mm
     TextStyle style;
+    double lineHeight = 0;  // mm, text only
     int frameSides = 0;
     double frameWidth = 0.2;
     QColor frameColor = Qt::black;
     QColor fillColor;
     QByteArray imageData;
     bool keepAspect = true;
+};
 
+// The look of a template object's boxes; the default look, shared by every box made without one.
+std::shared_ptr<const BoxLook> boxLookOf(const ReportObject& object);
+const std::shared_ptr<const BoxLook>& defaultBoxLook();
+
+struct PlacedBox {
+    ObjectType type = ObjectType::Text;
+    BandKind band = BandKind::MasterData;
+    QRectF rect;            // a line runs from the top-left to the bottom-right
+    // text: the lines as laid out, drawn from the top padding one line height apart
+    QStringList lines;
+    std::shared_ptr<const BoxLook> look = defaultBoxLook();
+
+    // The look of this box alone, copied first when other boxes share it.
+    BoxLook& ownLook();
     QString text() const { return lines.join(u'\n'); }
 };
 
 // The box of a template object placed with its band's top-left corner at `origin`; a text
-// object shows `text` in lines laid out for its width.
+// object shows `text` in lines laid out for its width. `look` is the object's (boxLookOf).
 // `budget` bounds the text's layout (see layoutLines).
-PlacedBox placedBox(const ReportObject& object, BandKind band, QPointF origin, const QString& text = {},
-                    const LineBudget& budget = {});
+PlacedBox placedBox(const ReportObject& object, std::shared_ptr<const BoxLook> look, BandKind band, QPointF origin,
+                    const QString& text = {}, const LineBudget& budget = {});
 
 struct PreparedPage {
     QList<PlacedBox> boxes;

@@ -161,7 +161,7 @@ TEST_F(ReportEngineTest, PreparesMasterAndDetailFromTheDatabase)
     for (const PreparedPage& page : r.pages)
         for (const PlacedBox& box : page.boxes)
             if (box.type == ObjectType::Picture)
-                pictures.append(box.imageData);
+                pictures.append(box.look->imageData);
     ASSERT_EQ(pictures.size(), 3);
     EXPECT_EQ(pictures[0], jpegBytes());
     EXPECT_TRUE(pictures[1].isEmpty());

@@ -33,7 +33,7 @@ QStringList linesOf(const PreparedReport& r, const QString& objectName)
     QStringList lines;
     for (const PreparedPage& page : r.pages)
         for (const PlacedBox& box : page.boxes)
-            if (box.objectName == objectName)
+            if (box.look->objectName == objectName)
                 lines += box.lines;
     return lines;
 }
@@ -112,7 +112,7 @@ TEST(ReportLayout, GrowingTextTallerThanTheRoomLeftContinuesOnTheNextPage)
     // The first part fills page 1 to the footer; the rest starts under page 2's header.
     const PlacedBox* secondPart = nullptr;
     for (const PlacedBox& b : r.pages[1].boxes)
-        if (b.objectName == "Text" && !secondPart)
+        if (b.look->objectName == "Text" && !secondPart)
             secondPart = &b;
     ASSERT_NE(secondPart, nullptr);
     EXPECT_DOUBLE_EQ(secondPart->rect.top(), 20.0);
@@ -124,6 +124,31 @@ TEST(ReportLayout, GrowingTextTallerThanTheRoomLeftContinuesOnTheNextPage)
     EXPECT_EQ(kept.pages[1].texts(BandKind::MasterData).mid(0, 1), QStringList{"lang"});
     EXPECT_EQ(linesOf(kept, "Text"), placed);
     expectNothingOverFooter(kept, FooterTop);
+}
+
+TEST(ReportLayout, BoxesOfOneObjectShareItsLookAndASplitTextAlignsOnlyItsOwnParts)
+{
+    ReportTemplate t = framedPage();
+    ReportObject bottomAligned = text("Text", "[Text]", {0, 0, 80, 10}, true);
+    bottomAligned.style.vAlign = VAlign::Bottom;
+    band(t, BandKind::MasterData, 10, {bottomAligned}).canGrow = true;
+    MemoryDataSource rows("Liste", {"Text"});
+    for (const QString& value : {QStringLiteral("kurz"), longText(200), QStringLiteral("danach")})
+        rows.appendRow({value});
+
+    const PreparedReport r = prepare(t, {&rows});
+    QList<const PlacedBox*> boxes;
+    for (const PreparedPage& page : r.pages)
+        for (const PlacedBox& box : page.boxes)
+            if (box.look->objectName == "Text")
+                boxes.append(&box);
+    ASSERT_GE(boxes.size(), 4) << "the long text runs over a page";
+    // The long text's parts start at their tops; the rows around it keep the object's alignment.
+    EXPECT_EQ(boxes.first()->look->style.vAlign, VAlign::Bottom);
+    EXPECT_EQ(boxes.last()->look->style.vAlign, VAlign::Bottom);
+    for (qsizetype i = 1; i + 1 < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i]->look->style.vAlign, VAlign::Top) << "part " << i;
+    EXPECT_EQ(boxes.first()->look, boxes.last()->look) << "the object's boxes share one look";
 }
 
 TEST(ReportLayout, TextTallerThanAWholePageSpansSeveralPages)
@@ -431,12 +456,12 @@ TEST(ReportLayout, TextTooLargeForItsBoxIsCutWithAMark)
 
     const PreparedReport r = prepare(t, {&rows});
     for (const PlacedBox& box : r.pages[0].boxes) {
-        SCOPED_TRACE(box.objectName.toStdString());
+        SCOPED_TRACE(box.look->objectName.toStdString());
         const double room = box.rect.height() - 2 * TextPadding;
-        EXPECT_LE(box.lines.size() * box.lineHeight, room + 1e-6) << "only lines that fit are kept";
+        EXPECT_LE(box.lines.size() * box.look->lineHeight, room + 1e-6) << "only lines that fit are kept";
         ASSERT_FALSE(box.lines.isEmpty());
         EXPECT_TRUE(box.lines.last().endsWith(QStringLiteral("…")));
-        EXPECT_LE(textWidthMm(box.lines.last(), box.style), box.rect.width() - 2 * TextPadding);
+        EXPECT_LE(textWidthMm(box.lines.last(), box.look->style), box.rect.width() - 2 * TextPadding);
     }
     EXPECT_EQ(r.pages[0].boxes.size(), 2);
 }
@@ -460,7 +485,7 @@ TEST(ReportLayout, LongTextWithoutBlanksWrapsIntoItsNarrowColumn)
         for (const PlacedBox& box : page.boxes) {
             for (const QString& line : box.lines) {
                 ASSERT_FALSE(line.isEmpty());
-                ASSERT_LE(textWidthMm(line, box.style), 4.0 + 1e-6) << line.toStdString();
+                ASSERT_LE(textWidthMm(line, box.look->style), 4.0 + 1e-6) << line.toStdString();
             }
             joined += box.lines.join(QString());
         }

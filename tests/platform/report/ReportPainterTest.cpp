@@ -41,16 +41,16 @@ TEST(ReportPainter, PaintedPageShowsFramesFillsAndPictures)
     PlacedBox filled;
     filled.type = ObjectType::Rect;
     filled.rect = {10, 10, 20, 20};
-    filled.fillColor = Qt::blue;
-    filled.frameSides = FrameAll;
-    filled.frameWidth = 1;
-    filled.frameColor = Qt::red;
+    filled.ownLook().fillColor = Qt::blue;
+    filled.ownLook().frameSides = FrameAll;
+    filled.ownLook().frameWidth = 1;
+    filled.ownLook().frameColor = Qt::red;
     page.boxes.append(filled);
     const QByteArray png = imageBytes({8, 8}, Qt::green, "PNG");
     PlacedBox picture;
     picture.type = ObjectType::Picture;
     picture.rect = {35, 35, 10, 10};
-    picture.imageData = png;
+    picture.ownLook().imageData = png;
     page.boxes.append(picture);
 
     // Text that does not fit its box is cut at the box, across and down.
@@ -58,7 +58,7 @@ TEST(ReportPainter, PaintedPageShowsFramesFillsAndPictures)
     tooLong.type = ObjectType::Text;
     tooLong.rect = {2, 40, 10, 4};
     tooLong.lines = {"WWWWWWWWWWWWWWWWWWWW", "zweite Zeile", "dritte Zeile"};
-    tooLong.lineHeight = 4;
+    tooLong.ownLook().lineHeight = 4;
     page.boxes.append(tooLong);
 
     QImage canvas(500, 500, QImage::Format_RGB32);  // 10 dots per mm

@@ -10,11 +10,11 @@ TEST(ReportPrepared, PreparedReportSavesAndLoadsUnchanged)
     QTemporaryDir dir;
     PreparedReport r = threePageList();
     r.title = "Liste <Ü>";
-    r.pages[0].boxes[0].fillColor = QColor(1, 2, 3, 4);
+    r.pages[0].boxes[0].ownLook().fillColor = QColor(1, 2, 3, 4);
     PlacedBox picture;
     picture.type = ObjectType::Picture;
     picture.rect = {1, 2, 3, 4};
-    picture.imageData = QByteArray("\x89PNG\0binär", 11);
+    picture.ownLook().imageData = QByteArray("\x89PNG\0binär", 11);
     r.pages[2].boxes.append(picture);
     const QString path = dir.filePath("bericht.lrp");
     QString error;
@@ -22,7 +22,7 @@ TEST(ReportPrepared, PreparedReportSavesAndLoadsUnchanged)
     PreparedReport loaded;
     ASSERT_TRUE(loadPreparedReport(loaded, path, &error)) << error.toStdString();
     EXPECT_EQ(preparedReportToXml(loaded), preparedReportToXml(r));
-    EXPECT_EQ(loaded.pages[2].boxes.last().imageData, picture.imageData);
+    EXPECT_EQ(loaded.pages[2].boxes.last().look->imageData, picture.look->imageData);
     EXPECT_EQ(loaded.pages[1].texts(), r.pages[1].texts());
 
     const QString broken = dir.filePath("kaputt.lrp");

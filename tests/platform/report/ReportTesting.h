@@ -109,7 +109,7 @@ inline void expectNothingOverFooter(const PreparedReport& report, double footerT
         for (const PlacedBox& box : report.pages[p].boxes) {
             if (box.band != BandKind::PageFooter) {
                 EXPECT_LE(box.rect.normalized().bottom(), footerTop + 1e-6)
-                    << "page " << p + 1 << " box " << box.objectName.toStdString() << " '"
+                    << "page " << p + 1 << " box " << box.look->objectName.toStdString() << " '"
                     << box.text().toStdString() << "'";
             }
         }
