@@ -359,7 +359,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
         };
     };
     DBGrid_KontrollAnlagen->setPaintHook(centred({"Month_Jahr", "LastMonth_Jahr"}));
-    DBGrid_KontrollUsers->setPaintHook(centred({"Expert_SetText"}));
+    // The staff grid's paint hook belongs to its module (ExpertsListTab).
     DBGrid_KontrollList->setPaintHook([centre = centred({"risiko"})](platform::CellPaint& cell) {
         centre(cell);
         if (cell.fieldName.compare(QLatin1String("risiko"), Qt::CaseInsensitive) != 0 || !cell.dataSet
