@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -88,17 +87,6 @@ QString QuoteIdentifier(const QString& name)
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QLatin1String("``"));
     return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
-
-QString ExportFolder()
-{
-    return platform::localAppDataFolder() + AppConfig.AppName + QStringLiteral("/export/");
-}
-
-QString ProposedExportName(const QString& extension)
-{
-    return QStringLiteral("query_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"))
-        + extension;
 }
 
 TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)

@@ -88,11 +88,6 @@ bool IsResultQuery(const QString& text);
 // A name as a quoted SQL identifier: in backticks, inner backticks doubled.
 QString QuoteIdentifier(const QString& name);
 
-// The viewer's files: the program's folder under the local application data, "export/".
-QString ExportFolder();
-// "query_" and the time as "yyyy.MM.dd-hh.mm.ss", then the extension (".sql", ".xls").
-QString ProposedExportName(const QString& extension);
-
 // The menu command's target, after the main window's own check of the command: shows the viewer
 // (creating it once when start-up did not) and brings it to the front. Nothing without a database
 // connection or outside a super-admin session; in developer mode, where the menu does not ask,

@@ -1,6 +1,5 @@
 #include "admin/ShowQuery.h"
 
-#include "admin/SQLViewer.h"
 #include "admin/ShowQuery_resstrings.h"
 
 #include "core/karvex_mainsys.h"
@@ -8,6 +7,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/files/Files.h"
+#include "platform/files/Paths.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -97,6 +98,17 @@ QString cutNotes(const platform::xls::XlsCuts& cuts, int records, int fields)
 }
 
 }  // namespace
+
+QString ExportFolder()
+{
+    return platform::localAppDataFolder() + AppConfig.AppName + QStringLiteral("/export/");
+}
+
+QString ProposedExportName(const QString& extension)
+{
+    return QStringLiteral("query_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"))
+        + extension;
+}
 
 TShowQueryForm::TShowQueryForm(QWidget* parent) : QDialog(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QProgressBar;
@@ -45,3 +46,8 @@ extern TShowQueryForm* ShowQueryForm;
 
 // Shows the open result modally in the result window (created once, as a child of `owner`).
 void ShowQueryResult(platform::DataSet& result, QWidget* owner);
+
+// The viewer's files: the program's folder under the local application data, "export/".
+QString ExportFolder();
+// "query_" and the time as "yyyy.MM.dd-hh.mm.ss", then the extension (".sql", ".xls").
+QString ProposedExportName(const QString& extension);

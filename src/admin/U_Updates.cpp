@@ -1,7 +1,6 @@
 #include "admin/U_Updates.h"
 
 #include "admin/U_Updates_resstrings.h"
-#include "admin/prg_updates.h"
 
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
@@ -60,7 +59,7 @@ QStringList fileLines(const QString& path)
     return lines;
 }
 
-void showLog(TUpdatesForm& form, const platform::IniFile& log)
+void showLog(UpdateRunView& form, const platform::IniFile& log)
 {
     if (log.exists())
         form.ShowLines(fileLines(log.fileName()));
@@ -152,7 +151,7 @@ QString CompletedLogName(const QString& folder, const QString& version, const QD
     return name;
 }
 
-void InstallFetchedUpdate(TUpdatesForm& form)
+void InstallFetchedUpdate(UpdateRunView& form)
 {
     const UpdatePaths paths = CurrentUpdatePaths();
     const QByteArray key = platform::LoadUpdateKey(paths.configFolder);
@@ -181,7 +180,7 @@ void UnzipFile(const QString& ZipFile, const QString& OutputPath, const QString&
         throw std::runtime_error(rspackagerefused.text().arg(Name, failure).toStdString());
 }
 
-void InstallProgramUpdate(TUpdatesForm& form, const platform::VerifiedDescription& description, const UpdatePaths& paths)
+void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescription& description, const UpdatePaths& paths)
 {
     platform::IniFile log(paths.log());
     showLog(form, log);
@@ -254,7 +253,7 @@ void InstallProgramUpdate(TUpdatesForm& form, const platform::VerifiedDescriptio
     }
 }
 
-void InstallDatabaseUpdate(TUpdatesForm& form, const platform::VerifiedDescription& description, const UpdatePaths& paths)
+void InstallDatabaseUpdate(UpdateRunView& form, const platform::VerifiedDescription& description, const UpdatePaths& paths)
 {
     const WaitCursor cursor;
     platform::IniFile log(paths.log());
@@ -286,8 +285,7 @@ void InstallDatabaseUpdate(TUpdatesForm& form, const platform::VerifiedDescripti
 
     const QString section = QStringLiteral("UpdateLog");
     for (size_t k = 0; k < statements.size(); ++k) {
-        form.ProgressBar1->setMaximum(int(statements.size()));
-        form.ProgressBar1->setVisible(true);
+        form.ShowProgressRange(int(statements.size()));
         const Statement& s = statements[k];
         try {
             DataModul->ZConnection.exec(s.sql);
@@ -298,7 +296,7 @@ void InstallDatabaseUpdate(TUpdatesForm& form, const platform::VerifiedDescripti
             form.AddLine(rsstatementfailed.text().arg(s.line).arg(s.section, e.message()));
             throw;
         }
-        form.ProgressBar1->setValue(int(k + 1));
+        form.SetProgress(int(k + 1));
         writeLog(log, section, QStringLiteral("Programm"), programVersion);
         writeLog(log, section, QStringLiteral("Datenbank"), databaseVersion);
         writeLog(log, section, QStringLiteral("Datenbank Update"), lastNewer);

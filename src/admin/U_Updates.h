@@ -9,11 +9,25 @@
 
 #include <stdexcept>
 
-class TUpdatesForm;
-
 namespace platform {
 class IniFile;
 }
+
+// What an installation run shows in its window: the log lines, the outcome and the progress of
+// the database statements.
+class UpdateRunView {
+public:
+    virtual ~UpdateRunView() = default;
+    // The outcome line, in the colour given (empty: the default colour).
+    virtual void ShowResult(const QString& text, const QString& color = {}) = 0;
+    // The log shows these lines instead of its own.
+    virtual void ShowLines(const QStringList& lines) = 0;
+    virtual void AddLine(const QString& line) = 0;
+    virtual QStringList Lines() const = 0;
+    // The progress bar, shown, over `steps` statements; then `done` of them.
+    virtual void ShowProgressRange(int steps) = 0;
+    virtual void SetProgress(int done) = 0;
+};
 
 // Installing what the update tool fetched into the program folder (the folder of the running
 // program; the configuration folder is its "inc/"):
@@ -59,12 +73,12 @@ QString CompletedLogName(const QString& folder, const QString& version, const QD
 // The whole installation after the tool has ended with "update.cfg" present: the checks, then
 // InstallProgramUpdate and InstallDatabaseUpdate on the verified description. Throws UpdateRefused
 // when a check fails, and the platform's error (a std::exception) when a step fails.
-void InstallFetchedUpdate(TUpdatesForm& form);
+void InstallFetchedUpdate(UpdateRunView& form);
 
 // Moves the fetched program files of every newer version into the program folder (each existing
 // one kept in the backup folder first), unpacks their ".zip" packages and the ".zip" extras there,
 // logs and deletes the archives. Every file is checked and staged before the first is placed.
-void InstallProgramUpdate(TUpdatesForm& form, const platform::VerifiedDescription& description,
+void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescription& description,
                           const UpdatePaths& paths);
 
 // Unpacks the package into OutputPath, keeping replaced files in the backup folder; throws the
@@ -73,5 +87,5 @@ void UnzipFile(const QString& ZipFile, const QString& OutputPath, const QString&
 
 // Runs the statements of every newer database version in order, stopping at the first failure;
 // logs, writes the `appversion` row and shows the success text; renames the log.
-void InstallDatabaseUpdate(TUpdatesForm& form, const platform::VerifiedDescription& description,
+void InstallDatabaseUpdate(UpdateRunView& form, const platform::VerifiedDescription& description,
                            const UpdatePaths& paths);

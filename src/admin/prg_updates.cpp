@@ -162,6 +162,17 @@ void TUpdatesForm::AddLine(const QString& line)
     ListBox3->addItem(line);
 }
 
+void TUpdatesForm::ShowProgressRange(int steps)
+{
+    ProgressBar1->setMaximum(steps);
+    ProgressBar1->setVisible(true);
+}
+
+void TUpdatesForm::SetProgress(int done)
+{
+    ProgressBar1->setValue(done);
+}
+
 QStringList TUpdatesForm::Lines() const
 {
     QStringList lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/U_Updates.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ class TKarvex_MainForm;
 
 // The updates window of the super administrator: one button reads the installed versions, starts
 // the update tool and waits for it, then installs what the tool fetched (U_Updates.h).
-class TUpdatesForm : public QDialog {
+class TUpdatesForm : public QDialog, public UpdateRunView {
     Q_OBJECT
 public:
     explicit TUpdatesForm(QWidget* parent = nullptr);
@@ -32,12 +34,14 @@ public:
     void BitBtn_dbupgradeClick();
 
     // The outcome line: shown, bold, in the colour given (empty: the default colour).
-    void ShowResult(const QString& text, const QString& color = {});
+    void ShowResult(const QString& text, const QString& color = {}) override;
     void ClearResult();  // hides the result text until a run gives one
     // The log list shows these lines instead of its own.
-    void ShowLines(const QStringList& lines);
-    void AddLine(const QString& line);
-    QStringList Lines() const;
+    void ShowLines(const QStringList& lines) override;
+    void AddLine(const QString& line) override;
+    QStringList Lines() const override;
+    void ShowProgressRange(int steps) override;
+    void SetProgress(int done) override;
 
     bool running() const { return m_running; }
     // Escape and the close box end the dialog only between runs.

@@ -503,6 +503,8 @@ void TKarvex_MainForm::PageShow(QWidget* page)
         for (platform::DBGrid* g : PageGrids(page))
             LoadGridLayout(g);
     hooks().page(mainPageOf(page)).show.run();
+    for (const platform::DBGrid* g : PageGrids(page))
+        m_shownLayouts.insert(g, {!CurrentUser.LoggedIn, g->columns()});
 }
 
 void TKarvex_MainForm::PageExit(QWidget* page)
@@ -516,7 +518,18 @@ void TKarvex_MainForm::storePageGrids(QWidget* page)
     if (AppConfig.UsersDir.isEmpty() || CurrentUser.Id <= 0)
         return;
     for (platform::DBGrid* g : PageGrids(page))
-        SaveGridLayout(g);
+        if (layoutToStore(g))
+            SaveGridLayout(g);
+}
+
+bool TKarvex_MainForm::layoutToStore(const platform::DBGrid* grid) const
+{
+    if (CurrentUser.LoggedIn)
+        return true;
+    const auto shown = m_shownLayouts.constFind(grid);
+    if (shown == m_shownLayouts.cend())
+        return false;  // never shown in this session: nothing the user could have changed
+    return !shown->automatic || shown->columns != grid->columns();
 }
 
 void TKarvex_MainForm::buildMenu()
@@ -574,7 +587,7 @@ void TKarvex_MainForm::buildMenu()
     MenuItem10 = separator(fMnu_Info, "MenuItem10");
     mnu_Info = action(fMnu_Info, "mnu_Info");
     mnu_About = action(fMnu_Info, "mnu_About");
-    // Shown by the help set-up once it found the files.
+    // Shown by ApplyHelpMenus once the help set-up found the files.
     for (QAction* item : {mnu_Help, mnu_RTF_SchnellEinstieg, MenuItem10})
         item->setVisible(false);
 

@@ -2,6 +2,9 @@
 
 #include "core/Hooks.h"
 
+#include "platform/ui/DBGrid.h"
+
+#include <QHash>
 #include <QMainWindow>
 
 #include <array>
@@ -170,6 +173,8 @@ public:
     void ApplyRightMenus();
     void ApplySideBarRights();
     void ApplyServiceMenus();
+    // The help items of the info menu by the help files beside the program.
+    void ApplyHelpMenus();
     void ToggleSideBar();
     void CollapseSideBar();  // narrow, the button's arrow and hint offer to show it
 
@@ -243,6 +248,14 @@ private:
     void pageActivated();
     MainPage mainPageOf(QWidget* page) const;
     void storePageGrids(QWidget* page);
+    // The layout a grid had when its page was shown, and whether that was for an automatic login.
+    struct ShownLayout {
+        bool automatic = false;
+        QList<platform::DBGrid::Column> columns;
+    };
+    // A leaving page writes its grids' layouts; in an automatic login only those the user changed.
+    bool layoutToStore(const platform::DBGrid* grid) const;
+    QHash<const platform::DBGrid*, ShownLayout> m_shownLayouts;
     QWidget* m_currentPage = nullptr;
     int m_siteCount = 0;    // sites of this system id, as ShowSessionStatus counted them
     int m_systemCount = 0;  // system ids of the database

@@ -8,6 +8,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainresstrings.h"
 #include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -91,6 +92,7 @@ void TKarvex_MainForm::connectSession()
         SetMainFormCaptions();
         showSiteCounts();
     });
+    connect(&s, &Session::helpChanged, this, [this] { ApplyHelpMenus(); });
     connect(&s, &Session::siteChanged, this,
             [this](int, const QString& shownName) { SetStatusPanel(StatusPanel::ChosenSite, shownName); });
     connect(&s, &Session::developerModeChanged, this,
@@ -338,4 +340,14 @@ void TKarvex_MainForm::CollapseSideBar()
     SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
     SpeedButton_MoveXPMenu->setIcon(platform::standardIcon(QStyle::SP_ArrowRight));
     Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
+}
+
+void TKarvex_MainForm::ApplyHelpMenus()
+{
+    const bool compiled = HasCompiledHelp();
+    const bool quickStart = HasQuickStartDocuments();
+    mnu_Help->setVisible(compiled);
+    mnu_Help->setEnabled(compiled);
+    mnu_RTF_SchnellEinstieg->setVisible(quickStart);
+    MenuItem10->setVisible(compiled || quickStart);
 }

@@ -36,6 +36,8 @@ Q_SIGNALS:
     void loggedOut();
     // AppConfig.Language changed and the translated texts were read again.
     void languageChanged();
+    // The help was set up again (AppConfig.HelpURL for the help mode and language).
+    void helpChanged();
     // AppConfig.LocationId changed; shownName is the site's name where the status bar shows it
     // (a site other than the configured one), empty otherwise.
     void siteChanged(int siteId, const QString& shownName);

@@ -85,13 +85,6 @@ void setupUsersFolder()
 
 }  // namespace
 
-QString ProgramNameFromFile(const QString& programFile)
-{
-    const QString name = QFileInfo(programFile).completeBaseName();
-    const qsizetype blank = name.indexOf(u' ');
-    return blank >= 0 ? name.left(blank) : name;
-}
-
 QString ProgramVersionText()
 {
     TVersionInfo info;

@@ -117,7 +117,5 @@ void StartMainSystem();
 void ReadProgramVersion();
 void ApplyDeveloperParameter();
 
-// "name" of "/folder/name.ext", cut before its first blank.
-QString ProgramNameFromFile(const QString& programFile);
 // The version compiled in, "%d.%d.%d".
 QString ProgramVersionText();

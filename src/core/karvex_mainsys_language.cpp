@@ -1,7 +1,6 @@
 #include "core/karvex_mainsys_language.h"
 
 #include "core/Karvex_MainData.h"
-#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/Session.h"
 
@@ -138,14 +137,17 @@ void SetupHelp()
         platform::forceDirectories(programFolder + QStringLiteral("help/") + code + QStringLiteral("/html"));
     helpBase = HelpBaseAddress(AppConfig.HelpMode, AppConfig.Homepage, code, programFolder, helpBase);
     AppConfig.HelpURL = helpBase;
-    if (!Karvex_MainForm)
-        return;
-    const bool compiled = platform::fileExists(programFolder + QStringLiteral("help/") + QLatin1String(CompiledHelpFile));
-    Karvex_MainForm->mnu_Help->setVisible(compiled);
-    Karvex_MainForm->mnu_Help->setEnabled(compiled);
-    const bool quickStart = !platform::findFiles(programFolder + QStringLiteral("help"), QStringLiteral("*.rtf")).isEmpty();
-    Karvex_MainForm->mnu_RTF_SchnellEinstieg->setVisible(quickStart);
-    Karvex_MainForm->MenuItem10->setVisible(compiled || quickStart);
+    Q_EMIT session().helpChanged();
+}
+
+bool HasCompiledHelp()
+{
+    return platform::fileExists(platform::programFolder() + QStringLiteral("help/") + QLatin1String(CompiledHelpFile));
+}
+
+bool HasQuickStartDocuments()
+{
+    return !platform::findFiles(platform::programFolder() + QStringLiteral("help"), QStringLiteral("*.rtf")).isEmpty();
 }
 
 void SetHelpKeyword(QWidget* widget, const QString& keyword)

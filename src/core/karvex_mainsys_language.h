@@ -9,8 +9,11 @@ class QWidget;
 // Start parameters, AppConfig.Language, the connection's time names, the translations of the
 // program's modules (lang/*.<code>.po) and Qt's own dialog texts; the session signals the change.
 void SetupLanguage();
-// The help base address by help mode and language, and the help menu items.
+// The help base address by help mode and language; the session signals the change.
 void SetupHelp();
+// The help files beside the program: the compiled help, and the quick-start documents (help/*.rtf).
+bool HasCompiledHelp();
+bool HasQuickStartDocuments();
 
 // "de" unless the code is two lower-case letters.
 QString UsableLanguageCode(const QString& code);

@@ -79,6 +79,13 @@ void ListFiles(const QString& folder, const QString& mask, QStringList& list)
     list.append(platform::listFiles(folder, mask));
 }
 
+QString ProgramNameFromFile(const QString& programFile)
+{
+    const QString name = QFileInfo(programFile).completeBaseName();
+    const qsizetype blank = name.indexOf(u' ');
+    return blank >= 0 ? name.left(blank) : name;
+}
+
 bool IsNetworkPath(const QString& path)
 {
     return platform::isNetworkPath(path);

@@ -25,6 +25,8 @@ void DeleteFiles(const QString& folder, const QString& mask);
 // Appends the names of the files matching folder + mask (the caller supplies the trailing "/").
 void ListFiles(const QString& folder, const QString& mask, QStringList& list);
 bool IsNetworkPath(const QString& path);
+// "name" of "/folder/name.ext", cut before its first blank.
+QString ProgramNameFromFile(const QString& programFile);
 // count characters of the system id alphabet, from the system's cryptographic random source.
 QString MakeRandomId(int count);
 

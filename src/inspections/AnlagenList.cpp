@@ -94,7 +94,7 @@ void TAnlagenListForm::SetAnlagenListCaptions()
 void TAnlagenListForm::FormShow()
 {
     SetAnlagenListCaptions();
-    DBGrid_AnlagenList->setColors(inspectionsui::configuredGridColors());
+    DBGrid_AnlagenList->setColors(ConfiguredGridColors());
     {
         const QSignalBlocker block(Search_Edit);
         Search_Edit->clear();

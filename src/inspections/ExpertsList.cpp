@@ -178,7 +178,7 @@ void TExpertsListForm::FormShow()
     ExpertsListUserID = -1;
     ExpertsListExpertFlag = -1;
     setTexts();
-    DBGrid_ExpertList->setColors(inspectionsui::configuredGridColors());
+    DBGrid_ExpertList->setColors(ConfiguredGridColors());
     m_filling = true;
     Search_Edit->clear();
     CheckBox_SortOption->setChecked(userSetValue(GridId, "srto") == 1);

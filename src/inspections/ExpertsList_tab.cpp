@@ -49,7 +49,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const platform::GridColors colors = inspectionsui::configuredGridColors();
+        const platform::GridColors colors = ConfiguredGridColors();
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
         const bool selected = o.state & QStyle::State_Selected;

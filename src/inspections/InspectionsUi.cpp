@@ -3,27 +3,12 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
-#include "platform/ui/ColorText.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/Interaction.h"
 
 #include <QFile>
 
 namespace inspectionsui {
-
-namespace {
-
-QColor configColor(const QString& text)
-{
-    return platform::parseColorText(text).value_or(QColor());
-}
-
-}  // namespace
-
-platform::GridColors configuredGridColors()
-{
-    return {configColor(AppConfig.RowColor1), configColor(AppConfig.RowColor2), configColor(AppConfig.SelectionColor)};
-}
 
 void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposedName)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GridLook.h"
 #include "core/Karvex_MainPrg_resstrings.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
@@ -99,9 +100,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// The grid colours of the configuration (row colours and selection).
-platform::GridColors configuredGridColors();
 
 // Asks for an RTF file in the user's documents (proposing `proposedName`), writes the memo's text
 // there and opens it with the desktop's word processor. A failed write is ignored; nothing is

@@ -357,7 +357,7 @@ void MainTabAnlagen::OpenAnlagenQueries()
 void MainTabAnlagen::SetAnlagenGridColumns()
 {
     using Column = platform::DBGrid::Column;
-    const platform::GridColors colors = inspectionsui::configuredGridColors();
+    const platform::GridColors colors = ConfiguredGridColors();
     DBGrid_Anlagen->setColors(colors);
     DBGrid_AnlagenRows->setColors(colors);
     // Layout files belong to a user; without one (or without the users folder) the default titles.

@@ -6,6 +6,7 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/OrderCodes.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -45,30 +46,6 @@ const QColor Red(0xFF, 0, 0);
 const QColor Blue(0, 0, 0xFF);
 const QColor Green(0, 0x80, 0);
 const QColor Brown(0x80, 0x40, 0);
-
-using CodeTexts = std::initializer_list<std::pair<int, const platform::ResourceString*>>;
-
-QString caseOf(const char* column, CodeTexts codes, const char* name)
-{
-    QList<std::pair<int, QString>> texts;
-    for (const auto& [code, text] : codes)
-        texts.append({code, text->text()});
-    return CodeTextCase(QLatin1String(column), texts, name);
-}
-
-// The pictures of the risk groups 1 to 3 in the orders list.
-QPixmap riskPicture(int risiko, int size)
-{
-    const QColor colors[] = {QColor(0, 0xB0, 0), QColor(0xFF, 0x8C, 0), QColor(0xE0, 0, 0)};
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(colors[risiko - 1]);
-    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-    return picture;
-}
 
 QWidget* panel(QWidget* parent, const char* name, QBoxLayout* layout)
 {
@@ -139,16 +116,11 @@ void SetKontrollDetailsSql(platform::Query& q)
             << QStringLiteral("else CONCAT(COALESCE(u.vorname, ''), ' ', COALESCE(u.nachname, '')) end as Mitarbeiter,")
             << QStringLiteral("DATE_FORMAT(m.erstellt_date, '%d.%m.%Y - %H:%i') as erstellt,")
             << QStringLiteral("m.status, m.risiko, m.kontroll_id,")
-            << caseOf("m.vlist", {{0, &rsobservation}, {1, &rsreparatur}}, "List_SetText") + u','
-            << caseOf("m.risiko", {{1, &rsgreen}, {2, &rsorange}, {3, &rsred}}, "Risiko_SetText") + u','
-            << caseOf("m.status",
-                      {{0, &rsemptyinorder}, {1, &rsemptyinwait}, {2, &rsemptysucess}, {3, &rsblocked}, {4, &rsmended},
-                       {5, &rsreleased}},
-                      "Status_SetText")
-                   + u','
+            << List_SetText(QStringLiteral("m.vlist")) + u','
+            << Risiko_SetText(QStringLiteral("m.risiko")) + u','
+            << OrderStatus_SetText(QStringLiteral("m.status")) + u','
             << QStringLiteral("m.emptying,")
-            << caseOf("m.emptying", {{1, &rsdonotempty}, {2, &rsemptyingnecessary}, {3, &rsemptyingsucess}},
-                      "Emptying_SetText")
+            << Emptying_SetText(QStringLiteral("m.emptying"))
             << QStringLiteral("from mandate m")
             << QStringLiteral("left join anlagen a on (a.id = m.anlage_id)")
             << QStringLiteral("left join anlagenrows ar on (ar.id = m.row_id)")
@@ -387,7 +359,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
         };
     };
     DBGrid_KontrollAnlagen->setPaintHook(centred({"Month_Jahr", "LastMonth_Jahr"}));
-    DBGrid_KontrollUsers->setPaintHook(centred({"Expert_SetText"}));
+    // The staff grid's paint hook belongs to its module (ExpertsListTab).
     DBGrid_KontrollList->setPaintHook([centre = centred({"risiko"})](platform::CellPaint& cell) {
         centre(cell);
         if (cell.fieldName.compare(QLatin1String("risiko"), Qt::CaseInsensitive) != 0 || !cell.dataSet
@@ -395,7 +367,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
             return;
         const int risiko = cell.value().toInt();
         if (risiko >= 1 && risiko <= 3) {
-            cell.picture = riskPicture(risiko, std::max(8, std::min(cell.rect.height() - 2, 16)));
+            cell.picture = RiskPicture(risiko, std::max(8, std::min(cell.rect.height() - 2, 16)));
             cell.text.clear();
         }
     });
@@ -518,7 +490,7 @@ void MainTabKontrollen::SetKontrollenCaptions()
 void MainTabKontrollen::SetKontrollenGridColumns()
 {
     using Column = platform::DBGrid::Column;
-    const platform::GridColors colors = inspectionsui::configuredGridColors();
+    const platform::GridColors colors = ConfiguredGridColors();
     const bool userFiles = !AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0;
     const struct {
         platform::DBGrid* grid;

@@ -64,20 +64,6 @@
     X(rsgroup, "Gruppe") \
     X(rspart, "Bauteil") \
     X(rsticket, "Ticket") \
-    X(rsobservation, "Beobachtung") \
-    X(rsreparatur, "Reparatur") \
-    X(rsgreen, "Grün") \
-    X(rsorange, "Orange") \
-    X(rsred, "Rot") \
-    X(rsemptyinorder, "Auftrag zur Beräumung erstellt") \
-    X(rsemptyinwait, "wartet auf Beräumung") \
-    X(rsemptysucess, "Beräumung abgeschlossen") \
-    X(rsblocked, "gesperrt") \
-    X(rsmended, "repariert") \
-    X(rsreleased, "freigegeben") \
-    X(rsdonotempty, "nicht notwendig") \
-    X(rsemptyingnecessary, "notwendig") \
-    X(rsemptyingsucess, "durchgeführt") \
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace umaintabkontrollen {

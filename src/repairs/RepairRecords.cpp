@@ -28,29 +28,14 @@ QString emptyingWith(const platform::ResourceString& option)
 
 }  // namespace
 
-QString Risiko_SetText(const QString& column)
-{
-    return CodeTextCase(column, {{1, rsgreen}, {2, rsorange}, {3, rsred}}, "Risiko_SetText");
-}
-
 QString Kontroll_Typ(const QString& column)
 {
     return CodeTextCase(column, {{0, rsinternalinspection}, {1, rsexternalinspection}}, "Kontroll_Typ");
 }
 
-QString Emptying_SetText(const QString& column)
-{
-    return CodeTextCase(column, {{1, rsdonotempty}, {2, rsemptyingnecessary}, {3, rsemptyingsucess}}, "Emptying_SetText");
-}
-
 QString Storno_SetText(const QString& column)
 {
     return CodeTextCase(column, {{1, rsstorno}}, "Storno_SetText");
-}
-
-QString List_SetText(const QString& column)
-{
-    return CodeTextCase(column, {{0, rsobservation}, {1, rsreparatur}}, "List_SetText");
 }
 
 QString CallTyp_SetText(const QString& column)
@@ -71,10 +56,7 @@ QString Status_SetText(StatusCodes codes, const QString& column)
     case StatusCodes::Report:
         return CodeTextCase(column, {{0, rsmoveback}}, "Status_SetText");
     case StatusCodes::Order:
-        return CodeTextCase(column,
-                      {{0, rsemptyinorder}, {1, rsemptyinwait}, {2, rsemptysucess}, {3, rsblocked}, {4, rsmended},
-                       {5, rsreleased}},
-                      "Status_SetText");
+        return OrderStatus_SetText(column);
     case StatusCodes::StatusList:
         return CodeTextCase(column, {{0, rsaktiv}, {1, rsclosed}}, "Status_SetText");
     }
@@ -112,16 +94,6 @@ QString EmptyingChoiceText(int emptying)
 {
     const QString text = EmptyingText(emptying);
     return text.isEmpty() ? text : rsemptying.text() + u' ' + text;
-}
-
-RiskColors RiskGroupColors(int risiko)
-{
-    switch (risiko) {
-    case 1: return {QColor(0x00, 0x80, 0x00), Qt::white};
-    case 2: return {QColor(0xFC, 0xB3, 0x07), Qt::black};
-    case 3: return {QColor(0xFF, 0x00, 0x00), Qt::white};
-    default: return {QColor(), Qt::black};
-    }
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <functional>
+#include "core/GridLook.h"
+#include "core/OrderCodes.h"
 
-#include <QColor>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 class Connection;
@@ -43,10 +45,8 @@ inline constexpr int ListTypeRepaired = 4;
 // "ib.risiko") that yields the current language's text, the empty text for a code without one,
 // named as the column ("... end as Risiko_SetText"). The texts enter the statement quoted by the
 // connection, so no translation can change what it does.
-QString Risiko_SetText(const QString& column);
-QString Emptying_SetText(const QString& column);
+// The order codes' columns (Risiko_SetText, Emptying_SetText, List_SetText) are core's.
 QString Storno_SetText(const QString& column);
-QString List_SetText(const QString& column);
 QString CallTyp_SetText(const QString& column);
 // Status_SetText is one name for three code tables.
 // The inspection type ("case k.typ ... as Kontroll_Typ").
@@ -63,13 +63,6 @@ QString RiskText(int risiko);
 QString EmptyingText(int emptying);
 // "Beräumung", a blank and the clearing option's text, as the pick lists show it.
 QString EmptyingChoiceText(int emptying);
-
-// The colours of a field that shows a risk group; an invalid background is the control's own.
-struct RiskColors {
-    QColor background;
-    QColor text;
-};
-RiskColors RiskGroupColors(int risiko);
 
 // The id of the site's open report list of the type, with the user recorded as its last changer;
 // created when there is none. The schema holds one open list per site and type (a unique key that

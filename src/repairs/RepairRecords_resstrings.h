@@ -1,27 +1,15 @@
 #pragma once
 
+#include "core/OrderCodes_resstrings.h"
 #include "core/ResourceStringList.h"
 
-// The display texts of the report, order and report-list codes.
+// The display texts of the report, order and report-list codes (the order codes' own texts are
+// core's).
 #define KARVEX_REPAIRRECORDS_STRINGS(X) \
-    X(rsgreen, "Grün") \
-    X(rsorange, "Orange") \
-    X(rsred, "Rot") \
     X(rsemptying, "Beräumung") \
-    X(rsdonotempty, "nicht notwendig") \
-    X(rsemptyingnecessary, "notwendig") \
-    X(rsemptyingsucess, "durchgeführt") \
     X(rsemptyingagain, "erneut durchführen") \
     X(rsmoveback, "zurück gestellt") \
     X(rsstorno, "storniert") \
-    X(rsobservation, "Beobachtung") \
-    X(rsreparatur, "Reparatur") \
-    X(rsemptyinorder, "Auftrag zur Beräumung erstellt") \
-    X(rsemptyinwait, "wartet auf Beräumung") \
-    X(rsemptysucess, "Beräumung abgeschlossen") \
-    X(rsblocked, "gesperrt") \
-    X(rsmended, "repariert") \
-    X(rsreleased, "freigegeben") \
     X(rsrepdone, "Reparatur durchgeführt") \
     X(rsunhand, "frei gegeben") \
     X(rsaktiv, "offen") \

@@ -5,12 +5,12 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
+#include "core/GridLook.h"
 #include "core/Karvex_MainData.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
-#include "platform/ui/ColorText.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
@@ -25,11 +25,6 @@
 #include <QUrl>
 
 namespace {
-
-QColor configured(const QString& text)
-{
-    return platform::parseColorText(text).value_or(QColor());
-}
 
 class RowColorDelegate : public QStyledItemDelegate {
 public:
@@ -51,23 +46,6 @@ public:
 };
 
 }  // namespace
-
-QPixmap RiskPicture(int risiko)
-{
-    QPixmap picture(14, 14);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(RiskGroupColors(risiko).background);
-    p.drawEllipse(QRectF(1, 1, 12, 12));
-    return picture;
-}
-
-platform::GridColors ConfiguredGridColors()
-{
-    return {configured(AppConfig.RowColor1), configured(AppConfig.RowColor2), configured(AppConfig.SelectionColor)};
-}
 
 void ColorListRows(QListWidget* list)
 {

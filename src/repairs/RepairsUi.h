@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GridLook.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/WriteGuard.h"
 
@@ -32,8 +33,6 @@ QLabel* plainLabel(QWidget* parent, const char* name);
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon);
 // A panel on the colours of a risk group (the control's own background for none).
 void SetRiskPanelColors(QLabel* panel, int risiko);
-// The risk group's picture of a grid's risk column (a dot on the group's colour).
-QPixmap RiskPicture(int risiko);
 
 // The database-wait cursor while a statement runs.
 class WaitCursor {
@@ -43,10 +42,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// The grid colours of the settings (keys Zeile1, Zeile2 and Auswahl of section Datengitter);
-// a colour text that cannot be read leaves the palette's colour.
-platform::GridColors ConfiguredGridColors();
 
 // Paints the entries of a list box by entry number (from 0: even entries take the first colour),
 // selected entries in the selection colour with white text.

@@ -3,6 +3,7 @@
 #include "core/AccountApply.h"
 #include "core/SEH_RTFReader.h"
 #include "core/Session.h"
+#include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/db/DbError.h"
@@ -405,6 +406,27 @@ TEST_F(MainFormTest, HelpAndHomePageCommandsOpenTheirTargets)
     EXPECT_EQ(form->Mnu_ChangeLocid->text(), "Standort wechseln\tShift+Ctrl+F8");
 }
 
+TEST_F(MainFormTest, TheHelpItemsFollowTheHelpFilesAtEveryHelpSetUp)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    ASSERT_TRUE(QDir().mkpath(programDir_ + "help"));
+    const struct {
+        const char* file;  // added before the set-up (none when empty)
+        bool compiled;
+        bool quickStart;
+    } steps[] = {{"", false, false}, {"SchnellEinstieg.rtf", false, true}, {"Karvex-Tool.chm", true, true}};
+    for (const auto& step : steps) {
+        if (*step.file)
+            writeFile(programDir_ + "help/" + step.file, "x");
+        SetupHelp();
+        EXPECT_EQ(form->mnu_Help->isVisible(), step.compiled) << step.file;
+        EXPECT_EQ(form->mnu_Help->isEnabled(), step.compiled) << step.file;
+        EXPECT_EQ(form->mnu_RTF_SchnellEinstieg->isVisible(), step.quickStart) << step.file;
+        EXPECT_EQ(form->MenuItem10->isVisible(), step.compiled || step.quickStart) << step.file;
+    }
+}
+
 TEST_F(MainFormTest, CloseQuestionBothWaysAndTheLayoutsWrittenAtClose)
 {
     const int anna = addUser("anna", "pw", "rauditv = 1");
@@ -533,6 +555,30 @@ TEST_F(UserSetsTest, LayoutFilesArePerUserAndLanguageAndGarbageIsIgnored)
     EXPECT_EQ(GetGridColumnIndex("Login", grid), -1);
     EXPECT_EQ(GetGridColumnIndexByColumns("LOGIN", grid), -1);
     EXPECT_EQ(GetGridColumnIndex("nothere", grid), -1);
+}
+
+TEST_F(UserSetsTest, ALogoutAfterAnAutomaticLoginWritesOnlyTheLayoutsTheUserChanged)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    ASSERT_GT(CurrentUser.Id, 0);
+    ASSERT_FALSE(CurrentUser.LoggedIn);
+    platform::Query& parts = data->ZQuery_Parts;
+    parts.sql().add("select id, login from users");
+    parts.open();
+    const QString changed = QString("%1_de_dbg1300.inc").arg(CurrentUser.Id);
+    for (const bool change : {false, true}) {
+        form->ShowPage(form->TabSheet_Teile);
+        if (change)
+            form->DBGrid_Teile->setGridColumnWidth(1, 133);
+        ui.expectMessage("Änderungen an den Einstellungen vorgenommen, Sie wurden abgemeldet");
+        ASSERT_TRUE(form->LogoutForChangedSettings());
+        EXPECT_EQ(QDir(AppConfig.UsersDir).entryList(QDir::Files), change ? QStringList{changed} : QStringList{})
+            << change;
+    }
+    form->DBGrid_Teile->setGridColumnWidth(1, 60);
+    ASSERT_TRUE(LoadGridLayout(form->DBGrid_Teile));
+    EXPECT_EQ(form->DBGrid_Teile->gridColumn(1).width, 133);
 }
 
 TEST_F(UserSetsTest, ALayoutThatCannotBeSavedOnPageLeaveIsReported)

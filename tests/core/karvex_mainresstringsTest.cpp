@@ -4,6 +4,7 @@
 #include "core/karvex_mainresstrings.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Login_resstrings.h"
+#include "core/OrderCodes_resstrings.h"
 
 #include "support/TestFiles.h"
 
@@ -16,7 +17,8 @@ TEST(CoreTexts, EveryTextHasItsEnglishTranslation)
 {
     for (const auto& list : {karvex_mainsys_ResourceStrings(), karvex_maindata_ResourceStrings(),
                              dbconnect_ResourceStrings(), karvex_mainprg_ResourceStrings(),
-                             karvex_mainresstrings_ResourceStrings(), login_ResourceStrings()})
+                             karvex_mainresstrings_ResourceStrings(), login_ResourceStrings(),
+                             ordercodes_ResourceStrings()})
         testsupport::expectEnglishTexts(list);
 }
 

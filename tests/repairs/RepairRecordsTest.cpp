@@ -64,8 +64,8 @@ TEST_F(RepairRecordsTest, TranslatedTextsWithQuotesStayTexts)
 {
     QTemporaryDir lang;
     testsupport::writeFile(lang.path() + QStringLiteral("/x.en.po"),
-                           "#: repairrecords.rsred\nmsgid \"Rot\"\nmsgstr \"R'ed\\\\' or 1=1 -- \"\n\n"
-                           "#: repairrecords.rsgreen\nmsgid \"Grün\"\nmsgstr \"Gr\\\"een 😀\"\n");
+                           "#: ordercodes.rsred\nmsgid \"Rot\"\nmsgstr \"R'ed\\\\' or 1=1 -- \"\n\n"
+                           "#: ordercodes.rsgreen\nmsgid \"Grün\"\nmsgstr \"Gr\\\"een 😀\"\n");
     ASSERT_TRUE(platform::Translation::loadLanguage(lang.path(), QStringLiteral("en")));
     EXPECT_EQ(textOnServer(Risiko_SetText(QStringLiteral("t.c")), QStringLiteral("3")), QStringLiteral("R'ed\\' or 1=1 -- "));
     EXPECT_EQ(textOnServer(Risiko_SetText(QStringLiteral("t.c")), QStringLiteral("1")), QStringLiteral("Gr\"een 😀"));
