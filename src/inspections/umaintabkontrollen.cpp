@@ -35,7 +35,7 @@
 #include <QVBoxLayout>
 
 using namespace umaintabkontrollen;
-using inspectionsui::named;
+using platform::named;
 
 MainTabKontrollen* MainTabKontrollenModule = nullptr;
 
