@@ -5,6 +5,7 @@
 #include "admin/UserManager.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/UserPassword.h"
@@ -209,23 +210,20 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     column->addWidget(StatusBar);
     resize(560, 460);
 
-    auto guarded = [this](void (TAccountSettingForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ComboBox_Language, &QComboBox::activated, this, guarded(&TAccountSettingForm::ComboBox_LanguageChange));
+    connect(ComboBox_Language, &QComboBox::activated, this, guarded(this, &TAccountSettingForm::ComboBox_LanguageChange));
     connect(Edit_Passwort, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TAccountSettingForm::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TAccountSettingForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultClosed); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this, guarded](int index) {
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == TabSheet_Schulungen && isVisible())
-            guarded(&TAccountSettingForm::TabSheet_SchulungenShow)();
+            guarded(this, &TAccountSettingForm::TabSheet_SchulungenShow)();
     });
     connect(ToolButton_SchulungConfirmData, &QToolButton::clicked, this,
-            guarded(&TAccountSettingForm::ToolButton_SchulungConfirmDataClick));
+            guarded(this, &TAccountSettingForm::ToolButton_SchulungConfirmDataClick));
     connect(ToolButton_SchulungNotConfirmData, &QToolButton::clicked, this,
-            guarded(&TAccountSettingForm::ToolButton_SchulungNotConfirmDataClick));
-    connect(ToolButton_SchulungViewFile, &QToolButton::clicked, this, guarded(&TAccountSettingForm::ToolButton_SchulungViewFileClick));
-    connect(DBGrid_Schulungen, &platform::DBGrid::dblClick, this, guarded(&TAccountSettingForm::ViewSchulungFile));
+            guarded(this, &TAccountSettingForm::ToolButton_SchulungNotConfirmDataClick));
+    connect(ToolButton_SchulungViewFile, &QToolButton::clicked, this, guarded(this, &TAccountSettingForm::ToolButton_SchulungViewFileClick));
+    connect(DBGrid_Schulungen, &platform::DBGrid::dblClick, this, guarded(this, &TAccountSettingForm::ViewSchulungFile));
     ZQuery_Schulungen.setAfterScroll([this](platform::DataSet&) { ZQuery_SchulungenAfterScroll(); });
     DBGrid_Schulungen->setPaintHook([](platform::CellPaint& cell) {
         if (cell.selected || !cell.dataSet || cell.dataSet->isEmpty())

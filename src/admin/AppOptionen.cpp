@@ -3,6 +3,7 @@
 #include "admin/AppOptionen_resstrings.h"
 #include "admin/LanguageFiles.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainPrg.h"
@@ -237,9 +238,9 @@ TAppOptionenForm::TAppOptionenForm(QWidget* parent) : QDialog(parent)
     resize(560, 420);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(m_closeResult); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn3Click(); }); });
-    connect(ComboBox_HelpSystem, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox_HelpSystemChange(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &TAppOptionenForm::BitBtn2Click));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &TAppOptionenForm::BitBtn3Click));
+    connect(ComboBox_HelpSystem, &QComboBox::activated, this, guarded(this, &TAppOptionenForm::ComboBox_HelpSystemChange));
     connect(Edit_MailArchivTage, &QLineEdit::textChanged, this, [this] { Edit_MailArchivTageChange(); });
     Edit_MailDomain->installEventFilter(this);
     Edit_TicketURL->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "admin/LocationEdit_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/WriteGuard.h"
@@ -11,6 +12,7 @@
 #include "core/karvex_mainsys_language.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -74,18 +76,11 @@ TLocationEditForm::TLocationEditForm(QWidget* parent) : QDialog(parent)
     BitBtn3->setAutoDefault(false);
     buttons->addWidget(BitBtn3);
     buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn2->setAutoDefault(false);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    platform::addOkCancel(buttons, this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2", {.icons = true, .cancelAutoDefault = false});
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLocationEditForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(BitBtn3, &QPushButton::clicked, this, [] {
         if (OpenSiteMailAddresses)

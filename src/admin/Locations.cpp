@@ -4,6 +4,7 @@
 #include "admin/Locations_resstrings.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/WriteGuard.h"
@@ -94,20 +95,17 @@ TLocationsForm::TLocationsForm(QWidget* parent) : QDialog(parent)
     resize(520, 380);
 
     ZQuery_Standorte.setAfterScroll([this](platform::DataSet&) { ZQuery_StandorteAfterScroll(); });
-    auto guarded = [this](void (TLocationsForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(Edit_Search, &QLineEdit::textChanged, this, guarded(&TLocationsForm::Edit_SearchChange));
-    connect(ToolButton_Add, &QToolButton::clicked, this, guarded(&TLocationsForm::ToolButton_AddClick));
-    connect(ToolButton_Edit, &QToolButton::clicked, this, guarded(&TLocationsForm::ToolButton_EditClick));
-    connect(ToolButton_SetStd, &QToolButton::clicked, this, guarded(&TLocationsForm::ToolButton_SetStdClick));
-    connect(ToolButton_ChangeLoc, &QToolButton::clicked, this, guarded(&TLocationsForm::ToolButton_ChangeLocClick));
-    connect(DBGrid_Standorte, &platform::DBGrid::dblClick, this, guarded(&TLocationsForm::DBGrid_StandorteDblClick));
+    connect(Edit_Search, &QLineEdit::textChanged, this, guarded(this, &TLocationsForm::Edit_SearchChange));
+    connect(ToolButton_Add, &QToolButton::clicked, this, guarded(this, &TLocationsForm::ToolButton_AddClick));
+    connect(ToolButton_Edit, &QToolButton::clicked, this, guarded(this, &TLocationsForm::ToolButton_EditClick));
+    connect(ToolButton_SetStd, &QToolButton::clicked, this, guarded(this, &TLocationsForm::ToolButton_SetStdClick));
+    connect(ToolButton_ChangeLoc, &QToolButton::clicked, this, guarded(this, &TLocationsForm::ToolButton_ChangeLocClick));
+    connect(DBGrid_Standorte, &platform::DBGrid::dblClick, this, guarded(this, &TLocationsForm::DBGrid_StandorteDblClick));
     connect(DBGrid_Standorte, &platform::DBGrid::enterPressed, this, [this] {
         if (LocationsMode == Choose)
             chooseCurrentRow();
     });
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TLocationsForm::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLocationsForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 
     DBGrid_Standorte->setPaintHook([](platform::CellPaint& cell) {

@@ -3,6 +3,7 @@
 #include "admin/SQLViewer_resstrings.h"
 #include "admin/ShowQuery.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
@@ -12,6 +13,7 @@
 #include "platform/files/Paths.h"
 #include "platform/text/AtomicFile.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/ui/QtInteraction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -42,14 +44,9 @@ std::vector<const platform::ResourceString*> sqlviewer_ResourceStrings()
     return {SQLVIEWER_STRINGS(KARVEX_RS_POINTER)};
 }
 
-namespace {
+using platform::named;
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+namespace {
 
 // Databases of the server itself, never listed.
 bool isSystemDatabase(const QString& name)
@@ -166,8 +163,8 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     new TShowQueryForm(this);
 
     // Only a person's choice runs the change handlers, not the filling of the lists.
-    connect(ComboBox_Database, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox_DatabaseChange(); }); });
-    connect(ComboBox_Tables, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox_TablesChange(); }); });
+    connect(ComboBox_Database, &QComboBox::activated, this, guarded(this, &TSQLViewerForm::ComboBox_DatabaseChange));
+    connect(ComboBox_Tables, &QComboBox::activated, this, guarded(this, &TSQLViewerForm::ComboBox_TablesChange));
     connect(SQLCommandEdit, &QPlainTextEdit::textChanged, this, [this] { SQLCommandEditChange(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });

@@ -3,6 +3,7 @@
 #include "admin/Schulung_resstrings.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainPrg.h"
@@ -10,6 +11,7 @@
 #include "core/karvex_mainsys_language.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -71,20 +73,10 @@ TSchulungForm::TSchulungForm(QWidget* parent) : QDialog(parent)
         form->addRow(label, field);
     }
     column->addLayout(form);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn2->setAutoDefault(false);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2", {.icons = true, .cancelAutoDefault = false}));
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TSchulungForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(ComboBox_Expired, &QComboBox::currentIndexChanged, this, [this] { ComboBox_ExpiredChange(); });
 }

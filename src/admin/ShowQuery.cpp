@@ -11,6 +11,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/ui/QtInteraction.h"
 #include "platform/xls/XlsDataSet.h"
 #include "platform/xls/XlsWriter.h"
@@ -39,14 +40,9 @@ std::vector<const platform::ResourceString*> showquery_ResourceStrings()
     return {SHOWQUERY_STRINGS(KARVEX_RS_POINTER)};
 }
 
-namespace {
+using platform::named;
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+namespace {
 
 constexpr const char* SheetName = "Query";
 

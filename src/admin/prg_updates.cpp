@@ -14,6 +14,7 @@
 #include "core/karvex_mainsys_routines.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/update/UpdateSignature.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -40,14 +41,9 @@ std::vector<const platform::ResourceString*> prg_updates_ResourceStrings()
     return {PRG_UPDATES_STRINGS(KARVEX_RS_POINTER)};
 }
 
-namespace {
+using platform::named;
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+namespace {
 
 } // namespace
 

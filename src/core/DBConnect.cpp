@@ -1,11 +1,13 @@
 #include "core/DBConnect.h"
 
 #include "core/DBConnect_resstrings.h"
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/text/IniFile.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -100,22 +102,15 @@ TDBConnectForm::TDBConnectForm(QWidget* parent) : QDialog(parent)
     form->addRow(Panel_Test);
     column->addWidget(GroupBox1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
 
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn3Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &TDBConnectForm::BitBtn3Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TDBConnectForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     for (QLineEdit* edit : {Edit_Server, Edit_Port, Edit_Datenbank, Edit_DBUser, Edit_DBPasswort})
         connect(edit, &QLineEdit::textEdited, this, [this] { MarkConnectionSettingsChanged(); });
     connect(ComboBox_Protokoll, &QComboBox::activated, this, [this] { MarkConnectionSettingsChanged(); });
-    connect(ComboBox_Zeitzone, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox_ZeitzoneChange(); }); });
+    connect(ComboBox_Zeitzone, &QComboBox::activated, this, guarded(this, &TDBConnectForm::ComboBox_ZeitzoneChange));
 }
 
 TDBConnectForm::~TDBConnectForm()

@@ -1,3 +1,4 @@
+#include "core/Guarded.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/WriteGuard.h"
 #include "core/ToolIcons.h"
@@ -271,7 +272,7 @@ void TKarvex_MainForm::buildSideBar(QFrame* side)
     connect(JvXPBar4->item(1), &QToolButton::clicked, this, [this] { JvXPBar4Items1Click(); });
     connect(JvXPBar1->item(0), &QToolButton::clicked, this, [this] { JvXPBar1Items0Click(); });
     connect(SpeedButton_MoveXPMenu, &QToolButton::clicked, this, [this] { SpeedButton_MoveXPMenuClick(); });
-    connect(Login_BitBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Login_BitBtnClick(); }); });
+    connect(Login_BitBtn, &QPushButton::clicked, this, guarded(this, &TKarvex_MainForm::Login_BitBtnClick));
     connect(ToolButton_Add_Inbox, &QToolButton::clicked, this, [this] { Mnu_AddEntryClick(); });
 }
 

@@ -1,3 +1,4 @@
+#include "core/Guarded.h"
 #include "core/Login.h"
 
 #include "core/AccountRules.h"
@@ -9,6 +10,7 @@
 #include "core/karvex_mainsys_session.h"
 
 #include "platform/ui/FlagGuard.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QEvent>
@@ -42,19 +44,11 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
-    BitBtn1 = new QPushButton(this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto* buttons = platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2");
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(Edit2, 1, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     grid->addLayout(buttons, 2, 0, 1, 2);
     setFixedSize(sizeHint().expandedTo(QSize(320, 130)));
     SetHelpKeyword(this, QStringLiteral("html/Login.html"));
@@ -62,7 +56,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     Edit1->installEventFilter(this);
     // OK only for the login name that was looked up.
     connect(Edit1, &QLineEdit::textEdited, this, [this] { BitBtn1->setEnabled(false); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLoginForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancelled); });
     FormCreate();
 }

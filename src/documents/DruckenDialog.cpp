@@ -3,13 +3,16 @@
 #include "documents/DruckenDialog_resstrings.h"
 #include "documents/TemplateFiles.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
@@ -31,6 +34,7 @@
 #include <QVBoxLayout>
 
 using namespace documents;
+using platform::named;
 
 int DruckenReportKind = 0;
 int DruckenRecordID = 0;
@@ -185,10 +189,6 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
         ZQuery_Templates.setConnection(&DataModul->ZConnection);
     ZQuery_Templates.setName(QStringLiteral("ZQuery_Templates"));
 
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     GroupBox1 = named(new QGroupBox(this), "GroupBox1");
     ComboBox_GroupName = named(new QComboBox(GroupBox1), "ComboBox_GroupName");
     ComboBox_TemplateFiles = named(new QComboBox(GroupBox1), "ComboBox_TemplateFiles");
@@ -232,22 +232,15 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
 
-    auto guarded = [this](void (TDruckenDialogForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ComboBox_GroupName, &QComboBox::currentIndexChanged, this, [this, guarded] {
-        if (!m_filling)
-            guarded(&TDruckenDialogForm::ComboBox_GroupNameChange)();
-    });
-    connect(ComboBox_TemplateFiles, &QComboBox::currentIndexChanged, this, [this, guarded] {
-        if (!m_filling)
-            guarded(&TDruckenDialogForm::ComboBox_TemplateFilesChange)();
-    });
-    connect(SpeedButton_Preview, &QToolButton::clicked, this, guarded(&TDruckenDialogForm::SpeedButton_PreviewClick));
-    connect(SpeedButton_Designer, &QToolButton::clicked, this, guarded(&TDruckenDialogForm::SpeedButton_DesignerClick));
-    connect(SpeedButton_Printer, &QToolButton::clicked, this, guarded(&TDruckenDialogForm::SpeedButton_PrinterClick));
-    connect(BitBtn_OK, &QPushButton::clicked, this, guarded(&TDruckenDialogForm::BitBtn_OKClick));
-    connect(BitBtn_PDF, &QPushButton::clicked, this, guarded(&TDruckenDialogForm::BitBtn_PDFClick));
+    connect(ComboBox_GroupName, &QComboBox::currentIndexChanged, this,
+            guarded(this, &TDruckenDialogForm::ComboBox_GroupNameChange, m_filling));
+    connect(ComboBox_TemplateFiles, &QComboBox::currentIndexChanged, this,
+            guarded(this, &TDruckenDialogForm::ComboBox_TemplateFilesChange, m_filling));
+    connect(SpeedButton_Preview, &QToolButton::clicked, this, guarded(this, &TDruckenDialogForm::SpeedButton_PreviewClick));
+    connect(SpeedButton_Designer, &QToolButton::clicked, this, guarded(this, &TDruckenDialogForm::SpeedButton_DesignerClick));
+    connect(SpeedButton_Printer, &QToolButton::clicked, this, guarded(this, &TDruckenDialogForm::SpeedButton_PrinterClick));
+    connect(BitBtn_OK, &QPushButton::clicked, this, guarded(this, &TDruckenDialogForm::BitBtn_OKClick));
+    connect(BitBtn_PDF, &QPushButton::clicked, this, guarded(this, &TDruckenDialogForm::BitBtn_PDFClick));
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
     setCaptions();
 }
@@ -291,16 +284,17 @@ void TDruckenDialogForm::FormShow()
     ComboBox_GroupName->setEnabled(true);
     ComboBox_TemplateFiles->setEnabled(mayChooseTemplate());
 
-    m_filling = true;
-    ComboBox_GroupName->clear();
-    ComboBox_TemplateFiles->clear();
     const KindEntry* k = kindEntry(DruckenReportKind);
-    if (k) {
-        ComboBox_GroupName->addItem(k->entries[0]->text(), k->kind + ReportKinds::SingleRecord);
-        ComboBox_GroupName->addItem(k->entries[1]->text(), k->kind + ReportKinds::List);
-        ComboBox_GroupName->setCurrentIndex(k->selected);
+    {
+        const platform::FlagGuard filling(m_filling);
+        ComboBox_GroupName->clear();
+        ComboBox_TemplateFiles->clear();
+        if (k) {
+            ComboBox_GroupName->addItem(k->entries[0]->text(), k->kind + ReportKinds::SingleRecord);
+            ComboBox_GroupName->addItem(k->entries[1]->text(), k->kind + ReportKinds::List);
+            ComboBox_GroupName->setCurrentIndex(k->selected);
+        }
     }
-    m_filling = false;
     if (k) {
         OpenReportTemplates(SubKind());
         LoadTemplateFiles();
@@ -364,9 +358,10 @@ void TDruckenDialogForm::OpenReportTemplates(int subKind)
 
 void TDruckenDialogForm::LoadTemplateFiles()
 {
-    m_filling = true;
-    FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
-    m_filling = false;
+    {
+        const platform::FlagGuard filling(m_filling);
+        FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
+    }
     CheckTemplateFile();
 }
 

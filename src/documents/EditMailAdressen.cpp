@@ -2,6 +2,7 @@
 
 #include "documents/EditMailAdressen_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -10,6 +11,8 @@
 
 #include "platform/db/Query.h"
 #include "platform/text/MailAddress.h"
+#include "platform/ui/FlagGuard.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 
@@ -58,17 +61,11 @@ TEditMailAdressenForm::TEditMailAdressenForm(QWidget* parent) : QDialog(parent)
     }
     form->addRow(Label_InboxMail, Edit_InboxMail);
     form->addRow(Label_AuditMail, Edit_AuditMail);
-    BitBtn_OK = named(new QPushButton(this), "BitBtn_OK");
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = named(new QPushButton(this), "BitBtn_Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn_OK);
-    buttons->addWidget(BitBtn_Cancel);
+    auto* buttons = platform::okCancelRow(this, BitBtn_OK, "BitBtn_OK", BitBtn_Cancel, "BitBtn_Cancel");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn_OKClick(); }); });
+    connect(BitBtn_OK, &QPushButton::clicked, this, guarded(this, &TEditMailAdressenForm::BitBtn_OKClick));
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -106,20 +103,21 @@ void TEditMailAdressenForm::FormShow()
     Label_AuditMail->setText(rskontrollenadresse);
     BitBtn_OK->setText(rsok);
     BitBtn_Cancel->setText(rsabbruch);
-    m_loading = true;
-    Edit_InboxMail->clear();
-    Edit_AuditMail->clear();
-    Edit_InboxMail->setFocus();
-    platform::Query site(&DataModul->ZConnection);
-    site.sql() << QStringLiteral("select id, inbox_mailaddr, kontroll_mailaddr from standorte")
-               << QStringLiteral("where id = :SQLID");
-    site.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
-    site.open();
-    if (!site.isEmpty()) {
-        Edit_InboxMail->setText(site.fieldByName(QStringLiteral("inbox_mailaddr")).asString());
-        Edit_AuditMail->setText(site.fieldByName(QStringLiteral("kontroll_mailaddr")).asString());
+    {
+        const platform::FlagGuard loading(m_loading);
+        Edit_InboxMail->clear();
+        Edit_AuditMail->clear();
+        Edit_InboxMail->setFocus();
+        platform::Query site(&DataModul->ZConnection);
+        site.sql() << QStringLiteral("select id, inbox_mailaddr, kontroll_mailaddr from standorte")
+                   << QStringLiteral("where id = :SQLID");
+        site.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
+        site.open();
+        if (!site.isEmpty()) {
+            Edit_InboxMail->setText(site.fieldByName(QStringLiteral("inbox_mailaddr")).asString());
+            Edit_AuditMail->setText(site.fieldByName(QStringLiteral("kontroll_mailaddr")).asString());
+        }
     }
-    m_loading = false;
     MailAdressenChanged = false;
 }
 

@@ -3,6 +3,7 @@
 #include "documents/EditMailTemplate_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -99,7 +100,7 @@ TEditMailTemplateForm::TEditMailTemplateForm(QWidget* parent) : QDialog(parent)
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn_OKClick(); }); });
+    connect(BitBtn_OK, &QPushButton::clicked, this, guarded(this, &TEditMailTemplateForm::BitBtn_OKClick));
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { InsertPlaceholder(); });
 }

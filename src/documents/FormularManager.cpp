@@ -4,6 +4,7 @@
 #include "documents/FormularManager_resstrings.h"
 #include "documents/TemplateFiles.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
@@ -12,6 +13,7 @@
 #include "platform/files/Paths.h"
 #include "platform/files/Zip.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <algorithm>
 
 using namespace documents;
+using platform::named;
 
 TFormularManagerForm* FormularManagerForm = nullptr;
 
@@ -128,10 +131,6 @@ TFormularManagerForm::TFormularManagerForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormularManagerForm"));
     FormularManagerForm = this;
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     auto* toolBar = named(new QToolBar(this), "ToolBar1");
     auto button = [&](const char* name, QStyle::StandardPixmap icon) {
         auto* b = named(new QToolButton(toolBar), name);
@@ -172,20 +171,17 @@ TFormularManagerForm::TFormularManagerForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(lists, 1);
     layout->addLayout(bottom);
 
-    auto guarded = [this](void (TFormularManagerForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, guarded(&TFormularManagerForm::TreeView1SelectionChanged));
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, guarded(&TFormularManagerForm::TreeView1DblClick));
-    connect(ListBox, &QListWidget::itemDoubleClicked, this, guarded(&TFormularManagerForm::ListBoxDblClick));
-    connect(ToolButton_Expand, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_ExpandClick));
-    connect(ToolButton_Collapse, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_CollapseClick));
-    connect(ToolButton_AddTemplate, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_AddTemplateClick));
-    connect(ToolButton_EditTemplate, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_EditTemplateClick));
-    connect(ToolButton_DelTemplate, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_DelTemplateClick));
-    connect(ToolButton_SetStar, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_SetStarClick));
-    connect(ToolButton_SetPublic, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_SetPublicClick));
-    connect(ToolButton_Zip, &QToolButton::clicked, this, guarded(&TFormularManagerForm::ToolButton_ZipClick));
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, guarded(this, &TFormularManagerForm::TreeView1SelectionChanged));
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, guarded(this, &TFormularManagerForm::TreeView1DblClick));
+    connect(ListBox, &QListWidget::itemDoubleClicked, this, guarded(this, &TFormularManagerForm::ListBoxDblClick));
+    connect(ToolButton_Expand, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_ExpandClick));
+    connect(ToolButton_Collapse, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_CollapseClick));
+    connect(ToolButton_AddTemplate, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_AddTemplateClick));
+    connect(ToolButton_EditTemplate, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_EditTemplateClick));
+    connect(ToolButton_DelTemplate, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_DelTemplateClick));
+    connect(ToolButton_SetStar, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_SetStarClick));
+    connect(ToolButton_SetPublic, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_SetPublicClick));
+    connect(ToolButton_Zip, &QToolButton::clicked, this, guarded(this, &TFormularManagerForm::ToolButton_ZipClick));
     connect(BitBtn_Close, &QPushButton::clicked, this, &QDialog::accept);
     setCaptions();
 }

@@ -4,6 +4,7 @@
 #include "documents/MailTemplates_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -127,17 +128,14 @@ TMailTemplatesForm::TMailTemplatesForm(QWidget* parent) : QDialog(parent), ZQuer
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
 
-    auto guarded = [this](void (TMailTemplatesForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ToolButton_AddTemplate, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_AddTemplateClick));
-    connect(ToolButton_EditTemplate, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_EditTemplateClick));
-    connect(ToolButton_DelTemplate, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_DelTemplateClick));
-    connect(ToolButton_SetStar, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_SetStarClick));
-    connect(ToolButton_SetPublic, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_SetPublicClick));
-    connect(ToolButton_Expand, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_ExpandClick));
-    connect(ToolButton_Collapse, &QToolButton::clicked, this, guarded(&TMailTemplatesForm::ToolButton_CollapseClick));
-    connect(TreeView, &QTreeWidget::currentItemChanged, this, guarded(&TMailTemplatesForm::TreeViewChange));
+    connect(ToolButton_AddTemplate, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_AddTemplateClick));
+    connect(ToolButton_EditTemplate, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_EditTemplateClick));
+    connect(ToolButton_DelTemplate, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_DelTemplateClick));
+    connect(ToolButton_SetStar, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_SetStarClick));
+    connect(ToolButton_SetPublic, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_SetPublicClick));
+    connect(ToolButton_Expand, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_ExpandClick));
+    connect(ToolButton_Collapse, &QToolButton::clicked, this, guarded(this, &TMailTemplatesForm::ToolButton_CollapseClick));
+    connect(TreeView, &QTreeWidget::currentItemChanged, this, guarded(this, &TMailTemplatesForm::TreeViewChange));
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->childCount() == 0 && nodeData(item).Tid > 0)
             RunGuarded([this] { ToolButton_EditTemplateClick(); });

@@ -3,6 +3,7 @@
 #include "documents/uMainTabMailLog_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -13,6 +14,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -157,20 +159,14 @@ uMainTabMailLog::uMainTabMailLog(TKarvex_MainForm& mainForm) : QObject(&mainForm
     pageLayout->addWidget(Panel_MailDetails, 1);
     Panel_MailDetails->hide();
 
-    auto guarded = [this](void (uMainTabMailLog::*handler)()) {
-        return [this, handler] {
-            if (!m_filling)
-                RunGuarded([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(DateTimePicker5, &QDateEdit::dateChanged, this, guarded(&uMainTabMailLog::DateTimePickerChange));
-    connect(DateTimePicker6, &QDateEdit::dateChanged, this, guarded(&uMainTabMailLog::DateTimePickerChange));
-    connect(Edit_MailFilterID, &QLineEdit::textChanged, this, guarded(&uMainTabMailLog::Edit_MailFilterIDChange));
+    connect(DateTimePicker5, &QDateEdit::dateChanged, this, guarded(this, &uMainTabMailLog::DateTimePickerChange, m_filling));
+    connect(DateTimePicker6, &QDateEdit::dateChanged, this, guarded(this, &uMainTabMailLog::DateTimePickerChange, m_filling));
+    connect(Edit_MailFilterID, &QLineEdit::textChanged, this, guarded(this, &uMainTabMailLog::Edit_MailFilterIDChange, m_filling));
     connect(ComboBox_FilterMailLog, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabMailLog::ComboBox_FilterMailLogChange));
+            guarded(this, &uMainTabMailLog::ComboBox_FilterMailLogChange, m_filling));
     connect(ComboBox_Filter2MailLog, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabMailLog::ComboBox_Filter2MailLogChange));
-    connect(ToolButton_MailLogRefresh, &QToolButton::clicked, this, guarded(&uMainTabMailLog::RefreshMailLog));
+            guarded(this, &uMainTabMailLog::ComboBox_Filter2MailLogChange, m_filling));
+    connect(ToolButton_MailLogRefresh, &QToolButton::clicked, this, guarded(this, &uMainTabMailLog::RefreshMailLog, m_filling));
     connect(ToolButton_MailLogViewDetailsVisible, &QToolButton::clicked, this, [this] { SetDetailsVisible(true); });
     connect(ToolButton_MailLogViewDetailsVisibleOff, &QToolButton::clicked, this, [this] { SetDetailsVisible(false); });
     mailLog().setAfterScroll([this](platform::DataSet&) { ZQuery_MailLogAfterScroll(); });
@@ -183,39 +179,40 @@ int uMainTabMailLog::selectedCode() const
 
 void uMainTabMailLog::ShowMailLogTab()
 {
-    m_filling = true;
-    if (auto* tabs = qobject_cast<QTabWidget*>(TabSheet_MailLog->parentWidget()->parentWidget()))
-        tabs->setTabText(tabs->indexOf(TabSheet_MailLog), rsmaillog);
-    ToolButton_MailLogViewDetailsVisible->setToolTip(rsdetailson);
-    ToolButton_MailLogViewDetailsVisibleOff->setToolTip(rsdetailsoff);
-    ToolButton_MailLogRefresh->setToolTip(rsrefresh);
-    Label_MailID->setText(rsmailid);
-    Label_MailLogFilter->setText(rsfilter);
-    GroupBox_MailAttached->setTitle(rsfileattached);
-
-    int flt = 0;
     bool details = false;
-    platform::Query& sets = DataModul->ZQuery_UserSets;
-    if (sets.active()) {
-        DataModul->Open_UserSets();
-        if (sets.locate(QStringLiteral("dbg"), GridId)) {
-            flt = sets.fieldByName(QStringLiteral("flt")).asInteger();
-            details = sets.fieldByName(QStringLiteral("src")).asInteger() == 1;
+    {
+        const platform::FlagGuard filling(m_filling);
+        if (auto* tabs = qobject_cast<QTabWidget*>(TabSheet_MailLog->parentWidget()->parentWidget()))
+            tabs->setTabText(tabs->indexOf(TabSheet_MailLog), rsmaillog);
+        ToolButton_MailLogViewDetailsVisible->setToolTip(rsdetailson);
+        ToolButton_MailLogViewDetailsVisibleOff->setToolTip(rsdetailsoff);
+        ToolButton_MailLogRefresh->setToolTip(rsrefresh);
+        Label_MailID->setText(rsmailid);
+        Label_MailLogFilter->setText(rsfilter);
+        GroupBox_MailAttached->setTitle(rsfileattached);
+
+        int flt = 0;
+        platform::Query& sets = DataModul->ZQuery_UserSets;
+        if (sets.active()) {
+            DataModul->Open_UserSets();
+            if (sets.locate(QStringLiteral("dbg"), GridId)) {
+                flt = sets.fieldByName(QStringLiteral("flt")).asInteger();
+                details = sets.fieldByName(QStringLiteral("src")).asInteger() == 1;
+            }
         }
+        ComboBox_FilterMailLog->clear();
+        ComboBox_FilterMailLog->addItem(QString(), 0);
+        ComboBox_FilterMailLog->addItem(rsinbox, MailCodes::Inbox);
+        ComboBox_FilterMailLog->addItem(rsaudits, MailCodes::Kontrolle);
+        ComboBox_FilterMailLog->addItem(rsstatus, MailCodes::StatusReport);
+        m_savedFilter = flt >= 1 && flt < ComboBox_FilterMailLog->count() ? flt : 0;
+        ComboBox_FilterMailLog->setCurrentIndex(m_savedFilter);
+        ComboBox_Filter2MailLog->clear();
+        Edit_MailFilterID->clear();
+        const QDate today = QDate::currentDate();
+        DateTimePicker5->setDate(QDate(today.year(), today.month(), 1));
+        DateTimePicker6->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
     }
-    ComboBox_FilterMailLog->clear();
-    ComboBox_FilterMailLog->addItem(QString(), 0);
-    ComboBox_FilterMailLog->addItem(rsinbox, MailCodes::Inbox);
-    ComboBox_FilterMailLog->addItem(rsaudits, MailCodes::Kontrolle);
-    ComboBox_FilterMailLog->addItem(rsstatus, MailCodes::StatusReport);
-    m_savedFilter = flt >= 1 && flt < ComboBox_FilterMailLog->count() ? flt : 0;
-    ComboBox_FilterMailLog->setCurrentIndex(m_savedFilter);
-    ComboBox_Filter2MailLog->clear();
-    Edit_MailFilterID->clear();
-    const QDate today = QDate::currentDate();
-    DateTimePicker5->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker6->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    m_filling = false;
     SetDetailsVisible(details);
     OpenMailLog();
     setGridColumns();
@@ -277,24 +274,24 @@ void uMainTabMailLog::applyCodeFilter()
     platform::Query& q = mailLog();
     const int code = selectedCode();
     ListFilter.MailLogFilter = MailLogFilterText(code, {});
-    const bool filling = m_filling;
-    m_filling = true;
-    ComboBox_Filter2MailLog->clear();
-    ComboBox_Filter2MailLog->addItem(QString());
-    if (code > 0) {
-        platform::Query contexts(&DataModul->ZConnection);
-        contexts.sql() << QStringLiteral("select distinct context from maillog ml")
-                       << QStringLiteral("where locid = :locid and func = :func");
-        contexts.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        contexts.setParam(QStringLiteral("func"), code);
-        contexts.open();
-        for (contexts.first(); !contexts.eof(); contexts.next())
-            if (const QString context = contexts.field(0).asString(); !context.isEmpty())
-                ComboBox_Filter2MailLog->addItem(context);
+    {
+        const platform::FlagGuard filling(m_filling);
+        ComboBox_Filter2MailLog->clear();
+        ComboBox_Filter2MailLog->addItem(QString());
+        if (code > 0) {
+            platform::Query contexts(&DataModul->ZConnection);
+            contexts.sql() << QStringLiteral("select distinct context from maillog ml")
+                           << QStringLiteral("where locid = :locid and func = :func");
+            contexts.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+            contexts.setParam(QStringLiteral("func"), code);
+            contexts.open();
+            for (contexts.first(); !contexts.eof(); contexts.next())
+                if (const QString context = contexts.field(0).asString(); !context.isEmpty())
+                    ComboBox_Filter2MailLog->addItem(context);
+        }
+        ComboBox_Filter2MailLog->setCurrentIndex(0);
+        ComboBox_Filter2MailLog->setEnabled(code > 0);
     }
-    ComboBox_Filter2MailLog->setCurrentIndex(0);
-    ComboBox_Filter2MailLog->setEnabled(code > 0);
-    m_filling = filling;
     q.setFilter(ListFilter.MailLogFilter);
     q.setFiltered(!ListFilter.MailLogFilter.isEmpty());
     q.first();
@@ -305,10 +302,10 @@ bool uMainTabMailLog::clearSearch()
 {
     if (Edit_MailFilterID->text().isEmpty())
         return false;
-    const bool filling = m_filling;
-    m_filling = true;
-    Edit_MailFilterID->clear();
-    m_filling = filling;
+    {
+        const platform::FlagGuard filling(m_filling);
+        Edit_MailFilterID->clear();
+    }
     return true;
 }
 
@@ -339,15 +336,16 @@ void uMainTabMailLog::ComboBox_Filter2MailLogChange()
 
 void uMainTabMailLog::Edit_MailFilterIDChange()
 {
-    m_filling = true;
-    if (!Edit_MailFilterID->text().isEmpty()) {
-        ComboBox_FilterMailLog->setCurrentIndex(0);
-        ComboBox_Filter2MailLog->setCurrentIndex(0);
-        ListFilter.MailLogFilter.clear();
-    } else {
-        ComboBox_FilterMailLog->setCurrentIndex(m_savedFilter);
+    {
+        const platform::FlagGuard filling(m_filling);
+        if (!Edit_MailFilterID->text().isEmpty()) {
+            ComboBox_FilterMailLog->setCurrentIndex(0);
+            ComboBox_Filter2MailLog->setCurrentIndex(0);
+            ListFilter.MailLogFilter.clear();
+        } else {
+            ComboBox_FilterMailLog->setCurrentIndex(m_savedFilter);
+        }
     }
-    m_filling = false;
     OpenMailLog();
     ZQuery_MailLogAfterScroll();
 }
@@ -356,9 +354,10 @@ void uMainTabMailLog::DateTimePickerChange()
 {
     clearSearch();
     if (DateTimePicker6->date() < DateTimePicker5->date()) {
-        m_filling = true;
-        DateTimePicker6->setDate(DateTimePicker5->date());
-        m_filling = false;
+        {
+            const platform::FlagGuard filling(m_filling);
+            DateTimePicker6->setDate(DateTimePicker5->date());
+        }
     }
     OpenMailLog();
     ZQuery_MailLogAfterScroll();

@@ -3,6 +3,7 @@
 #include "inspections/Anlagen_resstrings.h"
 #include "inspections/InspectionsUi.h"
 
+#include "core/Guarded.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg_resstrings.h"
@@ -12,6 +13,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QComboBox>
@@ -38,7 +40,7 @@ std::vector<const platform::ResourceString*> anlagen_ResourceStrings()
 
 namespace {
 
-using inspectionsui::named;
+using platform::named;
 
 
 }  // namespace
@@ -114,19 +116,12 @@ TAnlagenForm::TAnlagenForm(QWidget* parent) : QDialog(parent)
     matrix->addWidget(Edit_Anlagen_HLevel, 5, 1);
     column->addWidget(GroupBox_Matrix);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
 
     SetHelpKeyword(this, QStringLiteral("html/Anlagenbearbeiten.html"));
     for (QLineEdit* edit : {Edit_Anlagen_FirstRow, Edit_Anlagen_LastRow, Edit_Anlagen_GapRow})
         connect(edit, &QLineEdit::textChanged, this, [] { AnlageMatrixChanged = true; });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TAnlagenForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     setCaptions();
 }

@@ -6,6 +6,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -13,6 +14,7 @@
 #include "core/karvex_mainsys_routines.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QHBoxLayout>
@@ -23,7 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace anlagenlist;
-using inspectionsui::named;
+using platform::named;
 
 int AnlagenListKontrollID = -1;
 TAnlagenListForm* AnlagenListForm = nullptr;
@@ -55,13 +57,13 @@ TAnlagenListForm::TAnlagenListForm(QWidget* parent) : QDialog(parent)
     DBGrid_AnlagenList->setDataSet(&ZQuery);
     column->addWidget(DBGrid_AnlagenList, 1);
 
-    column->addLayout(inspectionsui::okCancelRow(this, BitBtn1, BitBtn2));
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     setFixedSize(400, 480);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TAnlagenListForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
-    connect(DBGrid_AnlagenList, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
-    connect(Search_Edit, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Search_EditChange(); }); });
+    connect(DBGrid_AnlagenList, &platform::DBGrid::dblClick, this, guarded(this, &TAnlagenListForm::BitBtn1Click));
+    connect(Search_Edit, &QLineEdit::textChanged, this, guarded(this, &TAnlagenListForm::Search_EditChange));
 }
 
 TAnlagenListForm::~TAnlagenListForm()
@@ -217,10 +219,10 @@ bool DeleteKontrollAnlage(int kaid, int kid)
 
 AnlagenListTab::AnlagenListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(tab)
 {
-    connect(tab.ToolButton_KontrollAnlageAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { ToolButton_KontrollAnlageAddClick(); }); });
-    connect(tab.DBGrid_KontrollAnlagen, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { ToolButton_KontrollAnlageAddClick(); }); });
+    connect(tab.ToolButton_KontrollAnlageAdd, &QToolButton::clicked, this, guarded(this, &AnlagenListTab::ToolButton_KontrollAnlageAddClick));
+    connect(tab.DBGrid_KontrollAnlagen, &platform::DBGrid::dblClick, this, guarded(this, &AnlagenListTab::ToolButton_KontrollAnlageAddClick));
     connect(tab.ToolButton_KontrollAnlageDelete, &QToolButton::clicked, this,
-            [this] { RunGuarded([this] { ToolButton_KontrollAnlageDeleteClick(); }); });
+            guarded(this, &AnlagenListTab::ToolButton_KontrollAnlageDeleteClick));
 }
 
 void AnlagenListTab::ToolButton_KontrollAnlageAddClick()

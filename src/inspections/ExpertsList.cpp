@@ -4,6 +4,7 @@
 #include "inspections/InspectionsUi.h"
 #include "inspections/KontrollenRecords.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/UserPassword.h"
@@ -14,6 +15,7 @@
 
 #include "platform/db/TextCollation.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QCheckBox>
@@ -25,7 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace expertslist;
-using inspectionsui::named;
+using platform::named;
 
 int ExpertsListKontrollID = -1;
 int ExpertsListUserID = -1;
@@ -114,32 +116,17 @@ TExpertsListForm::TExpertsListForm(QWidget* parent) : QDialog(parent)
     DBGrid_ExpertList->setPaintHook([this](platform::CellPaint& cell) { paintRow(cell); });
     column->addWidget(DBGrid_ExpertList, 1);
 
-    column->addLayout(inspectionsui::okCancelRow(this, BitBtn1, BitBtn2));
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     setFixedSize(680, 460);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TExpertsListForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
-    connect(DBGrid_ExpertList, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
-    connect(Search_Edit, &QLineEdit::textChanged, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { Search_EditChange(); });
-    });
-    connect(ComboBox_SearchField, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { ComboBox_SearchFieldChange(); });
-    });
-    connect(ComboBox_Sort, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { ComboBox_SortChange(); });
-    });
-    connect(CheckBox_SortOption, &QCheckBox::toggled, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { ComboBox_SortChange(); });
-    });
-    connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { ComboBox_FilterChange(); });
-    });
+    connect(DBGrid_ExpertList, &platform::DBGrid::dblClick, this, guarded(this, &TExpertsListForm::BitBtn1Click));
+    connect(Search_Edit, &QLineEdit::textChanged, this, guarded(this, &TExpertsListForm::Search_EditChange, m_filling));
+    connect(ComboBox_SearchField, &QComboBox::currentIndexChanged, this, guarded(this, &TExpertsListForm::ComboBox_SearchFieldChange, m_filling));
+    connect(ComboBox_Sort, &QComboBox::currentIndexChanged, this, guarded(this, &TExpertsListForm::ComboBox_SortChange, m_filling));
+    connect(CheckBox_SortOption, &QCheckBox::toggled, this, guarded(this, &TExpertsListForm::ComboBox_SortChange, m_filling));
+    connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this, guarded(this, &TExpertsListForm::ComboBox_FilterChange, m_filling));
 }
 
 TExpertsListForm::~TExpertsListForm()

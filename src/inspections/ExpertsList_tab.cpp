@@ -6,6 +6,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
@@ -20,7 +21,7 @@
 #include <QToolButton>
 
 using namespace expertslist;
-using inspectionsui::named;
+using platform::named;
 
 namespace {
 
@@ -77,15 +78,14 @@ ExpertsListTab::ExpertsListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(ta
     });
 
     tab.DBGrid_KontrollUsers->setPaintHook([this](platform::CellPaint& cell) { paintStaff(cell); });
-    auto guarded = [this](void (ExpertsListTab::*handler)()) { return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); }; };
-    connect(tab.ToolButton_KontrollenExpertAdd, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExpertAddClick));
+    connect(tab.ToolButton_KontrollenExpertAdd, &QToolButton::clicked, this, guarded(this, &ExpertsListTab::ToolButton_KontrollenExpertAddClick));
     connect(tab.ToolButton_KontrollenExpertDelete, &QToolButton::clicked, this,
-            guarded(&ExpertsListTab::ToolButton_KontrollenExpertDeleteClick));
+            guarded(this, &ExpertsListTab::ToolButton_KontrollenExpertDeleteClick));
     connect(tab.ToolButton_KontrollenExpertValidity, &QToolButton::clicked, this,
-            guarded(&ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
-    connect(tab.DBGrid_KontrollUsers, &platform::DBGrid::dblClick, this, guarded(&ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
-    connect(tab.ToolButton_KontrollenExternSave, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternSaveClick));
-    connect(tab.ToolButton_KontrollenExternClear, &QToolButton::clicked, this, guarded(&ExpertsListTab::ToolButton_KontrollenExternClearClick));
+            guarded(this, &ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
+    connect(tab.DBGrid_KontrollUsers, &platform::DBGrid::dblClick, this, guarded(this, &ExpertsListTab::ToolButton_KontrollenExpertValidityClick));
+    connect(tab.ToolButton_KontrollenExternSave, &QToolButton::clicked, this, guarded(this, &ExpertsListTab::ToolButton_KontrollenExternSaveClick));
+    connect(tab.ToolButton_KontrollenExternClear, &QToolButton::clicked, this, guarded(this, &ExpertsListTab::ToolButton_KontrollenExternClearClick));
     connect(tab.Edit_Firma, &QLineEdit::textEdited, this, [this] { Edit_FirmaChange(); });
     connect(tab.Edit_FirmaMitarbeiter, &QLineEdit::returnPressed, this, [this] { Edit_FirmaMitarbeiterKeyPress(); });
     connect(tab.ListBox_FirmaMitarbeiter, &QListWidget::itemDoubleClicked, this, [this] { ListBox_FirmaMitarbeiterDblClick(); });

@@ -10,6 +10,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Named.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,14 +25,6 @@ class DBRichMemo;
 
 // Small pieces the windows of the inspections library share.
 namespace inspectionsui {
-
-// Gives a control its name (its Qt object name is the control's name).
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Lets a line take the digits 0 to 9 only.
 inline QValidator* digitsOnly(QObject* parent)
@@ -59,19 +52,6 @@ inline void saveUserLayout(const platform::DBGrid* grid)
 {
     if (!AppConfig.UsersDir.isEmpty() && CurrentUser.Id > 0)
         SaveGridLayout(grid);
-}
-
-// The row of a picker's OK (the default button) and "Abbruch" buttons.
-inline QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
-{
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    ok = named(new QPushButton(QStringLiteral("OK"), dialog), "BitBtn1");
-    ok->setDefault(true);
-    cancel = named(new QPushButton(dialog), "BitBtn2");
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
 }
 
 // Centres a dialog on its opener's window.

@@ -5,6 +5,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
@@ -15,6 +16,8 @@
 #include "documents/uMainMailSystem.h"
 
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -34,7 +37,7 @@
 #include <QVBoxLayout>
 
 using namespace kontrollclosed;
-using inspectionsui::named;
+using platform::named;
 
 int KontrollClosedID = -1;
 QString KontrollTemplateDir;
@@ -161,11 +164,10 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     panel->addWidget(GroupBox1);
 
     CheckBox_DirectPrint = named(new QCheckBox(this), "CheckBox_DirectPrint");
-    BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn1->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CheckBox_DirectPrint);
+    buttons->addStretch(1);
+    platform::addOkCancel(buttons, this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2", {.icons = true});
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
 
@@ -173,11 +175,6 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     templates->addWidget(ComboBox_GroupName, 0, 0);
     templates->addWidget(ComboBox_TemplateFiles, 1, 0);
     templates->addWidget(Label_TemplateFileNotExist, 2, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox_DirectPrint);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addLayout(templates);
@@ -187,19 +184,11 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(StatusBar1);
     resize(520, 460);
 
-    auto guarded = [this](void (TKontrollClosedForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ComboBox_TemplateFiles, &QComboBox::currentIndexChanged, this, [this, guarded] {
-        if (!m_filling)
-            guarded(&TKontrollClosedForm::ComboBox_TemplateFilesChange)();
-    });
-    connect(CheckBox_HUReady, &QCheckBox::toggled, this, guarded(&TKontrollClosedForm::CheckBox_HUReadyChange));
-    connect(CheckBox_DirectPrint, &QCheckBox::toggled, this, guarded(&TKontrollClosedForm::CheckBox_DirectPrintChange));
-    connect(RichMemo1, &QTextEdit::textChanged, this, [this, guarded] {
-        if (!m_filling)
-            guarded(&TKontrollClosedForm::RichMemo1Change)();
-    });
+    connect(ComboBox_TemplateFiles, &QComboBox::currentIndexChanged, this,
+            guarded(this, &TKontrollClosedForm::ComboBox_TemplateFilesChange, m_filling));
+    connect(CheckBox_HUReady, &QCheckBox::toggled, this, guarded(this, &TKontrollClosedForm::CheckBox_HUReadyChange));
+    connect(CheckBox_DirectPrint, &QCheckBox::toggled, this, guarded(this, &TKontrollClosedForm::CheckBox_DirectPrintChange));
+    connect(RichMemo1, &QTextEdit::textChanged, this, guarded(this, &TKontrollClosedForm::RichMemo1Change, m_filling));
     const struct {
         QAbstractButton* button;
         void (TKontrollClosedForm::*handler)();
@@ -211,7 +200,7 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
                     {ToolButton_ViewPreview, &TKontrollClosedForm::ToolButton_ViewPreviewClick},
                     {BitBtn1, &TKontrollClosedForm::BitBtn1Click}};
     for (const auto& c : commands)
-        connect(c.button, &QAbstractButton::clicked, this, guarded(c.handler));
+        connect(c.button, &QAbstractButton::clicked, this, guarded(this, c.handler));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     SetKontrollClosedCaptions();
 }
@@ -255,24 +244,25 @@ void TKontrollClosedForm::FormShow()
     SetKontrollClosedCaptions();
     OpenKontrollClosedQueries();
 
-    m_filling = true;
-    ComboBox_GroupName->clear();
-    ComboBox_GroupName->addItem(rskontrollen, SubKindKontrolle);
-    ComboBox_GroupName->addItem(rskontrollliste, SubKindKontrollListe);
-    ComboBox_GroupName->setCurrentIndex(0);
+    {
+        const platform::FlagGuard filling(m_filling);
+        ComboBox_GroupName->clear();
+        ComboBox_GroupName->addItem(rskontrollen, SubKindKontrolle);
+        ComboBox_GroupName->addItem(rskontrollliste, SubKindKontrollListe);
+        ComboBox_GroupName->setCurrentIndex(0);
 
-    const QDate today = QDate::currentDate();
-    ComboBox_HUMonth->clear();
-    ComboBox_HUMonth->addItem(QString());
-    for (int month = 1; month <= 12; ++month)
-        ComboBox_HUMonth->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')), month);
-    ComboBox_HUMonth->setCurrentIndex(today.month());
-    ComboBox_HUYear->clear();
-    ComboBox_HUYear->addItem(QString());
-    for (int year = today.year() + 2; year >= today.year() - 3; --year)
-        ComboBox_HUYear->addItem(QString::number(year), year);
-    ComboBox_HUYear->setCurrentIndex(ComboBox_HUYear->findData(today.year() + 1));
-    m_filling = false;
+        const QDate today = QDate::currentDate();
+        ComboBox_HUMonth->clear();
+        ComboBox_HUMonth->addItem(QString());
+        for (int month = 1; month <= 12; ++month)
+            ComboBox_HUMonth->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')), month);
+        ComboBox_HUMonth->setCurrentIndex(today.month());
+        ComboBox_HUYear->clear();
+        ComboBox_HUYear->addItem(QString());
+        for (int year = today.year() + 2; year >= today.year() - 3; --year)
+            ComboBox_HUYear->addItem(QString::number(year), year);
+        ComboBox_HUYear->setCurrentIndex(ComboBox_HUYear->findData(today.year() + 1));
+    }
 
     SetupKontrollClosedButtons();
     OpenKontrollTemplates(ReportKinds::Kontrollen, ComboBox_GroupName->currentData().toInt());
@@ -319,18 +309,20 @@ void TKontrollClosedForm::OpenKontrollTemplates(int hgroup, int ugroup)
 
 void TKontrollClosedForm::LoadKontrollClosedData()
 {
-    m_filling = true;
-    documents::FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
+    bool stored = false;
+    {
+        const platform::FlagGuard filling(m_filling);
+        documents::FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
 
-    Panel_ExternPlakette->setVisible(isExternal());
-    if (isExternal())
-        CheckBox_HUReadyChange();
+        Panel_ExternPlakette->setVisible(isExternal());
+        if (isExternal())
+            CheckBox_HUReadyChange();
 
-    RichMemo1->clear();
-    const bool stored = !ZQuery_Kontrollen.isEmpty() && !ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).isNull();
-    if (stored)
-        RichMemo1->loadRtf(ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).asBytes());
-    m_filling = false;
+        RichMemo1->clear();
+        stored = !ZQuery_Kontrollen.isEmpty() && !ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).isNull();
+        if (stored)
+            RichMemo1->loadRtf(ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).asBytes());
+    }
     CheckKontrollTemplateFile();
     ToolButton_SaveAnmerkung->setEnabled(false);
     ToolButton_ClearAnmerkung->setEnabled(stored);
@@ -466,9 +458,10 @@ void TKontrollClosedForm::ToolButton_ClearAnmerkungClick()
     reloadKontrolle();
     if (!cleared)
         return;
-    m_filling = true;
-    RichMemo1->clear();
-    m_filling = false;
+    {
+        const platform::FlagGuard filling(m_filling);
+        RichMemo1->clear();
+    }
     ToolButton_SaveAnmerkung->setEnabled(false);
     ToolButton_ClearAnmerkung->setEnabled(false);
 }

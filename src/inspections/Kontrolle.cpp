@@ -5,12 +5,14 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_routines.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,7 +37,7 @@ std::vector<const platform::ResourceString*> kontrolle_ResourceStrings()
 
 namespace {
 
-using inspectionsui::named;
+using platform::named;
 
 QString osvaText(int osva)
 {
@@ -118,14 +120,7 @@ TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)
     extern_->addWidget(DBMemo1);
     column->addWidget(Panel_ExternData);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
 
     StatusBar = named(new QStatusBar(this), "StatusBar");
     StatusBar->setSizeGripEnabled(false);
@@ -136,11 +131,10 @@ TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)
     column->addWidget(StatusBar);
 
     SetHelpKeyword(this, QStringLiteral("html/Kontrollenbearbeiten.html"));
-    auto guarded = [](auto handler) { return [handler] { RunGuarded(handler); }; };
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, guarded([this] { DateTimePicker1Change(); }));
-    connect(DateTimePicker2, &QDateEdit::dateChanged, this, guarded([this] { DateTimePicker2Change(); }));
-    connect(ComboBox_Typ, &QComboBox::currentIndexChanged, this, guarded([this] { ComboBox_TypChange(); }));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, guarded(this, &TKontrolleForm::DateTimePicker1Change));
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, guarded(this, &TKontrolleForm::DateTimePicker2Change));
+    connect(ComboBox_Typ, &QComboBox::currentIndexChanged, this, guarded(this, &TKontrolleForm::ComboBox_TypChange));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TKontrolleForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     SetKontrolleCaptions();
     layout()->setSizeConstraint(QLayout::SetFixedSize);

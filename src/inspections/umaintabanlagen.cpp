@@ -50,7 +50,7 @@ std::vector<const platform::ResourceString*> umaintabanlagen_ResourceStrings()
 
 namespace {
 
-using inspectionsui::named;
+using platform::named;
 
 // Takes a control out of the tool bar or layout the frame put it in, for a place of its own.
 template <typename W>

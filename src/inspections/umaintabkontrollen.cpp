@@ -36,7 +36,7 @@
 #include <QVBoxLayout>
 
 using namespace umaintabkontrollen;
-using inspectionsui::named;
+using platform::named;
 
 MainTabKontrollen* MainTabKontrollenModule = nullptr;
 

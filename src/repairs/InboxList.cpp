@@ -7,6 +7,7 @@
 
 #include "documents/DruckenDialog.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -190,17 +191,11 @@ TInboxList::TInboxList(TKarvex_MainForm& form) : QObject(&form), m_form(form)
     // A double click on an empty list reaches no record; the viewport reports it.
     DBGrid_Inbox->viewport()->installEventFilter(this);
 
-    connect(ToolButton_InboxEdit, &QToolButton::clicked, this, [this] { RunGuarded([this] { ToolButton_InboxEditClick(); }); });
-    connect(ToolButton_InboxPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { ToolButton_InboxPrintClick(); }); });
-    connect(DBGrid_Inbox, &platform::DBGrid::dblClick, this, [this] { RunGuarded([this] { DBGrid_InboxDblClick(); }); });
-    connect(ComboBox_InBoxAnlagenFilter, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { ComboBox_InBoxAnlagenFilterChange(); });
-    });
-    connect(ComboBox_InBoxUserFilter, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            RunGuarded([this] { ComboBox_InBoxUserFilterChange(); });
-    });
+    connect(ToolButton_InboxEdit, &QToolButton::clicked, this, guarded(this, &TInboxList::ToolButton_InboxEditClick));
+    connect(ToolButton_InboxPrint, &QToolButton::clicked, this, guarded(this, &TInboxList::ToolButton_InboxPrintClick));
+    connect(DBGrid_Inbox, &platform::DBGrid::dblClick, this, guarded(this, &TInboxList::DBGrid_InboxDblClick));
+    connect(ComboBox_InBoxAnlagenFilter, &QComboBox::currentIndexChanged, this, guarded(this, &TInboxList::ComboBox_InBoxAnlagenFilterChange, m_filling));
+    connect(ComboBox_InBoxUserFilter, &QComboBox::currentIndexChanged, this, guarded(this, &TInboxList::ComboBox_InBoxUserFilterChange, m_filling));
     SetCaptions();
 }
 

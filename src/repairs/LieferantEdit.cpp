@@ -3,12 +3,14 @@
 #include "repairs/LieferantEdit_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QFormLayout>
@@ -55,16 +57,9 @@ TLieferantEditForm::TLieferantEditForm(QWidget* parent) : QDialog(parent)
         form->addRow(m_labels[i], fields[i]);
     }
     column->addLayout(form);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     resize(420, 360);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLieferantEditForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty())

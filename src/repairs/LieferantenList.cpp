@@ -4,6 +4,7 @@
 #include "repairs/LieferantenList_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -58,16 +59,13 @@ TLieferantenListForm::TLieferantenListForm(QWidget* parent) : QDialog(parent)
     column->addLayout(buttons);
     resize(640, 440);
 
-    auto guarded = [this](void (TLieferantenListForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TLieferantenListForm::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLieferantenListForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
-    connect(ToolButton_Add, &QToolButton::clicked, this, guarded(&TLieferantenListForm::ToolButton_AddClick));
-    connect(ToolButton_Edit, &QToolButton::clicked, this, guarded(&TLieferantenListForm::ToolButton_EditClick));
-    connect(ToolButton_Del, &QToolButton::clicked, this, guarded(&TLieferantenListForm::ToolButton_DelClick));
+    connect(ToolButton_Add, &QToolButton::clicked, this, guarded(this, &TLieferantenListForm::ToolButton_AddClick));
+    connect(ToolButton_Edit, &QToolButton::clicked, this, guarded(this, &TLieferantenListForm::ToolButton_EditClick));
+    connect(ToolButton_Del, &QToolButton::clicked, this, guarded(this, &TLieferantenListForm::ToolButton_DelClick));
     connect(DBGrid_LieferantenList, &platform::DBGrid::dblClick, this,
-            guarded(&TLieferantenListForm::DBGrid_LieferantenListDblClick));
+            guarded(this, &TLieferantenListForm::DBGrid_LieferantenListDblClick));
     connect(Edit_Search, &QLineEdit::textChanged, this, [this] { Edit_SearchChange(); });
     ZQuery_Lieferanten.setAfterScroll([this](platform::DataSet&) { ZQuery_LieferantenAfterScroll(); });
 }

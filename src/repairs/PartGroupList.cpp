@@ -3,6 +3,7 @@
 #include "repairs/PartGroupList_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -58,14 +59,11 @@ TPartGroupListForm::TPartGroupListForm(QWidget* parent) : QDialog(parent)
     column->addLayout(buttons);
     resize(380, 440);
 
-    auto guarded = [this](void (TPartGroupListForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(ToolButton_AddGroup, &QToolButton::clicked, this, guarded(&TPartGroupListForm::ToolButton_AddGroupClick));
-    connect(ToolButton_EditGroup, &QToolButton::clicked, this, guarded(&TPartGroupListForm::ToolButton_EditGroupClick));
-    connect(DBGrid_PartGroup, &platform::DBGrid::dblClick, this, guarded(&TPartGroupListForm::ToolButton_EditGroupClick));
-    connect(ToolButton_DelGroup, &QToolButton::clicked, this, guarded(&TPartGroupListForm::ToolButton_DelGroupClick));
+    connect(ToolButton_AddGroup, &QToolButton::clicked, this, guarded(this, &TPartGroupListForm::ToolButton_AddGroupClick));
+    connect(ToolButton_EditGroup, &QToolButton::clicked, this, guarded(this, &TPartGroupListForm::ToolButton_EditGroupClick));
+    connect(DBGrid_PartGroup, &platform::DBGrid::dblClick, this, guarded(this, &TPartGroupListForm::ToolButton_EditGroupClick));
+    connect(ToolButton_DelGroup, &QToolButton::clicked, this, guarded(this, &TPartGroupListForm::ToolButton_DelGroupClick));
     connect(Edit_Search, &QLineEdit::textChanged, this, [this] { Edit_SearchChange(); });
     ZQuery_PartGroup.setAfterScroll([this](platform::DataSet&) { ZQuery_PartGroupAfterScroll(); });
 }

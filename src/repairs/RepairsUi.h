@@ -5,6 +5,7 @@
 #include "core/WriteGuard.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Named.h"
 
 #include <QApplication>
 #include <QDate>
@@ -20,12 +21,7 @@ class QToolButton;
 // What the windows of the repairs share on screen.
 
 // A control with its name (the Qt object name tests find it by).
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 // A label with its name that shows stored text as plain text.
 QLabel* plainLabel(QWidget* parent, const char* name);

@@ -7,6 +7,7 @@
 #include "repairs/TeileBestand.h"
 #include "repairs/TeileList.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Login.h"
@@ -17,6 +18,8 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
@@ -250,34 +253,24 @@ void TReparaturClosedForm::buildLayout()
         StatusBar->addWidget(StatusPanel[i], i == 0 ? 0 : 1);
     }
     bottom->addWidget(StatusBar, 1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setAutoDefault(false);
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
+    platform::addOkCancel(bottom, this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2",
+                          {.okDefault = false, .okAutoDefault = false, .cancelAutoDefault = false});
     column->addLayout(bottom);
     resize(980, 640);
 
-    auto guarded = [this](void (TReparaturClosedForm::*handler)()) {
-        return [this, handler] {
-            if (!m_filling)
-                RunGuarded([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(ComboBox_SetRepListe, &QComboBox::activated, this, guarded(&TReparaturClosedForm::ComboBox_SetRepListeChange));
-    connect(ComboBox_SetStatus, &QComboBox::activated, this, guarded(&TReparaturClosedForm::ComboBox_SetStatusChange));
-    connect(ComboBox_Risiko, &QComboBox::activated, this, guarded(&TReparaturClosedForm::ComboBox_RisikoChange));
-    connect(Edit_Ticket, &QLineEdit::textChanged, this, guarded(&TReparaturClosedForm::Edit_TicketChange));
-    connect(Edit_Ticket, &QLineEdit::editingFinished, this, guarded(&TReparaturClosedForm::Edit_TicketExit));
-    connect(ToolButton_Office, &QToolButton::clicked, this, guarded(&TReparaturClosedForm::ToolButton_OfficeClick));
-    connect(ToolButton_AddImage, &QToolButton::clicked, this, guarded(&TReparaturClosedForm::ToolButton_AddImageClick));
-    connect(ToolButton_DelImage, &QToolButton::clicked, this, guarded(&TReparaturClosedForm::ToolButton_DelImageClick));
-    connect(ToolButton_AddPart, &QToolButton::clicked, this, guarded(&TReparaturClosedForm::ToolButton_AddPartClick));
-    connect(ToolButton_EditPart, &QToolButton::clicked, this, guarded(&TReparaturClosedForm::ToolButton_EditPartClick));
-    connect(ToolButton_DelPart, &QToolButton::clicked, this, guarded(&TReparaturClosedForm::ToolButton_DelPartClick));
-    connect(DBGrid_RepParts, &platform::DBGrid::dblClick, this, guarded(&TReparaturClosedForm::DBGrid_RepPartsDblClick));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TReparaturClosedForm::BitBtn1Click));
+    connect(ComboBox_SetRepListe, &QComboBox::activated, this, guarded(this, &TReparaturClosedForm::ComboBox_SetRepListeChange, m_filling));
+    connect(ComboBox_SetStatus, &QComboBox::activated, this, guarded(this, &TReparaturClosedForm::ComboBox_SetStatusChange, m_filling));
+    connect(ComboBox_Risiko, &QComboBox::activated, this, guarded(this, &TReparaturClosedForm::ComboBox_RisikoChange, m_filling));
+    connect(Edit_Ticket, &QLineEdit::textChanged, this, guarded(this, &TReparaturClosedForm::Edit_TicketChange, m_filling));
+    connect(Edit_Ticket, &QLineEdit::editingFinished, this, guarded(this, &TReparaturClosedForm::Edit_TicketExit, m_filling));
+    connect(ToolButton_Office, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_OfficeClick, m_filling));
+    connect(ToolButton_AddImage, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_AddImageClick, m_filling));
+    connect(ToolButton_DelImage, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_DelImageClick, m_filling));
+    connect(ToolButton_AddPart, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_AddPartClick, m_filling));
+    connect(ToolButton_EditPart, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_EditPartClick, m_filling));
+    connect(ToolButton_DelPart, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_DelPartClick, m_filling));
+    connect(DBGrid_RepParts, &platform::DBGrid::dblClick, this, guarded(this, &TReparaturClosedForm::DBGrid_RepPartsDblClick, m_filling));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TReparaturClosedForm::BitBtn1Click, m_filling));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     ZQuery_PartList.setAfterScroll([this](platform::DataSet&) { ZQuery_PartListAfterScroll(); });
 }
@@ -323,62 +316,66 @@ int TReparaturClosedForm::intField(const char* name) const
 
 void TReparaturClosedForm::FormShow()
 {
-    m_filling = true;
-    PageControl->setCurrentIndex(0);
-    Label_ImagePfad->clear();
-    StatusPanel[3]->clear();
-    ReparaturPictureChanged = 0;
-    m_pictureFile.clear();
-    EnableOrderControls();
-    SetReparaturCaptions();
-    ComboBox_SetRepListe->clear();
-    ComboBox_SetRepListe->addItem(rsforobservation, ListObservation);
-    ComboBox_SetRepListe->addItem(rsinrepair, ListRepair);
-    ComboBox_Risiko->clear();
-    ComboBox_Risiko->addItem(rsgreen, 1);
-    ComboBox_Risiko->addItem(rsorange, 2);
-    ComboBox_Risiko->addItem(rsred, 3);
+    bool found = false;
+    [&] {  // the controls filled with their signals ignored; found stays false when the order is gone
+        const platform::FlagGuard filling(m_filling);
+        PageControl->setCurrentIndex(0);
+        Label_ImagePfad->clear();
+        StatusPanel[3]->clear();
+        ReparaturPictureChanged = 0;
+        m_pictureFile.clear();
+        EnableOrderControls();
+        SetReparaturCaptions();
+        ComboBox_SetRepListe->clear();
+        ComboBox_SetRepListe->addItem(rsforobservation, ListObservation);
+        ComboBox_SetRepListe->addItem(rsinrepair, ListRepair);
+        ComboBox_Risiko->clear();
+        ComboBox_Risiko->addItem(rsgreen, 1);
+        ComboBox_Risiko->addItem(rsorange, 2);
+        ComboBox_Risiko->addItem(rsred, 3);
 
-    platform::Query& q = ZQuery_RepMandat;
-    q.close();
-    q.setConnection(&DataModul->ZConnection);
-    q.sql().clear();
-    q.sql() << QStringLiteral("select m.id as mid, m.vlist, a.bezeichnung as anlage, ar.rowname, m.position, m.bins, m.bincount,")
-            << QStringLiteral("m.bauteil_id, m.group_id, pg.bezeichnung as pgroup,")
-            << QStringLiteral("if (m.bauteil_id = -1, m.partbezeichnung, t.bezeichnung) as bauteil, t.kurztext,")
-            << QStringLiteral("m.ticket, m.beschreibung, m.picture, m.status, m.emptying, m.risiko, m.repdone,")
-            << Status_SetText(StatusCodes::Order, QStringLiteral("m.status")) + u','
-            << QStringLiteral("DATE_FORMAT(m.erstellt_date, '%d.%m.%Y - %H:%i') as erstellt, ")
-                   + UserDisplayNameSql(QStringLiteral("uc")) + QStringLiteral(" as Created_Login,")
-            << QStringLiteral("DATE_FORMAT(m.laststatus_date, '%d.%m.%Y - %H:%i') as updated, ")
-                   + UserDisplayNameSql(QStringLiteral("uu")) + QStringLiteral(" as Updated_Login,")
-            << QStringLiteral("m.kontroll_id, k.start as kstart, k.status as kstatus, ") + Kontroll_Typ(QStringLiteral("k.typ"))
-            << QStringLiteral("from mandate m")
-            << QStringLiteral("left join anlagen a on a.id = m.anlage_id")
-            << QStringLiteral("left join anlagenrows ar on ar.id = m.row_id")
-            << QStringLiteral("left join teile t on t.id = m.bauteil_id")
-            << QStringLiteral("left join teilegroups pg on pg.id = m.group_id")
-            << QStringLiteral("left join users uc on uc.id = m.erstellt_user")
-            << QStringLiteral("left join users uu on uu.id = m.laststatus_user")
-            << QStringLiteral("left join kontrollen k on k.id = m.kontroll_id")
-            << QStringLiteral("where m.id = :sqlid");
-    q.setParam(QStringLiteral("sqlid"), ReparaturMandateID);
-    q.open();
-    OpenPartList();
-    if (q.isEmpty()) {
-        m_filling = false;
+        platform::Query& q = ZQuery_RepMandat;
+        q.close();
+        q.setConnection(&DataModul->ZConnection);
+        q.sql().clear();
+        q.sql() << QStringLiteral("select m.id as mid, m.vlist, a.bezeichnung as anlage, ar.rowname, m.position, m.bins, m.bincount,")
+                << QStringLiteral("m.bauteil_id, m.group_id, pg.bezeichnung as pgroup,")
+                << QStringLiteral("if (m.bauteil_id = -1, m.partbezeichnung, t.bezeichnung) as bauteil, t.kurztext,")
+                << QStringLiteral("m.ticket, m.beschreibung, m.picture, m.status, m.emptying, m.risiko, m.repdone,")
+                << Status_SetText(StatusCodes::Order, QStringLiteral("m.status")) + u','
+                << QStringLiteral("DATE_FORMAT(m.erstellt_date, '%d.%m.%Y - %H:%i') as erstellt, ")
+                       + UserDisplayNameSql(QStringLiteral("uc")) + QStringLiteral(" as Created_Login,")
+                << QStringLiteral("DATE_FORMAT(m.laststatus_date, '%d.%m.%Y - %H:%i') as updated, ")
+                       + UserDisplayNameSql(QStringLiteral("uu")) + QStringLiteral(" as Updated_Login,")
+                << QStringLiteral("m.kontroll_id, k.start as kstart, k.status as kstatus, ") + Kontroll_Typ(QStringLiteral("k.typ"))
+                << QStringLiteral("from mandate m")
+                << QStringLiteral("left join anlagen a on a.id = m.anlage_id")
+                << QStringLiteral("left join anlagenrows ar on ar.id = m.row_id")
+                << QStringLiteral("left join teile t on t.id = m.bauteil_id")
+                << QStringLiteral("left join teilegroups pg on pg.id = m.group_id")
+                << QStringLiteral("left join users uc on uc.id = m.erstellt_user")
+                << QStringLiteral("left join users uu on uu.id = m.laststatus_user")
+                << QStringLiteral("left join kontrollen k on k.id = m.kontroll_id")
+                << QStringLiteral("where m.id = :sqlid");
+        q.setParam(QStringLiteral("sqlid"), ReparaturMandateID);
+        q.open();
+        OpenPartList();
+        found = !q.isEmpty();
+        if (!found)
+            return;
+        m_vlist = intField("vlist");
+        m_status = intField("status");
+        m_emptying = intField("emptying");
+        m_repdone = intField("repdone");
+        ShowMandateData();
+        LoadRepPartsLayout();
+        SetStatusChoices();
+    }();
+    if (!found) {
         platform::interaction().showMessage(rsordergone);
         done(ResultCancel);
         return;
     }
-    m_vlist = intField("vlist");
-    m_status = intField("status");
-    m_emptying = intField("emptying");
-    m_repdone = intField("repdone");
-    ShowMandateData();
-    LoadRepPartsLayout();
-    SetStatusChoices();
-    m_filling = false;
     ZQuery_PartListAfterScroll();
 }
 

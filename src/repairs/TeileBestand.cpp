@@ -3,11 +3,13 @@
 #include "repairs/RepairsUi.h"
 #include "repairs/TeileBestand_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QComboBox>
@@ -50,18 +52,11 @@ TTeileBestandForm::TTeileBestandForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(Edit1, 1, 1);
     column->addLayout(grid);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     StatusBar = named(new QStatusBar(this), "StatusBar");
     StatusBar->setSizeGripEnabled(false);
     column->addWidget(StatusBar);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TTeileBestandForm::BitBtn1Click));
     connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 }

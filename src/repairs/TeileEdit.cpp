@@ -5,11 +5,13 @@
 #include "repairs/TeileBestand.h"
 #include "repairs/TeileEdit_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
 
 #include <QBuffer>
@@ -134,28 +136,18 @@ TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
     picture->addWidget(Image);
     column->addWidget(PageControl, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     resize(520, 600);
 
-    auto guarded = [this](void (TTeileEditForm::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TTeileEditForm::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TTeileEditForm::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
-    connect(ToolButton_Lieferant, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_LieferantClick));
-    connect(ToolButton_DelLieferant, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_DelLieferantClick));
-    connect(ToolButton_Image, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_ImageClick));
-    connect(ToolButton_DelPicture, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_DelPictureClick));
-    connect(ToolButton_Bestand, &QToolButton::clicked, this, guarded(&TTeileEditForm::ToolButton_BestandClick));
+    connect(ToolButton_Lieferant, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_LieferantClick));
+    connect(ToolButton_DelLieferant, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_DelLieferantClick));
+    connect(ToolButton_Image, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_ImageClick));
+    connect(ToolButton_DelPicture, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_DelPictureClick));
+    connect(ToolButton_Bestand, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_BestandClick));
     auto* pick = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(pick, &QShortcut::activated, this, guarded(&TTeileEditForm::ToolButton_LieferantClick));
+    connect(pick, &QShortcut::activated, this, guarded(this, &TTeileEditForm::ToolButton_LieferantClick));
     Memo2->viewport()->installEventFilter(this);
     Edit3->installEventFilter(this);
 }

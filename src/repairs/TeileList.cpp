@@ -3,6 +3,7 @@
 #include "repairs/RepairsUi.h"
 #include "repairs/TeileList_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -10,6 +11,8 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FlagGuard.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -90,14 +93,7 @@ TTeileListForm::TTeileListForm(QWidget* parent) : QDialog(parent)
     details->addWidget(DBText_Bestand, 2, 1);
     column->addWidget(Panel4);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     StatusBar = named(new QStatusBar(this), "StatusBar");
     StatusBar->setSizeGripEnabled(false);
     column->addWidget(StatusBar);
@@ -105,10 +101,7 @@ TTeileListForm::TTeileListForm(QWidget* parent) : QDialog(parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ResultOk); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
-    connect(ComboBox_BTGroup, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_)
-            RunGuarded([this] { ComboBox_BTGroupChange(); });
-    });
+    connect(ComboBox_BTGroup, &QComboBox::currentIndexChanged, this, guarded(this, &TTeileListForm::ComboBox_BTGroupChange, m_filling));
     connect(Search_Edit, &QLineEdit::textChanged, this, [this] { Search_EditChange(); });
     connect(DBGrid_TeileList, &platform::DBGrid::dblClick, this, [this] { DBGrid_TeileListDblClick(); });
     connect(DBGrid_TeileList, &platform::DBGrid::enterPressed, this, [this] { done(ResultOk); });
@@ -162,24 +155,25 @@ void TTeileListForm::FormShow()
 
 void TTeileListForm::OpenTeileList()
 {
-    filling_ = true;
-    ZQuery_PartGroup.close();
-    ZQuery_PartGroup.setConnection(&DataModul->ZConnection);
-    ZQuery_PartGroup.sql().clear();
-    ZQuery_PartGroup.sql() << QStringLiteral("select pg.id as pgid, pg.bezeichnung as partgruppe")
-                           << QStringLiteral("from teilegroups pg")
-                           << QStringLiteral("where locid = :locid")
-                           << QStringLiteral("order by bezeichnung");
-    ZQuery_PartGroup.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    ZQuery_PartGroup.open();
-    ComboBox_BTGroup->clear();
-    ComboBox_BTGroup->addItem(QString(), 0);
-    for (ZQuery_PartGroup.first(); !ZQuery_PartGroup.eof(); ZQuery_PartGroup.next())
-        ComboBox_BTGroup->addItem(ZQuery_PartGroup.fieldByName(QStringLiteral("partgruppe")).asString(),
-                                  ZQuery_PartGroup.fieldByName(QStringLiteral("pgid")).asInteger());
-    const int group = TeileListGroupID < 1 ? 0 : IndexOfCode(ComboBox_BTGroup, TeileListGroupID);
-    ComboBox_BTGroup->setCurrentIndex(group < 0 ? 0 : group);
-    filling_ = false;
+    {
+        const platform::FlagGuard filling(m_filling);
+        ZQuery_PartGroup.close();
+        ZQuery_PartGroup.setConnection(&DataModul->ZConnection);
+        ZQuery_PartGroup.sql().clear();
+        ZQuery_PartGroup.sql() << QStringLiteral("select pg.id as pgid, pg.bezeichnung as partgruppe")
+                               << QStringLiteral("from teilegroups pg")
+                               << QStringLiteral("where locid = :locid")
+                               << QStringLiteral("order by bezeichnung");
+        ZQuery_PartGroup.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+        ZQuery_PartGroup.open();
+        ComboBox_BTGroup->clear();
+        ComboBox_BTGroup->addItem(QString(), 0);
+        for (ZQuery_PartGroup.first(); !ZQuery_PartGroup.eof(); ZQuery_PartGroup.next())
+            ComboBox_BTGroup->addItem(ZQuery_PartGroup.fieldByName(QStringLiteral("partgruppe")).asString(),
+                                      ZQuery_PartGroup.fieldByName(QStringLiteral("pgid")).asInteger());
+        const int group = TeileListGroupID < 1 ? 0 : IndexOfCode(ComboBox_BTGroup, TeileListGroupID);
+        ComboBox_BTGroup->setCurrentIndex(group < 0 ? 0 : group);
+    }
 
     ZQuery.close();
     ZQuery.setConnection(&DataModul->ZConnection);

@@ -66,7 +66,7 @@ protected:
 
 private:
     void showCount();
-    bool filling_ = false;
+    bool m_filling = false;
 };
 
 extern TTeileListForm* TeileListForm;

@@ -8,6 +8,7 @@
 #include "repairs/inbox_resstrings.h"
 
 #include "core/AnlagenMatrix.h"
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -19,6 +20,8 @@
 #include "platform/text/RtfReader.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
@@ -237,39 +240,27 @@ void TInBoxForm::buildLayout()
     StatusPanel1 = plainLabel(this, "StatusPanel1");
     bottom->addWidget(StatusPanel0, 1);
     bottom->addWidget(StatusPanel1, 1);
-    BitBtn1 = named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = named(new QPushButton(this), "BitBtn2");
-    BitBtn2->setAutoDefault(false);
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
+    platform::addOkCancel(bottom, this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2", {.okAutoDefault = false, .cancelAutoDefault = false});
     column->addLayout(bottom);
     resize(900, 640);
 
-    auto guarded = [this](void (TInBoxForm::*handler)()) {
-        return [this, handler] {
-            if (!m_loading)
-                RunGuarded([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(ComboBox_Anlage, &QComboBox::currentIndexChanged, this, guarded(&TInBoxForm::ComboBox_AnlageChange));
-    connect(ComboBox_Rows, &QComboBox::currentIndexChanged, this, guarded(&TInBoxForm::ComboBox_RowsChange));
-    connect(ComboBox_Bays, &QComboBox::currentIndexChanged, this, guarded(&TInBoxForm::ComboBox_BaysChange));
-    connect(ComboBox_Risiko, &QComboBox::currentIndexChanged, this, guarded(&TInBoxForm::ComboBox_RisikoChange));
+    connect(ComboBox_Anlage, &QComboBox::currentIndexChanged, this, guarded(this, &TInBoxForm::ComboBox_AnlageChange, m_loading));
+    connect(ComboBox_Rows, &QComboBox::currentIndexChanged, this, guarded(this, &TInBoxForm::ComboBox_RowsChange, m_loading));
+    connect(ComboBox_Bays, &QComboBox::currentIndexChanged, this, guarded(this, &TInBoxForm::ComboBox_BaysChange, m_loading));
+    connect(ComboBox_Risiko, &QComboBox::currentIndexChanged, this, guarded(this, &TInBoxForm::ComboBox_RisikoChange, m_loading));
     connect(ListBox_Bins, &QListWidget::itemDoubleClicked, this, [this] { ListBox_BinsDblClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { SpeedButton4Click(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(ToolButton_AddPart, &QToolButton::clicked, this, guarded(&TInBoxForm::ToolButton_AddPartClick));
+    connect(ToolButton_AddPart, &QToolButton::clicked, this, guarded(this, &TInBoxForm::ToolButton_AddPartClick, m_loading));
     connect(Edit_Bauteil, &QLineEdit::textEdited, this, [this] { Edit_BauteilChange(); });
-    connect(ToolButton_Office, &QToolButton::clicked, this, guarded(&TInBoxForm::ToolButton_OfficeClick));
-    connect(ToolButton_AddPicture, &QToolButton::clicked, this, guarded(&TInBoxForm::ToolButton_AddPictureClick));
-    connect(ToolButton_Storno, &QToolButton::clicked, this, guarded(&TInBoxForm::ToolButton_StornoClick));
+    connect(ToolButton_Office, &QToolButton::clicked, this, guarded(this, &TInBoxForm::ToolButton_OfficeClick, m_loading));
+    connect(ToolButton_AddPicture, &QToolButton::clicked, this, guarded(this, &TInBoxForm::ToolButton_AddPictureClick, m_loading));
+    connect(ToolButton_Storno, &QToolButton::clicked, this, guarded(this, &TInBoxForm::ToolButton_StornoClick, m_loading));
     connect(Edit_Ticket, &QLineEdit::textChanged, this, [this] { Edit_TicketChange(); });
     connect(Edit_Ticket, &QLineEdit::editingFinished, this, [this] { Edit_TicketExit(); });
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TInBoxForm::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TInBoxForm::BitBtn1Click, m_loading));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 }
 
@@ -394,13 +385,14 @@ void TInBoxForm::fillChoices()
 
 void TInBoxForm::FormShow()
 {
-    m_loading = true;
-    setCaptions();
-    resetState();
-    ToolButton_Storno->setEnabled(false);
-    GroupBox_Verify->setVisible(seesVerification());
-    fillChoices();
-    m_loading = false;
+    {
+        const platform::FlagGuard loading(m_loading);
+        setCaptions();
+        resetState();
+        ToolButton_Storno->setEnabled(false);
+        GroupBox_Verify->setVisible(seesVerification());
+        fillChoices();
+    }
     updateBinCountLabel();
     LoadInboxReport();
     if (hasStoredReport()) {
@@ -526,31 +518,32 @@ void TInBoxForm::ComboBox_AnlageChange()
 {
     const int installation = SelectedCode(ComboBox_Anlage);
     readMatrix(installation);
-    m_loading = true;
-    ComboBox_Rows->clear();
-    m_rows.clear();
-    platform::Query rows(&DataModul->ZConnection);
-    rows.sql() << QStringLiteral("select id as arid, rowname, rowfirstbay, rowlastbay from anlagenrows")
-               << QStringLiteral("where anlagen_id = :aid order by rowname");
-    rows.setParam(QStringLiteral("aid"), installation);
-    rows.open();
-    for (rows.first(); !rows.eof(); rows.next()) {
-        ComboBox_Rows->addItem(rows.fieldByName(QStringLiteral("rowname")).asString(),
-                               rows.fieldByName(QStringLiteral("arid")).asInteger());
-        m_rows.append({rows.fieldByName(QStringLiteral("rowfirstbay")).asInteger(),
-                       rows.fieldByName(QStringLiteral("rowlastbay")).asInteger()});
+    {
+        const platform::FlagGuard loading(m_loading);
+        ComboBox_Rows->clear();
+        m_rows.clear();
+        platform::Query rows(&DataModul->ZConnection);
+        rows.sql() << QStringLiteral("select id as arid, rowname, rowfirstbay, rowlastbay from anlagenrows")
+                   << QStringLiteral("where anlagen_id = :aid order by rowname");
+        rows.setParam(QStringLiteral("aid"), installation);
+        rows.open();
+        for (rows.first(); !rows.eof(); rows.next()) {
+            ComboBox_Rows->addItem(rows.fieldByName(QStringLiteral("rowname")).asString(),
+                                   rows.fieldByName(QStringLiteral("arid")).asInteger());
+            m_rows.append({rows.fieldByName(QStringLiteral("rowfirstbay")).asInteger(),
+                           rows.fieldByName(QStringLiteral("rowlastbay")).asInteger()});
+        }
+        setPosition(QString());
+        Label_Position->clear();
+        ListBox1->clear();
+        m_binCount = 0;
+        ComboBox_Level->clear();
+        if (installation > 0 && ComboBox_Rows->count() > 0) {
+            ComboBox_Level->addItems(anlagenmatrix::levelLetters(m_highLevel));
+            ComboBox_Level->setCurrentIndex(ComboBox_Level->count() > 0 ? 0 : -1);
+        }
+        ComboBox_Rows->setCurrentIndex(ComboBox_Rows->count() > 0 ? 0 : -1);
     }
-    setPosition(QString());
-    Label_Position->clear();
-    ListBox1->clear();
-    m_binCount = 0;
-    ComboBox_Level->clear();
-    if (installation > 0 && ComboBox_Rows->count() > 0) {
-        ComboBox_Level->addItems(anlagenmatrix::levelLetters(m_highLevel));
-        ComboBox_Level->setCurrentIndex(ComboBox_Level->count() > 0 ? 0 : -1);
-    }
-    ComboBox_Rows->setCurrentIndex(ComboBox_Rows->count() > 0 ? 0 : -1);
-    m_loading = false;
     ComboBox_RowsChange();
     if (ListBox_Bins->count() > 0)
         ListBox_Bins->setCurrentRow(0);
@@ -563,14 +556,15 @@ void TInBoxForm::ComboBox_RowsChange()
     setPosition(QString());
     Label_Position->clear();
     m_binCount = 0;
-    m_loading = true;
-    ComboBox_Bays->clear();
-    const int row = ComboBox_Rows->currentIndex();
-    if (row >= 0 && row < m_rows.size())
-        for (int bay : anlagenmatrix::offeredBays(m_rows[row].firstBay, m_rows[row].lastBay, m_incBay))
-            ComboBox_Bays->addItem(QString::number(bay), bay);
-    ComboBox_Bays->setCurrentIndex(ComboBox_Bays->count() > 0 ? 0 : -1);
-    m_loading = false;
+    {
+        const platform::FlagGuard loading(m_loading);
+        ComboBox_Bays->clear();
+        const int row = ComboBox_Rows->currentIndex();
+        if (row >= 0 && row < m_rows.size())
+            for (int bay : anlagenmatrix::offeredBays(m_rows[row].firstBay, m_rows[row].lastBay, m_incBay))
+                ComboBox_Bays->addItem(QString::number(bay), bay);
+        ComboBox_Bays->setCurrentIndex(ComboBox_Bays->count() > 0 ? 0 : -1);
+    }
     ComboBox_BaysChange();
     updateBinCountLabel();
 }

@@ -10,6 +10,7 @@
 #include "documents/DruckenDialog.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -136,13 +137,13 @@ uMainTabInfo::uMainTabInfo(TKarvex_MainForm& mainForm) : QObject(&mainForm), m_f
     DBGrid_AdminInfo->setPaintHook([this](platform::CellPaint& cell) { DBGrid_AdminInfoPrepareCanvas(cell); });
 
     connect(ToolButton_InboxEmptying, &QToolButton::clicked, this,
-            [this] { RunGuarded([this] { ToolButton_InboxEmptyingClick(); }); });
+            guarded(this, &uMainTabInfo::ToolButton_InboxEmptyingClick));
     connect(ToolButton_InboxEmptyListDone, &QToolButton::clicked, this,
-            [this] { RunGuarded([this] { ToolButton_InboxEmptyListDoneClick(); }); });
+            guarded(this, &uMainTabInfo::ToolButton_InboxEmptyListDoneClick));
     connect(ToolButton_InboxEmptyPrint, &QToolButton::clicked, this,
-            [this] { RunGuarded([this] { ToolButton_InboxEmptyPrintClick(); }); });
+            guarded(this, &uMainTabInfo::ToolButton_InboxEmptyPrintClick));
     connect(DBGrid_InboxEmptying, &platform::DBGrid::dblClick, this,
-            [this] { RunGuarded([this] { DBGrid_InboxEmptyingDblClick(); }); });
+            guarded(this, &uMainTabInfo::DBGrid_InboxEmptyingDblClick));
     SetInfoCaptions();
     ZQuery_InboxEmptyingAfterScroll();
 }

@@ -6,6 +6,7 @@
 #include "repairs/TeileEdit.h"
 #include "repairs/uMainTabParts_resstrings.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -13,6 +14,7 @@
 
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -143,24 +145,18 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
     grid->setColumnStretch(1, 1);
     page->layout()->addWidget(details);
 
-    auto guarded = [this](void (uMainTabParts::*handler)()) {
-        return [this, handler] {
-            if (!m_filling)
-                RunGuarded([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(Teile_Search_Edit, &QLineEdit::textChanged, this, guarded(&uMainTabParts::Teile_Search_EditChange));
+    connect(Teile_Search_Edit, &QLineEdit::textChanged, this, guarded(this, &uMainTabParts::Teile_Search_EditChange, m_filling));
     connect(ComboBox_TeileSearchField, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabParts::ComboBox_TeileSearchFieldChange));
-    connect(ComboBox_TeileSort, &QComboBox::currentIndexChanged, this, guarded(&uMainTabParts::OpenParts));
-    connect(CheckBox_TeileSortOption, &QCheckBox::toggled, this, guarded(&uMainTabParts::CheckBox_TeileSortOptionChange));
-    connect(ComboBox_TeileFilter, &QComboBox::currentIndexChanged, this, guarded(&uMainTabParts::ComboBox_TeileFilterChange));
-    connect(ToolButton_PartAdd, &QToolButton::clicked, this, guarded(&uMainTabParts::ToolButton_PartAddClick));
-    connect(ToolButton_PartEdit, &QToolButton::clicked, this, guarded(&uMainTabParts::ToolButton_PartEditClick));
-    connect(ToolButton_PartDel, &QToolButton::clicked, this, guarded(&uMainTabParts::DeletePart));
-    connect(ToolButton_LieferantList, &QToolButton::clicked, this, guarded(&uMainTabParts::ToolButton_LieferantListClick));
-    connect(ToolButton_PartGroupList, &QToolButton::clicked, this, guarded(&uMainTabParts::ToolButton_PartGroupListClick));
-    connect(DBGrid_Teile, &platform::DBGrid::dblClick, this, guarded(&uMainTabParts::DBGrid_TeileDblClick));
+            guarded(this, &uMainTabParts::ComboBox_TeileSearchFieldChange, m_filling));
+    connect(ComboBox_TeileSort, &QComboBox::currentIndexChanged, this, guarded(this, &uMainTabParts::OpenParts, m_filling));
+    connect(CheckBox_TeileSortOption, &QCheckBox::toggled, this, guarded(this, &uMainTabParts::CheckBox_TeileSortOptionChange, m_filling));
+    connect(ComboBox_TeileFilter, &QComboBox::currentIndexChanged, this, guarded(this, &uMainTabParts::ComboBox_TeileFilterChange, m_filling));
+    connect(ToolButton_PartAdd, &QToolButton::clicked, this, guarded(this, &uMainTabParts::ToolButton_PartAddClick, m_filling));
+    connect(ToolButton_PartEdit, &QToolButton::clicked, this, guarded(this, &uMainTabParts::ToolButton_PartEditClick, m_filling));
+    connect(ToolButton_PartDel, &QToolButton::clicked, this, guarded(this, &uMainTabParts::DeletePart, m_filling));
+    connect(ToolButton_LieferantList, &QToolButton::clicked, this, guarded(this, &uMainTabParts::ToolButton_LieferantListClick, m_filling));
+    connect(ToolButton_PartGroupList, &QToolButton::clicked, this, guarded(this, &uMainTabParts::ToolButton_PartGroupListClick, m_filling));
+    connect(DBGrid_Teile, &platform::DBGrid::dblClick, this, guarded(this, &uMainTabParts::DBGrid_TeileDblClick, m_filling));
     parts().setAfterScroll([this](platform::DataSet&) { ZQuery_PartsAfterScroll(); });
 }
 
@@ -172,29 +168,30 @@ void uMainTabParts::setSortArrow()
 
 void uMainTabParts::ShowPartsTab()
 {
-    m_filling = true;
-    platform::Query& sets = DataModul->ZQuery_UserSets;
-    const bool settings = sets.active();
-    int src = 0, srt = 0, flt = 0;
-    if (settings) {
-        if (sets.locate(QStringLiteral("dbg"), GridId)) {
-            DataModul->Open_UserSets();
-            sets.locate(QStringLiteral("dbg"), GridId);
-            CheckBox_TeileSortOption->setChecked(sets.fieldByName(QStringLiteral("srto")).asInteger() == 1);
-            src = sets.fieldByName(QStringLiteral("src")).asInteger();
-            srt = sets.fieldByName(QStringLiteral("srt")).asInteger();
-            flt = sets.fieldByName(QStringLiteral("flt")).asInteger();
-        } else {
-            SaveUserSet(GridId, 0, 0, 0, 0, 0);
-            DataModul->Open_UserSets();
+    {
+        const platform::FlagGuard filling(m_filling);
+        platform::Query& sets = DataModul->ZQuery_UserSets;
+        const bool settings = sets.active();
+        int src = 0, srt = 0, flt = 0;
+        if (settings) {
+            if (sets.locate(QStringLiteral("dbg"), GridId)) {
+                DataModul->Open_UserSets();
+                sets.locate(QStringLiteral("dbg"), GridId);
+                CheckBox_TeileSortOption->setChecked(sets.fieldByName(QStringLiteral("srto")).asInteger() == 1);
+                src = sets.fieldByName(QStringLiteral("src")).asInteger();
+                srt = sets.fieldByName(QStringLiteral("srt")).asInteger();
+                flt = sets.fieldByName(QStringLiteral("flt")).asInteger();
+            } else {
+                SaveUserSet(GridId, 0, 0, 0, 0, 0);
+                DataModul->Open_UserSets();
+            }
         }
+        setSortArrow();
+        SetPartsTabCaptions();
+        if (settings)
+            FillPartsTabBoxes(src, srt, flt);
+        Teile_Search_Edit->clear();
     }
-    setSortArrow();
-    SetPartsTabCaptions();
-    if (settings)
-        FillPartsTabBoxes(src, srt, flt);
-    Teile_Search_Edit->clear();
-    m_filling = false;
     OpenParts();
     if (ComboBox_TeileFilter->currentIndex() > 0)
         ComboBox_TeileFilterChange();
@@ -219,18 +216,18 @@ void uMainTabParts::SetPartsTabCaptions()
 
 void uMainTabParts::FillPartsTabBoxes(int src, int srt, int flt)
 {
-    const bool filling = m_filling;
-    m_filling = true;
-    auto fill = [](QComboBox* box, std::initializer_list<const platform::ResourceString*> entries, int selected) {
-        box->clear();
-        for (const platform::ResourceString* entry : entries)
-            box->addItem(*entry);
-        box->setCurrentIndex(selected >= 0 && selected < box->count() ? selected : 0);
-    };
-    fill(ComboBox_TeileSearchField, {&rsname, &rsmanufacturerno}, src);
-    fill(ComboBox_TeileSort, {&rsname, &rssupplier, &rsstock}, srt);
-    fill(ComboBox_TeileFilter, {&rsallrecords, &rspartswithstock, &rspartsreserved, &rspublicparts, &rsspecialparts}, flt);
-    m_filling = filling;
+    {
+        const platform::FlagGuard filling(m_filling);
+        auto fill = [](QComboBox* box, std::initializer_list<const platform::ResourceString*> entries, int selected) {
+            box->clear();
+            for (const platform::ResourceString* entry : entries)
+                box->addItem(*entry);
+            box->setCurrentIndex(selected >= 0 && selected < box->count() ? selected : 0);
+        };
+        fill(ComboBox_TeileSearchField, {&rsname, &rsmanufacturerno}, src);
+        fill(ComboBox_TeileSort, {&rsname, &rssupplier, &rsstock}, srt);
+        fill(ComboBox_TeileFilter, {&rsallrecords, &rspartswithstock, &rspartsreserved, &rspublicparts, &rsspecialparts}, flt);
+    }
 }
 
 void uMainTabParts::setGridColumns()

@@ -8,6 +8,7 @@
 #include "documents/DruckenDialog.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Session.h"
@@ -19,6 +20,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -383,29 +385,23 @@ uMainTabRepMeldeList::uMainTabRepMeldeList(TKarvex_MainForm& mainForm) : QObject
         grid->setRowSelect(true);
     lists().setAfterScroll([this](platform::DataSet&) { ZQuery_RepStatusMeldungListAfterScroll(); });
 
-    auto guarded = [this](void (uMainTabRepMeldeList::*handler)()) {
-        return [this, handler] {
-            if (!m_filling)
-                RunGuarded([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(DateTimePicker3, &QDateEdit::dateChanged, this, guarded(&uMainTabRepMeldeList::DateTimePicker3Change));
-    connect(DateTimePicker4, &QDateEdit::dateChanged, this, guarded(&uMainTabRepMeldeList::DateTimePicker4Change));
+    connect(DateTimePicker3, &QDateEdit::dateChanged, this, guarded(this, &uMainTabRepMeldeList::DateTimePicker3Change, m_filling));
+    connect(DateTimePicker4, &QDateEdit::dateChanged, this, guarded(this, &uMainTabRepMeldeList::DateTimePicker4Change, m_filling));
     connect(ComboBox_RepMessageFilter, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabRepMeldeList::ComboBox_RepMessageFilterChange));
+            guarded(this, &uMainTabRepMeldeList::ComboBox_RepMessageFilterChange, m_filling));
     connect(ComboBox_ListenTypFilter, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabRepMeldeList::ComboBox_ListenTypFilterChange));
-    connect(RepList_Search_Edit, &QLineEdit::textChanged, this, guarded(&uMainTabRepMeldeList::RepList_Search_EditChange));
+            guarded(this, &uMainTabRepMeldeList::ComboBox_ListenTypFilterChange, m_filling));
+    connect(RepList_Search_Edit, &QLineEdit::textChanged, this, guarded(this, &uMainTabRepMeldeList::RepList_Search_EditChange, m_filling));
     connect(ToolButton_RepMessageListDel, &QToolButton::clicked, this,
-            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDelClick));
+            guarded(this, &uMainTabRepMeldeList::ToolButton_RepMessageListDelClick, m_filling));
     connect(ToolButton_RepMessageListPrint, &QToolButton::clicked, this,
-            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListPrintClick));
+            guarded(this, &uMainTabRepMeldeList::ToolButton_RepMessageListPrintClick, m_filling));
     connect(ToolButton_RepMessageListDone, &QToolButton::clicked, this,
-            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick));
+            guarded(this, &uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick, m_filling));
     connect(ToolButton_RepMessageListDetailsVisible, &QToolButton::clicked, this,
-            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleClick));
+            guarded(this, &uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleClick, m_filling));
     connect(ToolButton_RepMessageListDetailsVisibleOff, &QToolButton::clicked, this,
-            guarded(&uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleOffClick));
+            guarded(this, &uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleOffClick, m_filling));
 }
 
 uMainTabRepMeldeList::~uMainTabRepMeldeList()
@@ -485,37 +481,38 @@ void uMainTabRepMeldeList::SetCallListCaptions()
 
 void uMainTabRepMeldeList::ShowCallListTab()
 {
-    m_filling = true;
-    SetCallListCaptions();
-    const QDate today = QDate::currentDate();
-    DateTimePicker3->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker4->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    ComboBox_RepMessageFilter->clear();
-    ComboBox_RepMessageFilter->addItems({rsallrecords, rsopenlists, rsclosedlists});
-    ComboBox_RepMessageFilter->setCurrentIndex(0);
-    auto emptying = [](const platform::ResourceString& option) { return rsemptying.text() + u' ' + option.text(); };
-    ComboBox_ListenTypFilter->clear();
-    ComboBox_ListenTypFilter->addItems({QString(), emptying(rsemptyingnecessary), emptying(rsemptyingagain),
-                                        emptying(rsemptyingsucess), rsrepdone});
-    ComboBox_ListenTypFilter->setCurrentIndex(0);
+    {
+        const platform::FlagGuard filling(m_filling);
+        SetCallListCaptions();
+        const QDate today = QDate::currentDate();
+        DateTimePicker3->setDate(QDate(today.year(), today.month(), 1));
+        DateTimePicker4->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+        ComboBox_RepMessageFilter->clear();
+        ComboBox_RepMessageFilter->addItems({rsallrecords, rsopenlists, rsclosedlists});
+        ComboBox_RepMessageFilter->setCurrentIndex(0);
+        auto emptying = [](const platform::ResourceString& option) { return rsemptying.text() + u' ' + option.text(); };
+        ComboBox_ListenTypFilter->clear();
+        ComboBox_ListenTypFilter->addItems({QString(), emptying(rsemptyingnecessary), emptying(rsemptyingagain),
+                                            emptying(rsemptyingsucess), rsrepdone});
+        ComboBox_ListenTypFilter->setCurrentIndex(0);
 
-    Query sets(&DataModul->ZConnection);
-    sets.sql() << QStringLiteral("select src, flt, srto from usersets where users_id = :uid and dbg = :dbg");
-    sets.setParam(QStringLiteral("uid"), CurrentUser.Id);
-    sets.setParam(QStringLiteral("dbg"), GridId);
-    sets.open();
-    if (!sets.isEmpty()) {
-        auto choose = [](QComboBox* box, int index) {
-            if (index >= 0 && index < box->count())
-                box->setCurrentIndex(index);
-        };
-        choose(ComboBox_RepMessageFilter, sets.fieldByName(QStringLiteral("src")).asInteger());
-        choose(ComboBox_ListenTypFilter, sets.fieldByName(QStringLiteral("flt")).asInteger());
-        const bool shown = sets.fieldByName(QStringLiteral("srto")).asInteger() != 0;
-        (shown ? ToolButton_RepMessageListDetailsVisible : ToolButton_RepMessageListDetailsVisibleOff)->setChecked(true);
-        Panel53->setVisible(shown);
+        Query sets(&DataModul->ZConnection);
+        sets.sql() << QStringLiteral("select src, flt, srto from usersets where users_id = :uid and dbg = :dbg");
+        sets.setParam(QStringLiteral("uid"), CurrentUser.Id);
+        sets.setParam(QStringLiteral("dbg"), GridId);
+        sets.open();
+        if (!sets.isEmpty()) {
+            auto choose = [](QComboBox* box, int index) {
+                if (index >= 0 && index < box->count())
+                    box->setCurrentIndex(index);
+            };
+            choose(ComboBox_RepMessageFilter, sets.fieldByName(QStringLiteral("src")).asInteger());
+            choose(ComboBox_ListenTypFilter, sets.fieldByName(QStringLiteral("flt")).asInteger());
+            const bool shown = sets.fieldByName(QStringLiteral("srto")).asInteger() != 0;
+            (shown ? ToolButton_RepMessageListDetailsVisible : ToolButton_RepMessageListDetailsVisibleOff)->setChecked(true);
+            Panel53->setVisible(shown);
+        }
     }
-    m_filling = false;
     if (ComboBox_ListenTypFilter->currentIndex() > 0)
         ComboBox_ListenTypFilterChange();
     OpenStatusLists();

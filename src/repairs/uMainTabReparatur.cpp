@@ -8,6 +8,7 @@
 
 #include "documents/DruckenDialog.h"
 
+#include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -16,6 +17,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -184,42 +186,33 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
             cell.textColor = QApplication::palette().color(QPalette::Dark);
     });
 
-    auto guarded = [this](void (uMainTabReparatur::*handler)()) {
-        return [this, handler] {
-            if (!m_filling)
-                RunGuarded([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(ComboBox_RepFilter, &QComboBox::currentIndexChanged, this, guarded(&uMainTabReparatur::OpenMandates));
-    connect(ComboBox_SortOrder, &QComboBox::currentIndexChanged, this, guarded(&uMainTabReparatur::OpenMandates));
-    connect(CheckBox_SortOrderOption, &QCheckBox::toggled, this, guarded(&uMainTabReparatur::OpenMandates));
+    connect(ComboBox_RepFilter, &QComboBox::currentIndexChanged, this, guarded(this, &uMainTabReparatur::OpenMandates, m_filling));
+    connect(ComboBox_SortOrder, &QComboBox::currentIndexChanged, this, guarded(this, &uMainTabReparatur::OpenMandates, m_filling));
+    connect(CheckBox_SortOrderOption, &QCheckBox::toggled, this, guarded(this, &uMainTabReparatur::OpenMandates, m_filling));
     connect(ComboBox_RepUserFilter, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabReparatur::ComboBox_RepUserFilterChange));
+            guarded(this, &uMainTabReparatur::ComboBox_RepUserFilterChange, m_filling));
     connect(ComboBox_RepUserFilterSets, &QComboBox::currentIndexChanged, this,
-            guarded(&uMainTabReparatur::ComboBox_RepUserFilterSetsChange));
-    connect(ComboBox_RepUserFilterSets, &QComboBox::editTextChanged, this, [this, guarded] {
+            guarded(this, &uMainTabReparatur::ComboBox_RepUserFilterSetsChange, m_filling));
+    connect(ComboBox_RepUserFilterSets, &QComboBox::editTextChanged, this, [this] {
         if (ComboBox_RepUserFilterSets->isEditable())
-            guarded(&uMainTabReparatur::ComboBox_RepUserFilterSetsChange)();
+            guarded(this, &uMainTabReparatur::ComboBox_RepUserFilterSetsChange, m_filling)();
     });
     connect(ToolButton_RepDetailsVisible, &QToolButton::clicked, this,
-            guarded(&uMainTabReparatur::ToolButton_RepDetailsVisibleClick));
+            guarded(this, &uMainTabReparatur::ToolButton_RepDetailsVisibleClick, m_filling));
     connect(ToolButton_RepDetailsVisibleOff, &QToolButton::clicked, this,
-            guarded(&uMainTabReparatur::ToolButton_RepDetailsVisibleOffClick));
-    connect(ToolButton_RepEdit, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepEditClick));
-    connect(DBGrid_Mandate, &platform::DBGrid::dblClick, this, guarded(&uMainTabReparatur::ToolButton_RepEditClick));
-    connect(ToolButton_RepDel, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepDelClick));
-    connect(ToolButton_RepRefresh, &QToolButton::clicked, this, guarded(&uMainTabReparatur::RefreshMandates));
-    connect(ToolButton_RepPrint, &QToolButton::clicked, this, guarded(&uMainTabReparatur::ToolButton_RepPrintClick));
+            guarded(this, &uMainTabReparatur::ToolButton_RepDetailsVisibleOffClick, m_filling));
+    connect(ToolButton_RepEdit, &QToolButton::clicked, this, guarded(this, &uMainTabReparatur::ToolButton_RepEditClick, m_filling));
+    connect(DBGrid_Mandate, &platform::DBGrid::dblClick, this, guarded(this, &uMainTabReparatur::ToolButton_RepEditClick, m_filling));
+    connect(ToolButton_RepDel, &QToolButton::clicked, this, guarded(this, &uMainTabReparatur::ToolButton_RepDelClick, m_filling));
+    connect(ToolButton_RepRefresh, &QToolButton::clicked, this, guarded(this, &uMainTabReparatur::RefreshMandates, m_filling));
+    connect(ToolButton_RepPrint, &QToolButton::clicked, this, guarded(this, &uMainTabReparatur::ToolButton_RepPrintClick, m_filling));
     mandates().setAfterScroll([this](platform::DataSet&) { ZQuery_MandateAfterScroll(); });
 
     m_form = &mainForm;
     m_detailPage = mainForm.PageControl_MandatDetails->currentWidget();
-    connect(mainForm.PageControl_Reparaturen, &QTabWidget::currentChanged, this, [this] {
-        if (!m_switching)
-            RunGuarded([this] { innerPageChanged(); });
-    });
+    connect(mainForm.PageControl_Reparaturen, &QTabWidget::currentChanged, this, guarded(this, &uMainTabReparatur::innerPageChanged, m_switching));
     connect(mainForm.PageControl_MandatDetails, &QTabWidget::currentChanged, this,
-            [this] { RunGuarded([this] { detailPageChanged(); }); });
+            guarded(this, &uMainTabReparatur::detailPageChanged));
 }
 
 // The orders list outlives the page; its after-scroll must not reach the page's gone controls.
@@ -391,23 +384,24 @@ void uMainTabReparatur::setCaptions()
 void uMainTabReparatur::ShowMandateTab()
 {
     setCaptions();
-    m_filling = true;
-    ComboBox_RepUserFilterSets->clear();
-    fillChoices();
-    platform::Query sets(&DataModul->ZConnection);
-    sets.sql() << QStringLiteral("select idx, flt, srt, srto, src from usersets where users_id = :uid and dbg = :dbg");
-    sets.setParam(QStringLiteral("uid"), CurrentUser.Id);
-    sets.setParam(QStringLiteral("dbg"), GridId);
-    sets.open();
-    if (!sets.isEmpty()) {
-        ComboBox_RepFilter->setCurrentIndex(sets.fieldByName(QStringLiteral("idx")).asInteger());
-        ComboBox_RepUserFilter->setCurrentIndex(sets.fieldByName(QStringLiteral("flt")).asInteger());
-        ComboBox_SortOrder->setCurrentIndex(sets.fieldByName(QStringLiteral("srt")).asInteger());
-        CheckBox_SortOrderOption->setChecked(sets.fieldByName(QStringLiteral("srto")).asInteger() == 1);
-        setDetailsShown(sets.fieldByName(QStringLiteral("src")).asInteger() == 1);
+    {
+        const platform::FlagGuard filling(m_filling);
+        ComboBox_RepUserFilterSets->clear();
+        fillChoices();
+        platform::Query sets(&DataModul->ZConnection);
+        sets.sql() << QStringLiteral("select idx, flt, srt, srto, src from usersets where users_id = :uid and dbg = :dbg");
+        sets.setParam(QStringLiteral("uid"), CurrentUser.Id);
+        sets.setParam(QStringLiteral("dbg"), GridId);
+        sets.open();
+        if (!sets.isEmpty()) {
+            ComboBox_RepFilter->setCurrentIndex(sets.fieldByName(QStringLiteral("idx")).asInteger());
+            ComboBox_RepUserFilter->setCurrentIndex(sets.fieldByName(QStringLiteral("flt")).asInteger());
+            ComboBox_SortOrder->setCurrentIndex(sets.fieldByName(QStringLiteral("srt")).asInteger());
+            CheckBox_SortOrderOption->setChecked(sets.fieldByName(QStringLiteral("srto")).asInteger() == 1);
+            setDetailsShown(sets.fieldByName(QStringLiteral("src")).asInteger() == 1);
+        }
+        CheckBox_SortOrderOption->setText(CheckBox_SortOrderOption->isChecked() ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
     }
-    CheckBox_SortOrderOption->setText(CheckBox_SortOrderOption->isChecked() ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
-    m_filling = false;
     ComboBox_RepUserFilterChange();
     OpenMandates();
     setGridColumns();
@@ -566,9 +560,7 @@ void uMainTabReparatur::FillRepFilterValues()
 {
     using namespace RepFilterCodes;
     QComboBox* box = ComboBox_RepUserFilterSets;
-    const bool filling = m_filling;
-    m_filling = true;
-    const auto restore = qScopeGuard([&] { m_filling = filling; });
+    const platform::FlagGuard filling(m_filling);
     const int code = chosenField(ComboBox_RepUserFilter);
     box->clear();
     box->setEditable(IsTypedRepFilter(code));

@@ -31,49 +31,49 @@ mode_t processUmask()
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& path) : target_(path) {}
+AtomicFile::AtomicFile(const QString& path) : m_target(path) {}
 
 AtomicFile::~AtomicFile()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(temp_.constData());
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.constData());
     }
 }
 
 bool AtomicFile::fail(int err)
 {
-    failed_ = true;
-    error_ = QString::fromLocal8Bit(std::strerror(err));
+    m_failed = true;
+    m_error = QString::fromLocal8Bit(std::strerror(err));
     return false;
 }
 
 bool AtomicFile::open()
 {
     // Follow a link, so the file it names is replaced and the link stays.
-    const QFileInfo info(target_);
+    const QFileInfo info(m_target);
     if (info.isSymLink()) {
         const QString resolved = info.symLinkTarget();
         if (!resolved.isEmpty())
-            target_ = resolved;
+            m_target = resolved;
     }
-    const QString folder = QFileInfo(target_).absolutePath();
+    const QString folder = QFileInfo(m_target).absolutePath();
     if (!QDir().mkpath(folder))
         return fail(ENOTDIR);
-    temp_ = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target_).fileName() + QStringLiteral(".XXXXXX"));
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0)
+    m_temp = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(m_target).fileName() + QStringLiteral(".XXXXXX"));
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0)
         return fail(errno);
     return true;
 }
 
 bool AtomicFile::write(const char* data, qint64 size)
 {
-    if (fd_ < 0 || failed_)
+    if (m_fd < 0 || m_failed)
         return false;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd_, data + done, static_cast<size_t>(size - done));
+        const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(size - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -96,45 +96,45 @@ void AtomicFile::setPermissions(QFileDevice::Permissions permissions)
     if (permissions & QFileDevice::ReadOther) mode |= 0004;
     if (permissions & QFileDevice::WriteOther) mode |= 0002;
     if (permissions & QFileDevice::ExeOther) mode |= 0001;
-    mode_ = mode;
+    m_mode = mode;
 }
 
 void AtomicFile::setModified(const QDateTime& time)
 {
-    modified_ = time;
+    m_modified = time;
 }
 
 bool AtomicFile::commit()
 {
-    if (fd_ < 0 || failed_)
+    if (m_fd < 0 || m_failed)
         return false;
     mode_t mode = 0666 & ~processUmask();
     struct stat existing {};
-    const QByteArray target = QFile::encodeName(target_);
-    if (mode_ >= 0)
-        mode = static_cast<mode_t>(mode_);
+    const QByteArray target = QFile::encodeName(m_target);
+    if (m_mode >= 0)
+        mode = static_cast<mode_t>(m_mode);
     else if (::stat(target.constData(), &existing) == 0)
         mode = existing.st_mode & 07777;
-    if (::fchmod(fd_, mode) != 0)
+    if (::fchmod(m_fd, mode) != 0)
         return fail(errno);
-    if (modified_.isValid()) {
-        const qint64 ms = modified_.toMSecsSinceEpoch();
+    if (m_modified.isValid()) {
+        const qint64 ms = m_modified.toMSecsSinceEpoch();
         const struct timespec times[2] = {{0, UTIME_OMIT},
                                           {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)}};
-        ::futimens(fd_, times);
+        ::futimens(m_fd, times);
     }
-    if (::fsync(fd_) != 0)
+    if (::fsync(m_fd) != 0)
         return fail(errno);
-    const int closed = ::close(fd_);
-    fd_ = -1;
+    const int closed = ::close(m_fd);
+    m_fd = -1;
     if (closed != 0) {
         const int err = errno;
-        ::unlink(temp_.constData());
+        ::unlink(m_temp.constData());
         return fail(err);
     }
-    if (::rename(temp_.constData(), target.constData()) != 0) {
+    if (::rename(m_temp.constData(), target.constData()) != 0) {
         const int err = errno;
-        ::unlink(temp_.constData());
+        ::unlink(m_temp.constData());
         return fail(err);
     }
     return true;

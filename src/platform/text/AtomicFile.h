@@ -26,20 +26,20 @@ public:
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
     void setPermissions(QFileDevice::Permissions permissions); // instead of the kept or usual ones
-    void setOwnerOnly() { mode_ = 0600; }                      // a file that holds a secret
+    void setOwnerOnly() { m_mode = 0600; }                      // a file that holds a secret
     void setModified(const QDateTime& time);                   // instead of now
     bool commit();
-    QString errorString() const { return error_; }
+    QString errorString() const { return m_error; }
 
 private:
     bool fail(int err);
-    QString target_;
-    QByteArray temp_;
-    int fd_ = -1;
-    bool failed_ = false;
-    int mode_ = -1;
-    QDateTime modified_;
-    QString error_;
+    QString m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    bool m_failed = false;
+    int m_mode = -1;
+    QDateTime m_modified;
+    QString m_error;
 };
 
 // The whole file through AtomicFile.

@@ -29,15 +29,15 @@ int utf8Length(unsigned char c)
 
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Iconv()
     {
         if (ok())
-            iconv_close(cd_);
+            iconv_close(m_cd);
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much as it can; returns false on an input it cannot take,
     // leaving `in` at that input.
@@ -48,7 +48,7 @@ public:
             char* outPtr = buffer;
             size_t outLeft = sizeof buffer;
             char* inPtr = const_cast<char*>(in);
-            const size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+            const size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
             const int err = errno;
             in = inPtr;
             out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
 } // namespace

@@ -73,18 +73,18 @@ bool isSectionHeader(const QString& text)
 
 } // namespace
 
-IniFile::IniFile(const QString& path) : path_(path) {}
+IniFile::IniFile(const QString& path) : m_path(path) {}
 
 bool IniFile::exists() const
 {
-    return QFileInfo(path_).isFile();
+    return QFileInfo(m_path).isFile();
 }
 
 IniFile::Stamp IniFile::currentStamp() const
 {
     Stamp st;
     struct stat sb {};
-    if (::stat(QFile::encodeName(path_).constData(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+    if (::stat(QFile::encodeName(m_path).constData(), &sb) == 0 && S_ISREG(sb.st_mode)) {
         st.exists = true;
         st.size = sb.st_size;
         st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000LL + sb.st_mtim.tv_nsec;
@@ -95,25 +95,25 @@ IniFile::Stamp IniFile::currentStamp() const
 
 void IniFile::reload()
 {
-    loaded_ = false;
+    m_loaded = false;
     refresh();
 }
 
 void IniFile::refresh() const
 {
     const Stamp now = currentStamp();
-    if (loaded_ && now == stamp_)
+    if (m_loaded && now == m_stamp)
         return;
-    loaded_ = true;
-    stamp_ = now;
-    unreadable_ = false;
+    m_loaded = true;
+    m_stamp = now;
+    m_unreadable = false;
     if (!now.exists) {
         parse(QByteArray());
         return;
     }
-    QFile file(path_);
+    QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        unreadable_ = true;
+        m_unreadable = true;
         parse(QByteArray());
         return;
     }
@@ -122,13 +122,13 @@ void IniFile::refresh() const
 
 void IniFile::parse(const QByteArray& input) const
 {
-    lines_.clear();
+    m_lines.clear();
     QByteArray data = input;
-    bom_ = data.startsWith("\xEF\xBB\xBF");
-    if (bom_)
+    m_bom = data.startsWith("\xEF\xBB\xBF");
+    if (m_bom)
         data.remove(0, 3);
     const qsizetype firstNewline = data.indexOf('\n');
-    crlf_ = firstNewline > 0 && data.at(firstNewline - 1) == '\r';
+    m_crlf = firstNewline > 0 && data.at(firstNewline - 1) == '\r';
 
     qsizetype pos = 0;
     while (pos < data.size()) {
@@ -161,15 +161,15 @@ void IniFile::parse(const QByteArray& input) const
                 line.value = text.mid(eq + 1).trimmed();
             }
         }
-        lines_.append(line);
+        m_lines.append(line);
     }
 }
 
 QList<int> IniFile::sectionHeaders(const QString& section) const
 {
     QList<int> result;
-    for (int i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Section && sameName(lines_[i].name, section))
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Section && sameName(m_lines[i].name, section))
             result.append(i);
     }
     return result;
@@ -179,9 +179,9 @@ QList<int> IniFile::sectionLines(const QString& section) const
 {
     QList<int> result;
     bool inside = false;
-    for (int i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Section)
-            inside = sameName(lines_[i].name, section);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Section)
+            inside = sameName(m_lines[i].name, section);
         else if (inside)
             result.append(i);
     }
@@ -192,7 +192,7 @@ int IniFile::findKey(const QString& section, const QString& key) const
 {
     const QString k = key.trimmed();
     for (int i : sectionLines(section)) {
-        if (lines_[i].kind == Key && sameName(lines_[i].name, k))
+        if (m_lines[i].kind == Key && sameName(m_lines[i].name, k))
             return i;
     }
     return -1;
@@ -202,7 +202,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 {
     refresh();
     const int i = findKey(section.trimmed(), key);
-    return i < 0 ? def : lines_[i].value;
+    return i < 0 ? def : m_lines[i].value;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -252,7 +252,7 @@ QStringList IniFile::readSections() const
 {
     refresh();
     QStringList result;
-    for (const Line& line : lines_) {
+    for (const Line& line : m_lines) {
         if (line.kind == Section && !result.contains(line.name, Qt::CaseInsensitive))
             result.append(line.name);
     }
@@ -264,8 +264,8 @@ QStringList IniFile::readSection(const QString& section) const
     refresh();
     QStringList result;
     for (int i : sectionLines(section.trimmed())) {
-        if (lines_[i].kind == Key && !result.contains(lines_[i].name, Qt::CaseInsensitive))
-            result.append(lines_[i].name);
+        if (m_lines[i].kind == Key && !result.contains(m_lines[i].name, Qt::CaseInsensitive))
+            result.append(m_lines[i].name);
     }
     return result;
 }
@@ -276,7 +276,7 @@ QStringList IniFile::readSectionValues(const QString& section) const
     QStringList keys;
     QStringList result;
     for (int i : sectionLines(section.trimmed())) {
-        const Line& line = lines_[i];
+        const Line& line = m_lines[i];
         if (line.kind == Key && !keys.contains(line.name, Qt::CaseInsensitive)) {
             keys.append(line.name);
             result.append(line.name + QLatin1Char('=') + line.value);
@@ -290,7 +290,7 @@ QStringList IniFile::readSectionRaw(const QString& section) const
     refresh();
     QStringList result;
     for (int i : sectionLines(section.trimmed())) {
-        const Line& line = lines_[i];
+        const Line& line = m_lines[i];
         if (line.kind == Key || line.kind == Garbage)
             result.append(QString::fromUtf8(line.raw).trimmed());
     }
@@ -299,8 +299,8 @@ QStringList IniFile::readSectionRaw(const QString& section) const
 
 bool IniFile::save(const QList<Line>& lines, bool crlf, bool bom)
 {
-    if (unreadable_) {
-        error_ = rsinifilenotreadable.text().arg(QDir::toNativeSeparators(path_));
+    if (m_unreadable) {
+        m_error = rsinifilenotreadable.text().arg(QDir::toNativeSeparators(m_path));
         return false;
     }
     QByteArray data;
@@ -312,19 +312,19 @@ bool IniFile::save(const QList<Line>& lines, bool crlf, bool bom)
         data.append(eol);
     }
 
-    AtomicFile file(path_);
-    if (ownerOnly_)
+    AtomicFile file(m_path);
+    if (m_ownerOnly)
         file.setOwnerOnly();
     if (!file.open() || !file.write(data) || !file.commit()) {
-        error_ = rsinifilenotwritten.text().arg(QDir::toNativeSeparators(path_), file.errorString());
+        m_error = rsinifilenotwritten.text().arg(QDir::toNativeSeparators(m_path), file.errorString());
         return false;
     }
-    lines_ = lines;
-    crlf_ = crlf;
-    bom_ = bom;
-    stamp_ = currentStamp();
-    loaded_ = true;
-    error_.clear();
+    m_lines = lines;
+    m_crlf = crlf;
+    m_bom = bom;
+    m_stamp = currentStamp();
+    m_loaded = true;
+    m_error.clear();
     return true;
 }
 
@@ -351,11 +351,11 @@ bool IniFile::setValue(const QString& sectionIn, const QString& keyIn, const QSt
     const QString key = keyIn.trimmed();
     if (!validSection(section) || !validKey(key) || value.contains(QLatin1Char('\n')) ||
         value.contains(QLatin1Char('\r'))) {
-        error_ = rsinivaluerefused.text().arg(section, key);
+        m_error = rsinivaluerefused.text().arg(section, key);
         return false;
     }
     refresh();
-    QList<Line> lines = lines_;
+    QList<Line> lines = m_lines;
     const int found = findKey(section, key);
     if (found >= 0) {
         // Keep the key's own spelling and the blanks around "=".
@@ -369,7 +369,7 @@ bool IniFile::setValue(const QString& sectionIn, const QString& keyIn, const QSt
             return true;
         line.raw = raw;
         line.value = value.trimmed();
-        return save(lines, crlf_, bom_);
+        return save(lines, m_crlf, m_bom);
     }
 
     Line line;
@@ -401,7 +401,7 @@ bool IniFile::setValue(const QString& sectionIn, const QString& keyIn, const QSt
         lines.append(header);
         lines.append(line);
     }
-    return save(lines, crlf_, bom_);
+    return save(lines, m_crlf, m_bom);
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
@@ -431,15 +431,15 @@ bool IniFile::deleteKey(const QString& sectionIn, const QString& keyIn)
     refresh();
     QList<int> doomed;
     for (int i : sectionLines(section)) {
-        if (lines_[i].kind == Key && sameName(lines_[i].name, key))
+        if (m_lines[i].kind == Key && sameName(m_lines[i].name, key))
             doomed.append(i);
     }
     if (doomed.isEmpty())
         return true;
-    QList<Line> lines = lines_;
+    QList<Line> lines = m_lines;
     for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
         lines.removeAt(*it);
-    return save(lines, crlf_, bom_);
+    return save(lines, m_crlf, m_bom);
 }
 
 bool IniFile::eraseSection(const QString& sectionIn)
@@ -450,13 +450,13 @@ bool IniFile::eraseSection(const QString& sectionIn)
         return true;
     QList<Line> lines;
     bool inside = false;
-    for (const Line& line : std::as_const(lines_)) {
+    for (const Line& line : std::as_const(m_lines)) {
         if (line.kind == Section)
             inside = sameName(line.name, section);
         if (!inside)
             lines.append(line);
     }
-    return save(lines, crlf_, bom_);
+    return save(lines, m_crlf, m_bom);
 }
 
 } // namespace platform

@@ -44,8 +44,8 @@ class IniFile {
 public:
     explicit IniFile(const QString& path);
 
-    QString fileName() const { return path_; }
-    void setOwnerOnly() { ownerOnly_ = true; } // a file that holds secrets
+    QString fileName() const { return m_path; }
+    void setOwnerOnly() { m_ownerOnly = true; } // a file that holds secrets
     bool exists() const;
 
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
@@ -81,7 +81,7 @@ public:
 
     // Reads the file again now (normally automatic).
     void reload();
-    QString lastError() const { return error_; }
+    QString lastError() const { return m_error; }
 
 private:
     struct Line {
@@ -107,15 +107,15 @@ private:
     QList<int> sectionHeaders(const QString& section) const;
     QList<int> sectionLines(const QString& section) const;
 
-    QString path_;
-    mutable QList<Line> lines_;
-    mutable bool crlf_ = false;
-    mutable bool bom_ = false;
-    mutable Stamp stamp_;
-    mutable bool loaded_ = false;
-    mutable bool unreadable_ = false; // exists but cannot be read: never overwrite it
-    bool ownerOnly_ = false;
-    QString error_;
+    QString m_path;
+    mutable QList<Line> m_lines;
+    mutable bool m_crlf = false;
+    mutable bool m_bom = false;
+    mutable Stamp m_stamp;
+    mutable bool m_loaded = false;
+    mutable bool m_unreadable = false; // exists but cannot be read: never overwrite it
+    bool m_ownerOnly = false;
+    QString m_error;
 };
 
 } // namespace platform

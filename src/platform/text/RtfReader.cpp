@@ -153,9 +153,9 @@ bool isDigit(char c)
 class Parser {
 public:
     Parser(const QByteArray& input, Sink& sink)
-        : input_(input), in_(input_.constData()), end_(in_ + input_.size()), sink_(sink)
+        : m_input(input), m_in(m_input.constData()), m_end(m_in + m_input.size()), m_sink(sink)
     {
-        stack_.reserve(kMaxDepth);
+        m_stack.reserve(kMaxDepth);
     }
 
     RtfReadStatus run();
@@ -176,7 +176,7 @@ private:
     void flushRun();
     void appendToRun(QStringView text, const CharProps& props);
     void endParagraph(bool onlyWhenOpen);
-    bool skipping() { return skipCount_ > 0; }
+    bool skipping() { return m_skipCount > 0; }
 
     // tables
     FontEntry& currentFontEntry();
@@ -188,94 +188,94 @@ private:
     QTextBlockFormat blockFormat(const ParaProps& props) const;
     int codePageOf(const CharProps& props);
 
-    State& state() { return stack_.back(); }
+    State& state() { return m_stack.back(); }
 
-    const QByteArray input_;
-    const char* in_;
-    const char* end_;
-    Sink& sink_;
-    std::vector<State> stack_;
-    int overflowDepth_ = 0; // groups opened beyond kMaxDepth
-    bool started_ = false;
-    bool finished_ = false;
-    bool truncated_ = false;
+    const QByteArray m_input;
+    const char* m_in;
+    const char* m_end;
+    Sink& m_sink;
+    std::vector<State> m_stack;
+    int m_overflowDepth = 0; // groups opened beyond kMaxDepth
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_truncated = false;
 
-    int codePage_ = 1252;
-    int defaultFont_ = 0; // without \deff, font 0 as word processors do
-    std::unordered_map<int, FontEntry> fonts_;
-    int fontEntry_ = -1;
-    std::vector<QColor> colors_;
-    QColor pendingColor_;
-    bool colorTouched_ = false;
+    int m_codePage = 1252;
+    int m_defaultFont = 0; // without \deff, font 0 as word processors do
+    std::unordered_map<int, FontEntry> m_fonts;
+    int m_fontEntry = -1;
+    std::vector<QColor> m_colors;
+    QColor m_pendingColor;
+    bool m_colorTouched = false;
 
-    int skipCount_ = 0; // characters left to skip after \uN
+    int m_skipCount = 0; // characters left to skip after \uN
 
-    QByteArray bytes_;
-    CharProps bytesProps_;
-    QString run_;
-    CharProps runProps_;
-    char16_t pendingHigh_ = 0;
-    bool paragraphOpen_ = false;
-    ParaProps lastPara_;
+    QByteArray m_bytes;
+    CharProps m_bytesProps;
+    QString m_run;
+    CharProps m_runProps;
+    char16_t m_pendingHigh = 0;
+    bool m_paragraphOpen = false;
+    ParaProps m_lastPara;
 
-    bool formatCached_ = false;
-    CharProps cachedProps_;
-    QTextCharFormat cachedFormat_;
+    bool m_formatCached = false;
+    CharProps m_cachedProps;
+    QTextCharFormat m_cachedFormat;
 };
 
 RtfReadStatus Parser::run()
 {
-    const char* p = in_;
-    while (p < end_ && !finished_) {
+    const char* p = m_in;
+    while (p < m_end && !m_finished) {
         const char c = *p;
         if (c == '{') {
             ++p;
-            if (skipCount_ > 0)
-                skipCount_ = 0;
+            if (m_skipCount > 0)
+                m_skipCount = 0;
             openGroup();
         } else if (c == '}') {
             ++p;
-            if (skipCount_ > 0)
-                skipCount_ = 0;
+            if (m_skipCount > 0)
+                m_skipCount = 0;
             closeGroup();
         } else if (c == '\\') {
             ++p;
-            if (p >= end_)
+            if (p >= m_end)
                 break;
             if (isLetter(*p)) {
                 const char* wordStart = p;
-                while (p < end_ && isLetter(*p))
+                while (p < m_end && isLetter(*p))
                     ++p;
                 std::string_view word(wordStart, size_t(p - wordStart));
                 bool hasParam = false;
                 bool negative = false;
                 qint64 value = 0;
-                if (p < end_ && *p == '-' && p + 1 < end_ && isDigit(p[1])) {
+                if (p < m_end && *p == '-' && p + 1 < m_end && isDigit(p[1])) {
                     negative = true;
                     ++p;
                 }
-                while (p < end_ && isDigit(*p)) {
+                while (p < m_end && isDigit(*p)) {
                     hasParam = true;
                     value = std::min<qint64>(value * 10 + (*p - '0'), 0x7FFFFFFF);
                     ++p;
                 }
-                if (p < end_ && *p == ' ')
+                if (p < m_end && *p == ' ')
                     ++p;
                 const int param = int(negative ? -value : value);
                 if (word == "bin" && hasParam) {
                     // binary data is never text, in any destination
-                    if (param > end_ - p) {
-                        truncated_ = true;
-                        p = end_;
+                    if (param > m_end - p) {
+                        m_truncated = true;
+                        p = m_end;
                     } else if (param > 0) {
                         p += param;
                     }
-                    if (skipCount_ > 0)
-                        --skipCount_;
+                    if (m_skipCount > 0)
+                        --m_skipCount;
                     continue;
                 }
-                if (skipCount_ > 0) {
-                    --skipCount_;
+                if (m_skipCount > 0) {
+                    --m_skipCount;
                     continue;
                 }
                 if (word.size() <= size_t(kMaxKeywordLength))
@@ -285,16 +285,16 @@ RtfReadStatus Parser::run()
                 if (symbol == '\'') {
                     int byte = 0;
                     int digits = 0;
-                    while (digits < 2 && p < end_ && hexValue(*p) >= 0) {
+                    while (digits < 2 && p < m_end && hexValue(*p) >= 0) {
                         byte = byte * 16 + hexValue(*p);
                         ++p;
                         ++digits;
                     }
-                    if (skipCount_ > 0) {
-                        --skipCount_;
+                    if (m_skipCount > 0) {
+                        --m_skipCount;
                         continue;
                     }
-                    if (digits > 0 && overflowDepth_ == 0 && !stack_.empty()) {
+                    if (digits > 0 && m_overflowDepth == 0 && !m_stack.empty()) {
                         const Dest dest = state().dest;
                         if (dest == Dest::Text)
                             addByte(uchar(byte));
@@ -302,8 +302,8 @@ RtfReadStatus Parser::run()
                             fontTableText(char(byte));
                     }
                 } else {
-                    if (skipCount_ > 0 && symbol != '\r' && symbol != '\n') {
-                        --skipCount_;
+                    if (m_skipCount > 0 && symbol != '\r' && symbol != '\n') {
+                        --m_skipCount;
                         continue;
                     }
                     controlSymbol(symbol);
@@ -313,64 +313,64 @@ RtfReadStatus Parser::run()
             ++p;
             if (c == '\r' || c == '\n')
                 continue;
-            if (skipCount_ > 0) {
-                --skipCount_;
+            if (m_skipCount > 0) {
+                --m_skipCount;
                 continue;
             }
             textByte(c);
         }
     }
-    if (!started_)
+    if (!m_started)
         return RtfReadStatus::NotRtf;
     flushBytes();
     flushRun();
-    sink_.finish(blockFormat(lastPara_), paragraphOpen_);
-    return (finished_ && !truncated_) ? RtfReadStatus::Ok : RtfReadStatus::Truncated;
+    m_sink.finish(blockFormat(m_lastPara), m_paragraphOpen);
+    return (m_finished && !m_truncated) ? RtfReadStatus::Ok : RtfReadStatus::Truncated;
 }
 
 void Parser::openGroup()
 {
-    if (overflowDepth_ > 0 || int(stack_.size()) >= kMaxDepth) {
-        ++overflowDepth_;
+    if (m_overflowDepth > 0 || int(m_stack.size()) >= kMaxDepth) {
+        ++m_overflowDepth;
         return;
     }
-    if (stack_.empty()) {
-        if (started_) { // a second top-level group: the document has ended
-            finished_ = true;
+    if (m_stack.empty()) {
+        if (m_started) { // a second top-level group: the document has ended
+            m_finished = true;
             return;
         }
-        started_ = true;
-        stack_.emplace_back();
+        m_started = true;
+        m_stack.emplace_back();
         return;
     }
-    const State inner = stack_.back();
-    stack_.push_back(inner);
+    const State inner = m_stack.back();
+    m_stack.push_back(inner);
 }
 
 void Parser::closeGroup()
 {
-    if (overflowDepth_ > 0) {
-        --overflowDepth_;
+    if (m_overflowDepth > 0) {
+        --m_overflowDepth;
         return;
     }
-    if (stack_.empty())
+    if (m_stack.empty())
         return;
     const Dest dest = state().dest;
-    if (dest == Dest::FontTable && fontEntry_ >= 0) {
+    if (dest == Dest::FontTable && m_fontEntry >= 0) {
         FontEntry& font = currentFontEntry();
         if (!font.nameDone && !font.nameBytes.isEmpty()) // a name without its ';'
             fontTableText(';');
     }
-    stack_.pop_back();
-    if (stack_.empty())
-        finished_ = true;
+    m_stack.pop_back();
+    if (m_stack.empty())
+        m_finished = true;
     else if (dest == Dest::FontTable && state().dest != Dest::FontTable)
-        fontEntry_ = -1;
+        m_fontEntry = -1;
 }
 
 void Parser::textByte(char c)
 {
-    if (stack_.empty() || overflowDepth_ > 0)
+    if (m_stack.empty() || m_overflowDepth > 0)
         return;
     switch (state().dest) {
     case Dest::Text:
@@ -387,7 +387,7 @@ void Parser::textByte(char c)
 
 void Parser::controlSymbol(char c)
 {
-    if (stack_.empty() || overflowDepth_ > 0)
+    if (m_stack.empty() || m_overflowDepth > 0)
         return;
     State& s = state();
     if (c == '*') {
@@ -417,7 +417,7 @@ void Parser::controlSymbol(char c)
 
 void Parser::controlWord(std::string_view word, bool hasParam, int param)
 {
-    if (stack_.empty() || overflowDepth_ > 0)
+    if (m_stack.empty() || m_overflowDepth > 0)
         return;
     const auto& table = keywords();
     const auto it = table.find(word);
@@ -435,49 +435,49 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
     }
     if (kw == Kw::FontTbl) {
         s.dest = Dest::FontTable;
-        fontEntry_ = -1;
+        m_fontEntry = -1;
         return;
     }
     if (kw == Kw::ColorTbl) {
         s.dest = Dest::ColorTable;
-        colors_.clear();
-        colorTouched_ = false;
-        pendingColor_ = QColor(0, 0, 0);
+        m_colors.clear();
+        m_colorTouched = false;
+        m_pendingColor = QColor(0, 0, 0);
         return;
     }
 
     if (s.dest == Dest::FontTable) {
         switch (kw) {
         case Kw::F:
-            fontEntry_ = param;
-            fonts_[param] = FontEntry();
+            m_fontEntry = param;
+            m_fonts[param] = FontEntry();
             break;
         case Kw::FCharset:
-            if (fontEntry_ >= 0 && currentFontEntry().codePage == 0)
+            if (m_fontEntry >= 0 && currentFontEntry().codePage == 0)
                 currentFontEntry().codePage = rtf::codePageForCharset(param, 0);
             break;
         case Kw::Cpg:
-            if (fontEntry_ >= 0 && hasParam)
+            if (m_fontEntry >= 0 && hasParam)
                 currentFontEntry().codePage = param;
             break;
         case Kw::U: // a name in Unicode ("\u-255?\u-179?...")
             if (hasParam) {
-                if (fontEntry_ >= 0 && !currentFontEntry().nameDone && currentFontEntry().name.size() < 256 &&
+                if (m_fontEntry >= 0 && !currentFontEntry().nameDone && currentFontEntry().name.size() < 256 &&
                     param >= -32768 && param <= 65535 && param != 0) {
                     FontEntry& font = currentFontEntry();
                     flushFontName(font);
                     font.name.append(QChar(char16_t(param < 0 ? param + 65536 : param)));
                 }
-                skipCount_ = s.unicodeSkip;
+                m_skipCount = s.unicodeSkip;
             }
             break;
-        case Kw::FNil: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::AnyStyle; break;
-        case Kw::FRoman: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::Serif; break;
-        case Kw::FSwiss: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::SansSerif; break;
-        case Kw::FModern: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::TypeWriter; break;
-        case Kw::FScript: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::Cursive; break;
-        case Kw::FDecor: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::Decorative; break;
-        case Kw::FTech: if (fontEntry_ >= 0) currentFontEntry().hint = QFont::AnyStyle; break;
+        case Kw::FNil: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::AnyStyle; break;
+        case Kw::FRoman: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::Serif; break;
+        case Kw::FSwiss: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::SansSerif; break;
+        case Kw::FModern: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::TypeWriter; break;
+        case Kw::FScript: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::Cursive; break;
+        case Kw::FDecor: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::Decorative; break;
+        case Kw::FTech: if (m_fontEntry >= 0) currentFontEntry().hint = QFont::AnyStyle; break;
         default: break;
         }
         return;
@@ -485,9 +485,9 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
     if (s.dest == Dest::ColorTable) {
         const int v = std::clamp(param, 0, 255);
         switch (kw) {
-        case Kw::Red: pendingColor_.setRed(v); colorTouched_ = true; break;
-        case Kw::Green: pendingColor_.setGreen(v); colorTouched_ = true; break;
-        case Kw::Blue: pendingColor_.setBlue(v); colorTouched_ = true; break;
+        case Kw::Red: m_pendingColor.setRed(v); m_colorTouched = true; break;
+        case Kw::Green: m_pendingColor.setGreen(v); m_colorTouched = true; break;
+        case Kw::Blue: m_pendingColor.setBlue(v); m_colorTouched = true; break;
         default: break;
         }
         return;
@@ -497,18 +497,18 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
     ParaProps& para = s.para;
     const int twips = std::clamp(param, -31680, 31680);
     switch (kw) {
-    case Kw::Ansi: codePage_ = 1252; break;
-    case Kw::Mac: codePage_ = 10000; break;
-    case Kw::Pc: codePage_ = 437; break;
-    case Kw::Pca: codePage_ = 850; break;
-    case Kw::AnsiCpg: if (hasParam && param > 0) codePage_ = param; break;
-    case Kw::Deff: if (hasParam) defaultFont_ = param; break;
+    case Kw::Ansi: m_codePage = 1252; break;
+    case Kw::Mac: m_codePage = 10000; break;
+    case Kw::Pc: m_codePage = 437; break;
+    case Kw::Pca: m_codePage = 850; break;
+    case Kw::AnsiCpg: if (hasParam && param > 0) m_codePage = param; break;
+    case Kw::Deff: if (hasParam) m_defaultFont = param; break;
     case Kw::Uc: if (hasParam) s.unicodeSkip = std::clamp(param, 0, 16); break;
     case Kw::U:
         if (hasParam) {
             if (param >= -32768 && param <= 65535)
                 addUnit(char16_t(param < 0 ? param + 65536 : param));
-            skipCount_ = s.unicodeSkip;
+            m_skipCount = s.unicodeSkip;
         }
         break;
     case Kw::F: if (hasParam) chr.font = param; break;
@@ -559,12 +559,12 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
 
 FontEntry& Parser::currentFontEntry()
 {
-    return fonts_[fontEntry_];
+    return m_fonts[m_fontEntry];
 }
 
 void Parser::fontTableText(char c)
 {
-    if (fontEntry_ < 0)
+    if (m_fontEntry < 0)
         return;
     FontEntry& font = currentFontEntry();
     if (font.nameDone)
@@ -581,7 +581,7 @@ void Parser::fontTableText(char c)
 
 void Parser::flushFontName(FontEntry& font)
 {
-    rtf::appendDecoded(font.name, font.codePage ? font.codePage : codePage_, font.nameBytes.constData(),
+    rtf::appendDecoded(font.name, font.codePage ? font.codePage : m_codePage, font.nameBytes.constData(),
                        font.nameBytes.size());
     font.nameBytes.clear();
 }
@@ -590,20 +590,20 @@ void Parser::colorTableText(char c)
 {
     if (c != ';')
         return;
-    colors_.push_back(colorTouched_ ? pendingColor_ : QColor());
-    pendingColor_ = QColor(0, 0, 0);
-    colorTouched_ = false;
+    m_colors.push_back(m_colorTouched ? m_pendingColor : QColor());
+    m_pendingColor = QColor(0, 0, 0);
+    m_colorTouched = false;
 }
 
 int Parser::codePageOf(const CharProps& props)
 {
-    const int index = props.font >= 0 ? props.font : defaultFont_;
+    const int index = props.font >= 0 ? props.font : m_defaultFont;
     if (index >= 0) {
-        const auto it = fonts_.find(index);
-        if (it != fonts_.end() && it->second.codePage != 0)
+        const auto it = m_fonts.find(index);
+        if (it != m_fonts.end() && it->second.codePage != 0)
             return it->second.codePage;
     }
-    return codePage_;
+    return m_codePage;
 }
 
 void Parser::addByte(uchar byte)
@@ -611,32 +611,32 @@ void Parser::addByte(uchar byte)
     const CharProps& props = state().chr;
     if (props.hidden)
         return;
-    if (!bytes_.isEmpty() && !(props == bytesProps_))
+    if (!m_bytes.isEmpty() && !(props == m_bytesProps))
         flushBytes();
-    if (bytes_.isEmpty()) {
-        if (pendingHigh_) {
-            pendingHigh_ = 0;
-            appendToRun(u"\uFFFD", runProps_);
+    if (m_bytes.isEmpty()) {
+        if (m_pendingHigh) {
+            m_pendingHigh = 0;
+            appendToRun(u"\uFFFD", m_runProps);
         }
-        bytesProps_ = props;
+        m_bytesProps = props;
     }
-    bytes_.append(char(byte));
+    m_bytes.append(char(byte));
 }
 
 void Parser::flushBytes()
 {
-    if (bytes_.isEmpty())
+    if (m_bytes.isEmpty())
         return;
     QString decoded;
-    rtf::appendDecoded(decoded, codePageOf(bytesProps_), bytes_.constData(), bytes_.size());
-    bytes_.clear();
+    rtf::appendDecoded(decoded, codePageOf(m_bytesProps), m_bytes.constData(), m_bytes.size());
+    m_bytes.clear();
     // keep out what QTextDocument would read as structure
     decoded.removeIf([](QChar ch) {
         const char16_t u = ch.unicode();
         return (u < 0x20 && u != '\t') || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1;
     });
     decoded.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-    appendToRun(decoded, bytesProps_);
+    appendToRun(decoded, m_bytesProps);
 }
 
 void Parser::addUnit(char16_t unit)
@@ -646,15 +646,15 @@ void Parser::addUnit(char16_t unit)
     flushBytes();
     const CharProps& props = state().chr;
     if (QChar::isHighSurrogate(unit)) {
-        if (pendingHigh_)
+        if (m_pendingHigh)
             appendToRun(u"\uFFFD", props);
-        pendingHigh_ = unit;
+        m_pendingHigh = unit;
         return;
     }
     if (QChar::isLowSurrogate(unit)) {
-        if (pendingHigh_) {
-            const char16_t pair[2] = {pendingHigh_, unit};
-            pendingHigh_ = 0;
+        if (m_pendingHigh) {
+            const char16_t pair[2] = {m_pendingHigh, unit};
+            m_pendingHigh = 0;
             appendToRun(QStringView(pair, 2), props);
         } else {
             appendToRun(u"\uFFFD", props);
@@ -665,8 +665,8 @@ void Parser::addUnit(char16_t unit)
         unit = 0;
     if (unit == QChar::ParagraphSeparator)
         unit = QChar::LineSeparator;
-    if (pendingHigh_) {
-        pendingHigh_ = 0;
+    if (m_pendingHigh) {
+        m_pendingHigh = 0;
         appendToRun(u"\uFFFD", props);
     }
     if (unit)
@@ -682,50 +682,50 @@ void Parser::appendToRun(QStringView text, const CharProps& props)
 {
     if (text.isEmpty())
         return;
-    if (!run_.isEmpty() && !(props == runProps_))
+    if (!m_run.isEmpty() && !(props == m_runProps))
         flushRun();
-    runProps_ = props;
-    run_.append(text);
-    paragraphOpen_ = true;
-    if (!stack_.empty())
-        lastPara_ = state().para;
+    m_runProps = props;
+    m_run.append(text);
+    m_paragraphOpen = true;
+    if (!m_stack.empty())
+        m_lastPara = state().para;
 }
 
 void Parser::flushRun()
 {
-    if (run_.isEmpty())
+    if (m_run.isEmpty())
         return;
-    sink_.text(run_, sink_.wantsFormats() ? charFormat(runProps_) : QTextCharFormat());
-    run_.clear();
+    m_sink.text(m_run, m_sink.wantsFormats() ? charFormat(m_runProps) : QTextCharFormat());
+    m_run.clear();
 }
 
 void Parser::endParagraph(bool onlyWhenOpen)
 {
     flushBytes();
-    if (pendingHigh_) {
-        pendingHigh_ = 0;
-        appendToRun(u"\uFFFD", runProps_);
+    if (m_pendingHigh) {
+        m_pendingHigh = 0;
+        appendToRun(u"\uFFFD", m_runProps);
     }
-    if (onlyWhenOpen && !paragraphOpen_ && run_.isEmpty())
+    if (onlyWhenOpen && !m_paragraphOpen && m_run.isEmpty())
         return;
     flushRun();
     const State& s = state();
-    if (sink_.wantsFormats())
-        sink_.paragraphEnd(blockFormat(s.para), charFormat(s.chr));
+    if (m_sink.wantsFormats())
+        m_sink.paragraphEnd(blockFormat(s.para), charFormat(s.chr));
     else
-        sink_.paragraphEnd(QTextBlockFormat(), QTextCharFormat());
-    paragraphOpen_ = false;
-    lastPara_ = s.para;
+        m_sink.paragraphEnd(QTextBlockFormat(), QTextCharFormat());
+    m_paragraphOpen = false;
+    m_lastPara = s.para;
 }
 
 QTextCharFormat Parser::charFormat(const CharProps& props)
 {
-    if (formatCached_ && props == cachedProps_)
-        return cachedFormat_;
+    if (m_formatCached && props == m_cachedProps)
+        return m_cachedFormat;
     QTextCharFormat f;
-    const int index = props.font >= 0 ? props.font : defaultFont_;
-    const auto font = fonts_.find(index);
-    if (font != fonts_.end() && !font->second.name.isEmpty()) {
+    const int index = props.font >= 0 ? props.font : m_defaultFont;
+    const auto font = m_fonts.find(index);
+    if (font != m_fonts.end() && !font->second.name.isEmpty()) {
         f.setFontFamilies({font->second.name});
         if (font->second.hint != QFont::AnyStyle)
             f.setFontStyleHint(font->second.hint);
@@ -741,14 +741,14 @@ QTextCharFormat Parser::charFormat(const CharProps& props)
         f.setFontStrikeOut(true);
     if (props.vertical)
         f.setVerticalAlignment(props.vertical > 0 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
-    auto color = [this](int i) { return (i > 0 && size_t(i) < colors_.size()) ? colors_[size_t(i)] : QColor(); };
+    auto color = [this](int i) { return (i > 0 && size_t(i) < m_colors.size()) ? m_colors[size_t(i)] : QColor(); };
     if (const QColor c = color(props.foreground); c.isValid())
         f.setForeground(c);
     if (const QColor c = color(props.background); c.isValid())
         f.setBackground(c);
-    formatCached_ = true;
-    cachedProps_ = props;
-    cachedFormat_ = f;
+    m_formatCached = true;
+    m_cachedProps = props;
+    m_cachedFormat = f;
     return f;
 }
 
@@ -773,43 +773,43 @@ class DocumentSink : public Sink {
 public:
     // One edit block for the whole load: outside of one, every insertion lays the block out
     // again to place the cursor, which makes a long paragraph quadratic.
-    explicit DocumentSink(QTextDocument& document) : cursor_(&document) { cursor_.beginEditBlock(); }
-    ~DocumentSink() override { cursor_.endEditBlock(); }
+    explicit DocumentSink(QTextDocument& document) : m_cursor(&document) { m_cursor.beginEditBlock(); }
+    ~DocumentSink() override { m_cursor.endEditBlock(); }
 
     bool wantsFormats() const override { return true; }
 
     void text(const QString& text, const QTextCharFormat& format) override
     {
         openBlock();
-        cursor_.insertText(text, format);
+        m_cursor.insertText(text, format);
     }
 
     void paragraphEnd(const QTextBlockFormat& block, const QTextCharFormat& mark) override
     {
         openBlock();
-        cursor_.setBlockFormat(block);
-        if (cursor_.block().length() <= 1) // an empty paragraph takes its height from the mark
-            cursor_.setBlockCharFormat(mark);
-        newBlockPending_ = true;
+        m_cursor.setBlockFormat(block);
+        if (m_cursor.block().length() <= 1) // an empty paragraph takes its height from the mark
+            m_cursor.setBlockCharFormat(mark);
+        m_newBlockPending = true;
     }
 
     void finish(const QTextBlockFormat& block, bool paragraphOpen) override
     {
         if (paragraphOpen)
-            cursor_.setBlockFormat(block);
+            m_cursor.setBlockFormat(block);
     }
 
 private:
     void openBlock()
     {
-        if (newBlockPending_) {
-            cursor_.insertBlock();
-            newBlockPending_ = false;
+        if (m_newBlockPending) {
+            m_cursor.insertBlock();
+            m_newBlockPending = false;
         }
     }
 
-    QTextCursor cursor_;
-    bool newBlockPending_ = false;
+    QTextCursor m_cursor;
+    bool m_newBlockPending = false;
 };
 
 class PlainTextSink : public Sink {
@@ -819,13 +819,13 @@ public:
     void text(const QString& text, const QTextCharFormat&) override
     {
         openBlock();
-        text_.append(text);
+        m_text.append(text);
     }
 
     void paragraphEnd(const QTextBlockFormat&, const QTextCharFormat&) override
     {
         openBlock();
-        newBlockPending_ = true;
+        m_newBlockPending = true;
     }
 
     void finish(const QTextBlockFormat&, bool) override {}
@@ -833,22 +833,22 @@ public:
     QString result()
     {
         // as QTextDocument::toPlainText() gives it
-        text_.replace(QChar::LineSeparator, u'\n');
-        text_.replace(QChar::Nbsp, u' ');
-        return text_;
+        m_text.replace(QChar::LineSeparator, u'\n');
+        m_text.replace(QChar::Nbsp, u' ');
+        return m_text;
     }
 
 private:
     void openBlock()
     {
-        if (newBlockPending_) {
-            text_.append(u'\n');
-            newBlockPending_ = false;
+        if (m_newBlockPending) {
+            m_text.append(u'\n');
+            m_newBlockPending = false;
         }
     }
 
-    QString text_;
-    bool newBlockPending_ = false;
+    QString m_text;
+    bool m_newBlockPending = false;
 };
 
 qsizetype rtfStart(const QByteArray& data)

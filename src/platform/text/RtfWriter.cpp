@@ -58,34 +58,34 @@ void appendEscaped(QByteArray& out, QStringView text)
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument& document) : document_(document)
+    explicit Writer(const QTextDocument& document) : m_document(document)
     {
-        defaultFamily_ = document.defaultFont().family();
-        defaultPointSize_ = document.defaultFont().pointSizeF();
-        if (defaultPointSize_ <= 0)
-            defaultPointSize_ = 12;
-        fonts_.push_back(defaultFamily_);
+        m_defaultFamily = document.defaultFont().family();
+        m_defaultPointSize = document.defaultFont().pointSizeF();
+        if (m_defaultPointSize <= 0)
+            m_defaultPointSize = 12;
+        m_fonts.push_back(m_defaultFamily);
     }
 
     QByteArray write()
     {
         QByteArray body;
-        if (!document_.isEmpty()) {
-            for (QTextBlock block = document_.begin(); block.isValid(); block = block.next())
+        if (!m_document.isEmpty()) {
+            for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next())
                 writeBlock(body, block);
         }
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-        for (size_t i = 0; i < fonts_.size(); ++i) {
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
             out += "{\\f" + QByteArray::number(qsizetype(i)) + "\\fnil\\fcharset0 ";
-            QString name = fonts_[i];
+            QString name = m_fonts[i];
             name.remove(u';');
             appendEscaped(out, name);
             out += ";}";
         }
         out += "}\r\n";
-        if (!colors_.empty()) {
+        if (!m_colors.empty()) {
             out += "{\\colortbl ;";
-            for (const QColor& c : colors_)
+            for (const QColor& c : m_colors)
                 out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
                        QByteArray::number(c.blue()) + ";";
             out += "}\r\n";
@@ -100,13 +100,13 @@ private:
     int fontIndex(const QTextCharFormat& format)
     {
         const QStringList families = format.fontFamilies().toStringList();
-        const QString family = families.isEmpty() || families.first().isEmpty() ? defaultFamily_ : families.first();
-        for (size_t i = 0; i < fonts_.size(); ++i) {
-            if (fonts_[i] == family)
+        const QString family = families.isEmpty() || families.first().isEmpty() ? m_defaultFamily : families.first();
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_fonts[i] == family)
                 return int(i);
         }
-        fonts_.push_back(family);
-        return int(fonts_.size()) - 1;
+        m_fonts.push_back(family);
+        return int(m_fonts.size()) - 1;
     }
 
     int colorIndex(const QBrush& brush)
@@ -114,12 +114,12 @@ private:
         if (brush.style() == Qt::NoBrush || !brush.color().isValid())
             return 0;
         const QRgb rgb = brush.color().rgb();
-        for (size_t i = 0; i < colors_.size(); ++i) {
-            if (colors_[i].rgb() == rgb)
+        for (size_t i = 0; i < m_colors.size(); ++i) {
+            if (m_colors[i].rgb() == rgb)
                 return int(i) + 1;
         }
-        colors_.push_back(QColor(rgb));
-        return int(colors_.size());
+        m_colors.push_back(QColor(rgb));
+        return int(m_colors.size());
     }
 
     // Font and size always, the rest when set: the text then never depends on a reader's defaults.
@@ -127,7 +127,7 @@ private:
     {
         const double points = format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0
                                   ? format.fontPointSize()
-                                  : defaultPointSize_;
+                                  : m_defaultPointSize;
         out += "\\f" + QByteArray::number(fontIndex(format));
         out += "\\fs" + QByteArray::number(qRound(points * 2));
         if (format.fontWeight() >= QFont::DemiBold)
@@ -200,11 +200,11 @@ private:
         out += "\\par\r\n";
     }
 
-    const QTextDocument& document_;
-    QString defaultFamily_;
-    double defaultPointSize_ = 12;
-    std::vector<QString> fonts_;
-    std::vector<QColor> colors_;
+    const QTextDocument& m_document;
+    QString m_defaultFamily;
+    double m_defaultPointSize = 12;
+    std::vector<QString> m_fonts;
+    std::vector<QColor> m_colors;
 };
 
 } // namespace

@@ -144,8 +144,8 @@ QList<PoEntry> parsePo(const QByteArray& text)
 
 void PoCatalog::clear()
 {
-    byKey_.clear();
-    byMsgid_.clear();
+    m_byKey.clear();
+    m_byMsgid.clear();
 }
 
 void PoCatalog::add(const QList<PoEntry>& entries)
@@ -155,14 +155,14 @@ void PoCatalog::add(const QList<PoEntry>& entries)
             continue;
         auto addKey = [&](const QString& key) {
             const QString k = key.toLower();
-            if (!k.isEmpty() && !byKey_.contains(k))
-                byKey_.insert(k, Hit{e.msgid, e.msgstr});
+            if (!k.isEmpty() && !m_byKey.contains(k))
+                m_byKey.insert(k, Hit{e.msgid, e.msgstr});
         };
         for (const QString& ref : e.references)
             addKey(ref);
         addKey(e.context);
-        if (!byMsgid_.contains(e.msgid))
-            byMsgid_.insert(e.msgid, e.msgstr);
+        if (!m_byMsgid.contains(e.msgid))
+            m_byMsgid.insert(e.msgid, e.msgstr);
     }
 }
 
@@ -194,22 +194,22 @@ int PoCatalog::addFolder(const QString& langFolder, const QString& code)
 
 const QString* PoCatalog::findByKey(const QString& key) const
 {
-    auto it = byKey_.constFind(key);
-    return it == byKey_.constEnd() ? nullptr : &it->msgstr;
+    auto it = m_byKey.constFind(key);
+    return it == m_byKey.constEnd() ? nullptr : &it->msgstr;
 }
 
 const QString* PoCatalog::find(const QString& key, const QString& msgid) const
 {
     if (const QString* hit = findByKey(key))
         return hit;
-    auto it = byMsgid_.constFind(msgid);
-    return it == byMsgid_.constEnd() ? nullptr : &*it;
+    auto it = m_byMsgid.constFind(msgid);
+    return it == m_byMsgid.constEnd() ? nullptr : &*it;
 }
 
 QString PoCatalog::msgidForKey(const QString& key) const
 {
-    auto it = byKey_.constFind(key);
-    return it == byKey_.constEnd() ? QString() : it->msgid;
+    auto it = m_byKey.constFind(key);
+    return it == m_byKey.constEnd() ? QString() : it->msgid;
 }
 
 std::vector<const ResourceString*> PoCatalog::missing(const std::vector<const ResourceString*>& strings) const
@@ -217,8 +217,8 @@ std::vector<const ResourceString*> PoCatalog::missing(const std::vector<const Re
     std::vector<const ResourceString*> result;
     for (const ResourceString* rs : strings) {
         const QString key = rs->key();
-        auto it = byKey_.constFind(key);
-        if (it == byKey_.constEnd() || it->msgid != QString::fromUtf8(rs->source))
+        auto it = m_byKey.constFind(key);
+        if (it == m_byKey.constEnd() || it->msgid != QString::fromUtf8(rs->source))
             result.push_back(rs);
     }
     return result;

@@ -31,7 +31,7 @@ QList<PoEntry> parsePo(const QByteArray& text);
 class PoCatalog {
 public:
     void clear();
-    bool isEmpty() const { return byKey_.isEmpty() && byMsgid_.isEmpty(); }
+    bool isEmpty() const { return m_byKey.isEmpty() && m_byMsgid.isEmpty(); }
     void add(const QList<PoEntry>& entries);
     bool addFile(const QString& path); // false when unreadable
     // Loads every "*.<code>.po" of the folder (sorted by name); number of files loaded.
@@ -52,8 +52,8 @@ private:
         QString msgid;
         QString msgstr;
     };
-    QHash<QString, Hit> byKey_;
-    QHash<QString, QString> byMsgid_;
+    QHash<QString, Hit> m_byKey;
+    QHash<QString, QString> m_byMsgid;
 };
 
 // The process-wide translation that ResourceString::text() consults.
