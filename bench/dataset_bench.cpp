@@ -4,20 +4,21 @@
 // A contains-pattern on the texts with umlauts runs beside the same on their ASCII spelling.
 //
 //   dataset_bench [benchmark options]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD;
-//                                        KARVEX_BENCH_ROWS="100000,1000000" sets the sizes)
+//                                        KARVEX_BENCH_ROWS="100000,1000000" sets the sizes,
+//                                        KARVEX_BENCH_ROUNDS the rounds against the client)
 #include "platform/db/ClientApi.h"
 #include "platform/db/ClientLibrary.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextCollation.h"
 
+#include "support/BenchServer.h"
+#include "support/Rounds.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -30,30 +31,9 @@
 using platform::Connection;
 using platform::DbError;
 using platform::Query;
+using bench::env;
 
 namespace {
-
-QString env(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-struct Server {
-    QString host = env("KARVEX_TEST_DB_HOST", "127.0.0.1");
-    int port = env("KARVEX_TEST_DB_PORT", "33306").toInt();
-    QString user = env("KARVEX_TEST_DB_USER", "root");
-    QString password = qEnvironmentVariable("KARVEX_TEST_DB_PASSWORD");
-
-    void configure(Connection& c, const QString& database) const
-    {
-        c.setHostName(host);
-        c.setPort(port);
-        c.setUser(user);
-        c.setPassword(password);
-        c.setDatabase(database);
-    }
-};
 
 const char* const words[] = {"Stütze", "verbogen", "Traverse", "abgerissen", "Anfahrschaden", "Riss", "Schweißnaht",
                              "Sicherungsstift", "fehlt", "Bodenanker", "locker", "Palette", "eingedrückt", "Rahmen",
@@ -74,48 +54,42 @@ void fill(Connection& c, int rows)
     QStringList parts;
     for (int p = 0; p < 300; ++p)
         parts.append(QStringLiteral("Bauteil %1 %2").arg(p, 3, 10, QChar('0')).arg(sentence(rng, 1, 2)));
-    const int batch = 2000;
-    for (int start = 0; start < rows; start += batch) {
-        QString sql = QStringLiteral(
-            "insert into inbox (locid, anlage_id, row_id, bay_index, level, position, bins, bincount, group_id, bauteil_id,"
-            " partbezeichnung, ticket, risiko, emptying, plaintext, kontroll_id, erstellt_date, erstellt_user,"
-            " laststatus_date, laststatus_user, status, del_flag) values ");
-        for (int i = start; i < std::min(rows, start + batch); ++i) {
-            const QChar level = QChar('A' + int(rng.bounded(26)));
-            const int bin = int(rng.bounded(1, 60));
-            const QString position = QStringLiteral("%1%2 %1%3").arg(level).arg(bin).arg(bin + 1);
-            const QString risiko = rng.bounded(10) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 4));
-            const QString kontroll = rng.bounded(3) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 500));
-            const QString created = QStringLiteral("'2024-%1-%2 %3:%4:00'")
-                                        .arg(rng.bounded(1, 13), 2, 10, QChar('0'))
-                                        .arg(rng.bounded(1, 29), 2, 10, QChar('0'))
-                                        .arg(rng.bounded(0, 24), 2, 10, QChar('0'))
-                                        .arg(rng.bounded(0, 60), 2, 10, QChar('0'));
-            if (i > start)
-                sql += ',';
-            sql += QStringLiteral("(1, %1, %2, %3, '%4', '%5', %6, 2, %7, %8, %9, 'T-%10', %11, %12, %13, %14, %15, %16, %17, %18, %19, 0)")
-                       .arg(rng.bounded(1, 51))
-                       .arg(rng.bounded(1, 400))
-                       .arg(rng.bounded(0, 30))
-                       .arg(level)
-                       .arg(position)
-                       .arg(rng.bounded(5) == 0 ? c.quote(position + "\r\n") : QStringLiteral("NULL"))
-                       .arg(rng.bounded(1, 40))
-                       .arg(rng.bounded(1, 300))
-                       .arg(c.quote(parts[int(rng.bounded(parts.size()))]))
-                       .arg(100000 + i)
-                       .arg(risiko)
-                       .arg(rng.bounded(0, 4))
-                       .arg(c.quote(sentence(rng, 8, 30)))
-                       .arg(kontroll)
-                       .arg(created)
-                       .arg(rng.bounded(1, 60))
-                       .arg(rng.bounded(2) ? created : QStringLiteral("NULL"))
-                       .arg(rng.bounded(1, 60))
-                       .arg(rng.bounded(4) == 0 ? 1 : -1);
-        }
-        c.exec(sql);
-    }
+    bench::insertRows(c, QStringLiteral("insert into inbox (locid, anlage_id, row_id, bay_index, level, position, bins, bincount,"
+                                        " group_id, bauteil_id, partbezeichnung, ticket, risiko, emptying, plaintext, kontroll_id,"
+                                        " erstellt_date, erstellt_user, laststatus_date, laststatus_user, status, del_flag) values "),
+                      rows, [&](int n) {
+        const int i = n - 1;
+        const QChar level = QChar('A' + int(rng.bounded(26)));
+        const int bin = int(rng.bounded(1, 60));
+        const QString position = QStringLiteral("%1%2 %1%3").arg(level).arg(bin).arg(bin + 1);
+        const QString risiko = rng.bounded(10) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 4));
+        const QString kontroll = rng.bounded(3) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 500));
+        const QString created = QStringLiteral("'2024-%1-%2 %3:%4:00'")
+                                    .arg(rng.bounded(1, 13), 2, 10, QChar('0'))
+                                    .arg(rng.bounded(1, 29), 2, 10, QChar('0'))
+                                    .arg(rng.bounded(0, 24), 2, 10, QChar('0'))
+                                    .arg(rng.bounded(0, 60), 2, 10, QChar('0'));
+        return QStringLiteral("(1, %1, %2, %3, '%4', '%5', %6, 2, %7, %8, %9, 'T-%10', %11, %12, %13, %14, %15, %16, %17, %18, %19, 0)")
+                   .arg(rng.bounded(1, 51))
+                   .arg(rng.bounded(1, 400))
+                   .arg(rng.bounded(0, 30))
+                   .arg(level)
+                   .arg(position)
+                   .arg(rng.bounded(5) == 0 ? c.quote(position + "\r\n") : QStringLiteral("NULL"))
+                   .arg(rng.bounded(1, 40))
+                   .arg(rng.bounded(1, 300))
+                   .arg(c.quote(parts[int(rng.bounded(parts.size()))]))
+                   .arg(100000 + i)
+                   .arg(risiko)
+                   .arg(rng.bounded(0, 4))
+                   .arg(c.quote(sentence(rng, 8, 30)))
+                   .arg(kontroll)
+                   .arg(created)
+                   .arg(rng.bounded(1, 60))
+                   .arg(rng.bounded(2) ? created : QStringLiteral("NULL"))
+                   .arg(rng.bounded(1, 60))
+                   .arg(rng.bounded(4) == 0 ? 1 : -1);
+    });
 }
 
 // The list as the damage-report tab reads it, and the texts once more in ASCII spelling.
@@ -145,37 +119,23 @@ const char* const sorts[] = {"risiko DESC, erstellt_date", "ibid DESC", "partbez
 
 // One filled database, opened once as a Query.
 struct Dataset {
-    Server server;
+    bench::Server server;
     int rows = 0;
-    QString database;
+    std::unique_ptr<bench::ScratchDatabase> database;
     std::unique_ptr<Connection> connection;
     std::unique_ptr<Query> list;
     std::unique_ptr<platform::MemDataset> columns; // the sort columns, made at the first use
     QString clientSql;
+    // Medians of the rounds against the client (ms): the mariadb client, the client library alone
+    // (the floor) and Query's open.
+    double client = -1, floor = -1, open = -1;
 
     void create(int count)
     {
         rows = count;
-        database = QStringLiteral("karvex_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(count);
-        Connection admin;
-        server.configure(admin, QString());
-        admin.connect();
-        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
+        database = std::make_unique<bench::ScratchDatabase>(server, QStringLiteral("karvex_bench_%1").arg(count));
         connection = std::make_unique<Connection>();
-        server.configure(*connection, database);
-        connection->connect();
-        QFile schema(QStringLiteral(KARVEX_SCHEMA_FILE));
-        if (!schema.open(QIODevice::ReadOnly))
-            throw DbError("cannot read " + schema.fileName());
-        // The schema's statements end at a ";" at the end of a line.
-        for (const QString& statement : QString::fromUtf8(schema.readAll()).split(QRegularExpression(";\\s*\\n"))) {
-            const QStringList lines = statement.split('\n');
-            const bool onlyComments = std::all_of(lines.begin(), lines.end(), [](const QString& l) {
-                return l.trimmed().isEmpty() || l.trimmed().startsWith("--");
-            });
-            if (!onlyComments)
-                connection->exec(statement);
-        }
+        database->connectWithSchema(*connection);
         QElapsedTimer timer;
         timer.start();
         fill(*connection, count);
@@ -190,71 +150,69 @@ struct Dataset {
     {
         list.reset();
         connection.reset();
-        Connection admin;
-        server.configure(admin, QString());
-        try {
-            admin.connect();
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
-        } catch (const DbError&) {
-        }
+        database.reset();
     }
 };
 
 std::map<int, Dataset> datasets;
 
-void runClient(benchmark::State& state, Dataset& d)
-{
-    QStringList args = {"--no-defaults", "-u" + d.server.user, "-h" + d.server.host, "-P" + QString::number(d.server.port)};
-    if (!d.server.password.isEmpty())
-        args.append("-p" + d.server.password);
-    args << d.database << "-e" << d.clientSql;
-    for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start("mariadb", args);
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            state.SkipWithError("mariadb client failed");
-            return;
+// The floor: the client library's own fetch of every row, nothing kept.
+class ClientLibraryFetch {
+public:
+    explicit ClientLibraryFetch(const Dataset& d) : m_library(platform::ClientLibrary::acquire(QString())), m_api(m_library->api())
+    {
+        m_mysql = m_api->mysql_init(nullptr);
+        m_api->mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        const QByteArray host = d.server.host.toUtf8(), user = d.server.user.toUtf8(), password = d.server.password.toUtf8(),
+                         database = d.database->name().toUtf8();
+        m_sql = d.clientSql.toUtf8();
+        if (!m_api->mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(), database.constData(),
+                                       unsigned(d.server.port), nullptr, 0)) {
+            const QString error = QString::fromUtf8(m_api->mysql_error(m_mysql));
+            m_api->mysql_close(m_mysql);
+            throw DbError(error);
         }
     }
-}
+    ~ClientLibraryFetch() { m_api->mysql_close(m_mysql); }
+    ClientLibraryFetch(const ClientLibraryFetch&) = delete;
+    ClientLibraryFetch& operator=(const ClientLibraryFetch&) = delete;
 
-// The floor: the client library's own fetch of every row, nothing kept.
-void runClientLibrary(benchmark::State& state, Dataset& d)
-{
-    const auto library = platform::ClientLibrary::acquire(QString());
-    const platform::ClientApi* api = library->api();
-    MYSQL* mysql = api->mysql_init(nullptr);
-    api->mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray host = d.server.host.toUtf8(), user = d.server.user.toUtf8(), password = d.server.password.toUtf8(),
-                     database = d.database.toUtf8(), sql = d.clientSql.toUtf8();
-    if (!api->mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(), database.constData(),
-                                 unsigned(d.server.port), nullptr, 0)) {
-        state.SkipWithError(api->mysql_error(mysql));
-        api->mysql_close(mysql);
-        return;
-    }
-    for (auto _ : state) {
-        api->mysql_real_query(mysql, sql.constData(), static_cast<unsigned long>(sql.size()));
-        MYSQL_RES* result = api->mysql_use_result(mysql);
+    void run()
+    {
+        m_api->mysql_real_query(m_mysql, m_sql.constData(), static_cast<unsigned long>(m_sql.size()));
+        MYSQL_RES* result = m_api->mysql_use_result(m_mysql);
         size_t bytes = 0;
-        while (MYSQL_ROW row = api->mysql_fetch_row(result)) {
-            const unsigned long* lengths = api->mysql_fetch_lengths(result);
+        while (MYSQL_ROW row = m_api->mysql_fetch_row(result)) {
+            const unsigned long* lengths = m_api->mysql_fetch_lengths(result);
             bytes += lengths[0] + size_t(row[0] != nullptr);
         }
-        api->mysql_free_result(result);
+        m_api->mysql_free_result(result);
         benchmark::DoNotOptimize(bytes);
     }
-    api->mysql_close(mysql);
-}
 
-void runOpen(benchmark::State& state, Dataset& d)
+private:
+    std::shared_ptr<const platform::ClientLibrary> m_library;
+    const platform::ClientApi* m_api;
+    MYSQL* m_mysql = nullptr;
+    QByteArray m_sql;
+};
+
+// The mariadb client, the client library alone and Query's open of the same statement, in turns.
+void timeAgainstTheClient(Dataset& d)
 {
-    for (auto _ : state) {
-        d.list->close();
-        d.list->open();
-    }
-    state.counters["records"] = d.list->recordCount();
+    ClientLibraryFetch floor(d);
+    const int rounds = bench::benchRounds();
+    const std::vector<double> ms = bench::interleavedMedians(
+        {{[&d] { d.server.runClient(d.database->name(), d.clientSql); }},
+         {[&floor] { floor.run(); }},
+         {[&d] {
+             d.list->close();
+             d.list->open();
+         }}},
+        rounds);
+    d.client = ms[0];
+    d.floor = ms[1];
+    d.open = ms[2];
 }
 
 // Every cell as a grid asks for it: its display text.
@@ -479,9 +437,7 @@ int main(int argc, char** argv)
         for (const int rows : sizes) {
             Dataset& d = datasets[rows];
             d.create(rows);
-            add(nameOf("client", rows), Clock::Real, [&d](benchmark::State& s) { runClient(s, d); });
-            add(nameOf("floor", rows), Clock::Real, [&d](benchmark::State& s) { runClientLibrary(s, d); });
-            add(nameOf("open", rows), Clock::Real, [&d](benchmark::State& s) { runOpen(s, d); });
+            timeAgainstTheClient(d);
             add(nameOf("open+read", rows), Clock::Real, [&d](benchmark::State& s) { runOpenAndRead(s, d); });
             add(nameOf("read", rows), Clock::Cpu, [&d](benchmark::State& s) { runRead(s, d, {}); });
             add(nameOf("read", rows, "datetimes"), Clock::Cpu, [&d](benchmark::State& s) { runRead(s, d, {"erstellt_date", "laststatus_date"}); });
@@ -499,11 +455,13 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
 
         for (const int rows : sizes) {
-            const double floor = reporter.time(nameOf("floor", rows));
-            const double open = reporter.time(nameOf("open", rows));
+            const Dataset& d = datasets[rows];
+            const double floor = d.floor;
+            const double open = d.open;
             std::printf("\n%d rows (ms, real time with the server, CPU time in memory; goal: each filter and sort\n"
                         "<= 30 at 100,000 rows, every cell <= 2 x open)\n", rows);
-            std::printf("  mariadb client %.1f, client library alone (floor) %.1f\n", reporter.time(nameOf("client", rows)), floor);
+            std::printf("  mariadb client %.1f, client library alone (floor) %.1f (medians of %d interleaved rounds with open)\n",
+                        d.client, floor, bench::benchRounds());
             std::printf("  Query open %.1f (%.2f x floor), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
                         open, open / floor, reporter.time(nameOf("open+read", rows)), reporter.time(nameOf("read", rows)),
                         reporter.time(nameOf("read", rows)) / open);

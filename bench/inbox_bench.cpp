@@ -1,8 +1,9 @@
 // Opens the damage report list (OpenData_Inbox with its joins and code texts) on 100,000 reports,
 // and runs the mariadb command-line client on the same statement in the same run for comparison.
 //
-//   inbox_bench [--benchmark_repetitions=N]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
-#include "bench_server.h"
+//   inbox_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+#include "support/BenchServer.h"
+#include "support/Rounds.h"
 
 #include "repairs/InboxList.h"
 
@@ -11,13 +12,10 @@
 
 #include "platform/db/Query.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QRandomGenerator>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 using platform::Connection;
@@ -27,91 +25,56 @@ namespace {
 
 constexpr int Reports = 100000;
 
-const bench::Server server;
-const QString database = QStringLiteral("karvex_inboxbench_%1").arg(QCoreApplication::applicationPid());
 std::unique_ptr<TDataModul> data;
-QString listSql;  // the list's statement as sent, parameters in place
 
 // Installations, rows, parts, groups, users and inspections for the joins, then the reports.
 void fill(Connection& c)
 {
     QRandomGenerator rng(4711);
-    auto many = [&c](const QString& head, int n, const std::function<QString(int)>& row) {
-        QStringList values;
-        for (int i = 1; i <= n; ++i)
-            values << row(i);
-        c.exec(head + values.join(','));
-    };
-    many("insert into anlagen (locid, bezeichnung, bins, highlevel, incbay, gapbay) values ", 50,
-         [](int i) { return QStringLiteral("(1, 'Halle %1', 3, 6, 1, 1)").arg(i); });
-    many("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay) values ", 400,
-         [](int i) { return QStringLiteral("(%1, %2, 1, 40)").arg((i - 1) % 50 + 1).arg(i); });
-    many("insert into teilegroups (locid, bezeichnung) values ", 40, [](int i) { return QStringLiteral("(1, 'Gruppe %1')").arg(i); });
-    many("insert into teile (locid, bezeichnung, partgroup, public) values ", 300,
-         [](int i) { return QStringLiteral("(1, 'Bauteil %1 Stütze', %2, 1)").arg(i).arg(i % 40 + 1); });
-    many("insert into users (locid, login, vorname, nachname, account) values ", 60, [](int i) {
+    bench::insertRows(c, "insert into anlagen (locid, bezeichnung, bins, highlevel, incbay, gapbay) values ", 50,
+                      [](int i) { return QStringLiteral("(1, 'Halle %1', 3, 6, 1, 1)").arg(i); });
+    bench::insertRows(c, "insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay) values ", 400,
+                      [](int i) { return QStringLiteral("(%1, %2, 1, 40)").arg((i - 1) % 50 + 1).arg(i); });
+    bench::insertRows(c, "insert into teilegroups (locid, bezeichnung) values ", 40, [](int i) { return QStringLiteral("(1, 'Gruppe %1')").arg(i); });
+    bench::insertRows(c, "insert into teile (locid, bezeichnung, partgroup, public) values ", 300,
+                      [](int i) { return QStringLiteral("(1, 'Bauteil %1 Stütze', %2, 1)").arg(i).arg(i % 40 + 1); });
+    bench::insertRows(c, "insert into users (locid, login, vorname, nachname, account) values ", 60, [](int i) {
         return i % 7 == 0 ? QStringLiteral("(1, 'user%1', NULL, NULL, 1)").arg(i)
                           : QStringLiteral("(1, 'user%1', 'Vor%1', 'Nach%1', 1)").arg(i);
     });
-    many("insert into kontrollen (locid, start, typ, status) values ", 500,
-         [](int i) { return QStringLiteral("(1, '2024-01-01', %1, 1)").arg(i % 2); });
-    const int batch = 2000;
-    for (int start = 0; start < Reports; start += batch) {
-        QStringList values;
-        for (int i = start; i < std::min(Reports, start + batch); ++i) {
-            const QChar level = QChar('A' + int(rng.bounded(6)));
-            const int bin = int(rng.bounded(1, 40));
-            values << QStringLiteral("(1, %1, %2, %3, '%4', '%4%5 %4%6', 2, %7, %8, 'frei %9', 'T-%9', %10, %11, %12, %13, "
-                                     "'2024-03-%14 10:%15', %16, %17, %18, %19, %20)")
-                          .arg(rng.bounded(1, 51))
-                          .arg(rng.bounded(1, 401))
-                          .arg(rng.bounded(0, 40))
-                          .arg(level)
-                          .arg(bin)
-                          .arg(bin + 1)
-                          .arg(rng.bounded(1, 41))
-                          .arg(rng.bounded(10) == 0 ? -1 : int(rng.bounded(1, 301)))
-                          .arg(i)
-                          .arg(rng.bounded(10) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 4)))
-                          .arg(rng.bounded(0, 4))
-                          .arg(c.quote(QStringLiteral("Anfahrschaden am Rahmen, Stütze %1 verbogen").arg(i)))
-                          .arg(rng.bounded(3) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 501)))
-                          .arg(rng.bounded(1, 29), 2, 10, QChar('0'))
-                          .arg(rng.bounded(0, 60), 2, 10, QChar('0'))
-                          .arg(rng.bounded(1, 61))
-                          .arg(rng.bounded(2) ? QStringLiteral("'2024-04-01 09:00'") : QStringLiteral("NULL"))
-                          .arg(rng.bounded(1, 61))
-                          .arg(rng.bounded(4) == 0 ? 0 : -1)
-                          .arg(rng.bounded(8) == 0 ? 1 : 0);
-        }
-        c.exec("insert into inbox (locid, anlage_id, row_id, bay_index, level, position, bincount, group_id, bauteil_id, "
-               "partbezeichnung, ticket, risiko, emptying, plaintext, kontroll_id, erstellt_date, erstellt_user, "
-               "laststatus_date, laststatus_user, status, del_flag) values "
-               + values.join(','));
-    }
+    bench::insertRows(c, "insert into kontrollen (locid, start, typ, status) values ", 500,
+                      [](int i) { return QStringLiteral("(1, '2024-01-01', %1, 1)").arg(i % 2); });
+    bench::insertRows(c, "insert into inbox (locid, anlage_id, row_id, bay_index, level, position, bincount, group_id, bauteil_id, "
+                         "partbezeichnung, ticket, risiko, emptying, plaintext, kontroll_id, erstellt_date, erstellt_user, "
+                         "laststatus_date, laststatus_user, status, del_flag) values ",
+                      Reports, [&](int n) {
+                          const int i = n - 1;
+                          const QChar level = QChar('A' + int(rng.bounded(6)));
+                          const int bin = int(rng.bounded(1, 40));
+                          return QStringLiteral("(1, %1, %2, %3, '%4', '%4%5 %4%6', 2, %7, %8, 'frei %9', 'T-%9', %10, %11, %12, %13, "
+                                                   "'2024-03-%14 10:%15', %16, %17, %18, %19, %20)")
+                                        .arg(rng.bounded(1, 51))
+                                        .arg(rng.bounded(1, 401))
+                                        .arg(rng.bounded(0, 40))
+                                        .arg(level)
+                                        .arg(bin)
+                                        .arg(bin + 1)
+                                        .arg(rng.bounded(1, 41))
+                                        .arg(rng.bounded(10) == 0 ? -1 : int(rng.bounded(1, 301)))
+                                        .arg(i)
+                                        .arg(rng.bounded(10) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 4)))
+                                        .arg(rng.bounded(0, 4))
+                                        .arg(c.quote(QStringLiteral("Anfahrschaden am Rahmen, Stütze %1 verbogen").arg(i)))
+                                        .arg(rng.bounded(3) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 501)))
+                                        .arg(rng.bounded(1, 29), 2, 10, QChar('0'))
+                                        .arg(rng.bounded(0, 60), 2, 10, QChar('0'))
+                                        .arg(rng.bounded(1, 61))
+                                        .arg(rng.bounded(2) ? QStringLiteral("'2024-04-01 09:00'") : QStringLiteral("NULL"))
+                                        .arg(rng.bounded(1, 61))
+                                        .arg(rng.bounded(4) == 0 ? 0 : -1)
+                                        .arg(rng.bounded(8) == 0 ? 1 : 0);
+                      });
 }
-
-void BM_MariadbClient(benchmark::State& state)
-{
-    for (auto _ : state) {
-        if (!server.runClient(database, listSql)) {
-            state.SkipWithError("mariadb client failed");
-            return;
-        }
-    }
-}
-
-void BM_OpenData_Inbox(benchmark::State& state)
-{
-    for (auto _ : state) {
-        OpenData_Inbox();
-        benchmark::DoNotOptimize(data->ZQuery_Inbox.recordCount());
-    }
-    state.counters["rows"] = data->ZQuery_Inbox.recordCount();
-}
-
-BENCHMARK(BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenData_Inbox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -120,15 +83,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     int rc = 0;
     try {
-        server.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
+        const bench::Server server;
+        const bench::ScratchDatabase database(server, QStringLiteral("karvex_inboxbench"));
         data = std::make_unique<TDataModul>();
-        if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), server.host, server.port, database, server.user,
-                                    server.password))
+        if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), server.host, server.port, database.name(),
+                                    server.user, server.password))
             throw DbError("no connection");
-        bench::createSchema(data->ZConnection);
+        bench::loadSchema(data->ZConnection);
         fill(data->ZConnection);
         // A verifier after an explicit login: every new and postponed report of the site.
         AppConfig.LocationId = 1;
@@ -136,25 +99,18 @@ int main(int argc, char** argv)
         CurrentUser.LoggedIn = true;
         CurrentUser.rinbox = 1;
         OpenData_Inbox();
-        listSql = data->ZQuery_Inbox.expandedSql();
+        const QString listSql = data->ZQuery_Inbox.expandedSql();
         std::printf("reports: %d, listed: %d, fields: %d\n", Reports, data->ZQuery_Inbox.recordCount(),
                     data->ZQuery_Inbox.fieldCount());
 
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        if (const double ratio = reporter.ratio("BM_OpenData_Inbox", "BM_MariadbClient"); ratio > 0)
-            std::printf("OpenData_Inbox / mariadb client = %.2f (goal <= 1.5)\n", ratio);
+        bench::timeAgainstClient("OpenData_Inbox (goal: ratio <= 1.5)", server, database.name(), listSql, [] { OpenData_Inbox(); });
         data->ZQuery_Inbox.close();
         data->ZConnection.disconnect();
+        data.reset();
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
         rc = 1;
     }
     data.reset();
-    try {
-        server.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
-    } catch (const DbError&) {
-    }
-    benchmark::Shutdown();
     return rc;
 }

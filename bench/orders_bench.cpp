@@ -3,8 +3,9 @@
 // orders with 2 list entries and 2 booked parts each, and runs the mariadb command-line client on
 // the same three statements in the same run for comparison.
 //
-//   orders_bench [--benchmark_repetitions=N]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
-#include "bench_server.h"
+//   orders_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+#include "support/BenchServer.h"
+#include "support/Rounds.h"
 
 #include "repairs/uMainTabReparatur.h"
 
@@ -14,13 +15,10 @@
 
 #include "platform/db/Query.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QRandomGenerator>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 using platform::Connection;
@@ -31,77 +29,65 @@ namespace {
 constexpr int Orders = 100000;
 constexpr int Lists = 1000;  // each of 200 entries
 
-const bench::Server server;
-const QString database = QStringLiteral("karvex_ordersbench_%1").arg(QCoreApplication::applicationPid());
 std::unique_ptr<TDataModul> data;
 uMainTabReparatur* tab = nullptr;
-QString clientSql;  // the three statements as sent, parameters in place
 
 // Installations, rows, parts, groups, users and inspections for the joins; the orders; two
 // bookings and two list entries per order.
 void fill(Connection& c)
 {
     QRandomGenerator rng(4711);
-    auto many = [&c](const QString& head, int n, const std::function<QString(int)>& row) {
-        const int batch = 2000;
-        for (int start = 1; start <= n; start += batch) {
-            QStringList values;
-            for (int i = start; i < std::min(n + 1, start + batch); ++i)
-                values << row(i);
-            c.exec(head + values.join(','));
-        }
-    };
-    many("insert into anlagen (locid, bezeichnung, bins, highlevel, incbay, gapbay) values ", 50,
-         [](int i) { return QStringLiteral("(1, 'Hochregal %1', 3, 6, 1, 1)").arg(i); });
-    many("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay) values ", 400,
-         [](int i) { return QStringLiteral("(%1, %2, 1, 40)").arg((i - 1) % 50 + 1).arg(i); });
-    many("insert into teilegroups (locid, bezeichnung) values ", 40, [](int i) { return QStringLiteral("(1, 'Gruppe %1')").arg(i); });
-    many("insert into teile (locid, bezeichnung, partgroup, bestand, public) values ", 300,
-         [](int i) { return QStringLiteral("(1, 'Traverse %1', %2, 20, 1)").arg(i).arg(i % 40 + 1); });
-    many("insert into users (locid, login, vorname, nachname, account) values ", 60, [](int i) {
+    bench::insertRows(c, "insert into anlagen (locid, bezeichnung, bins, highlevel, incbay, gapbay) values ", 50,
+                      [](int i) { return QStringLiteral("(1, 'Hochregal %1', 3, 6, 1, 1)").arg(i); });
+    bench::insertRows(c, "insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay) values ", 400,
+                      [](int i) { return QStringLiteral("(%1, %2, 1, 40)").arg((i - 1) % 50 + 1).arg(i); });
+    bench::insertRows(c, "insert into teilegroups (locid, bezeichnung) values ", 40, [](int i) { return QStringLiteral("(1, 'Gruppe %1')").arg(i); });
+    bench::insertRows(c, "insert into teile (locid, bezeichnung, partgroup, bestand, public) values ", 300,
+                      [](int i) { return QStringLiteral("(1, 'Traverse %1', %2, 20, 1)").arg(i).arg(i % 40 + 1); });
+    bench::insertRows(c, "insert into users (locid, login, vorname, nachname, account) values ", 60, [](int i) {
         return i % 7 == 0 ? QStringLiteral("(1, 'user%1', NULL, NULL, 1)").arg(i)
                           : QStringLiteral("(1, 'user%1', 'Vor%1', 'Nach%1', 1)").arg(i);
     });
-    many("insert into kontrollen (locid, start, typ, status) values ", 500,
-         [](int i) { return QStringLiteral("(1, '2024-01-01', %1, %2)").arg(i % 2).arg(i % 3); });
-    many("insert into mandate (locid, anlage_id, row_id, bay_index, level, position, bins, bincount, group_id, bauteil_id,"
-         " partbezeichnung, ticket, risiko, emptying, plaintext, kontroll_id, erstellt_date, erstellt_user,"
-         " laststatus_date, laststatus_user, vlist, status, repdone) values ",
-         Orders, [&](int i) {
-             const QChar level = QChar('A' + int(rng.bounded(6)));
-             const int bin = int(rng.bounded(1, 40));
-             return QStringLiteral("(1, %1, %2, %3, '%4', '%4%5', '%4%5\\n%4%6', 2, %7, %8, 'frei %9', 'T-%9', %10, %11, %12,"
-                                   " %13, '2024-03-%14 10:%15', %16, %17, %18, %19, %20, %21)")
-                 .arg(rng.bounded(1, 51))
-                 .arg(rng.bounded(1, 401))
-                 .arg(rng.bounded(0, 40))
-                 .arg(level)
-                 .arg(bin)
-                 .arg(bin + 1)
-                 .arg(rng.bounded(1, 41))
-                 .arg(rng.bounded(10) == 0 ? -1 : int(rng.bounded(1, 301)))
-                 .arg(i)
-                 .arg(rng.bounded(1, 4))
-                 .arg(rng.bounded(0, 4))
-                 .arg(c.quote(QStringLiteral("Anfahrschaden am Rahmen, Stütze %1 verbogen").arg(i)))
-                 .arg(rng.bounded(3) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 501)))
-                 .arg(rng.bounded(1, 29), 2, 10, QChar('0'))
-                 .arg(rng.bounded(0, 60), 2, 10, QChar('0'))
-                 .arg(rng.bounded(1, 61))
-                 .arg(rng.bounded(2) ? QStringLiteral("'2024-04-01 09:00'") : QStringLiteral("NULL"))
-                 .arg(rng.bounded(1, 61))
-                 .arg(rng.bounded(4) == 0 ? 0 : 1)
-                 .arg(rng.bounded(-1, 6))
-                 .arg(rng.bounded(8) == 0 ? 1 : 0);
-         });
-    many("insert into mandatparts (mandat_id, part_id, menge) values ", 2 * Orders,
-         [&](int i) { return QStringLiteral("(%1, %2, %3)").arg((i + 1) / 2).arg(rng.bounded(1, 301)).arg(rng.bounded(1, 9)); });
+    bench::insertRows(c, "insert into kontrollen (locid, start, typ, status) values ", 500,
+                      [](int i) { return QStringLiteral("(1, '2024-01-01', %1, %2)").arg(i % 2).arg(i % 3); });
+    bench::insertRows(c, "insert into mandate (locid, anlage_id, row_id, bay_index, level, position, bins, bincount, group_id, bauteil_id,"
+                      " partbezeichnung, ticket, risiko, emptying, plaintext, kontroll_id, erstellt_date, erstellt_user,"
+                      " laststatus_date, laststatus_user, vlist, status, repdone) values ",
+                      Orders, [&](int i) {
+                          const QChar level = QChar('A' + int(rng.bounded(6)));
+                          const int bin = int(rng.bounded(1, 40));
+                          return QStringLiteral("(1, %1, %2, %3, '%4', '%4%5', '%4%5\\n%4%6', 2, %7, %8, 'frei %9', 'T-%9', %10, %11, %12,"
+                                                " %13, '2024-03-%14 10:%15', %16, %17, %18, %19, %20, %21)")
+                              .arg(rng.bounded(1, 51))
+                              .arg(rng.bounded(1, 401))
+                              .arg(rng.bounded(0, 40))
+                              .arg(level)
+                              .arg(bin)
+                              .arg(bin + 1)
+                              .arg(rng.bounded(1, 41))
+                              .arg(rng.bounded(10) == 0 ? -1 : int(rng.bounded(1, 301)))
+                              .arg(i)
+                              .arg(rng.bounded(1, 4))
+                              .arg(rng.bounded(0, 4))
+                              .arg(c.quote(QStringLiteral("Anfahrschaden am Rahmen, Stütze %1 verbogen").arg(i)))
+                              .arg(rng.bounded(3) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 501)))
+                              .arg(rng.bounded(1, 29), 2, 10, QChar('0'))
+                              .arg(rng.bounded(0, 60), 2, 10, QChar('0'))
+                              .arg(rng.bounded(1, 61))
+                              .arg(rng.bounded(2) ? QStringLiteral("'2024-04-01 09:00'") : QStringLiteral("NULL"))
+                              .arg(rng.bounded(1, 61))
+                              .arg(rng.bounded(4) == 0 ? 0 : 1)
+                              .arg(rng.bounded(-1, 6))
+                              .arg(rng.bounded(8) == 0 ? 1 : 0);
+                      });
+    bench::insertRows(c, "insert into mandatparts (mandat_id, part_id, menge) values ", 2 * Orders,
+                      [&](int i) { return QStringLiteral("(%1, %2, %3)").arg((i + 1) / 2).arg(rng.bounded(1, 301)).arg(rng.bounded(1, 9)); });
     // One open list per type (the schema holds no more), the others reported.
-    many("insert into statuslisten (locid, typ, status, erstellt_date, update_date, update_user) values ", Lists, [&](int i) {
+    bench::insertRows(c, "insert into statuslisten (locid, typ, status, erstellt_date, update_date, update_user) values ", Lists, [&](int i) {
         return QStringLiteral("(1, %1, %2, '2024-05-01 08:00', '2024-05-%3 12:00', 1)").arg(i % 5).arg(i < 5 ? 0 : 1).arg(i % 28 + 1, 2, 10, QChar('0'));
     });
     // Each order on two lists: one of the first half and one of the second.
-    many("insert into statuslistentry (statuslist_id, mandat_id, status) values ", 2 * Orders, [&](int i) {
+    bench::insertRows(c, "insert into statuslistentry (statuslist_id, mandat_id, status) values ", 2 * Orders, [&](int i) {
         const int order = (i + 1) / 2;
         const int list = (order % (Lists / 2)) + 1 + (i % 2) * (Lists / 2);
         return QStringLiteral("(%1, %2, %3)").arg(list).arg(order).arg(rng.bounded(2));
@@ -114,28 +100,6 @@ QString allStatements()
            + data->ZQuery_MandateMeldeList.expandedSql();
 }
 
-void BM_MariadbClient(benchmark::State& state)
-{
-    for (auto _ : state) {
-        if (!server.runClient(database, clientSql)) {
-            state.SkipWithError("mariadb client failed");
-            return;
-        }
-    }
-}
-
-void BM_OpenMandates(benchmark::State& state)
-{
-    for (auto _ : state) {
-        tab->OpenMandates();
-        benchmark::DoNotOptimize(data->ZQuery_Mandate.recordCount());
-    }
-    state.counters["orders"] = data->ZQuery_Mandate.recordCount();
-}
-
-BENCHMARK(BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenMandates)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -143,16 +107,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     int rc = 0;
     std::unique_ptr<TKarvex_MainForm> form;
     try {
-        server.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(database));
+        const bench::Server server;
+        const bench::ScratchDatabase database(server, QStringLiteral("karvex_ordersbench"));
         data = std::make_unique<TDataModul>();
-        if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), server.host, server.port, database, server.user,
-                                    server.password))
+        if (!OpenDatabaseConnection(data->ZConnection, QStringLiteral("MySQL"), server.host, server.port, database.name(),
+                                    server.user, server.password))
             throw DbError("no connection");
-        bench::createSchema(data->ZConnection);
+        bench::loadSchema(data->ZConnection);
         fill(data->ZConnection);
         // An editor of the site, all orders in the default sort of the page.
         AppConfig.LocationId = 1;
@@ -162,27 +126,20 @@ int main(int argc, char** argv)
         form = std::make_unique<TKarvex_MainForm>();
         tab = new uMainTabReparatur(*form);
         tab->ShowMandateTab();
-        clientSql = allStatements();
+        const QString clientSql = allStatements();
         std::printf("orders: %d, listed: %d; the first order's bookings: %d, list entries: %d\n", Orders,
                     data->ZQuery_Mandate.recordCount(), data->ZQuery_MandatePartList.recordCount(),
                     data->ZQuery_MandateMeldeList.recordCount());
 
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        if (const double ratio = reporter.ratio("BM_OpenMandates", "BM_MariadbClient"); ratio > 0)
-            std::printf("OpenMandates / mariadb client = %.2f (goal <= 1.5)\n", ratio);
+        bench::timeAgainstClient("OpenMandates (goal: ratio <= 1.5)", server, database.name(), clientSql, [] { tab->OpenMandates(); });
         form.reset();
         data->ZConnection.disconnect();
+        data.reset();
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
         rc = 1;
     }
     form.reset();
     data.reset();
-    try {
-        server.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
-    } catch (const DbError&) {
-    }
-    benchmark::Shutdown();
     return rc;
 }

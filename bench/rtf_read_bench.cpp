@@ -7,12 +7,12 @@
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
 
-#include <QElapsedTimer>
+#include "support/Rounds.h"
+
 #include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -26,18 +26,6 @@ QString html(int paragraphs)
                    .arg(i % 3 ? "left" : "center")
                    .arg(i);
     return out + "</body></html>";
-}
-
-double bestMs(const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace
@@ -57,16 +45,19 @@ int main(int argc, char** argv)
         const QString markup = html(n);
         const QByteArray rtf = platform::writeRtf(source);
 
-        const double read = bestMs([&] {
-            QTextDocument doc;
-            platform::readRtf(rtf, doc);
-        });
-        const double importHtml = bestMs([&] {
-            QTextDocument doc;
-            doc.setHtml(markup);
-        });
-        const double write = bestMs([&] { platform::writeRtf(source); });
-        const double exportHtml = bestMs([&] { source.toHtml(); });
+        // Medians of interleaved rounds: reading against Qt's HTML import, writing against its export.
+        const std::vector<double> ms = bench::interleavedMedians({{[&] {
+                                                                      QTextDocument doc;
+                                                                      platform::readRtf(rtf, doc);
+                                                                  }},
+                                                                  {[&] {
+                                                                      QTextDocument doc;
+                                                                      doc.setHtml(markup);
+                                                                  }},
+                                                                  {[&] { platform::writeRtf(source); }},
+                                                                  {[&] { source.toHtml(); }}},
+                                                                 3);
+        const double read = ms[0], importHtml = ms[1], write = ms[2], exportHtml = ms[3];
         char growth[16] = "";
         if (previousRead > 0)
             std::snprintf(growth, sizeof growth, "%.1f", read / previousRead);

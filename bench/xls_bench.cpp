@@ -7,8 +7,9 @@
 #include "platform/xls/XlsDataSet.h"
 #include "platform/xls/XlsWriter.h"
 
+#include "support/Rounds.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -16,25 +17,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
 
 namespace {
 
 constexpr int Columns = 20;
 constexpr int Records = platform::xls::XlsWriter::MaxRows - 1;
-
-double bestOf(int n, const std::function<void()>& run)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 const char* const words[] = {"Stütze", "verbogen", "Traverse", "Anfahrschaden", "Riss", "Schweißnaht", "Regal",
                              "Fach", "Palette", "Bodenanker", "locker", "prüfen", "Austausch", "dringend"};
@@ -90,19 +77,19 @@ int main(int argc, char** argv)
     const QString xls = dir.filePath(QStringLiteral("query.xls"));
     const QString csv = dir.filePath(QStringLiteral("query.csv"));
 
-    qint64 bytes = 0;
     bool saved = true;
-    const double exportMs = bestOf(runs, [&] {
-        platform::xls::XlsWriter sheet(QStringLiteral("Query"));
-        platform::xls::writeDataSet(sheet, data);
-        saved = sheet.save(xls) && saved;
-    });
-    bytes = QFile(xls).size();
-    const double csvMs = bestOf(runs, [&] { writeCsv(data, csv); });
-
-    std::printf("export of %d rows x %d columns to .xls: %.1f ms (best of %d), %lld bytes%s\n", Records + 1, Columns,
-                exportMs, runs, static_cast<long long>(bytes), saved ? "" : ", SAVE FAILED");
-    std::printf("reference, the same texts as CSV:       %.1f ms (%.2fx)\n", csvMs, exportMs / csvMs);
+    const std::vector<double> ms = bench::interleavedMedians(
+        {{[&] {
+             platform::xls::XlsWriter sheet(QStringLiteral("Query"));
+             platform::xls::writeDataSet(sheet, data);
+             saved = sheet.save(xls) && saved;
+         }},
+         {[&] { writeCsv(data, csv); }}},
+        runs);
+    const qint64 bytes = QFile(xls).size();
+    std::printf("export of %d rows x %d columns to .xls: %lld bytes%s\n", Records + 1, Columns, static_cast<long long>(bytes),
+                saved ? "" : ", SAVE FAILED");
+    bench::printAgainstPeer("export", ".xls", ms[0], "the same texts as CSV", ms[1], runs);
 
     // Read back with an independent reader.
     QProcess reader;

@@ -68,6 +68,42 @@ TEST(TextCollationTest, IsAConsistentOrder)
     }
 }
 
+// Sorts random texts made of `pieces` (up to maxPieces each, some rows NULL) in a data set and
+// expects the order of a stable sort with the compare.
+void expectDataSetSortAgrees(const QStringList& pieces, int maxPieces, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    platform::MemDataset ds;
+    ds.addField("id", platform::FieldType::Integer);
+    ds.addField("t", platform::FieldType::Memo);
+    ds.open();
+    std::vector<std::pair<int, QByteArray>> expected;
+    for (int id = 0; id < 6000; ++id) {
+        if (rng.bounded(40) == 0) {
+            ds.appendRecord({id, QVariant()});
+            continue;
+        }
+        QString t;
+        for (int k = int(rng.bounded(0, maxPieces)); k > 0; --k)
+            t += pieces[int(rng.bounded(pieces.size()))];
+        ds.appendRecord({id, t});
+        expected.emplace_back(id, t.toUtf8());
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return TextCollation::compare(std::string_view(a.second.constData(), size_t(a.second.size())),
+                                      std::string_view(b.second.constData(), size_t(b.second.size()))) < 0;
+    });
+    ds.setSortedFields("t");
+    QList<int> sorted;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (!ds.fieldByName("t").isNull())
+            sorted.append(ds.fieldByName("id").asInteger());
+    QList<int> want;
+    for (const auto& e : expected)
+        want.append(e.first);
+    EXPECT_EQ(sorted, want);
+}
+
 TEST(TextCollationTest, DataSetSortAgreesWithTheCompare)
 {
     // Texts that agree on long stretches, differ in case and accents only, repeat, or are NULL;
@@ -76,37 +112,18 @@ TEST(TextCollationTest, DataSetSortAgreesWithTheCompare)
                                 "é", "Z", "", "😀", "Lagerplatz gesperrt ", " "};
     for (const int maxPieces : {9, 2}) {
         SCOPED_TRACE(maxPieces);
-        QRandomGenerator rng(11);
-        platform::MemDataset ds;
-        ds.addField("id", platform::FieldType::Integer);
-        ds.addField("t", platform::FieldType::Memo);
-        ds.open();
-        std::vector<std::pair<int, QByteArray>> expected;
-        for (int id = 0; id < 6000; ++id) {
-            if (rng.bounded(40) == 0) {
-                ds.appendRecord({id, QVariant()});
-                continue;
-            }
-            QString t;
-            for (int k = int(rng.bounded(0, maxPieces)); k > 0; --k)
-                t += pieces[int(rng.bounded(pieces.size()))];
-            ds.appendRecord({id, t});
-            expected.emplace_back(id, t.toUtf8());
-        }
-        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-            return TextCollation::compare(std::string_view(a.second.constData(), size_t(a.second.size())),
-                                          std::string_view(b.second.constData(), size_t(b.second.size()))) < 0;
-        });
-        ds.setSortedFields("t");
-        QList<int> sorted;
-        for (ds.first(); !ds.eof(); ds.next())
-            if (!ds.fieldByName("t").isNull())
-                sorted.append(ds.fieldByName("id").asInteger());
-        QList<int> want;
-        for (const auto& e : expected)
-            want.append(e.first);
-        EXPECT_EQ(sorted, want);
+        expectDataSetSortAgrees(pieces, maxPieces, 11);
     }
+}
+
+TEST(TextCollationTest, DataSetSortAgreesOnCaseBoundariesAndLettersOfSeveralBytes)
+{
+    // Characters just beside the upper and lower case letters, and base letters of two and three
+    // bytes in UTF-8 ("ж", "€", the emoji's) that fall across the groups of letters a sort reads
+    // at a time.
+    const QStringList pieces = {"@", "A", "Z", "[", "`", "a", "z", "{", "~", "0", " ", "Ж", "ж", "€", "ø", "ß",
+                                "Æ", "😀", "Ärger", "ABCDEFGH", "abcdefgh"};
+    expectDataSetSortAgrees(pieces, 24, 5);
 }
 
 } // namespace

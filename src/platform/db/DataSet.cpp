@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -618,6 +619,54 @@ void DataSet::rebuildView(int keepStoredRow)
 
 namespace {
 
+// Sorts items by their 64-bit key (equal keys in any order). Many items: a radix sort over the
+// bits in which the keys differ, 11 or (for very many) 16 at a time: a few passes over memory
+// rather than n log n compares.
+template <typename Item>
+void sortByKey(Item* items, size_t n, std::vector<Item>& scratch)
+{
+    if (n < 2048) {
+        std::sort(items, items + n, [](const Item& a, const Item& b) { return a.key < b.key; });
+        return;
+    }
+    uint64_t differ = 0;
+    for (size_t i = 1; i < n; ++i)
+        differ |= items[i].key ^ items[0].key;
+    if (differ == 0)
+        return;
+    const int digitBits = n >= 65536 ? 16 : 11;
+    const size_t digits = size_t(1) << digitBits;
+    scratch.resize(std::max(scratch.size(), n));
+    Item* from = items;
+    Item* to = scratch.data();
+    std::vector<size_t> start(digits + 1);
+    for (int shift = std::countr_zero(differ); shift < 64 - std::countl_zero(differ); shift += digitBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (size_t i = 0; i < n; ++i)
+            ++start[((from[i].key >> shift) & (digits - 1)) + 1];
+        if (std::find(start.begin(), start.end(), n) != start.end())
+            continue; // one digit for all
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t i = 0; i < n; ++i)
+            to[start[(from[i].key >> shift) & (digits - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::copy(from, from + n, items);
+}
+
+// Numbers as 64-bit keys in the same order (-0.0 as 0.0).
+uint64_t orderedKey(qint64 v)
+{
+    return quint64(v) ^ (quint64(1) << 63);
+}
+
+uint64_t orderedKey(double v)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+    return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+}
+
 // Dense ranks of a column's values in sort order: 0 for NULL, then 1, 2, ... (equal values share
 // a rank). Returns the number of ranks used.
 template <typename T, typename Read>
@@ -651,14 +700,34 @@ uint32_t rankBy(const RowStore& rows, int field, std::vector<uint32_t>& rank, Re
             }
         }
     }
-    std::sort(values.begin(), values.end());
-    uint32_t next = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i == 0 || values[i - 1].first < values[i].first)
-            ++next;
-        rank[size_t(values[i].second)] = next;
+    if constexpr (std::is_arithmetic_v<T>) {
+        struct Keyed {
+            uint64_t key;
+            int row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(values.size());
+        for (const auto& [v, r] : values)
+            keyed.push_back({orderedKey(v), r});
+        std::vector<Keyed> scratch;
+        sortByKey(keyed.data(), keyed.size(), scratch);
+        uint32_t next = 0;
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            if (i == 0 || keyed[i - 1].key != keyed[i].key)
+                ++next;
+            rank[size_t(keyed[i].row)] = next;
+        }
+        return next + 1;
+    } else {
+        std::sort(values.begin(), values.end());
+        uint32_t next = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i == 0 || values[i - 1].first < values[i].first)
+                ++next;
+            rank[size_t(values[i].second)] = next;
+        }
+        return next + 1;
     }
-    return next + 1;
 }
 
 uint32_t rankBytes(const RowStore& rows, int field, std::vector<uint32_t>& rank)
@@ -666,22 +735,27 @@ uint32_t rankBytes(const RowStore& rows, int field, std::vector<uint32_t>& rank)
     return rankBy<std::string_view>(rows, field, rank, [](std::string_view v) { return std::optional<std::string_view>(v); });
 }
 
-// Dense ranks (from 1) of texts in dictionary order (TextCollation): sorted four base letters at
-// a time, each group of texts that agree so far sorted again by their next four letters (every
+// Dense ranks (from 1) of texts in dictionary order (TextCollation): sorted eight bytes of base
+// letters at a time, each group of texts that agree so far sorted again by their next eight (every
 // text is read once, only as far as it takes), and texts with the same letters by their accents.
-std::vector<uint32_t> rankInDictionaryOrder(std::vector<BaseLetterReader>& readers, uint32_t* used)
+std::vector<uint32_t> rankInDictionaryOrder(const std::vector<std::string_view>& texts, uint32_t* used)
 {
+    // The reader travels with its item: a pass reads only the texts' own memory.
     struct Item {
         uint64_t key;
+        BaseLetterReader reader;
         int text;
     };
     std::vector<Item> items;
-    items.reserve(readers.size());
-    for (size_t t = 0; t < readers.size(); ++t)
-        items.push_back({readers[t].nextFour(), int(t)});
+    items.reserve(texts.size());
+    for (size_t t = 0; t < texts.size(); ++t) {
+        BaseLetterReader reader(texts[t]);
+        const uint64_t key = reader.nextEight();
+        items.push_back({key, reader, int(t)});
+    }
     std::vector<bool> startsRank(items.size(), false); // differs from the item before it
-    auto text = [&](const Item& i) { return readers[size_t(i.text)].text(); };
-    auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
+    auto text = [&](const Item& i) { return texts[size_t(i.text)]; };
+    std::vector<Item> scratch; // for sortByKey
     // Same letters: the accents decide (texts equal byte for byte need no reading).
     auto byAccents = [&](const Item& a, const Item& b) {
         const std::string_view x = text(a), y = text(b);
@@ -689,18 +763,14 @@ std::vector<uint32_t> rankInDictionaryOrder(std::vector<BaseLetterReader>& reade
     };
     std::vector<std::pair<size_t, size_t>> pending; // groups [first, last) that agree so far
     auto split = [&](size_t first, size_t last) {
-        // A group that still agrees needs no sort.
-        const uint64_t firstKey = items[first].key;
-        if (std::any_of(items.begin() + ptrdiff_t(first), items.begin() + ptrdiff_t(last),
-                        [&](const Item& i) { return i.key != firstKey; }))
-            std::sort(items.begin() + ptrdiff_t(first), items.begin() + ptrdiff_t(last), byKey);
+        sortByKey(items.data() + first, last - first, scratch); // a group that still agrees stays as it is
         for (size_t i = first; i < last;) {
             size_t j = i + 1;
             while (j < last && items[j].key == items[i].key)
                 ++j;
             startsRank[i] = true;
             if (j - i > 1) {
-                if (items[i].key & 0xFFFF) {
+                if (items[i].key & 0xFF) {
                     pending.emplace_back(i, j);
                 } else if (std::any_of(items.begin() + ptrdiff_t(i) + 1, items.begin() + ptrdiff_t(j),
                                        [&](const Item& k) { return text(k) != text(items[i]); })) {
@@ -718,17 +788,15 @@ std::vector<uint32_t> rankInDictionaryOrder(std::vector<BaseLetterReader>& reade
         const auto [first, last] = pending.back();
         pending.pop_back();
         // The texts of a group lie all over memory: ask for the next ones' letters ahead.
-        constexpr size_t ahead = 8;
+        constexpr size_t ahead = 16;
         for (size_t i = first; i < last; ++i) {
-            if (i + 2 * ahead < last)
-                __builtin_prefetch(&readers[size_t(items[i + 2 * ahead].text)]);
             if (i + ahead < last)
-                __builtin_prefetch(readers[size_t(items[i + ahead].text)].position());
-            items[i].key = readers[size_t(items[i].text)].nextFour();
+                __builtin_prefetch(items[i + ahead].reader.position());
+            items[i].key = items[i].reader.nextEight();
         }
         split(first, last);
     }
-    std::vector<uint32_t> rank(readers.size());
+    std::vector<uint32_t> rank(texts.size());
     uint32_t next = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (startsRank[i])
@@ -746,7 +814,7 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
     constexpr size_t sample = 4096;
     const int n = rows.rowCount();
     std::unordered_map<std::string_view, int> ids;
-    std::vector<BaseLetterReader> texts;
+    std::vector<std::string_view> texts;
     texts.reserve(size_t(n));
     std::vector<int> textOfRow(size_t(n), -1);
     bool repeats = true;

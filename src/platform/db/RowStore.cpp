@@ -18,26 +18,26 @@ char* RowStore::allocate(size_t size)
 {
     if (size == 0)
         size = 1; // every row gets its own address
-    if (chunks_.empty() || chunkUsed_ + size > chunkSize_) {
+    if (m_chunks.empty() || m_chunkUsed + size > m_chunkSize) {
         // Big rows (blobs) get a chunk of their own; the current chunk stays in use.
-        size_t next = chunks_.empty() ? MinChunk : std::min(chunkSize_ * 2, MaxChunk);
+        size_t next = m_chunks.empty() ? MinChunk : std::min(m_chunkSize * 2, MaxChunk);
         if (size > next / 4) {
-            chunks_.emplace_back(new char[size]);
-            char* own = chunks_.back().get();
-            if (chunks_.size() > 1)
-                std::swap(chunks_.back(), chunks_[chunks_.size() - 2]); // keep the filling chunk last
+            m_chunks.emplace_back(new char[size]);
+            char* own = m_chunks.back().get();
+            if (m_chunks.size() > 1)
+                std::swap(m_chunks.back(), m_chunks[m_chunks.size() - 2]); // keep the filling chunk last
             else {
-                chunkSize_ = 0;
-                chunkUsed_ = 0;
+                m_chunkSize = 0;
+                m_chunkUsed = 0;
             }
             return own;
         }
-        chunks_.emplace_back(new char[next]);
-        chunkSize_ = next;
-        chunkUsed_ = 0;
+        m_chunks.emplace_back(new char[next]);
+        m_chunkSize = next;
+        m_chunkUsed = 0;
     }
-    char* p = chunks_.back().get() + chunkUsed_;
-    chunkUsed_ += size;
+    char* p = m_chunks.back().get() + m_chunkUsed;
+    m_chunkUsed += size;
     return p;
 }
 
@@ -51,20 +51,20 @@ void RowStore::appendRow(const char* const* cells, const unsigned long* lengths)
 {
     changed();
     size_t total = 0;
-    for (int c = 0; c < columns_; ++c)
+    for (int c = 0; c < m_columns; ++c)
         total += cells[c] ? lengths[c] : 0;
     if (total > MaxRow)
         throw DbError(QStringLiteral("row too large"));
     char* p = allocate(total);
-    rowData_.push_back(p);
+    m_rowData.push_back(p);
     quint32 offset = 0;
-    for (int c = 0; c < columns_; ++c) {
+    for (int c = 0; c < m_columns; ++c) {
         if (cells[c]) {
             std::memcpy(p + offset, cells[c], lengths[c]);
             offset += quint32(lengths[c]);
-            ends_.push_back(offset);
+            m_ends.push_back(offset);
         } else {
-            ends_.push_back(offset | NullBit);
+            m_ends.push_back(offset | NullBit);
         }
     }
 }
@@ -72,13 +72,13 @@ void RowStore::appendRow(const char* const* cells, const unsigned long* lengths)
 const char* RowStore::storeRow(const std::vector<Cell>& cells, quint32* ends)
 {
     size_t total = 0;
-    for (int c = 0; c < columns_; ++c)
+    for (int c = 0; c < m_columns; ++c)
         total += size_t(cells[size_t(c)].bytes.size());
     if (total > MaxRow)
         throw DbError(QStringLiteral("row too large"));
     char* p = allocate(total);
     quint32 offset = 0;
-    for (int c = 0; c < columns_; ++c) {
+    for (int c = 0; c < m_columns; ++c) {
         const Cell& cell = cells[size_t(c)];
         if (cell.null) {
             ends[c] = offset | NullBit;
@@ -94,40 +94,40 @@ const char* RowStore::storeRow(const std::vector<Cell>& cells, quint32* ends)
 void RowStore::insertRow(int at, const std::vector<Cell>& cells)
 {
     changed();
-    std::vector<quint32> ends(static_cast<size_t>(columns_));
+    std::vector<quint32> ends(static_cast<size_t>(m_columns));
     const char* p = storeRow(cells, ends.data());
-    rowData_.insert(rowData_.begin() + at, p);
-    ends_.insert(ends_.begin() + ptrdiff_t(index(at, 0)), ends.begin(), ends.end());
+    m_rowData.insert(m_rowData.begin() + at, p);
+    m_ends.insert(m_ends.begin() + ptrdiff_t(index(at, 0)), ends.begin(), ends.end());
 }
 
 void RowStore::replaceRow(int row, const std::vector<Cell>& cells)
 {
     changed();
     // The old block stays unused in its chunk; in-memory tables are small.
-    rowData_[size_t(row)] = storeRow(cells, ends_.data() + index(row, 0));
+    m_rowData[size_t(row)] = storeRow(cells, m_ends.data() + index(row, 0));
 }
 
 void RowStore::removeRow(int row)
 {
     changed();
-    rowData_.erase(rowData_.begin() + row);
-    ends_.erase(ends_.begin() + ptrdiff_t(index(row, 0)), ends_.begin() + ptrdiff_t(index(row + 1, 0)));
+    m_rowData.erase(m_rowData.begin() + row);
+    m_ends.erase(m_ends.begin() + ptrdiff_t(index(row, 0)), m_ends.begin() + ptrdiff_t(index(row + 1, 0)));
 }
 
 void RowStore::clear()
 {
     changed();
-    rowData_.clear();
-    ends_.clear();
-    chunks_.clear();
-    chunkSize_ = 0;
-    chunkUsed_ = 0;
+    m_rowData.clear();
+    m_ends.clear();
+    m_chunks.clear();
+    m_chunkSize = 0;
+    m_chunkUsed = 0;
 }
 
 std::vector<Cell> RowStore::rowCells(int row) const
 {
-    std::vector<Cell> cells(static_cast<size_t>(columns_));
-    for (int c = 0; c < columns_; ++c) {
+    std::vector<Cell> cells(static_cast<size_t>(m_columns));
+    for (int c = 0; c < m_columns; ++c) {
         if (!isNull(row, c)) {
             const std::string_view v = cell(row, c);
             cells[size_t(c)] = Cell{false, QByteArray(v.data(), qsizetype(v.size()))};

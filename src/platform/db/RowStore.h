@@ -20,18 +20,18 @@ struct Cell {
 
 class RowStore {
 public:
-    explicit RowStore(int columns) : columns_(columns), stamp_(nextStamp()) {}
+    explicit RowStore(int columns) : m_columns(columns), m_stamp(nextStamp()) {}
 
-    int columns() const { return columns_; }
+    int columns() const { return m_columns; }
     // Changes with every change of the rows, and differs between stores: what is derived from
     // the rows is still valid while the stamp is the same.
-    quint64 stamp() const { return stamp_; }
-    int rowCount() const { return int(rowData_.size()); }
+    quint64 stamp() const { return m_stamp; }
+    int rowCount() const { return int(m_rowData.size()); }
 
     void reserve(size_t rows)
     {
-        rowData_.reserve(rows);
-        ends_.reserve(rows * size_t(columns_));
+        m_rowData.reserve(rows);
+        m_ends.reserve(rows * size_t(m_columns));
     }
 
     // cells[i] == nullptr is NULL.
@@ -43,30 +43,30 @@ public:
     void clear();
     std::vector<Cell> rowCells(int row) const;
 
-    bool isNull(int row, int column) const { return ends_[index(row, column)] & NullBit; }
+    bool isNull(int row, int column) const { return m_ends[index(row, column)] & NullBit; }
     std::string_view cell(int row, int column) const
     {
         const size_t i = index(row, column);
-        const quint32 end = ends_[i] & ~NullBit;
-        const quint32 start = column == 0 ? 0 : (ends_[i - 1] & ~NullBit);
-        return std::string_view(rowData_[size_t(row)] + start, end - start);
+        const quint32 end = m_ends[i] & ~NullBit;
+        const quint32 start = column == 0 ? 0 : (m_ends[i - 1] & ~NullBit);
+        return std::string_view(m_rowData[size_t(row)] + start, end - start);
     }
 
 private:
     static quint64 nextStamp();
-    void changed() { stamp_ = nextStamp(); }
+    void changed() { m_stamp = nextStamp(); }
     static constexpr quint32 NullBit = 0x80000000u;
-    size_t index(int row, int column) const { return size_t(row) * size_t(columns_) + size_t(column); }
+    size_t index(int row, int column) const { return size_t(row) * size_t(m_columns) + size_t(column); }
     char* allocate(size_t size);
     const char* storeRow(const std::vector<Cell>& cells, quint32* ends);
 
-    int columns_;
-    std::vector<const char*> rowData_;
-    std::vector<quint32> ends_;
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    size_t chunkSize_ = 0;
-    size_t chunkUsed_ = 0;
-    quint64 stamp_;
+    int m_columns;
+    std::vector<const char*> m_rowData;
+    std::vector<quint32> m_ends;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    size_t m_chunkSize = 0;
+    size_t m_chunkUsed = 0;
+    quint64 m_stamp;
 };
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -112,27 +114,27 @@ int weightsAt(std::string_view text, size_t& pos, bool accents, char32_t* out)
 // Walks the weights of one level of a text.
 class Cursor {
 public:
-    Cursor(std::string_view text, bool accents) : text_(text), accents_(accents) {}
+    Cursor(std::string_view text, bool accents) : m_text(text), m_accents(accents) {}
 
     // 0 at the end.
     char32_t next()
     {
-        while (pendingNext_ >= pendingCount_) {
-            if (pos_ >= text_.size())
+        while (m_pendingNext >= m_pendingCount) {
+            if (m_pos >= m_text.size())
                 return 0;
-            pendingCount_ = weightsAt(text_, pos_, accents_, pending_);
-            pendingNext_ = 0;
+            m_pendingCount = weightsAt(m_text, m_pos, m_accents, m_pending);
+            m_pendingNext = 0;
         }
-        return pending_[pendingNext_++];
+        return m_pending[m_pendingNext++];
     }
 
 private:
-    std::string_view text_;
-    bool accents_;
-    size_t pos_ = 0;
-    char32_t pending_[3] = {0, 0, 0};
-    int pendingCount_ = 0;
-    int pendingNext_ = 0;
+    std::string_view m_text;
+    bool m_accents;
+    size_t m_pos = 0;
+    char32_t m_pending[3] = {0, 0, 0};
+    int m_pendingCount = 0;
+    int m_pendingNext = 0;
 };
 
 int compareLevel(std::string_view a, std::string_view b, bool accents)
@@ -172,38 +174,61 @@ std::u16string TextCollation::baseLetters(std::string_view text)
     return out;
 }
 
-uint64_t BaseLetterReader::nextFour()
+uint64_t BaseLetterReader::nextEight()
 {
-    uint64_t packed = 0;
-    int k = 0;
-    if (hasPending_) {
-        packed = pending_;
-        hasPending_ = false;
-        k = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight ASCII characters without NUL at once: upper case to lower, bytes into reading order.
+        if (!m_secondLetter && m_left >= 8) {
+            constexpr uint64_t ones = 0x0101010101010101ull, highs = ones * 0x80;
+            uint64_t x;
+            std::memcpy(&x, m_next, 8);
+            if ((x & highs) == 0 && ((x - ones) & ~x & highs) == 0) {
+                const uint64_t upper = (x + ones * (0x80 - 'A')) & ~(x + ones * (0x80 - 'Z' - 1)) & highs;
+                m_next += 8;
+                m_left -= 8;
+                return __builtin_bswap64(x | (upper >> 2));
+            }
+        }
     }
-    while (k < 4 && pos_ < size_) {
-        const unsigned char b = static_cast<unsigned char>(text_[pos_]);
-        if (b < 0x80 && b != 0) { // as weightsAt, without the call
-            packed = (packed << 16) | ((b >= 'A' && b <= 'Z') ? b + 32u : b);
-            ++pos_;
+    uint64_t packed = 0;
+    int k = 0; // bytes in packed
+    while (k < 8 && m_left > 0) {
+        const unsigned char b = static_cast<unsigned char>(*m_next);
+        if (b < 0x80 && b != 0 && !m_secondLetter) { // as weightsAt, without the call
+            packed = (packed << 8) | ((b >= 'A' && b <= 'Z') ? b + 32u : b);
+            ++m_next;
+            --m_left;
             ++k;
             continue;
         }
         char32_t w[3] = {0, 0, 0};
-        size_t pos = pos_;
-        const int n = weightsAt(std::string_view(text_, size_), pos, false, w);
-        pos_ = quint32(pos);
-        for (int i = 0; i < n; ++i) {
-            if (k == 4) {
-                pending_ = char16_t(w[i]);
-                hasPending_ = true;
-                break;
+        size_t length = 0;
+        const int n = weightsAt(std::string_view(m_next, m_left), length, false, w);
+        for (int i = m_secondLetter ? 1 : 0; i < n; ++i) { // first-level weights are below 0x10000
+            const int bytes = w[i] < 0x80 ? 1 : w[i] < 0x800 ? 2 : 3;
+            if (bytes > 8 - k) {
+                m_secondLetter = i == 1;
+                return (packed << (8 * (8 - k))) | ((uint64_t(1) << (8 * (8 - k))) - 1);
             }
-            packed = (packed << 16) | w[i];
-            ++k;
+            if (bytes == 1) {
+                packed = (packed << 8) | w[i];
+            } else if (bytes == 2) {
+                packed = (packed << 16) | ((0xC0 | (w[i] >> 6)) << 8) | (0x80 | (w[i] & 0x3F));
+            } else {
+                packed = (packed << 24) | ((0xE0 | (w[i] >> 12)) << 16) | ((0x80 | ((w[i] >> 6) & 0x3F)) << 8)
+                         | (0x80 | (w[i] & 0x3F));
+            }
+            k += bytes;
+            if (k == 8 && i + 1 < n) {
+                m_secondLetter = true;
+                return packed;
+            }
         }
+        m_secondLetter = false;
+        m_next += length;
+        m_left -= quint32(length);
     }
-    return k == 0 ? 0 : packed << (16 * (4 - k));
+    return k == 0 ? 0 : packed << (8 * (8 - k));
 }
 
 char32_t decodeUtf8(std::string_view s, size_t& i)

@@ -28,25 +28,24 @@ public:
     static int compareAccents(std::string_view a, std::string_view b);
 };
 
-// Reads the base letters of a text four at a time, for sorting many texts a few letters at a
-// time. The text must outlive the reader.
+// Reads the base letters of a text eight bytes of their UTF-8 at a time, for sorting many texts
+// a few letters at a time. The text must outlive the reader.
 class BaseLetterReader {
 public:
     BaseLetterReader() = default;
-    explicit BaseLetterReader(std::string_view text) : text_(text.data()), size_(quint32(text.size())) {} // below 4 GiB
-    // The next four base letters, the first in the high 16 bits, 0 for each one past the end: the
-    // numbers compare as the letters do, and a text whose low 16 bits are 0 has ended.
-    uint64_t nextFour();
+    explicit BaseLetterReader(std::string_view text) : m_next(text.data()), m_left(quint32(text.size())) {} // below 4 GiB
+    // The next letters as eight bytes of UTF-8, the first in the high byte: the numbers compare as
+    // the letters do (UTF-8 keeps the order of code points). Past the end the bytes are 0, so a
+    // text whose low byte is 0 has ended; a letter that does not fit whole is left for the next
+    // call and the bytes up to it are 0xFF (a longer UTF-8 sequence is the greater letter).
+    uint64_t nextEight();
     // Where the next letters will be read, to ask the cache for them ahead of time.
-    const char* position() const { return text_ + pos_; }
-    std::string_view text() const { return std::string_view(text_, size_); }
+    const char* position() const { return m_next; }
 
 private:
-    const char* text_ = nullptr;
-    quint32 size_ = 0;
-    quint32 pos_ = 0;
-    char16_t pending_ = 0; // the second base letter of a character ("ß": "s", "s")
-    bool hasPending_ = false;
+    const char* m_next = nullptr;
+    quint32 m_left = 0;
+    bool m_secondLetter = false; // the character at m_next gave its first letter already ("ß": "s", "s")
 };
 
 // Reads the code point of UTF-8 text at i and moves i past it; a bad or cut sequence reads as
