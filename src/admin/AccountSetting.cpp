@@ -5,6 +5,7 @@
 #include "admin/UserManager.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/UserPassword.h"
@@ -239,6 +240,11 @@ TAccountSettingForm::~TAccountSettingForm()
 {
     if (AccountSettingForm == this)
         AccountSettingForm = nullptr;
+}
+
+TAccountSettingForm& AccountSettingDialog()
+{
+    return OnFirstUse(AccountSettingForm);
 }
 
 void TAccountSettingForm::SetAccountSettingCaptions()
@@ -585,7 +591,5 @@ int ShowAccountSettingForm()
         platform::interaction().error(rsloginneeded);
         return 0;
     }
-    if (!AccountSettingForm)
-        new TAccountSettingForm(Karvex_MainForm);
-    return platform::interaction().execDialog(*AccountSettingForm);
+    return platform::interaction().execDialog(AccountSettingDialog());
 }

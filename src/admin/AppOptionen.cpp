@@ -3,6 +3,7 @@
 #include "admin/AppOptionen_resstrings.h"
 #include "admin/LanguageFiles.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/WriteGuard.h"
 #include "core/InstallationSettings.h"
 #include "core/Karvex_MainPrg.h"
@@ -251,6 +252,11 @@ TAppOptionenForm::~TAppOptionenForm()
 {
     if (AppOptionenForm == this)
         AppOptionenForm = nullptr;
+}
+
+TAppOptionenForm& AppOptionenDialog()
+{
+    return OnFirstUse(AppOptionenForm);
 }
 
 void TAppOptionenForm::SetAppOptionenCaptions()
@@ -562,7 +568,5 @@ int ShowAppOptionenForm()
 {
     if (!RequireSuperAdmin())
         return TAppOptionenForm::ResultClosed;
-    if (!AppOptionenForm)
-        new TAppOptionenForm(Karvex_MainForm);
-    return platform::interaction().execDialog(*AppOptionenForm);
+    return platform::interaction().execDialog(AppOptionenDialog());
 }

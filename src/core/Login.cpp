@@ -1,6 +1,7 @@
 #include "core/Login.h"
 
 #include "core/AccountRules.h"
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/Login_resstrings.h"
 #include "core/UserPassword.h"
@@ -71,6 +72,11 @@ TLoginForm::~TLoginForm()
 {
     if (LoginForm == this)
         LoginForm = nullptr;
+}
+
+TLoginForm& LoginDialog()
+{
+    return OnFirstUse(LoginForm);
 }
 
 void TLoginForm::FormCreate()

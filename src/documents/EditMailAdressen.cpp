@@ -2,6 +2,7 @@
 
 #include "documents/EditMailAdressen_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -80,9 +81,7 @@ TEditMailAdressenForm::~TEditMailAdressenForm()
 
 TEditMailAdressenForm& EditMailAdressenDialog()
 {
-    if (!EditMailAdressenForm)
-        new TEditMailAdressenForm(Karvex_MainForm);
-    return *EditMailAdressenForm;
+    return OnFirstUse(EditMailAdressenForm);
 }
 
 void ShowEditMailAdressen(int locationId)

@@ -3,6 +3,7 @@
 #include "documents/EditMailTemplate_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -112,9 +113,7 @@ TEditMailTemplateForm::~TEditMailTemplateForm()
 
 TEditMailTemplateForm& EditMailTemplateDialog()
 {
-    if (!EditMailTemplateForm)
-        new TEditMailTemplateForm(Karvex_MainForm);
-    return *EditMailTemplateForm;
+    return OnFirstUse(EditMailTemplateForm);
 }
 
 void TEditMailTemplateForm::showEvent(QShowEvent* event)

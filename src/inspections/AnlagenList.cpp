@@ -6,6 +6,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -72,9 +73,7 @@ TAnlagenListForm::~TAnlagenListForm()
 
 TAnlagenListForm& AnlagenListDialog()
 {
-    if (!AnlagenListForm)
-        new TAnlagenListForm(Karvex_MainForm);
-    return *AnlagenListForm;
+    return OnFirstUse(AnlagenListForm);
 }
 
 void TAnlagenListForm::showEvent(QShowEvent* event)

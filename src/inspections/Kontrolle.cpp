@@ -5,6 +5,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -150,6 +151,11 @@ TKontrolleForm::~TKontrolleForm()
 {
     if (KontrolleForm == this)
         KontrolleForm = nullptr;
+}
+
+TKontrolleForm& KontrolleDialog()
+{
+    return OnFirstUse(KontrolleForm);
 }
 
 void TKontrolleForm::SetKontrolleCaptions()

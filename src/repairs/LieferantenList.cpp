@@ -4,6 +4,7 @@
 #include "repairs/LieferantenList_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -80,9 +81,7 @@ TLieferantenListForm::~TLieferantenListForm()
 
 TLieferantenListForm& LieferantenListDialog()
 {
-    if (!LieferantenListForm)
-        new TLieferantenListForm(Karvex_MainForm);
-    return *LieferantenListForm;
+    return OnFirstUse(LieferantenListForm);
 }
 
 void TLieferantenListForm::showEvent(QShowEvent* event)
