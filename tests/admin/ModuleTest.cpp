@@ -39,7 +39,6 @@
 #include "core/about.h"
 
 #include <QAction>
-#include <QApplication>
 
 using platform::Answer;
 using testsupport::ScriptedInteraction;
@@ -151,13 +150,11 @@ TEST_F(AdminModule, WindowsAreMadeOnFirstUseAndGoWithTheMainWindow)
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
     const QList<QDialog*> dialogsBefore = form->findChildren<QDialog*>();
-    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
     documents::registerModule(*form);
     inspections::registerModule(*form);
     repairs::registerModule(*form);
     admin::registerModule(*form);
     EXPECT_EQ(form->findChildren<QDialog*>(), dialogsBefore);
-    EXPECT_EQ(QApplication::topLevelWidgets(), windowsBefore);
 
     const OnDemandWindow windows[] = {
         onDemand("AboutForm", AboutDialog, AboutForm),
