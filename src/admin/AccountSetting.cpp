@@ -5,6 +5,7 @@
 #include "admin/UserManager.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -237,6 +238,11 @@ TAccountSettingForm::~TAccountSettingForm()
 {
     if (AccountSettingForm == this)
         AccountSettingForm = nullptr;
+}
+
+TAccountSettingForm& AccountSettingDialog()
+{
+    return OnFirstUse(AccountSettingForm);
 }
 
 void TAccountSettingForm::SetAccountSettingCaptions()
@@ -583,7 +589,5 @@ int ShowAccountSettingForm()
         platform::interaction().error(rsloginneeded);
         return 0;
     }
-    if (!AccountSettingForm)
-        new TAccountSettingForm(Karvex_MainForm);
-    return platform::interaction().execDialog(*AccountSettingForm);
+    return platform::interaction().execDialog(AccountSettingDialog());
 }

@@ -103,6 +103,9 @@ private:
 
 extern TAccountSettingForm* AccountSettingForm;
 
-// Shows the window modally for a user logged in with his password (creating it once when start-up
-// did not); otherwise says that a login is needed. Its result, 0 when it was not shown.
+// The window of the program, created on first use.
+TAccountSettingForm& AccountSettingDialog();
+
+// Shows the window modally for a user logged in with his password (made on its first use);
+// otherwise says that a login is needed. Its result, 0 when it was not shown.
 int ShowAccountSettingForm();

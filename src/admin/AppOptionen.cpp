@@ -3,6 +3,7 @@
 #include "admin/AppOptionen_resstrings.h"
 #include "admin/LanguageFiles.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/InstallationSettings.h"
@@ -252,6 +253,11 @@ TAppOptionenForm::~TAppOptionenForm()
 {
     if (AppOptionenForm == this)
         AppOptionenForm = nullptr;
+}
+
+TAppOptionenForm& AppOptionenDialog()
+{
+    return OnFirstUse(AppOptionenForm);
 }
 
 void TAppOptionenForm::SetAppOptionenCaptions()
@@ -563,7 +569,5 @@ int ShowAppOptionenForm()
 {
     if (!RequireSuperAdmin())
         return TAppOptionenForm::ResultClosed;
-    if (!AppOptionenForm)
-        new TAppOptionenForm(Karvex_MainForm);
-    return platform::interaction().execDialog(*AppOptionenForm);
+    return platform::interaction().execDialog(AppOptionenDialog());
 }

@@ -97,5 +97,8 @@ private:
 
 extern TAppOptionenForm* AppOptionenForm;
 
-// Shows the options modally (creating the window once when start-up did not); its result.
+// The options of the program, created on first use.
+TAppOptionenForm& AppOptionenDialog();
+
+// Shows the options modally (made on its first use); its result.
 int ShowAppOptionenForm();

@@ -2,6 +2,7 @@
 
 #include "admin/LocationEdit_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -92,6 +93,11 @@ TLocationEditForm::~TLocationEditForm()
 {
     if (LocationEditForm == this)
         LocationEditForm = nullptr;
+}
+
+TLocationEditForm& LocationEditDialog()
+{
+    return OnFirstUse(LocationEditForm);
 }
 
 void TLocationEditForm::SetLocationEditCaptions()
@@ -266,8 +272,6 @@ int ShowLocationEditForm(int siteId)
 {
     if (!RequireRight(siteId == -1 ? &TUser::radmin : &TUser::rstamm))
         return TLocationEditForm::ResultCancel;
-    if (!LocationEditForm)
-        new TLocationEditForm(Karvex_MainForm);
     LocationEditID = siteId;
-    return platform::interaction().execDialog(*LocationEditForm);
+    return platform::interaction().execDialog(LocationEditDialog());
 }

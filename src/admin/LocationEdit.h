@@ -47,12 +47,16 @@ private:
 };
 
 extern TLocationEditForm* LocationEditForm;
+
+// The dialog of the program, created on first use.
+TLocationEditForm& LocationEditDialog();
+
 // The site to edit, -1 for a new one; after an insert the new site's id.
 extern int LocationEditID;
 // Opens the mail addresses of a site (set by the window that keeps them); the "Mail Adressen"
 // button is enabled only while it is set.
 extern std::function<void(int siteId)> OpenSiteMailAddresses;
 
-// Sets the input, shows the dialog modally (creating it once when start-up did not) and hands back
+// Sets the input, shows the dialog modally (made on its first use) and hands back
 // its result.
 int ShowLocationEditForm(int siteId);

@@ -4,6 +4,7 @@
 #include "admin/Locations_resstrings.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -126,6 +127,11 @@ TLocationsForm::~TLocationsForm()
 {
     if (LocationsForm == this)
         LocationsForm = nullptr;
+}
+
+TLocationsForm& LocationsDialog()
+{
+    return OnFirstUse(LocationsForm);
 }
 
 void TLocationsForm::SetLocationsCaptions()
@@ -367,12 +373,10 @@ int ShowLocationsForm(int mode)
         ShowNoRightMessage();
         return TLocationsForm::ResultCancel;
     }
-    if (!LocationsForm)
-        new TLocationsForm(Karvex_MainForm);
     LocationsMode = mode;
     if (mode == TLocationsForm::Choose)
         LocationsResultID = -1;
-    return platform::interaction().execDialog(*LocationsForm);
+    return platform::interaction().execDialog(LocationsDialog());
 }
 
 int ChooseLocation()

@@ -68,12 +68,16 @@ private:
 };
 
 extern TLocationsForm* LocationsForm;
+
+// The window of the program, created on first use.
+TLocationsForm& LocationsDialog();
+
 // 0 manage the sites, 1 choose a site.
 extern int LocationsMode;
 // The chosen site's id in choose mode (the opener sets -1 before).
 extern int LocationsResultID;
 
-// Shows the sites dialog in the mode (creating it once when start-up did not); its result.
+// Shows the sites dialog in the mode (made on its first use); its result.
 int ShowLocationsForm(int mode);
 // The sites dialog in choose mode: the chosen site's id, -1 when none was chosen.
 int ChooseLocation();

@@ -24,15 +24,12 @@ namespace admin {
 void registerModule(TKarvex_MainForm& mainForm)
 {
     RegisterUserManager(mainForm);
-    new TSQLViewerForm(&mainForm);
     // The main window's handler of the command makes its check first (it is connected first);
     // the viewer opens after it.
     QObject::connect(mainForm.MnuSQLViewer, &QAction::triggered, &mainForm, [] { RunGuarded([] { ShowSQLViewer(); }); });
     hooks().loggingOut.add([] { CloseSQLViewer(); });
     RegisterUpdatesCommand(mainForm);
 
-    new TLocationsForm(&mainForm);
-    new TLocationEditForm(&mainForm);
     OpenSiteMailAddresses = ShowEditMailAdressen;
     QObject::connect(mainForm.MnuLocations, &QAction::triggered, &mainForm, [&mainForm] {
         if (DataModul->connected() && CurrentUser.rstamm == 1)
@@ -44,12 +41,10 @@ void registerModule(TKarvex_MainForm& mainForm)
     });
     hooks().chooseSite.add([](int& chosen) { chosen = ChooseLocation(); });
 
-    new TAccountSettingForm(&mainForm);
     QObject::connect(mainForm.MnuAccountSetting, &QAction::triggered, &mainForm,
                      [] { RunGuarded([] { ShowAccountSettingForm(); }); });
 
     // The main window's handler asks for the super-admin password first.
-    new TAppOptionenForm(&mainForm);
     QObject::connect(mainForm.mnu_PrgSetup, &QAction::triggered, &mainForm, [&mainForm] {
         if (!CurrentUser.SuperAdmin)
             return;

@@ -3,6 +3,7 @@
 #include "admin/SQLViewer_resstrings.h"
 #include "admin/ShowQuery.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -176,6 +177,11 @@ TSQLViewerForm::~TSQLViewerForm()
 {
     if (SQLViewerForm == this)
         SQLViewerForm = nullptr;
+}
+
+TSQLViewerForm& SQLViewerWindow()
+{
+    return OnFirstUse(SQLViewerForm);
 }
 
 bool TSQLViewerForm::connectedMySql() const
@@ -443,11 +449,10 @@ void ShowSQLViewer()
     // Outside developer mode the menu's super-admin gate has asked already.
     if (!CurrentUser.SuperAdmin && (!AppConfig.DeveloperMode || !AskSuperAdminPassword()))
         return;
-    if (!SQLViewerForm)
-        new TSQLViewerForm(nullptr);
-    SQLViewerForm->show();
-    SQLViewerForm->raise();
-    SQLViewerForm->activateWindow();
+    TSQLViewerForm& viewer = SQLViewerWindow();
+    viewer.show();
+    viewer.raise();
+    viewer.activateWindow();
 }
 
 void CloseSQLViewer()

@@ -82,6 +82,9 @@ private:
 
 extern TSQLViewerForm* SQLViewerForm;
 
+// The viewer of the program (a window of its own, owned by the main window), created on first use.
+TSQLViewerForm& SQLViewerWindow();
+
 // A text runs as a query with a result when it contains "select" or "show", case-sensitive.
 bool IsResultQuery(const QString& text);
 
@@ -89,7 +92,7 @@ bool IsResultQuery(const QString& text);
 QString QuoteIdentifier(const QString& name);
 
 // The menu command's target, after the main window's own check of the command: shows the viewer
-// (creating it once when start-up did not) and brings it to the front. Nothing without a database
+// (made on its first use) and brings it to the front. Nothing without a database
 // connection or outside a super-admin session; in developer mode, where the menu does not ask,
 // the super-admin password is asked here.
 void ShowSQLViewer();

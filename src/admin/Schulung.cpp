@@ -3,6 +3,7 @@
 #include "admin/Schulung_resstrings.h"
 #include "admin/UserManager_lists.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
@@ -85,6 +86,11 @@ TSchulungForm::~TSchulungForm()
 {
     if (SchulungForm == this)
         SchulungForm = nullptr;
+}
+
+TSchulungForm& SchulungDialog()
+{
+    return OnFirstUse(SchulungForm);
 }
 
 void TSchulungForm::SetSchulungCaptions()
@@ -272,9 +278,7 @@ void TSchulungForm::FormCloseQuery()
 
 int ShowSchulungForm(int editId, int expertId)
 {
-    if (!SchulungForm)
-        new TSchulungForm(Karvex_MainForm);
     SchulungEditID = editId;
     SchulungExpertID = expertId;
-    return platform::interaction().execDialog(*SchulungForm);
+    return platform::interaction().execDialog(SchulungDialog());
 }

@@ -58,11 +58,15 @@ private:
 };
 
 extern TSchulungForm* SchulungForm;
+
+// The dialog of the program, created on first use.
+TSchulungForm& SchulungDialog();
+
 // The dialog's input: the training to edit (-1 for a new one) and the expert's user id for a new one
 // (-1 when editing). Closing the dialog sets both to -1.
 extern int SchulungEditID;
 extern int SchulungExpertID;
 
-// Sets the input, shows the dialog modally (creating it once when start-up did not) and hands back
+// Sets the input, shows the dialog modally (made on its first use) and hands back
 // its result.
 int ShowSchulungForm(int editId, int expertId);

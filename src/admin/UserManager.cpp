@@ -5,6 +5,7 @@
 #include "admin/UserManager_resstrings.h"
 
 #include "core/AccountApply.h"
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainPrg.h"
@@ -167,6 +168,11 @@ TUserManagerForm::~TUserManagerForm()
 {
     if (UserManagerForm == this)
         UserManagerForm = nullptr;
+}
+
+TUserManagerForm& UserManagerDialog()
+{
+    return OnFirstUse(UserManagerForm);
 }
 
 std::function<void()> TUserManagerForm::guarded(void (TUserManagerForm::*handler)())
@@ -585,10 +591,6 @@ bool TUserManagerForm::eventFilter(QObject* watched, QEvent* event)
 
 void RegisterUserManager(TKarvex_MainForm& mainForm)
 {
-    if (!UserManagerForm)
-        new TUserManagerForm(&mainForm);
-    if (!SchulungForm)
-        new TSchulungForm(&mainForm);
     QObject::connect(mainForm.Mnu_UserManager, &QAction::triggered, &mainForm, [] {
         if (CurrentUser.ruserm == 1)
             RunGuarded([] { ShowUserManagerForm(); });
@@ -599,7 +601,5 @@ int ShowUserManagerForm()
 {
     if (!RequireRight(&TUser::ruserm))
         return QDialog::Rejected;
-    if (!UserManagerForm)
-        new TUserManagerForm(Karvex_MainForm);
-    return platform::interaction().execDialog(*UserManagerForm);
+    return platform::interaction().execDialog(UserManagerDialog());
 }

@@ -339,11 +339,13 @@ private:
 
 extern TUserManagerForm* UserManagerForm;
 
-// Shows the user manager modally (creating it once when start-up did not) and hands back its result.
+// The user manager of the program, created on first use.
+TUserManagerForm& UserManagerDialog();
+
+// Shows the user manager modally (made on its first use) and hands back its result.
 int ShowUserManagerForm();
 
 class TKarvex_MainForm;
-// Creates the user manager and the training dialog with the other windows and makes the main menu's
-// user-manager command open the user manager for a user who holds the right (the main window's own
-// handler refuses everyone else).
+// Makes the main menu's user-manager command open the user manager for a user who holds the right
+// (the main window's own handler refuses everyone else).
 void RegisterUserManager(TKarvex_MainForm& mainForm);

@@ -6,6 +6,7 @@
 #include "admin/UpdaterLaunch.h"
 #include "admin/prg_updates_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -98,6 +99,11 @@ TUpdatesForm::~TUpdatesForm()
 {
     if (UpdatesForm == this)
         UpdatesForm = nullptr;
+}
+
+TUpdatesForm& UpdatesDialog()
+{
+    return OnFirstUse(UpdatesForm);
 }
 
 void TUpdatesForm::showEvent(QShowEvent* event)
@@ -241,13 +247,10 @@ void ShowUpdatesForm()
 {
     if (!DataModul || !DataModul->connected() || !CurrentUser.SuperAdmin)
         return;
-    if (!UpdatesForm)
-        new TUpdatesForm(nullptr);
-    platform::interaction().execDialog(*UpdatesForm);
+    platform::interaction().execDialog(UpdatesDialog());
 }
 
 void RegisterUpdatesCommand(TKarvex_MainForm& mainForm)
 {
-    new TUpdatesForm(&mainForm);
     QObject::connect(mainForm.Mnu_Updates, &QAction::triggered, &mainForm, [] { RunGuarded([] { ShowUpdatesForm(); }); });
 }

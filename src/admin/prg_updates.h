@@ -57,12 +57,14 @@ private:
 
 extern TUpdatesForm* UpdatesForm;
 
+// The window of the program, created on first use.
+TUpdatesForm& UpdatesDialog();
+
 // Program version (the greatest `appversion` value with a ".") and database version (the greatest
 // `dbversion` value) into AppConfig.
 void ReadUpdateVersions();
 
-// Creates the window (owned by the main window) and connects the main menu's updates command to
-// ShowUpdatesForm, after the main window's own handler, which checks the command first.
+// Connects the main menu's updates command to ShowUpdatesForm, after the main window's own handler, which checks the command first.
 void RegisterUpdatesCommand(TKarvex_MainForm& mainForm);
 
 // The menu command's target, after the main window's own check of the command: the window, modal.

@@ -1,9 +1,5 @@
-#include "core/AccountApply.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
-#include "core/Login.h"
-#include "core/SEH_RTFReader.h"
-#include "core/about.h"
 #include "core/karvex_mainsys.h"
 
 #include "admin/Module.h"
@@ -15,9 +11,9 @@
 
 #include <QApplication>
 
-// Creates every window once, in its order, runs the start-up steps and then the loop. An end
-// requested during start-up (a refused password, no site, a deactivated account) lets the step in
-// progress finish but runs no later step and no loop.
+// Creates the main window, runs the start-up steps and then the loop. An end requested during
+// start-up (a refused password, no site, a deactivated account) lets the step in progress finish
+// but runs no later step and no loop.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);  // Qt keeps all text as UTF-8 / UTF-16 in memory
@@ -25,14 +21,9 @@ int main(int argc, char** argv)
 
     TDataModul dataModul;      // the client library of the configuration folder
     TKarvex_MainForm mainForm;  // the frame: layout, grid ids, menus; nothing connects yet
-    // The dialogs, in their order (each subsystem's join the list as they are built); each sets
-    // its global instance and lives as long as the main window.
-    new TAboutForm(&mainForm);
-    new TLoginForm(&mainForm);
-    new TAccountApplyForm(&mainForm);
-    new TSEH_RTFReaderForm(&mainForm);
 
-    // Each subsystem adds its steps to the core's hooks, lower libraries first.
+    // Each subsystem adds its steps to the core's hooks, lower libraries first. No dialog is made
+    // here: each is made on its first use and lives as long as the main window.
     documents::registerModule(mainForm);
     inspections::registerModule(mainForm);
     repairs::registerModule(mainForm);

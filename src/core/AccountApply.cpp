@@ -1,6 +1,7 @@
 #include "core/AccountApply.h"
 
 #include "core/AccountApply_resstrings.h"
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
@@ -109,6 +110,11 @@ TAccountApplyForm::~TAccountApplyForm()
 {
     if (AccountApplyForm == this)
         AccountApplyForm = nullptr;
+}
+
+TAccountApplyForm& AccountApplyDialog()
+{
+    return OnFirstUse(AccountApplyForm);
 }
 
 void TAccountApplyForm::showEvent(QShowEvent* event)
@@ -313,9 +319,7 @@ void TAccountApplyForm::ApplyForAccount()
 
 int ShowAccountApplyForm()
 {
-    if (!AccountApplyForm)
-        new TAccountApplyForm(Karvex_MainForm);
-    return platform::interaction().execDialog(*AccountApplyForm);
+    return platform::interaction().execDialog(AccountApplyDialog());
 }
 
 void RemoveNotices()

@@ -52,7 +52,10 @@ private:
 
 extern TAccountApplyForm* AccountApplyForm;
 
-// Shows the dialog modally (creating it once when start-up did not) and hands back its result.
+// The dialog of the program, created on first use.
+TAccountApplyForm& AccountApplyDialog();
+
+// Shows the dialog modally and hands back its result.
 int ShowAccountApplyForm();
 
 // Counts the site's pending applications and keeps the notice row of group "Benutzerverwaltung";

@@ -2,7 +2,8 @@
 
 // The events at which the subsystems add their own steps to the core's routines. Each subsystem
 // library registers its callbacks in its registerModule(), which src/app/main.cpp calls once after
-// the data module, the main window and the dialogs exist and before the first start-up step.
+// the data module and the main window exist and before the first start-up step (dialogs are made
+// on their first use, core/DialogOnDemand.h).
 // Callbacks of one event run in the order they were added; the core never includes a subsystem
 // header. An exception thrown by a callback leaves the event at once and reaches the routine that
 // fired it, which handles it as it handles its own errors (usually RunGuarded).

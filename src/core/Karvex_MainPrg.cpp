@@ -802,8 +802,7 @@ void TKarvex_MainForm::Login_BitBtnClick()
         return;
     }
     LoginMode = 0;
-    if (LoginForm)
-        platform::interaction().execDialog(*LoginForm);
+    platform::interaction().execDialog(LoginDialog());
 }
 
 void TKarvex_MainForm::JvXPBar3Items0Click()

@@ -2,6 +2,7 @@
 #include "core/Login.h"
 
 #include "core/AccountRules.h"
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/Login_resstrings.h"
 #include "core/UserPassword.h"
@@ -65,6 +66,11 @@ TLoginForm::~TLoginForm()
 {
     if (LoginForm == this)
         LoginForm = nullptr;
+}
+
+TLoginForm& LoginDialog()
+{
+    return OnFirstUse(LoginForm);
 }
 
 void TLoginForm::FormCreate()

@@ -50,3 +50,6 @@ private:
 };
 
 extern TLoginForm* LoginForm;
+
+// The login dialog of the program, created on first use.
+TLoginForm& LoginDialog();

@@ -1,5 +1,6 @@
 #include "core/SEH_RTFReader.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/SEH_RTFReader_resstrings.h"
 #include "core/karvex_mainsys.h"
@@ -178,6 +179,11 @@ TSEH_RTFReaderForm::~TSEH_RTFReaderForm()
 {
     if (SEH_RTFReaderForm == this)
         SEH_RTFReaderForm = nullptr;
+}
+
+TSEH_RTFReaderForm& SEH_RTFReaderWindow()
+{
+    return OnFirstUse(SEH_RTFReaderForm);
 }
 
 void TSEH_RTFReaderForm::FormCreate()
@@ -478,11 +484,8 @@ bool TSEH_RTFReaderForm::ZipHelpFiles()
 
 void ShowQuickStartReader()
 {
-    if (!SEH_RTFReaderForm) {
-        auto* reader = new TSEH_RTFReaderForm();
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, reader, [reader] { delete reader; });
-    }
-    SEH_RTFReaderForm->show();
-    SEH_RTFReaderForm->raise();
-    SEH_RTFReaderForm->activateWindow();
+    TSEH_RTFReaderForm& reader = SEH_RTFReaderWindow();
+    reader.show();
+    reader.raise();
+    reader.activateWindow();
 }

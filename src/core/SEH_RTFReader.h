@@ -94,6 +94,9 @@ private:
 
 extern TSEH_RTFReaderForm* SEH_RTFReaderForm;
 
+// The reader of the program (a window of its own, owned by the main window), created on first use.
+TSEH_RTFReaderForm& SEH_RTFReaderWindow();
+
 // Remembered while the program runs: the chosen folder entry and document (0 at start).
 extern int SEHReaderDirIndex;
 extern int SEHReaderDocID;
@@ -104,8 +107,7 @@ extern QString SEHReaderStateFile;
 // shared grid-settings routine, installed by the session module. Unset, the reader stores nothing.
 extern std::function<void(int, int, int, int, int, int)> SEHReaderSaveUserSet;
 
-// The menu item "Schnell Einstieg": shows the reader without waiting (creating it once when
-// start-up did not) and brings it to the front.
+// The menu item "Schnell Einstieg": shows the reader without waiting and brings it to the front.
 void ShowQuickStartReader();
 
 // The folder the documents are listed from: "help/" of the program folder.

@@ -1,5 +1,6 @@
 #include "core/about.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/about_resstrings.h"
@@ -211,6 +212,11 @@ TAboutForm::~TAboutForm()
         AboutForm = nullptr;
 }
 
+TAboutForm& AboutDialog()
+{
+    return OnFirstUse(AboutForm);
+}
+
 void TAboutForm::FormCreate()
 {
     ZQuery_AppVersion.close();
@@ -371,7 +377,5 @@ void TAboutForm::FormShow()
 
 void ShowAboutBox()
 {
-    if (!AboutForm)
-        new TAboutForm(Karvex_MainForm);
-    platform::interaction().execDialog(*AboutForm);
+    platform::interaction().execDialog(AboutDialog());
 }

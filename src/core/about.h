@@ -77,7 +77,10 @@ private:
 
 extern TAboutForm* AboutForm;
 
-// Opens the about box modally (the menu item "Über"), creating it once when start-up did not.
+// The about box of the program, created on first use.
+TAboutForm& AboutDialog();
+
+// Opens the about box modally (the menu item "Über").
 void ShowAboutBox();
 
 // "%d.%d.%d.%d" of the program's own version.

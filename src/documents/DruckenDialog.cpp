@@ -3,6 +3,7 @@
 #include "documents/DruckenDialog_resstrings.h"
 #include "documents/TemplateFiles.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -250,6 +251,11 @@ TDruckenDialogForm::~TDruckenDialogForm()
     frReport.unbindAll();
     if (DruckenDialogForm == this)
         DruckenDialogForm = nullptr;
+}
+
+TDruckenDialogForm& DruckenDialog()
+{
+    return OnFirstUse(DruckenDialogForm);
 }
 
 void TDruckenDialogForm::setCaptions()
@@ -509,15 +515,14 @@ namespace documents {
 
 void ShowPrintDialog(int reportKind, int recordId, const QString& listFilter, const QList<QWidget*>& grids)
 {
-    if (!DruckenDialogForm)
-        return;
+    TDruckenDialogForm& dialog = DruckenDialog();
     for (QWidget* grid : grids)
         grid->setUpdatesEnabled(false);
     platform::DataSet* master = ReportDataSetsOf(reportKind).master;
     const bool wasFiltered = master && master->filtered();
     DruckenRecordID = recordId;
     DruckenListFilter = listFilter;
-    DruckenDialogForm->ComboBox_GroupName->setEnabled(true);
+    dialog.ComboBox_GroupName->setEnabled(true);
     DruckenReportKind = reportKind;
     auto restore = [&] {
         if (master) {
@@ -531,7 +536,7 @@ void ShowPrintDialog(int reportKind, int recordId, const QString& listFilter, co
             grid->setUpdatesEnabled(true);
     };
     try {
-        platform::interaction().execDialog(*DruckenDialogForm);
+        platform::interaction().execDialog(dialog);
     } catch (...) {
         restore();
         throw;

@@ -121,6 +121,9 @@ private:
 
 extern TDruckenDialogForm* DruckenDialogForm;
 
+// The print dialog of the program (its report engine serves the other windows too), created on first use.
+TDruckenDialogForm& DruckenDialog();
+
 namespace documents {
 
 // The opening protocol of the lists' print commands: the given grids stop updating, the dialog

@@ -2,6 +2,7 @@
 
 #include "documents/EditMailAdressen_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -77,9 +78,7 @@ TEditMailAdressenForm::~TEditMailAdressenForm()
 
 TEditMailAdressenForm& EditMailAdressenDialog()
 {
-    if (!EditMailAdressenForm)
-        new TEditMailAdressenForm(Karvex_MainForm);
-    return *EditMailAdressenForm;
+    return OnFirstUse(EditMailAdressenForm);
 }
 
 void ShowEditMailAdressen(int locationId)

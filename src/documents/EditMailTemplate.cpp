@@ -3,6 +3,7 @@
 #include "documents/EditMailTemplate_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -113,9 +114,7 @@ TEditMailTemplateForm::~TEditMailTemplateForm()
 
 TEditMailTemplateForm& EditMailTemplateDialog()
 {
-    if (!EditMailTemplateForm)
-        new TEditMailTemplateForm(Karvex_MainForm);
-    return *EditMailTemplateForm;
+    return OnFirstUse(EditMailTemplateForm);
 }
 
 void TEditMailTemplateForm::showEvent(QShowEvent* event)

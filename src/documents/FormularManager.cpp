@@ -4,6 +4,7 @@
 #include "documents/FormularManager_resstrings.h"
 #include "documents/TemplateFiles.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
@@ -190,6 +191,11 @@ TFormularManagerForm::~TFormularManagerForm()
 {
     if (FormularManagerForm == this)
         FormularManagerForm = nullptr;
+}
+
+TFormularManagerForm& FormularManagerDialog()
+{
+    return OnFirstUse(FormularManagerForm);
 }
 
 void TFormularManagerForm::setCaptions()
@@ -654,13 +660,13 @@ void TFormularManagerForm::TreeView1DblClick()
     if (!RequireRight(&TUser::rfrmdsgn))
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!IsTemplateNode(node) || node->childCount() > 0 || !DruckenDialogForm)
+    if (!IsTemplateNode(node) || node->childCount() > 0)
         return;
     const QString folder = TemplateFolder();
     const QString path = TemplateFilePath(folder, NodeData(node)->Template);
     if (!TemplateFileExists(folder, NodeData(node)->Template))
         return;
-    platform::report::ReportEngine& engine = DruckenDialogForm->frReport;
+    platform::report::ReportEngine& engine = DruckenDialog().frReport;
     if (!engine.loadFromFile(path))
         return;
     engine.setDesignerFolder(folder);
@@ -704,9 +710,9 @@ namespace documents {
 
 void ShowFormularManager()
 {
-    if (!RequireRight(&TUser::rfrmdsgn) || !FormularManagerForm)
+    if (!RequireRight(&TUser::rfrmdsgn))
         return;
-    platform::interaction().execDialog(*FormularManagerForm);
+    platform::interaction().execDialog(FormularManagerDialog());
 }
 
 }  // namespace documents

@@ -96,6 +96,9 @@ private:
 
 extern TFormularManagerForm* FormularManagerForm;
 
+// The manager of the program, created on first use.
+TFormularManagerForm& FormularManagerDialog();
+
 namespace documents {
 // The main menu's command: the manager opens for users with the designer right.
 void ShowFormularManager();

@@ -4,6 +4,7 @@
 #include "documents/MailTemplates_resstrings.h"
 #include "documents/uMainMailSystem.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -151,9 +152,7 @@ TMailTemplatesForm::~TMailTemplatesForm()
 
 TMailTemplatesForm& MailTemplatesDialog()
 {
-    if (!MailTemplatesForm)
-        new TMailTemplatesForm(Karvex_MainForm);
-    return *MailTemplatesForm;
+    return OnFirstUse(MailTemplatesForm);
 }
 
 void ShowMailTemplates()

@@ -20,8 +20,6 @@ namespace documents {
 
 void registerModule(TKarvex_MainForm& mainForm)
 {
-    new TFormularManagerForm(&mainForm);
-    new TDruckenDialogForm(&mainForm);
     // The main window's handler of the menu command refuses a user without the designer right
     // (it is connected first); the manager opens after it.
     QObject::connect(mainForm.Mnu_FormDesigner, &QAction::triggered, &mainForm,
@@ -29,9 +27,6 @@ void registerModule(TKarvex_MainForm& mainForm)
                          if (HasRight(&TUser::rfrmdsgn))
                              RunGuarded([] { ShowFormularManager(); });
                      });
-    new TEditMailAdressenForm(&mainForm);
-    new TMailTemplatesForm(&mainForm);
-    new TEditMailTemplateForm(&mainForm);
     // The main window's handler refuses a user without the mail templates right; the manager
     // opens after it.
     QObject::connect(mainForm.Mnu_MailTemplates, &QAction::triggered, &mainForm,

@@ -3,6 +3,7 @@
 #include "inspections/Anlagen_resstrings.h"
 #include "inspections/InspectionsUi.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/Karvex_MainData.h"
@@ -130,6 +131,11 @@ TAnlagenForm::~TAnlagenForm()
 {
     if (AnlagenForm == this)
         AnlagenForm = nullptr;
+}
+
+TAnlagenForm& AnlagenDialog()
+{
+    return OnFirstUse(AnlagenForm);
 }
 
 void TAnlagenForm::setCaptions()

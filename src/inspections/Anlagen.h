@@ -87,6 +87,9 @@ private:
 
 extern TAnlagenForm* AnlagenForm;
 
+// The dialog of the program, created on first use.
+TAnlagenForm& AnlagenDialog();
+
 // What the installation dialog stores: the fields of one installation.
 struct AnlageValues {
     int locid = 0;

@@ -6,6 +6,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -74,9 +75,7 @@ TAnlagenListForm::~TAnlagenListForm()
 
 TAnlagenListForm& AnlagenListDialog()
 {
-    if (!AnlagenListForm)
-        new TAnlagenListForm(Karvex_MainForm);
-    return *AnlagenListForm;
+    return OnFirstUse(AnlagenListForm);
 }
 
 void TAnlagenListForm::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "inspections/InspectionsUi.h"
 #include "inspections/KontrollenRecords.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -137,9 +138,7 @@ TExpertsListForm::~TExpertsListForm()
 
 TExpertsListForm& ExpertsListDialog()
 {
-    if (!ExpertsListForm)
-        new TExpertsListForm(Karvex_MainForm);
-    return *ExpertsListForm;
+    return OnFirstUse(ExpertsListForm);
 }
 
 void TExpertsListForm::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/WriteGuard.h"
@@ -212,6 +213,11 @@ TKontrollClosedForm::~TKontrollClosedForm()
         DruckenDialogForm->frReport.unbindAll();
     if (KontrollClosedForm == this)
         KontrollClosedForm = nullptr;
+}
+
+TKontrollClosedForm& KontrollClosedDialog()
+{
+    return OnFirstUse(KontrollClosedForm);
 }
 
 void TKontrollClosedForm::showEvent(QShowEvent* event)
@@ -485,7 +491,7 @@ void TKontrollClosedForm::ToolButton_OfficeClick()
 
 void TKontrollClosedForm::SetKontrollReportVariables()
 {
-    platform::report::ReportEngine& report = DruckenDialogForm->frReport;
+    platform::report::ReportEngine& report = DruckenDialog().frReport;
     report.setDesignerFolder(KontrollTemplateDir);
     report.bindMaster(&ZQuery_Kontrollen);
     report.bindDetail(1, &ZQuery_KontrollAnlagen);
@@ -500,19 +506,20 @@ void TKontrollClosedForm::SetKontrollReportVariables()
 
 void TKontrollClosedForm::ToolButton_TemplateEditClick()
 {
-    if (!RequireRight(&TUser::rfrmdsgn) || !DruckenDialogForm || !templateFilePresent())
+    if (!RequireRight(&TUser::rfrmdsgn) || !templateFilePresent())
         return;
     SetKontrollReportVariables();
-    if (DruckenDialogForm->frReport.loadFromFile(documents::TemplateFilePath(KontrollTemplateDir, templateName())))
-        DruckenDialogForm->frReport.design(this);
+    platform::report::ReportEngine& report = DruckenDialog().frReport;
+    if (report.loadFromFile(documents::TemplateFilePath(KontrollTemplateDir, templateName())))
+        report.design(this);
 }
 
 void TKontrollClosedForm::ToolButton_ViewPreviewClick()
 {
-    if (!DruckenDialogForm || !templateFilePresent())
+    if (!templateFilePresent())
         return;
     SetKontrollReportVariables();
-    platform::report::ReportEngine& report = DruckenDialogForm->frReport;
+    platform::report::ReportEngine& report = DruckenDialog().frReport;
     if (!report.loadFromFile(documents::TemplateFilePath(KontrollTemplateDir, templateName())))
         return;
     bool prepared = false;
@@ -605,7 +612,7 @@ std::optional<QString> TKontrollClosedForm::CreateKontrollReport()
     SetMailContext(MailCodes::Kontrolle);
 
     SetKontrollReportVariables();
-    platform::report::ReportEngine& report = DruckenDialogForm->frReport;
+    platform::report::ReportEngine& report = DruckenDialog().frReport;
     if (!report.loadFromFile(documents::TemplateFilePath(KontrollTemplateDir, templateName())))
         return std::nullopt;
     const QString path = KontrollReportPdfPath(MailDir(), KontrollClosedID, CurrentMail.SendTime);
@@ -629,7 +636,7 @@ void TKontrollClosedForm::BitBtn1Click()
 {
     if (!inspectionsui::requireKontrollenRight())
         return;
-    if (!templateFilePresent() || !DruckenDialogForm) {
+    if (!templateFilePresent()) {
         CheckKontrollTemplateFile();
         return;
     }
@@ -727,7 +734,7 @@ void TKontrollClosedForm::mailAndPrint(const QString& pdfPath)
         SendMail(MailCodes::Kontrolle);
     }
     if (CheckBox_DirectPrint->isChecked()) {
-        platform::report::ReportEngine& report = DruckenDialogForm->frReport;
+        platform::report::ReportEngine& report = DruckenDialog().frReport;
         if (m_outputPrinter)
             report.print(*m_outputPrinter, QStringLiteral("1"), 1);
         else

@@ -134,3 +134,6 @@ private:
 };
 
 extern TKontrollClosedForm* KontrollClosedForm;
+
+// The dialog of the program (its queries also serve the inspections page's print), created on first use.
+TKontrollClosedForm& KontrollClosedDialog();

@@ -5,6 +5,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Kontrolle_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
@@ -144,6 +145,11 @@ TKontrolleForm::~TKontrolleForm()
 {
     if (KontrolleForm == this)
         KontrolleForm = nullptr;
+}
+
+TKontrolleForm& KontrolleDialog()
+{
+    return OnFirstUse(KontrolleForm);
 }
 
 void TKontrolleForm::SetKontrolleCaptions()

@@ -74,6 +74,9 @@ private:
 
 extern TKontrolleForm* KontrolleForm;
 
+// The dialog of the program, created on first use.
+TKontrolleForm& KontrolleDialog();
+
 // "1 Tag", "4 Tage".
 QString KontrolleDauerText(int days);
 // Both days counted; a planned day before the start counts as the start.

@@ -18,9 +18,6 @@ namespace inspections {
 
 void registerModule(TKarvex_MainForm& mainForm)
 {
-    new TAnlagenForm(&mainForm);
-    new TKontrolleForm(&mainForm);
-    new TKontrollClosedForm(&mainForm);
     QPointer<MainTabAnlagen> anlagen = new MainTabAnlagen(mainForm);
     PageHooks& page = hooks().page(MainPage::Anlagen);
     page.show.add([anlagen] {
@@ -47,8 +44,6 @@ void registerModule(TKarvex_MainForm& mainForm)
         if (kontrollen)
             kontrollen->ToolButton_KontrollenRefreshClick();
     });
-    new TExpertsListForm(&mainForm);
-    new TAnlagenListForm(&mainForm);
     new ExpertsListTab(*kontrollen);
     new AnlagenListTab(*kontrollen);
 }

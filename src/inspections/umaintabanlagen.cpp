@@ -503,11 +503,9 @@ void MainTabAnlagen::editInstallation(int mode, int id)
 {
     if (!RequireRight(&TUser::rconstre))
         return;
-    if (!AnlagenForm)
-        new TAnlagenForm(TabSheet_Anlagen->window());
     AnlageEditID = id;
     AnlageEditMode = mode;
-    if (platform::interaction().execDialog(*AnlagenForm) != TAnlagenForm::ResultStored)
+    if (platform::interaction().execDialog(AnlagenDialog()) != TAnlagenForm::ResultStored)
         return;
     RefreshAnlagen();
     RefreshAnlagenRows();

@@ -170,19 +170,17 @@ void MainTabKontrollen::ToolButton_KontrollenDeleteClick()
 }
 
 // Opens the inspection dialog for `kid` (-1 for a new one); true when it stored.
-static bool execKontrolleForm(QWidget* page, int kid)
+static bool execKontrolleForm(int kid)
 {
-    if (!KontrolleForm)
-        new TKontrolleForm(page->window());
     KontrolleEditID = kid;
-    return platform::interaction().execDialog(*KontrolleForm) == TKontrolleForm::ResultStored;
+    return platform::interaction().execDialog(KontrolleDialog()) == TKontrolleForm::ResultStored;
 }
 
 void MainTabKontrollen::ToolButton_KontrollenAddClick()
 {
     if (!inspectionsui::requireKontrollenRight())
         return;
-    if (!execKontrolleForm(TabSheet_Kontrollen, -1))
+    if (!execKontrolleForm(-1))
         return;
     RefreshKontrollenTab();
     m_kontrollen.locate(QStringLiteral("kid"), KontrolleResultID);
@@ -194,7 +192,7 @@ void MainTabKontrollen::ToolButton_KontrollenEditClick()
         return;
     if (!inspectionsui::requireKontrollenRight())
         return;
-    if (execKontrolleForm(TabSheet_Kontrollen, currentKid()))
+    if (execKontrolleForm(currentKid()))
         RefreshKontrollenTab();
 }
 
@@ -202,12 +200,10 @@ void MainTabKontrollen::ToolButton_KontrollenPrintClick()
 {
     if (!inspectionSelected())
         return;
-    if (!KontrollClosedForm)
-        return;
     const int kid = currentKid();
     // The print copy in the closing dialog's queries: the page's rows (site, dates, id search),
     // without the type and orders filters.
-    TKontrollClosedForm& copy = *KontrollClosedForm;
+    TKontrollClosedForm& copy = KontrollClosedDialog();
     copy.OpenKontrollenPrintQueries(DateTimePicker1->date(), DateTimePicker2->date(),
                                     KontrollSearchId(Edit_KontrollenFilterID->text()));
     platform::Query& list = copy.ZQuery_Kontrollen;
@@ -255,7 +251,7 @@ void MainTabKontrollen::OpenKontrollAnmerkungOffice()
 
 void MainTabKontrollen::ToolButton_KontrollenDoneClick()
 {
-    if (!inspectionSelected() || !KontrollClosedForm)
+    if (!inspectionSelected())
         return;
     if (!inspectionsui::requireKontrollenRight())
         return;
@@ -264,7 +260,7 @@ void MainTabKontrollen::ToolButton_KontrollenDoneClick()
         platform::interaction().error(kontrollclosed::rsthedetailtablecontainsentriesfromsystemsthathavenotbeenchecked);
         return;
     }
-    const int result = platform::interaction().execDialog(*KontrollClosedForm);
+    const int result = platform::interaction().execDialog(KontrollClosedDialog());
     RefreshKontrollAnlagen();
     if (result == TKontrollClosedForm::ResultClosed)
         RefreshKontrollenTab();

@@ -3,6 +3,7 @@
 #include "repairs/LieferantEdit_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -75,9 +76,7 @@ TLieferantEditForm::~TLieferantEditForm()
 
 TLieferantEditForm& LieferantEditDialog()
 {
-    if (!LieferantEditForm)
-        new TLieferantEditForm(Karvex_MainForm);
-    return *LieferantEditForm;
+    return OnFirstUse(LieferantEditForm);
 }
 
 void TLieferantEditForm::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "repairs/LieferantenList_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -78,9 +79,7 @@ TLieferantenListForm::~TLieferantenListForm()
 
 TLieferantenListForm& LieferantenListDialog()
 {
-    if (!LieferantenListForm)
-        new TLieferantenListForm(Karvex_MainForm);
-    return *LieferantenListForm;
+    return OnFirstUse(LieferantenListForm);
 }
 
 void TLieferantenListForm::showEvent(QShowEvent* event)

@@ -52,14 +52,6 @@ bool confirmLogoutWithOpenLists()
 
 void registerModule(TKarvex_MainForm& mainForm)
 {
-    new TInBoxForm(&mainForm);
-    new TTeileListForm(&mainForm);
-    new TReparaturClosedForm(&mainForm);
-    new TTeileBestandForm(&mainForm);
-    new TTeileEditForm(&mainForm);
-    new TLieferantenListForm(&mainForm);
-    new TLieferantEditForm(&mainForm);
-    new TPartGroupListForm(&mainForm);
     auto* list = new TInboxList(mainForm);
     auto* orders = new uMainTabReparatur(mainForm);
     auto* parts = new uMainTabParts(mainForm);

@@ -5,8 +5,9 @@ class TKarvex_MainForm;
 namespace repairs {
 
 // Adds the damage reports, repair orders and parts steps to the core's hooks (core/Hooks.h) and connects the
-// main window's controls this library owns. Called once by src/app/main.cpp, after every window
-// exists and before the first start-up step.
+// main window's controls this library owns. It makes no window: each dialog is made on its first
+// use (core/DialogOnDemand.h), the tab modules build their pages here. Called once by
+// src/app/main.cpp, after the main window exists and before the first start-up step.
 void registerModule(TKarvex_MainForm& mainForm);
 
 }  // namespace repairs

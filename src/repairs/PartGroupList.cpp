@@ -3,6 +3,7 @@
 #include "repairs/PartGroupList_resstrings.h"
 #include "repairs/RepairsUi.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -76,9 +77,7 @@ TPartGroupListForm::~TPartGroupListForm()
 
 TPartGroupListForm& PartGroupListDialog()
 {
-    if (!PartGroupListForm)
-        new TPartGroupListForm(Karvex_MainForm);
-    return *PartGroupListForm;
+    return OnFirstUse(PartGroupListForm);
 }
 
 void TPartGroupListForm::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 #include "repairs/TeileBestand.h"
 #include "repairs/TeileList.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -127,9 +128,7 @@ TReparaturClosedForm::~TReparaturClosedForm()
 
 TReparaturClosedForm& ReparaturClosedDialog()
 {
-    if (!ReparaturClosedForm)
-        new TReparaturClosedForm(Karvex_MainForm);
-    return *ReparaturClosedForm;
+    return OnFirstUse(ReparaturClosedForm);
 }
 
 void TReparaturClosedForm::buildLayout()
@@ -656,11 +655,9 @@ bool TReparaturClosedForm::unblock()
 // (password, active account, not deactivated) and hold the administrator or expert right.
 bool TReparaturClosedForm::confirmedByPrivilegedUser()
 {
-    if (!LoginForm)
-        new TLoginForm(Karvex_MainForm);
     LoginMode = 1;
     LoginAuthUserID = -1;
-    const int result = platform::interaction().execDialog(*LoginForm);
+    const int result = platform::interaction().execDialog(LoginDialog());
     LoginMode = 0;
     if (result != QDialog::Accepted || LoginAuthUserID <= 0)
         return false;

@@ -3,6 +3,7 @@
 #include "repairs/RepairsUi.h"
 #include "repairs/TeileBestand_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -69,9 +70,7 @@ TTeileBestandForm::~TTeileBestandForm()
 
 TTeileBestandForm& TeileBestandDialog()
 {
-    if (!TeileBestandForm)
-        new TTeileBestandForm(Karvex_MainForm);
-    return *TeileBestandForm;
+    return OnFirstUse(TeileBestandForm);
 }
 
 void TTeileBestandForm::showEvent(QShowEvent* event)

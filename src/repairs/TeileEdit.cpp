@@ -5,6 +5,7 @@
 #include "repairs/TeileBestand.h"
 #include "repairs/TeileEdit_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -160,9 +161,7 @@ TTeileEditForm::~TTeileEditForm()
 
 TTeileEditForm& TeileEditDialog()
 {
-    if (!TeileEditForm)
-        new TTeileEditForm(Karvex_MainForm);
-    return *TeileEditForm;
+    return OnFirstUse(TeileEditForm);
 }
 
 bool TTeileEditForm::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include "repairs/RepairsUi.h"
 #include "repairs/TeileList_resstrings.h"
 
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -115,9 +116,7 @@ TTeileListForm::~TTeileListForm()
 
 TTeileListForm& TeileListDialog()
 {
-    if (!TeileListForm)
-        new TTeileListForm(Karvex_MainForm);
-    return *TeileListForm;
+    return OnFirstUse(TeileListForm);
 }
 
 void TTeileListForm::showEvent(QShowEvent* event)

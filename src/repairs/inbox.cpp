@@ -8,6 +8,7 @@
 #include "repairs/inbox_resstrings.h"
 
 #include "core/AnlagenMatrix.h"
+#include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -107,9 +108,7 @@ TInBoxForm::~TInBoxForm()
 
 TInBoxForm& InBoxDialog()
 {
-    if (!InBoxForm)
-        new TInBoxForm(Karvex_MainForm);
-    return *InBoxForm;
+    return OnFirstUse(InBoxForm);
 }
 
 void TInBoxForm::buildLayout()

@@ -1,8 +1,42 @@
 #include "core/SessionFixture.h"
 
+#include "admin/AccountSetting.h"
+#include "admin/AppOptionen.h"
+#include "admin/LocationEdit.h"
+#include "admin/Locations.h"
 #include "admin/Module.h"
 #include "admin/SQLViewer.h"
+#include "admin/Schulung.h"
 #include "admin/UserManager.h"
+#include "admin/prg_updates.h"
+
+#include "documents/DruckenDialog.h"
+#include "documents/EditMailAdressen.h"
+#include "documents/EditMailTemplate.h"
+#include "documents/FormularManager.h"
+#include "documents/MailTemplates.h"
+#include "documents/Module.h"
+
+#include "inspections/Anlagen.h"
+#include "inspections/AnlagenList.h"
+#include "inspections/ExpertsList.h"
+#include "inspections/KontrollClosed.h"
+#include "inspections/Kontrolle.h"
+#include "inspections/Module.h"
+
+#include "repairs/LieferantEdit.h"
+#include "repairs/LieferantenList.h"
+#include "repairs/Module.h"
+#include "repairs/PartGroupList.h"
+#include "repairs/ReparaturClosed.h"
+#include "repairs/TeileBestand.h"
+#include "repairs/TeileEdit.h"
+#include "repairs/TeileList.h"
+#include "repairs/inbox.h"
+
+#include "core/AccountApply.h"
+#include "core/SEH_RTFReader.h"
+#include "core/about.h"
 
 #include <QAction>
 
@@ -42,11 +76,10 @@ TEST_F(AdminModule, MenuOpensTheViewerAfterTheSuperAdminPassword)
     ScriptedInteraction ui;
     ASSERT_TRUE(startWithModule(ui));
     login(ui, "anna", "geheim");
-    ASSERT_TRUE(SQLViewerForm);
-    EXPECT_FALSE(viewerShown());
+    EXPECT_FALSE(SQLViewerForm);  // made when first opened
 
     openWithPassword(ui);
-    SQLViewerForm->close();
+    SQLViewerWindow().close();
     form->MnuSQLViewer->trigger();  // not asked again
     EXPECT_TRUE(viewerShown());
 
@@ -63,7 +96,7 @@ TEST_F(AdminModule, DeveloperModeStillNeedsThePassword)
     ASSERT_TRUE(startWithModule(ui));
     AppConfig.DeveloperMode = true;
     openWithPassword(ui);
-    SQLViewerForm->close();
+    SQLViewerWindow().close();
 
     data->ZConnection.disconnect();
     CurrentUser.SuperAdmin = false;
@@ -80,7 +113,7 @@ TEST_F(AdminModule, UserManagerCommandOpensTheWindowForAUserManager)
     addUser("otto", "pw");
     ScriptedInteraction ui;
     ASSERT_TRUE(startWithModule(ui));
-    ASSERT_TRUE(UserManagerForm);
+    EXPECT_FALSE(UserManagerForm);  // made when first opened
     ASSERT_EQ(login(ui, "anna", "pw"), QDialog::Accepted);
     ui.expectDialog([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Benutzerverwaltung");
@@ -95,6 +128,79 @@ TEST_F(AdminModule, UserManagerCommandOpensTheWindowForAUserManager)
     ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");
     form->Mnu_UserManager->trigger();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// A window made on its first use: its accessor, and its global instance read without making it.
+struct OnDemandWindow {
+    const char* name;
+    std::function<QWidget*()> access;
+    std::function<QWidget*()> instance;
+};
+
+template <class Form>
+OnDemandWindow onDemand(const char* name, Form& (*access)(), Form*& instance)
+{
+    return {name, [access] { return static_cast<QWidget*>(&access()); }, [&instance] { return static_cast<QWidget*>(instance); }};
+}
+
+// The modules make no window at registration; each accessor makes its window once, and the window
+// goes with the main window.
+TEST_F(AdminModule, WindowsAreMadeOnFirstUseAndGoWithTheMainWindow)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    const QList<QDialog*> dialogsBefore = form->findChildren<QDialog*>();
+    documents::registerModule(*form);
+    inspections::registerModule(*form);
+    repairs::registerModule(*form);
+    admin::registerModule(*form);
+    EXPECT_EQ(form->findChildren<QDialog*>(), dialogsBefore);
+
+    const OnDemandWindow windows[] = {
+        onDemand("AboutForm", AboutDialog, AboutForm),
+        onDemand("AccountApplyForm", AccountApplyDialog, AccountApplyForm),
+        onDemand("SEH_RTFReaderForm", SEH_RTFReaderWindow, SEH_RTFReaderForm),
+        onDemand("DruckenDialogForm", DruckenDialog, DruckenDialogForm),
+        onDemand("FormularManagerForm", FormularManagerDialog, FormularManagerForm),
+        onDemand("EditMailAdressenForm", EditMailAdressenDialog, EditMailAdressenForm),
+        onDemand("MailTemplatesForm", MailTemplatesDialog, MailTemplatesForm),
+        onDemand("EditMailTemplateForm", EditMailTemplateDialog, EditMailTemplateForm),
+        onDemand("AnlagenForm", AnlagenDialog, AnlagenForm),
+        onDemand("KontrolleForm", KontrolleDialog, KontrolleForm),
+        onDemand("KontrollClosedForm", KontrollClosedDialog, KontrollClosedForm),
+        onDemand("ExpertsListForm", ExpertsListDialog, ExpertsListForm),
+        onDemand("AnlagenListForm", AnlagenListDialog, AnlagenListForm),
+        onDemand("InBoxForm", InBoxDialog, InBoxForm),
+        onDemand("TeileListForm", TeileListDialog, TeileListForm),
+        onDemand("ReparaturClosedForm", ReparaturClosedDialog, ReparaturClosedForm),
+        onDemand("TeileBestandForm", TeileBestandDialog, TeileBestandForm),
+        onDemand("TeileEditForm", TeileEditDialog, TeileEditForm),
+        onDemand("LieferantenListForm", LieferantenListDialog, LieferantenListForm),
+        onDemand("LieferantEditForm", LieferantEditDialog, LieferantEditForm),
+        onDemand("PartGroupListForm", PartGroupListDialog, PartGroupListForm),
+        onDemand("UserManagerForm", UserManagerDialog, UserManagerForm),
+        onDemand("SchulungForm", SchulungDialog, SchulungForm),
+        onDemand("SQLViewerForm", SQLViewerWindow, SQLViewerForm),
+        onDemand("UpdatesForm", UpdatesDialog, UpdatesForm),
+        onDemand("LocationsForm", LocationsDialog, LocationsForm),
+        onDemand("LocationEditForm", LocationEditDialog, LocationEditForm),
+        onDemand("AccountSettingForm", AccountSettingDialog, AccountSettingForm),
+        onDemand("AppOptionenForm", AppOptionenDialog, AppOptionenForm),
+    };
+    for (const OnDemandWindow& w : windows) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(w.instance(), nullptr);
+        QWidget* made = w.access();
+        EXPECT_EQ(made->objectName(), w.name);
+        EXPECT_EQ(w.instance(), made);
+        EXPECT_EQ(w.access(), made);
+        EXPECT_FALSE(made->isVisible());
+    }
+    form.reset();
+    for (const OnDemandWindow& w : windows) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(w.instance(), nullptr);
+    }
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(UpdatesCommand, MenuOpensTheWindowAfterTheSuperAdminPassword)
     ASSERT_TRUE(start(ui));
     admin::registerModule(*form);
     login(ui, "anna", "geheim");
-    ASSERT_TRUE(UpdatesForm);
+    EXPECT_FALSE(UpdatesForm);  // made when first opened
 
     ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", "falsch")
         .expectMessage("Das Passwort ist falsch, Zugriff verweigert");

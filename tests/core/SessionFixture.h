@@ -49,7 +49,7 @@ protected:
         writeFile(configPath(), text);
     }
 
-    // Starts like the program entry; the login dialog is created as the entry creates it.
+    // Starts like the program entry, with the login dialog made up front (tests reach it as LoginForm).
     bool start(testsupport::ScriptedInteraction& ui)
     {
         form.reset();

@@ -17,8 +17,7 @@ TEST_F(ModuleTest, FormDesignerMenuOpensTheManagerOnlyWithTheDesignerRight)
     ScriptedInteraction startup;  // a question while the window is made fails the test instead of waiting
     TKarvex_MainForm form;
     documents::registerModule(form);
-    ASSERT_TRUE(FormularManagerForm);
-    ASSERT_TRUE(DruckenDialogForm);
+    EXPECT_FALSE(FormularManagerForm);  // made when first opened
 
     CurrentUser.rfrmdsgn = 0;
     ScriptedInteraction refused;

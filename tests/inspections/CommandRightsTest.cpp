@@ -86,10 +86,10 @@ protected:
         // The dialogs as their openers leave them.
         AnlageEditID = aid;
         AnlageEditMode = 1;
-        AnlagenForm->Edit_Anlagen_Bezeichnung->setText(QStringLiteral("Umbenannt"));
+        AnlagenDialog().Edit_Anlagen_Bezeichnung->setText(QStringLiteral("Umbenannt"));
         KontrolleEditID = kid;
         KontrollClosedID = kid;
-        KontrollClosedForm->RichMemo1->setPlainText(QStringLiteral("neue Anmerkung"));
+        KontrollClosedDialog().RichMemo1->setPlainText(QStringLiteral("neue Anmerkung"));
         AnlagenListKontrollID = kid + 1;
         AnlagenListDialog().ZQuery.setConnection(&DataModul->ZConnection);
         AnlagenListDialog().OpenAnlagenList();
@@ -122,11 +122,11 @@ TEST_F(CommandRightsTest, InspectionCommandsNeedTheEditRightOrAQualifiedExpert)
         {"remove staff", [&] { staffTab->ToolButton_KontrollenExpertDeleteClick(); }},
         {"save firm", [&] { staffTab->ToolButton_KontrollenExternSaveClick(); }},
         {"clear firm", [&] { staffTab->ToolButton_KontrollenExternClearClick(); }},
-        {"inspection dialog OK", [&] { KontrolleForm->BitBtn1Click(); }},
-        {"close dialog OK", [&] { KontrollClosedForm->BitBtn1Click(); }},
-        {"close dialog: save remarks", [&] { KontrollClosedForm->ToolButton_SaveAnmerkungClick(); }},
-        {"close dialog: clear remarks", [&] { KontrollClosedForm->ToolButton_ClearAnmerkungClick(); }},
-        {"close dialog: report designer (rfrmdsgn)", [&] { KontrollClosedForm->ToolButton_TemplateEditClick(); }},
+        {"inspection dialog OK", [&] { KontrolleDialog().BitBtn1Click(); }},
+        {"close dialog OK", [&] { KontrollClosedDialog().BitBtn1Click(); }},
+        {"close dialog: save remarks", [&] { KontrollClosedDialog().ToolButton_SaveAnmerkungClick(); }},
+        {"close dialog: clear remarks", [&] { KontrollClosedDialog().ToolButton_ClearAnmerkungClick(); }},
+        {"close dialog: report designer (rfrmdsgn)", [&] { KontrollClosedDialog().ToolButton_TemplateEditClick(); }},
     };
     const QString before = snapshot();
     for (const Command& c : commands) {
@@ -139,7 +139,7 @@ TEST_F(CommandRightsTest, InspectionCommandsNeedTheEditRightOrAQualifiedExpert)
         EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Error);
         EXPECT_EQ(snapshot(), before);
     }
-    EXPECT_EQ(KontrollClosedForm->RichMemo1->plainText(), QStringLiteral("neue Anmerkung"));
+    EXPECT_EQ(KontrollClosedDialog().RichMemo1->plainText(), QStringLiteral("neue Anmerkung"));
 }
 
 TEST_F(CommandRightsTest, InstallationCommandsNeedTheEditRightValueOne)
@@ -153,7 +153,7 @@ TEST_F(CommandRightsTest, InstallationCommandsNeedTheEditRightValueOne)
         {"save row routine", [&] { anlagen->SaveAnlagenRow(arid); }},
         {"save description", [&] { anlagen->ToolButton_Anlagen_DeskSaveClick(); }},
         {"save description routine", [&] { anlagen->SaveAnlagenDescription(aid); }},
-        {"installation dialog OK", [&] { AnlagenForm->BitBtn1Click(); }},
+        {"installation dialog OK", [&] { AnlagenDialog().BitBtn1Click(); }},
     };
     const QString before = snapshot();
     for (int value : {0, 2, -1}) {
