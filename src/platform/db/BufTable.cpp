@@ -157,32 +157,32 @@ bool sameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b)
 
 bool BufRecord::isNull(const QString& field) const
 {
-    const int i = dataSet_.fieldIndex(field);
-    return i < 0 || dataSet_.cellIsNull(row_, i);
+    const int i = m_dataSet.fieldIndex(field);
+    return i < 0 || m_dataSet.cellIsNull(m_row, i);
 }
 
 QString BufRecord::asString(const QString& field) const
 {
-    const int i = dataSet_.fieldIndex(field);
-    return i < 0 ? QString() : dataSet_.cellString(row_, i);
+    const int i = m_dataSet.fieldIndex(field);
+    return i < 0 ? QString() : m_dataSet.cellString(m_row, i);
 }
 
 qint64 BufRecord::asInteger(const QString& field) const
 {
-    const int i = dataSet_.fieldIndex(field);
-    return i < 0 ? 0 : dataSet_.cellInt64(row_, i);
+    const int i = m_dataSet.fieldIndex(field);
+    return i < 0 ? 0 : m_dataSet.cellInt64(m_row, i);
 }
 
 QDateTime BufRecord::asDateTime(const QString& field) const
 {
-    const int i = dataSet_.fieldIndex(field);
-    return i < 0 ? QDateTime() : dataSet_.cellDateTime(row_, i);
+    const int i = m_dataSet.fieldIndex(field);
+    return i < 0 ? QDateTime() : m_dataSet.cellDateTime(m_row, i);
 }
 
 QVariant BufRecord::value(const QString& field) const
 {
-    const int i = dataSet_.fieldIndex(field);
-    return i < 0 ? QVariant() : dataSet_.cellVariant(row_, i);
+    const int i = m_dataSet.fieldIndex(field);
+    return i < 0 ? QVariant() : m_dataSet.cellVariant(m_row, i);
 }
 
 BufTable::BufTable()
@@ -199,20 +199,20 @@ void BufTable::addField(const QString& name, FieldType type, int size)
     def.name = name;
     def.type = type;
     def.size = size;
-    defs_.push_back(def);
+    m_defs.push_back(def);
     rebuildFields();
 }
 
 void BufTable::clearFields()
 {
     MemDataset::clearFields();
-    defs_.clear();
+    m_defs.clear();
 }
 
 void BufTable::rebuildFields()
 {
     MemDataset::clearFields();
-    for (const FieldDef& def : defs_)
+    for (const FieldDef& def : m_defs)
         MemDataset::addField(def.name, def.type, def.size);
 }
 
@@ -228,17 +228,17 @@ BufFileStatus BufTable::saveToFile(const QString& path)
     {
         QDataStream s(&payload, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
-        s << quint32(defs_.size());
-        for (const FieldDef& def : defs_)
+        s << quint32(m_defs.size());
+        for (const FieldDef& def : m_defs)
             s << def.name << codeOf(def.type) << qint32(def.size);
         const int count = storedRecordCount();
         s << quint32(count);
         for (int r = 0; r < count; ++r) {
-            for (size_t f = 0; f < defs_.size(); ++f) {
+            for (size_t f = 0; f < m_defs.size(); ++f) {
                 const bool null = cellIsNull(r, int(f));
                 s << quint8(null ? 1 : 0);
                 if (!null)
-                    writeValue(s, defs_[f].type, cellVariant(r, int(f)));
+                    writeValue(s, m_defs[f].type, cellVariant(r, int(f)));
             }
         }
     }
@@ -269,13 +269,13 @@ BufFileStatus BufTable::loadFromFile(const QString& path)
             status = data.size() == file.size() ? parse(data, &content) : BufFileStatus::Broken;
         }
     }
-    if (status == BufFileStatus::Ok && !defs_.empty() && !sameFields(defs_, content.fields))
+    if (status == BufFileStatus::Ok && !m_defs.empty() && !sameFields(m_defs, content.fields))
         status = BufFileStatus::FieldsDiffer;
 
     close();
     emptyTable(); // the kept rows
-    if (status == BufFileStatus::Ok && defs_.empty()) {
-        defs_ = content.fields;
+    if (status == BufFileStatus::Ok && m_defs.empty()) {
+        m_defs = content.fields;
         rebuildFields();
     }
     open();
@@ -294,8 +294,8 @@ void BufTable::applyRecordFilter()
     if (!active())
         return;
     disableControls();
-    if (recordFilter_) {
-        setFilterRecord([this](int storedRow) { return recordFilter_(BufRecord(*this, storedRow)); });
+    if (m_recordFilter) {
+        setFilterRecord([this](int storedRow) { return m_recordFilter(BufRecord(*this, storedRow)); });
         setFiltered(true);
     } else {
         setFilterRecord({});

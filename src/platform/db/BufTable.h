@@ -22,7 +22,7 @@ enum class BufFileStatus {
 // One stored record as a record filter sees it.
 class BufRecord {
 public:
-    BufRecord(const DataSet& dataSet, int storedRow) : dataSet_(dataSet), row_(storedRow) {}
+    BufRecord(const DataSet& dataSet, int storedRow) : m_dataSet(dataSet), m_row(storedRow) {}
     bool isNull(const QString& field) const;
     QString asString(const QString& field) const; // "" for NULL or an unknown field
     qint64 asInteger(const QString& field) const;
@@ -30,8 +30,8 @@ public:
     QVariant value(const QString& field) const;
 
 private:
-    const DataSet& dataSet_;
-    int row_;
+    const DataSet& m_dataSet;
+    int m_row;
 };
 
 // An in-memory table that saves itself to a file and loads itself from one (the quick-start
@@ -52,7 +52,7 @@ public:
 
     void addField(const QString& name, FieldType type, int size = 0);
     void clearFields();
-    const std::vector<FieldDef>& definedFields() const { return defs_; }
+    const std::vector<FieldDef>& definedFields() const { return m_defs; }
 
     // Opens a closed table first (its rows are kept while closed).
     BufFileStatus saveToFile(const QString& path);
@@ -62,8 +62,8 @@ public:
     // table to filtered and moves to the first record (call it again when what the filter
     // compares with changes). Records appended or posted afterwards are asked as they come. An
     // empty filter shows every record again.
-    void setRecordFilter(RecordFilter filter) { recordFilter_ = std::move(filter); }
-    const RecordFilter& recordFilter() const { return recordFilter_; }
+    void setRecordFilter(RecordFilter filter) { m_recordFilter = std::move(filter); }
+    const RecordFilter& recordFilter() const { return m_recordFilter; }
     void applyRecordFilter();
 
     // Rows held, whatever the filter.
@@ -72,8 +72,8 @@ public:
 private:
     void rebuildFields();
 
-    std::vector<FieldDef> defs_;
-    RecordFilter recordFilter_;
+    std::vector<FieldDef> m_defs;
+    RecordFilter m_recordFilter;
 };
 
 }

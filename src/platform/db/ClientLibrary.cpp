@@ -62,35 +62,35 @@ ClientLibrary::~ClientLibrary()
 bool ClientLibrary::load(const QString& path)
 {
     unload();
-    path_ = path.isEmpty() ? systemLibraryName() : path;
-    error_.clear();
+    m_path = path.isEmpty() ? systemLibraryName() : path;
+    m_error.clear();
     dlerror();
-    handle_ = dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        error_ = dbtexts::rsdblibnotloaded.text().arg(path_, lastDlError());
+    m_handle = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        m_error = dbtexts::rsdblibnotloaded.text().arg(m_path, lastDlError());
         return false;
     }
     auto api = std::make_unique<ClientApi>();
 #define KARVEX_RESOLVE(fn)                                                          \
-    api->fn = reinterpret_cast<decltype(api->fn)>(dlsym(handle_, #fn));             \
+    api->fn = reinterpret_cast<decltype(api->fn)>(dlsym(m_handle, #fn));             \
     if (!api->fn) {                                                                 \
-        error_ = dbtexts::rsdblibfunction.text().arg(path_, QStringLiteral(#fn));   \
-        dlclose(handle_);                                                           \
-        handle_ = nullptr;                                                          \
+        m_error = dbtexts::rsdblibfunction.text().arg(m_path, QStringLiteral(#fn));   \
+        dlclose(m_handle);                                                           \
+        m_handle = nullptr;                                                          \
         return false;                                                               \
     }
     KARVEX_CLIENT_FUNCTIONS(KARVEX_RESOLVE)
 #undef KARVEX_RESOLVE
-    api_ = std::move(api);
+    m_api = std::move(api);
     return true;
 }
 
 void ClientLibrary::unload()
 {
-    api_.reset();
-    if (handle_) {
-        dlclose(handle_);
-        handle_ = nullptr;
+    m_api.reset();
+    if (m_handle) {
+        dlclose(m_handle);
+        m_handle = nullptr;
     }
 }
 

@@ -32,18 +32,18 @@ public:
     // means systemLibraryName(). False on failure, with errorText() set.
     bool load(const QString& path = {});
     void unload();
-    bool loaded() const { return handle_ != nullptr; }
-    const QString& path() const { return path_; }
-    const QString& errorText() const { return error_; }
+    bool loaded() const { return m_handle != nullptr; }
+    const QString& path() const { return m_path; }
+    const QString& errorText() const { return m_error; }
 
     // Valid while loaded().
-    const ClientApi* api() const { return api_.get(); }
+    const ClientApi* api() const { return m_api.get(); }
 
 private:
-    void* handle_ = nullptr;
-    QString path_;
-    QString error_;
-    std::unique_ptr<ClientApi> api_;
+    void* m_handle = nullptr;
+    QString m_path;
+    QString m_error;
+    std::unique_ptr<ClientApi> m_api;
 };
 
 } // namespace platform

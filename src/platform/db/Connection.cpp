@@ -11,11 +11,11 @@
 namespace platform {
 
 DbError::DbError(const QString& message, int errorNumber, const QString& sqlState)
-    : std::runtime_error(message.toStdString()), message_(message), errorNumber_(errorNumber), sqlState_(sqlState)
+    : std::runtime_error(message.toStdString()), m_message(message), m_errorNumber(errorNumber), m_sqlState(sqlState)
 {
 }
 
-FilterError::FilterError(const QString& message, int position) : DataSetError(message), position_(position)
+FilterError::FilterError(const QString& message, int position) : DataSetError(message), m_position(position)
 {
 }
 
@@ -132,7 +132,7 @@ Connection::Connection() = default;
 Connection::~Connection()
 {
     disconnect();
-    for (DataSet* dataSet : std::vector<DataSet*>(dataSets_)) {
+    for (DataSet* dataSet : std::vector<DataSet*>(m_dataSets)) {
         if (auto* query = dynamic_cast<Query*>(dataSet))
             query->setConnection(nullptr);
     }
@@ -146,9 +146,9 @@ void Connection::connect()
 
 void Connection::openSession()
 {
-    session_.reset();
+    m_session.reset();
     QString error;
-    auto library = ClientLibrary::acquire(libraryLocation_, &error);
+    auto library = ClientLibrary::acquire(m_libraryLocation, &error);
     if (!library)
         throw DbError(error);
     auto session = std::make_unique<Session>();
@@ -165,17 +165,17 @@ void Connection::openSession()
     // Rows with big blobs (report PDFs) must not be refused on our side; the server's own limit stays.
     unsigned long maxPacket = 1024ul * 1024ul * 1024ul;
     api->mysql_options(session->mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
-    if (connectTimeout_ > 0) {
-        unsigned int timeout = unsigned(connectTimeout_);
+    if (m_connectTimeout > 0) {
+        unsigned int timeout = unsigned(m_connectTimeout);
         api->mysql_options(session->mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     }
-    const QByteArray host = host_.toUtf8();
-    const QByteArray user = user_.toUtf8();
-    const QByteArray password = password_.toUtf8();
-    const QByteArray database = database_.toUtf8();
+    const QByteArray host = m_host.toUtf8();
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    const QByteArray database = m_database.toUtf8();
     if (!api->mysql_real_connect(session->mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                                  password.constData(), database.isEmpty() ? nullptr : database.constData(),
-                                 unsigned(std::max(port_, 0)), nullptr, CLIENT_MULTI_RESULTS)) {
+                                 unsigned(std::max(m_port, 0)), nullptr, CLIENT_MULTI_RESULTS)) {
         const int number = int(api->mysql_errno(session->mysql));
         const QString text = QString::fromUtf8(api->mysql_error(session->mysql));
         throw DbError(text, number, QString::fromLatin1(api->mysql_sqlstate(session->mysql)));
@@ -185,24 +185,24 @@ void Connection::openSession()
         throw DbError(QString::fromUtf8(api->mysql_error(session->mysql)), number);
     }
     session->alive = true;
-    session_ = std::move(session);
+    m_session = std::move(session);
     try {
-        session_->maxPacket = session_->firstRow("select @@max_allowed_packet").value(0).toULongLong();
+        m_session->maxPacket = m_session->firstRow("select @@max_allowed_packet").value(0).toULongLong();
     } catch (const DbError&) {
-        session_.reset();
-        reconnectPending_ = false;
+        m_session.reset();
+        m_reconnectPending = false;
         throw;
     }
 }
 
 void Connection::disconnect()
 {
-    for (DataSet* dataSet : std::vector<DataSet*>(dataSets_))
+    for (DataSet* dataSet : std::vector<DataSet*>(m_dataSets))
         dataSet->close();
-    session_.reset();
-    reconnectPending_ = false;
-    sessionState_ = {};
-    transaction_ = TransactionState::None;
+    m_session.reset();
+    m_reconnectPending = false;
+    m_sessionState = {};
+    m_transaction = TransactionState::None;
 }
 
 Connection::StatementKind Connection::statementKind(const QByteArray& sql)
@@ -221,56 +221,56 @@ Connection::StatementKind Connection::statementKind(const QByteArray& sql)
 
 Connection::Session* Connection::sessionForStatement(StatementKind kind)
 {
-    if (transaction_ == TransactionState::Lost || transaction_ == TransactionState::Aborted) {
+    if (m_transaction == TransactionState::Lost || m_transaction == TransactionState::Aborted) {
         if (kind == StatementKind::Rollback) {
-            const bool lost = transaction_ == TransactionState::Lost;
-            transaction_ = TransactionState::None;
+            const bool lost = m_transaction == TransactionState::Lost;
+            m_transaction = TransactionState::None;
             // A lost transaction is gone with its session; the next statement reconnects.
             if (lost)
                 return nullptr;
-        } else if (transaction_ == TransactionState::Lost) {
+        } else if (m_transaction == TransactionState::Lost) {
             throw transactionLost();
         } else {
-            throw abortError_;
+            throw m_abortError;
         }
     }
     if (connected())
-        return session_.get();
-    if (!reconnectPending_)
+        return m_session.get();
+    if (!m_reconnectPending)
         throw DbError(dbtexts::rsdbnotconnected.text(), CR_SERVER_GONE_ERROR);
-    reconnectPending_ = false; // one attempt
+    m_reconnectPending = false; // one attempt
     try {
         openSession();
         restoreSessionState();
     } catch (const DbError& e) {
-        session_.reset();
-        reconnectPending_ = false;
+        m_session.reset();
+        m_reconnectPending = false;
         throw DbError(dbtexts::rsdbreconnectfailed.text().arg(e.message()), e.errorNumber(), e.sqlState());
     }
-    return session_.get();
+    return m_session.get();
 }
 
 void Connection::restoreSessionState()
 {
-    if (sessionState_.names.isEmpty())
+    if (m_sessionState.names.isEmpty())
         return;
     QString sql = QStringLiteral("SET SESSION ");
-    for (qsizetype i = 0; i < sessionState_.names.size(); ++i) {
+    for (qsizetype i = 0; i < m_sessionState.names.size(); ++i) {
         if (i > 0)
             sql += QStringLiteral(", ");
-        sql += sessionState_.names[i] + QStringLiteral(" = ")
-             + (sessionState_.nulls[size_t(i)] ? QStringLiteral("NULL") : quote(sessionState_.values[i]));
+        sql += m_sessionState.names[i] + QStringLiteral(" = ")
+             + (m_sessionState.nulls[size_t(i)] ? QStringLiteral("NULL") : quote(m_sessionState.values[i]));
     }
-    session_->query(sql.toUtf8());
-    session_->drainResults();
+    m_session->query(sql.toUtf8());
+    m_session->drainResults();
 }
 
 void Connection::statementDone(const QByteArray& sql, StatementKind kind)
 {
     if (kind == StatementKind::Begin)
-        transaction_ = TransactionState::Open;
+        m_transaction = TransactionState::Open;
     else if (kind == StatementKind::Commit || kind == StatementKind::Rollback)
-        transaction_ = TransactionState::None;
+        m_transaction = TransactionState::None;
     if (!connected() || !isSetStatement(sql))
         return;
     SessionState state;
@@ -279,31 +279,31 @@ void Connection::statementDone(const QByteArray& sql, StatementKind kind)
         state.names.append(QString::fromLatin1(name));
         select += (state.names.size() > 1 ? QStringLiteral(", @@session.") : QStringLiteral("@@session.")) + QString::fromLatin1(name);
     }
-    state.values = session_->firstRow(select.toUtf8(), &state.nulls);
+    state.values = m_session->firstRow(select.toUtf8(), &state.nulls);
     if (state.values.size() == state.names.size())
-        sessionState_ = std::move(state);
+        m_sessionState = std::move(state);
 }
 
 bool Connection::connected() const
 {
-    return session_ && session_->alive;
+    return m_session && m_session->alive;
 }
 
 DbError Connection::noteError(int errorNumber, const QString& message, const QString& sqlState)
 {
     const bool lost = isLostConnectionError(errorNumber);
-    if (session_ && session_->alive && lost) {
-        session_->alive = false;
-        reconnectPending_ = true;
+    if (m_session && m_session->alive && lost) {
+        m_session->alive = false;
+        m_reconnectPending = true;
     }
-    if (transaction_ == TransactionState::Open && lost) {
-        transaction_ = TransactionState::Lost;
+    if (m_transaction == TransactionState::Open && lost) {
+        m_transaction = TransactionState::Lost;
         return DbError(dbtexts::rsdbtransactionlost.text(), errorNumber, sqlState);
     }
-    if (transaction_ == TransactionState::Open && isConflict(errorNumber, sqlState)) {
+    if (m_transaction == TransactionState::Open && isConflict(errorNumber, sqlState)) {
         // The server rolled the whole transaction back; what follows would run in autocommit.
-        transaction_ = TransactionState::Aborted;
-        abortError_ = DbError(message, errorNumber, sqlState);
+        m_transaction = TransactionState::Aborted;
+        m_abortError = DbError(message, errorNumber, sqlState);
     }
     return DbError(message, errorNumber, sqlState);
 }
@@ -328,17 +328,17 @@ QVariant Connection::scalar(const QString& sql)
 
 quint64 Connection::lastInsertId() const
 {
-    return connected() ? quint64(session_->api->mysql_insert_id(session_->mysql)) : 0;
+    return connected() ? quint64(m_session->api->mysql_insert_id(m_session->mysql)) : 0;
 }
 
 unsigned long Connection::connectionId() const
 {
-    return session_ ? session_->api->mysql_thread_id(session_->mysql) : 0;
+    return m_session ? m_session->api->mysql_thread_id(m_session->mysql) : 0;
 }
 
 QString Connection::serverVersion() const
 {
-    return session_ ? QString::fromUtf8(session_->api->mysql_get_server_info(session_->mysql)) : QString();
+    return m_session ? QString::fromUtf8(m_session->api->mysql_get_server_info(m_session->mysql)) : QString();
 }
 
 QString Connection::quote(const QString& text) const
@@ -349,20 +349,20 @@ QString Connection::quote(const QString& text) const
     QByteArray out;
     out.reserve(utf8.size() + 8);
     out.append('\'');
-    session_->appendEscaped(out, utf8.constData(), utf8.size());
+    m_session->appendEscaped(out, utf8.constData(), utf8.size());
     out.append('\'');
     return QString::fromUtf8(out);
 }
 
 void Connection::registerDataSet(DataSet* dataSet)
 {
-    if (std::find(dataSets_.begin(), dataSets_.end(), dataSet) == dataSets_.end())
-        dataSets_.push_back(dataSet);
+    if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end())
+        m_dataSets.push_back(dataSet);
 }
 
 void Connection::unregisterDataSet(DataSet* dataSet)
 {
-    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
+    m_dataSets.erase(std::remove(m_dataSets.begin(), m_dataSets.end(), dataSet), m_dataSets.end());
 }
 
 QString quoteSqlText(const QString& text)

@@ -48,23 +48,23 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Settings, used by the next connect(). The protocol is informational ("mysql-5").
-    void setProtocol(const QString& protocol) { protocol_ = protocol; }
-    const QString& protocol() const { return protocol_; }
-    void setHostName(const QString& host) { host_ = host; }
-    const QString& hostName() const { return host_; }
-    void setPort(int port) { port_ = port; } // 0: the library's default (3306)
-    int port() const { return port_; }
-    void setDatabase(const QString& database) { database_ = database; } // takes effect at the next connect()
-    const QString& database() const { return database_; }
-    void setUser(const QString& user) { user_ = user; }
-    const QString& user() const { return user_; }
-    void setPassword(const QString& password) { password_ = password; }
-    const QString& password() const { return password_; }
+    void setProtocol(const QString& protocol) { m_protocol = protocol; }
+    const QString& protocol() const { return m_protocol; }
+    void setHostName(const QString& host) { m_host = host; }
+    const QString& hostName() const { return m_host; }
+    void setPort(int port) { m_port = port; } // 0: the library's default (3306)
+    int port() const { return m_port; }
+    void setDatabase(const QString& database) { m_database = database; } // takes effect at the next connect()
+    const QString& database() const { return m_database; }
+    void setUser(const QString& user) { m_user = user; }
+    const QString& user() const { return m_user; }
+    void setPassword(const QString& password) { m_password = password; }
+    const QString& password() const { return m_password; }
     // Path of the client library; empty: the system's (ClientLibrary::systemLibraryName()).
-    void setLibraryLocation(const QString& path) { libraryLocation_ = path; }
-    const QString& libraryLocation() const { return libraryLocation_; }
-    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; } // 0: the library's default
-    int connectTimeout() const { return connectTimeout_; }
+    void setLibraryLocation(const QString& path) { m_libraryLocation = path; }
+    const QString& libraryLocation() const { return m_libraryLocation; }
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; } // 0: the library's default
+    int connectTimeout() const { return m_connectTimeout; }
 
     // Opens the session (closing an open one first). Throws DbError on failure; the
     // connection then stays closed.
@@ -82,11 +82,11 @@ public:
 
     // Of the last statement on this session.
     quint64 lastInsertId() const;
-    quint64 affectedRows() const { return affectedRows_; }
+    quint64 affectedRows() const { return m_affectedRows; }
 
     unsigned long connectionId() const; // the server's id of this session (for KILL)
     // Inside an explicit transaction (started and not yet committed or rolled back).
-    bool inTransaction() const { return transaction_ != TransactionState::None; }
+    bool inTransaction() const { return m_transaction != TransactionState::None; }
     QString serverVersion() const;
 
     // A SQL string literal for text: quoted, and escaped by the client library for this
@@ -97,7 +97,7 @@ public:
 
     // Internal to the data layer.
     struct Session;
-    Session* session() const { return session_.get(); }
+    Session* session() const { return m_session.get(); }
     // How a statement moves the transaction state.
     enum class StatementKind { Other, Begin, Commit, Rollback };
     static StatementKind statementKind(const QByteArray& sql);
@@ -113,7 +113,7 @@ public:
     // Marks the session dead after a lost-connection error, the transaction lost or aborted.
     // Returns the error to throw in place of the server's (empty message: the server's).
     DbError noteError(int errorNumber, const QString& message, const QString& sqlState);
-    void setAffectedRows(quint64 n) { affectedRows_ = n; }
+    void setAffectedRows(quint64 n) { m_affectedRows = n; }
 
 private:
     // The state a reconnect restores, as read from the session after the program set it.
@@ -125,22 +125,22 @@ private:
     void openSession();
     void restoreSessionState();
 
-    QString protocol_ = QStringLiteral("mysql-5");
-    QString host_;
-    int port_ = 0;
-    QString database_;
-    QString user_;
-    QString password_;
-    QString libraryLocation_;
-    int connectTimeout_ = 0;
-    quint64 affectedRows_ = 0;
-    std::unique_ptr<Session> session_;
-    std::vector<DataSet*> dataSets_;
-    bool reconnectPending_ = false;
-    SessionState sessionState_;
+    QString m_protocol = QStringLiteral("mysql-5");
+    QString m_host;
+    int m_port = 0;
+    QString m_database;
+    QString m_user;
+    QString m_password;
+    QString m_libraryLocation;
+    int m_connectTimeout = 0;
+    quint64 m_affectedRows = 0;
+    std::unique_ptr<Session> m_session;
+    std::vector<DataSet*> m_dataSets;
+    bool m_reconnectPending = false;
+    SessionState m_sessionState;
     enum class TransactionState { None, Open, Lost, Aborted };
-    TransactionState transaction_ = TransactionState::None;
-    DbError abortError_{QString()};
+    TransactionState m_transaction = TransactionState::None;
+    DbError m_abortError{QString()};
 };
 
 // A SQL string literal for text, without a session: single quotes, with quote, backslash,

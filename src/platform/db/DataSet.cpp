@@ -49,25 +49,25 @@ QStringList splitFieldList(const QString& names)
 class ValueMatcher {
 public:
     ValueMatcher(int field, FieldType type, const QVariant& value, LocateOptions options)
-        : field_(field), type_(type), options_(options)
+        : m_field(field), m_type(type), m_options(options)
     {
-        null_ = !value.isValid() || value.isNull();
-        if (null_)
+        m_null = !value.isValid() || value.isNull();
+        if (m_null)
             return;
         const int id = value.typeId();
         if (isNumericFieldType(type)) {
             bool ok = false;
             if (id == QMetaType::QString) {
                 const QString t = value.toString().trimmed();
-                integer_ = t.toLongLong(&isInt_);
-                number_ = t.toDouble(&ok);
+                m_integer = t.toLongLong(&m_isInt);
+                m_number = t.toDouble(&ok);
             } else {
-                number_ = value.toDouble(&ok);
-                integer_ = value.toLongLong(&isInt_);
-                isInt_ = isInt_ && (id != QMetaType::Double && id != QMetaType::Float);
+                m_number = value.toDouble(&ok);
+                m_integer = value.toLongLong(&m_isInt);
+                m_isInt = m_isInt && (id != QMetaType::Double && id != QMetaType::Float);
             }
             if (ok && !options.testFlag(LocateOption::PartialKey)) {
-                mode_ = isInt_ ? Int : Double;
+                m_mode = m_isInt ? Int : Double;
                 return;
             }
         } else if (isTemporalType(type)) {
@@ -83,44 +83,44 @@ public:
                 text = value.toString();
             key = cell::temporalKeyOfLiteral(text, type);
             if (key && !options.testFlag(LocateOption::PartialKey)) {
-                key_ = *key;
-                mode_ = Temporal;
+                m_key = *key;
+                m_mode = Temporal;
                 return;
             }
         }
         const QString text = id == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
-        bytes_ = id == QMetaType::QByteArray ? value.toByteArray() : text.toUtf8();
-        folded_ = text.toCaseFolded();
-        mode_ = options.testFlag(LocateOption::CaseInsensitive) ? TextCi : Text;
+        m_bytes = id == QMetaType::QByteArray ? value.toByteArray() : text.toUtf8();
+        m_folded = text.toCaseFolded();
+        m_mode = options.testFlag(LocateOption::CaseInsensitive) ? TextCi : Text;
     }
 
     bool matches(const RowStore& rows, int row) const
     {
-        const bool isNull = rows.isNull(row, field_);
-        if (null_ || isNull)
-            return null_ && isNull;
-        const std::string_view v = rows.cell(row, field_);
-        const bool partial = options_.testFlag(LocateOption::PartialKey);
-        switch (mode_) {
+        const bool isNull = rows.isNull(row, m_field);
+        if (m_null || isNull)
+            return m_null && isNull;
+        const std::string_view v = rows.cell(row, m_field);
+        const bool partial = m_options.testFlag(LocateOption::PartialKey);
+        switch (m_mode) {
         case Int: {
             bool ok = false;
-            return cell::toInt64(v, &ok) == integer_ && ok;
+            return cell::toInt64(v, &ok) == m_integer && ok;
         }
         case Double: {
             bool ok = false;
-            return cell::toDouble(v, &ok) == number_ && ok;
+            return cell::toDouble(v, &ok) == m_number && ok;
         }
         case Temporal: {
-            const auto k = cell::temporalKey(v, type_);
-            return k && *k == key_;
+            const auto k = cell::temporalKey(v, m_type);
+            return k && *k == m_key;
         }
         case Text:
             if (partial)
-                return v.size() >= size_t(bytes_.size()) && std::memcmp(v.data(), bytes_.constData(), size_t(bytes_.size())) == 0;
-            return v.size() == size_t(bytes_.size()) && std::memcmp(v.data(), bytes_.constData(), v.size()) == 0;
+                return v.size() >= size_t(m_bytes.size()) && std::memcmp(v.data(), m_bytes.constData(), size_t(m_bytes.size())) == 0;
+            return v.size() == size_t(m_bytes.size()) && std::memcmp(v.data(), m_bytes.constData(), v.size()) == 0;
         case TextCi: {
             const QString f = cell::utf8(v).toCaseFolded();
-            return partial ? f.startsWith(folded_) : f == folded_;
+            return partial ? f.startsWith(m_folded) : f == m_folded;
         }
         }
         return false;
@@ -128,17 +128,17 @@ public:
 
 private:
     enum Mode { Int, Double, Temporal, Text, TextCi };
-    int field_;
-    FieldType type_;
-    LocateOptions options_;
-    bool null_ = false;
-    Mode mode_ = Text;
-    bool isInt_ = false;
-    qint64 integer_ = 0;
-    double number_ = 0;
-    qint64 key_ = 0;
-    QByteArray bytes_;
-    QString folded_;
+    int m_field;
+    FieldType m_type;
+    LocateOptions m_options;
+    bool m_null = false;
+    Mode m_mode = Text;
+    bool m_isInt = false;
+    qint64 m_integer = 0;
+    double m_number = 0;
+    qint64 m_key = 0;
+    QByteArray m_bytes;
+    QString m_folded;
 };
 
 bool sameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b)
@@ -155,30 +155,30 @@ bool sameFields(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b)
 
 // ---------------------------------------------------------------- Field
 
-Field::Field(DataSet* dataSet, int index, FieldDef def) : dataSet_(dataSet), index_(index), def_(std::move(def))
+Field::Field(DataSet* dataSet, int index, FieldDef def) : m_dataSet(dataSet), m_index(index), m_def(std::move(def))
 {
 }
 
-bool Field::isNull() const { return dataSet_->cellIsNull(dataSet_->currentStoredRow(), index_); }
-QString Field::asString() const { return dataSet_->cellString(dataSet_->currentStoredRow(), index_); }
-int Field::asInteger() const { return int(dataSet_->cellInt64(dataSet_->currentStoredRow(), index_)); }
-qint64 Field::asInt64() const { return dataSet_->cellInt64(dataSet_->currentStoredRow(), index_); }
-double Field::asDouble() const { return dataSet_->cellDouble(dataSet_->currentStoredRow(), index_); }
-QDateTime Field::asDateTime() const { return dataSet_->cellDateTime(dataSet_->currentStoredRow(), index_); }
-QDate Field::asDate() const { return dataSet_->cellDate(dataSet_->currentStoredRow(), index_); }
-QTime Field::asTime() const { return dataSet_->cellTime(dataSet_->currentStoredRow(), index_); }
-QByteArray Field::asBytes() const { return dataSet_->cellBytes(dataSet_->currentStoredRow(), index_); }
-QVariant Field::asVariant() const { return dataSet_->cellVariant(dataSet_->currentStoredRow(), index_); }
-QString Field::displayText() const { return dataSet_->cellDisplayText(dataSet_->currentStoredRow(), index_); }
+bool Field::isNull() const { return m_dataSet->cellIsNull(m_dataSet->currentStoredRow(), m_index); }
+QString Field::asString() const { return m_dataSet->cellString(m_dataSet->currentStoredRow(), m_index); }
+int Field::asInteger() const { return int(m_dataSet->cellInt64(m_dataSet->currentStoredRow(), m_index)); }
+qint64 Field::asInt64() const { return m_dataSet->cellInt64(m_dataSet->currentStoredRow(), m_index); }
+double Field::asDouble() const { return m_dataSet->cellDouble(m_dataSet->currentStoredRow(), m_index); }
+QDateTime Field::asDateTime() const { return m_dataSet->cellDateTime(m_dataSet->currentStoredRow(), m_index); }
+QDate Field::asDate() const { return m_dataSet->cellDate(m_dataSet->currentStoredRow(), m_index); }
+QTime Field::asTime() const { return m_dataSet->cellTime(m_dataSet->currentStoredRow(), m_index); }
+QByteArray Field::asBytes() const { return m_dataSet->cellBytes(m_dataSet->currentStoredRow(), m_index); }
+QVariant Field::asVariant() const { return m_dataSet->cellVariant(m_dataSet->currentStoredRow(), m_index); }
+QString Field::displayText() const { return m_dataSet->cellDisplayText(m_dataSet->currentStoredRow(), m_index); }
 
 bool Field::asBoolean() const
 {
-    const int row = dataSet_->currentStoredRow();
-    if (dataSet_->cellIsNull(row, index_))
+    const int row = m_dataSet->currentStoredRow();
+    if (m_dataSet->cellIsNull(row, m_index))
         return false;
     if (isNumeric())
-        return dataSet_->cellDouble(row, index_) != 0.0;
-    const QString t = dataSet_->cellString(row, index_).trimmed();
+        return m_dataSet->cellDouble(row, m_index) != 0.0;
+    const QString t = m_dataSet->cellString(row, m_index).trimmed();
     for (const char* yes : {"1", "true", "t", "y", "yes", "j", "ja"})
         if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
             return true;
@@ -187,10 +187,10 @@ bool Field::asBoolean() const
 
 void Field::setValue(const QVariant& value)
 {
-    const int row = dataSet_->currentStoredRow();
+    const int row = m_dataSet->currentStoredRow();
     if (row < 0)
-        throw DataSetError(dbtexts::rsdbnorecord.text().arg(dataSet_->name()));
-    dataSet_->setCellValue(row, index_, value);
+        throw DataSetError(dbtexts::rsdbnorecord.text().arg(m_dataSet->name()));
+    m_dataSet->setCellValue(row, m_index, value);
 }
 
 // ---------------------------------------------------------------- master link
@@ -239,23 +239,23 @@ bool appendLinkKey(std::string& key, std::string_view v, bool numeric)
 
 class DataSet::MasterObserver : public DataSetObserver {
 public:
-    explicit MasterObserver(DataSet* detail) : detail_(detail) {}
+    explicit MasterObserver(DataSet* detail) : m_detail(detail) {}
     void dataSetEvent(DataSet& master, DataSetEvent event) override
     {
         if (event == DataSetEvent::Destroyed) {
-            detail_->master_ = nullptr;
-            detail_->link_.reset();
-            detail_->masterObserver_.release(); // owned by the detail, deleted below
-            DataSet* detail = detail_;
+            m_detail->m_master = nullptr;
+            m_detail->m_link.reset();
+            m_detail->m_masterObserver.release(); // owned by the detail, deleted below
+            DataSet* detail = m_detail;
             delete this;
             detail->masterMoved(); // unlinked: all rows again
             return;
         }
-        detail_->masterMoved();
+        m_detail->masterMoved();
     }
 
 private:
-    DataSet* detail_;
+    DataSet* m_detail;
 };
 
 // ---------------------------------------------------------------- DataSet
@@ -264,52 +264,52 @@ DataSet::DataSet() = default;
 
 DataSet::~DataSet()
 {
-    if (master_ && masterObserver_)
-        master_->removeObserver(masterObserver_.get());
-    const auto observers = observers_;
+    if (m_master && m_masterObserver)
+        m_master->removeObserver(m_masterObserver.get());
+    const auto observers = m_observers;
     for (DataSetObserver* o : observers)
         o->dataSetEvent(*this, DataSetEvent::Destroyed);
 }
 
 void DataSet::resetState()
 {
-    fields_.clear();
-    defs_.clear();
-    rows_.reset();
-    order_.clear();
-    view_.clear();
-    current_ = -1;
-    eof_ = bof_ = true;
+    m_fields.clear();
+    m_defs.clear();
+    m_rows.reset();
+    m_order.clear();
+    m_view.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
 }
 
 std::unique_ptr<RowStore> DataSet::takeRows()
 {
-    return std::move(rows_);
+    return std::move(m_rows);
 }
 
 void DataSet::close()
 {
-    if (!active_)
+    if (!m_active)
         return;
-    active_ = false;
+    m_active = false;
     resetState();
-    ++generation_;
+    ++m_generation;
     notify(DataSetEvent::Closed);
 }
 
 Field* DataSet::findField(const QString& name) const
 {
     const int i = fieldIndex(name);
-    return i < 0 ? nullptr : fields_[size_t(i)].get();
+    return i < 0 ? nullptr : m_fields[size_t(i)].get();
 }
 
 int DataSet::fieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < defs_.size(); ++i)
-        if (defs_[i].name == name)
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        if (m_defs[i].name == name)
             return int(i);
-    for (size_t i = 0; i < defs_.size(); ++i)
-        if (defs_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        if (m_defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
@@ -318,30 +318,30 @@ Field& DataSet::fieldByName(const QString& name) const
 {
     Field* f = findField(name);
     if (!f)
-        throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(name_, name));
+        throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(m_name, name));
     return *f;
 }
 
 QStringList DataSet::fieldNames() const
 {
     QStringList names;
-    for (const FieldDef& d : defs_)
+    for (const FieldDef& d : m_defs)
         names.append(d.name);
     return names;
 }
 
 std::vector<FieldDef> DataSet::fieldDefs() const
 {
-    return defs_;
+    return m_defs;
 }
 
 QString DataSet::keyField() const
 {
-    if (!keyFieldName_.isEmpty() && fieldIndex(keyFieldName_) >= 0)
-        return keyFieldName_;
+    if (!m_keyFieldName.isEmpty() && fieldIndex(m_keyFieldName) >= 0)
+        return m_keyFieldName;
     if (const int i = fieldIndex(QStringLiteral("id")); i >= 0)
-        return defs_[size_t(i)].name;
-    return defs_.empty() ? QString() : defs_.front().name;
+        return m_defs[size_t(i)].name;
+    return m_defs.empty() ? QString() : m_defs.front().name;
 }
 
 QVariant DataSet::keyValue(int row) const
@@ -354,14 +354,14 @@ QVariant DataSet::keyValue(int row) const
 
 int DataSet::findKeyRow(const QVariant& key) const
 {
-    if (!key.isValid() || !rows_)
+    if (!key.isValid() || !m_rows)
         return -1;
     const int f = fieldIndex(keyField());
     if (f < 0)
         return -1;
-    const ValueMatcher m(f, defs_[size_t(f)].type, key, {});
-    for (size_t i = 0; i < view_.size(); ++i)
-        if (m.matches(*rows_, view_[i]))
+    const ValueMatcher m(f, m_defs[size_t(f)].type, key, {});
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m.matches(*m_rows, m_view[i]))
             return int(i);
     return -1;
 }
@@ -369,39 +369,39 @@ int DataSet::findKeyRow(const QVariant& key) const
 void DataSet::installOpened(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows)
 {
     resetState();
-    defs_ = std::move(defs);
-    for (size_t i = 0; i < defs_.size(); ++i)
-        fields_.push_back(std::make_unique<Field>(this, int(i), defs_[i]));
-    rows_ = std::move(rows);
-    ++generation_;
-    active_ = true;
+    m_defs = std::move(defs);
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(this, int(i), m_defs[i]));
+    m_rows = std::move(rows);
+    ++m_generation;
+    m_active = true;
 
     // A filter or sort set while closed is checked now; when it does not fit the fields the
     // data set opens without it and the caller hears why.
     std::exception_ptr problem;
-    if (filterExpr_) {
+    if (m_filterExpr) {
         try {
-            filterExpr_->bind(defs_, filterOptions_);
+            m_filterExpr->bind(m_defs, m_filterOptions);
         } catch (const FilterError&) {
-            filterExpr_.reset();
-            filterText_.clear();
-            filtered_ = false;
+            m_filterExpr.reset();
+            m_filterText.clear();
+            m_filtered = false;
             problem = std::current_exception();
         }
     }
-    sortKeys_.clear();
-    if (!sortText_.isEmpty()) {
+    m_sortKeys.clear();
+    if (!m_sortText.isEmpty()) {
         try {
-            sortKeys_ = resolveSort(sortText_);
+            m_sortKeys = resolveSort(m_sortText);
         } catch (const DataSetError&) {
-            sortText_.clear();
+            m_sortText.clear();
             problem = std::current_exception();
         }
     }
-    if (link_) {
-        link_->detailIndex.clear();
-        for (const QString& f : link_->detailFields)
-            link_->detailIndex.push_back(fieldIndex(f));
+    if (m_link) {
+        m_link->detailIndex.clear();
+        for (const QString& f : m_link->detailFields)
+            m_link->detailIndex.push_back(fieldIndex(f));
     }
     applySort();
     rebuildView(-1);
@@ -414,28 +414,28 @@ void DataSet::installOpened(std::vector<FieldDef> defs, std::unique_ptr<RowStore
 void DataSet::installRefreshed(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows)
 {
     const QVariant key = keyValue(currentStoredRow());
-    const int oldIndex = current_;
-    if (!sameFields(defs_, defs)) {
+    const int oldIndex = m_current;
+    if (!sameFields(m_defs, defs)) {
         installOpened(std::move(defs), std::move(rows));
         return;
     }
-    defs_ = std::move(defs);
-    rows_ = std::move(rows);
-    ++generation_;
+    m_defs = std::move(defs);
+    m_rows = std::move(rows);
+    ++m_generation;
     applySort();
     rebuildView(-1);
     int target = findKeyRow(key);
-    if (target < 0 && !view_.empty())
-        target = std::clamp(oldIndex, 0, int(view_.size()) - 1);
-    current_ = view_.empty() ? -1 : std::max(target, 0);
-    eof_ = bof_ = view_.empty();
+    if (target < 0 && !m_view.empty())
+        target = std::clamp(oldIndex, 0, int(m_view.size()) - 1);
+    m_current = m_view.empty() ? -1 : std::max(target, 0);
+    m_eof = m_bof = m_view.empty();
     notify(DataSetEvent::Reset);
     fireScrolled();
 }
 
 void DataSet::rowsChanged(int keepStoredRow)
 {
-    ++generation_;
+    ++m_generation;
     applySort();
     rebuildView(keepStoredRow);
     notify(DataSetEvent::Reset);
@@ -444,71 +444,71 @@ void DataSet::rowsChanged(int keepStoredRow)
 
 void DataSet::rowAppended()
 {
-    const int row = rows_->rowCount() - 1;
-    if (!sortKeys_.empty()) {
+    const int row = m_rows->rowCount() - 1;
+    if (!m_sortKeys.empty()) {
         rowsChanged(row);
         return;
     }
     // Without a sort the new row can only go to the end of the view.
-    ++generation_;
+    ++m_generation;
     if (passes(row)) {
-        view_.push_back(row);
-        current_ = int(view_.size()) - 1;
+        m_view.push_back(row);
+        m_current = int(m_view.size()) - 1;
     }
-    eof_ = bof_ = view_.empty();
+    m_eof = m_bof = m_view.empty();
     notify(DataSetEvent::Reset);
     fireScrolled();
 }
 
 void DataSet::rowInserted(int storedRow, bool atEnd)
 {
-    ++generation_;
-    for (int& r : view_)
+    ++m_generation;
+    for (int& r : m_view)
         if (r >= storedRow)
             ++r;
-    for (int& r : order_)
+    for (int& r : m_order)
         if (r >= storedRow)
             ++r;
-    if (!order_.empty())
-        order_.push_back(storedRow);
-    const size_t at = atEnd || current_ < 0 ? view_.size() : size_t(current_);
-    view_.insert(view_.begin() + ptrdiff_t(at), storedRow);
-    current_ = int(at);
-    bof_ = eof_ = false;
+    if (!m_order.empty())
+        m_order.push_back(storedRow);
+    const size_t at = atEnd || m_current < 0 ? m_view.size() : size_t(m_current);
+    m_view.insert(m_view.begin() + ptrdiff_t(at), storedRow);
+    m_current = int(at);
+    m_bof = m_eof = false;
     notify(DataSetEvent::Reset);
     fireScrolled();
 }
 
 void DataSet::rowRemoved(int storedRow)
 {
-    ++generation_;
+    ++m_generation;
     auto drop = [storedRow](std::vector<int>& rows) {
         rows.erase(std::remove(rows.begin(), rows.end(), storedRow), rows.end());
         for (int& r : rows)
             if (r > storedRow)
                 --r;
     };
-    drop(view_);
-    drop(order_);
-    current_ = view_.empty() ? -1 : std::min(current_, int(view_.size()) - 1);
-    eof_ = bof_ = view_.empty();
+    drop(m_view);
+    drop(m_order);
+    m_current = m_view.empty() ? -1 : std::min(m_current, int(m_view.size()) - 1);
+    m_eof = m_bof = m_view.empty();
     notify(DataSetEvent::Reset);
     fireScrolled();
 }
 
 bool DataSet::passesLink(int row) const
 {
-    if (!link_)
+    if (!m_link)
         return true;
-    if (!link_->masterHasRow)
+    if (!m_link->masterHasRow)
         return false;
-    for (size_t i = 0; i < link_->detailIndex.size(); ++i) {
-        const int f = link_->detailIndex[i];
-        const Cell& m = link_->values[i];
-        if (f < 0 || m.null || rows_->isNull(row, f))
+    for (size_t i = 0; i < m_link->detailIndex.size(); ++i) {
+        const int f = m_link->detailIndex[i];
+        const Cell& m = m_link->values[i];
+        if (f < 0 || m.null || m_rows->isNull(row, f))
             return false;
-        const std::string_view v = rows_->cell(row, f);
-        if (isNumericFieldType(defs_[size_t(f)].type) && isNumericFieldType(link_->masterTypes[i])) {
+        const std::string_view v = m_rows->cell(row, f);
+        if (isNumericFieldType(m_defs[size_t(f)].type) && isNumericFieldType(m_link->masterTypes[i])) {
             bool a = false, b = false;
             const double x = cell::toDouble(v, &a);
             const double y = cell::toDouble(std::string_view(m.bytes.constData(), size_t(m.bytes.size())), &b);
@@ -523,21 +523,21 @@ bool DataSet::passesLink(int row) const
 
 bool DataSet::passes(int storedRow) const
 {
-    if (link_ && !passesLink(storedRow))
+    if (m_link && !passesLink(storedRow))
         return false;
-    if (!filtered_)
+    if (!m_filtered)
         return true;
-    if (filterExpr_ && filterExpr_->isBound() && !filterExpr_->matches(*rows_, storedRow))
+    if (m_filterExpr && m_filterExpr->isBound() && !m_filterExpr->matches(*m_rows, storedRow))
         return false;
-    return !filterRecord_ || filterRecord_(storedRow);
+    return !m_filterRecord || m_filterRecord(storedRow);
 }
 
 const std::vector<int>* DataSet::linkedRows()
 {
     static const std::vector<int> none;
-    if (!link_ || !rows_)
+    if (!m_link || !m_rows)
         return nullptr;
-    MasterLink& link = *link_;
+    MasterLink& link = *m_link;
     if (!link.masterHasRow)
         return &none;
     std::vector<bool> numeric;
@@ -545,29 +545,29 @@ const std::vector<int>* DataSet::linkedRows()
         const int f = link.detailIndex[i];
         if (f < 0 || link.values[i].null)
             return &none;
-        numeric.push_back(isNumericFieldType(defs_[size_t(f)].type) && isNumericFieldType(link.masterTypes[i]));
+        numeric.push_back(isNumericFieldType(m_defs[size_t(f)].type) && isNumericFieldType(link.masterTypes[i]));
     }
-    if (!link.index || link.index->rowsStamp != rows_->stamp() || link.index->sortStamp != sortStamp_
+    if (!link.index || link.index->rowsStamp != m_rows->stamp() || link.index->sortStamp != m_sortStamp
         || link.index->numeric != numeric) {
         MasterLink::Index index;
-        index.rowsStamp = rows_->stamp();
-        index.sortStamp = sortStamp_;
+        index.rowsStamp = m_rows->stamp();
+        index.sortStamp = m_sortStamp;
         index.numeric = numeric;
         std::string key;
         auto add = [&](int row) {
             key.clear();
             for (size_t i = 0; i < link.detailIndex.size(); ++i) {
                 const int f = link.detailIndex[i];
-                if (rows_->isNull(row, f) || !appendLinkKey(key, rows_->cell(row, f), numeric[i]))
+                if (m_rows->isNull(row, f) || !appendLinkKey(key, m_rows->cell(row, f), numeric[i]))
                     return;
             }
             index.rows[key].push_back(row);
         };
-        if (order_.empty()) {
-            for (int r = 0, n = rows_->rowCount(); r < n; ++r)
+        if (m_order.empty()) {
+            for (int r = 0, n = m_rows->rowCount(); r < n; ++r)
                 add(r);
         } else {
-            for (int r : order_)
+            for (int r : m_order)
                 add(r);
         }
         link.index = std::move(index);
@@ -584,37 +584,37 @@ const std::vector<int>* DataSet::linkedRows()
 
 void DataSet::rebuildView(int keepStoredRow)
 {
-    view_.clear();
-    if (!rows_) {
-        current_ = -1;
-        eof_ = bof_ = true;
+    m_view.clear();
+    if (!m_rows) {
+        m_current = -1;
+        m_eof = m_bof = true;
         return;
     }
-    const int n = rows_->rowCount();
+    const int n = m_rows->rowCount();
     const std::vector<int>* linked = linkedRows();
-    view_.reserve(linked ? linked->size() : size_t(n));
+    m_view.reserve(linked ? linked->size() : size_t(n));
     auto consider = [&](int row) {
         if (passes(row))
-            view_.push_back(row);
+            m_view.push_back(row);
     };
     if (linked) {
         for (int r : *linked)
             consider(r);
-    } else if (order_.empty()) {
+    } else if (m_order.empty()) {
         for (int r = 0; r < n; ++r)
             consider(r);
     } else {
-        for (int r : order_)
+        for (int r : m_order)
             consider(r);
     }
-    current_ = view_.empty() ? -1 : 0;
+    m_current = m_view.empty() ? -1 : 0;
     if (keepStoredRow >= 0) {
-        const auto it = std::find(view_.begin(), view_.end(), keepStoredRow);
-        if (it != view_.end())
-            current_ = int(it - view_.begin());
+        const auto it = std::find(m_view.begin(), m_view.end(), keepStoredRow);
+        if (it != m_view.end())
+            m_current = int(it - m_view.begin());
     }
-    eof_ = view_.empty();
-    bof_ = true;
+    m_eof = m_view.empty();
+    m_bof = true;
 }
 
 namespace {
@@ -847,14 +847,14 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
 
 const DataSet::ColumnRanks& DataSet::columnRanks(int field)
 {
-    if (ranksOfColumn_.size() < defs_.size())
-        ranksOfColumn_.resize(defs_.size());
-    ColumnRanks& cached = ranksOfColumn_[size_t(field)];
-    const RowStore& rows = *rows_;
+    if (m_ranksOfColumn.size() < m_defs.size())
+        m_ranksOfColumn.resize(m_defs.size());
+    ColumnRanks& cached = m_ranksOfColumn[size_t(field)];
+    const RowStore& rows = *m_rows;
     if (cached.rowsStamp == rows.stamp() && cached.rank.size() == size_t(rows.rowCount()))
         return cached;
     std::vector<uint32_t> rank(size_t(rows.rowCount()), 0);
-    const FieldType type = defs_[size_t(field)].type;
+    const FieldType type = m_defs[size_t(field)].type;
     uint32_t count = 0;
     if (type == FieldType::Float) {
         count = rankBy<double>(rows, field, rank, [](std::string_view v) { return std::optional<double>(cell::toDouble(v)); });
@@ -873,103 +873,103 @@ const DataSet::ColumnRanks& DataSet::columnRanks(int field)
 
 void DataSet::applySort()
 {
-    ++sortStamp_;
-    order_.clear();
-    if (sortKeys_.empty() || !rows_)
+    ++m_sortStamp;
+    m_order.clear();
+    if (m_sortKeys.empty() || !m_rows)
         return;
-    const int n = rows_->rowCount();
-    order_.resize(size_t(n));
+    const int n = m_rows->rowCount();
+    m_order.resize(size_t(n));
     // Ranks are dense: a stable counting sort per key, the last key first, orders the rows in
     // linear time (equal rows keep the order they came in).
-    std::iota(order_.begin(), order_.end(), 0);
-    std::vector<int> sorted(order_.size());
-    for (size_t k = sortKeys_.size(); k-- > 0;) {
-        const ColumnRanks& ranks = columnRanks(sortKeys_[k].field);
+    std::iota(m_order.begin(), m_order.end(), 0);
+    std::vector<int> sorted(m_order.size());
+    for (size_t k = m_sortKeys.size(); k-- > 0;) {
+        const ColumnRanks& ranks = columnRanks(m_sortKeys[k].field);
         const uint32_t* rank = ranks.rank.data();
-        const uint32_t flip = sortKeys_[k].ascending ? 0 : ranks.count - 1; // descending: count - 1 - rank
+        const uint32_t flip = m_sortKeys[k].ascending ? 0 : ranks.count - 1; // descending: count - 1 - rank
         auto keyOf = [&](int row) { return flip ? flip - rank[size_t(row)] : rank[size_t(row)]; };
         std::vector<uint32_t> start(size_t(ranks.count) + 1, 0);
-        for (const int row : order_)
+        for (const int row : m_order)
             ++start[keyOf(row) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const int row : order_)
+        for (const int row : m_order)
             sorted[start[keyOf(row)]++] = row;
-        order_.swap(sorted);
+        m_order.swap(sorted);
     }
 }
 
 void DataSet::setCurrentVisible(int index, bool fire)
 {
-    current_ = view_.empty() ? -1 : std::clamp(index, 0, int(view_.size()) - 1);
-    bof_ = eof_ = view_.empty();
+    m_current = m_view.empty() ? -1 : std::clamp(index, 0, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
     if (fire)
         fireScrolled();
 }
 
 void DataSet::first()
 {
-    if (!active_)
-        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
-    current_ = view_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = view_.empty();
+    if (!m_active)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(m_name));
+    m_current = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
     fireScrolled();
 }
 
 void DataSet::last()
 {
-    if (!active_)
-        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
-    current_ = int(view_.size()) - 1;
-    eof_ = true;
-    bof_ = view_.empty();
+    if (!m_active)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(m_name));
+    m_current = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.empty();
     fireScrolled();
 }
 
 void DataSet::next()
 {
-    if (!active_)
-        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
-    if (current_ + 1 < int(view_.size())) {
-        ++current_;
-        bof_ = eof_ = false;
+    if (!m_active)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(m_name));
+    if (m_current + 1 < int(m_view.size())) {
+        ++m_current;
+        m_bof = m_eof = false;
         fireScrolled();
     } else {
-        eof_ = true;
+        m_eof = true;
     }
 }
 
 void DataSet::prior()
 {
-    if (!active_)
-        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
-    if (current_ > 0) {
-        --current_;
-        bof_ = eof_ = false;
+    if (!m_active)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(m_name));
+    if (m_current > 0) {
+        --m_current;
+        m_bof = m_eof = false;
         fireScrolled();
     } else {
-        bof_ = true;
+        m_bof = true;
     }
 }
 
 void DataSet::moveTo(int recNo)
 {
-    if (!active_)
-        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
-    if (view_.empty())
+    if (!m_active)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(m_name));
+    if (m_view.empty())
         return;
-    const int index = std::clamp(recNo - 1, 0, int(view_.size()) - 1);
-    if (index == current_ && !eof_ && !bof_)
+    const int index = std::clamp(recNo - 1, 0, int(m_view.size()) - 1);
+    if (index == m_current && !m_eof && !m_bof)
         return;
-    current_ = index;
-    bof_ = eof_ = false;
+    m_current = index;
+    m_bof = m_eof = false;
     fireScrolled();
 }
 
 bool DataSet::locate(const QString& fieldNames, const QVariant& values, LocateOptions options)
 {
-    if (!active_)
-        throw DataSetError(dbtexts::rsdbnotopen.text().arg(name_));
+    if (!m_active)
+        throw DataSetError(dbtexts::rsdbnotopen.text().arg(m_name));
     const QStringList names = splitFieldList(fieldNames);
     QVariantList list;
     if (names.size() == 1)
@@ -977,19 +977,19 @@ bool DataSet::locate(const QString& fieldNames, const QVariant& values, LocateOp
     else
         list = values.toList();
     if (names.isEmpty() || list.size() != names.size())
-        throw DataSetError(dbtexts::rsdbbadlocate.text().arg(name_));
+        throw DataSetError(dbtexts::rsdbbadlocate.text().arg(m_name));
     std::vector<ValueMatcher> matchers;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const int f = fieldIndex(names[i]);
         if (f < 0)
-            throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(name_, names[i]));
-        matchers.emplace_back(f, defs_[size_t(f)].type, list[i], options);
+            throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(m_name, names[i]));
+        matchers.emplace_back(f, m_defs[size_t(f)].type, list[i], options);
     }
-    for (size_t i = 0; i < view_.size(); ++i) {
-        const int row = view_[i];
-        if (std::all_of(matchers.begin(), matchers.end(), [&](const ValueMatcher& m) { return m.matches(*rows_, row); })) {
-            current_ = int(i);
-            bof_ = eof_ = false;
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        const int row = m_view[i];
+        if (std::all_of(matchers.begin(), matchers.end(), [&](const ValueMatcher& m) { return m.matches(*m_rows, row); })) {
+            m_current = int(i);
+            m_bof = m_eof = false;
             fireScrolled();
             return true;
         }
@@ -1002,34 +1002,34 @@ Bookmark DataSet::bookmark() const
     Bookmark b;
     b.row = currentStoredRow();
     b.key = keyValue(b.row);
-    b.generation = generation_;
+    b.generation = m_generation;
     return b;
 }
 
 bool DataSet::bookmarkValid(const Bookmark& b) const
 {
-    if (!active_ || !b.isValid())
+    if (!m_active || !b.isValid())
         return false;
-    if (b.generation == generation_)
-        return std::find(view_.begin(), view_.end(), b.row) != view_.end();
+    if (b.generation == m_generation)
+        return std::find(m_view.begin(), m_view.end(), b.row) != m_view.end();
     return findKeyRow(b.key) >= 0;
 }
 
 bool DataSet::gotoBookmark(const Bookmark& b)
 {
-    if (!active_ || !b.isValid())
+    if (!m_active || !b.isValid())
         return false;
     int index = -1;
-    if (b.generation == generation_) {
-        const auto it = std::find(view_.begin(), view_.end(), b.row);
-        index = it == view_.end() ? -1 : int(it - view_.begin());
+    if (b.generation == m_generation) {
+        const auto it = std::find(m_view.begin(), m_view.end(), b.row);
+        index = it == m_view.end() ? -1 : int(it - m_view.begin());
     } else {
         index = findKeyRow(b.key);
     }
     if (index < 0)
         return false;
-    current_ = index;
-    bof_ = eof_ = false;
+    m_current = index;
+    m_bof = m_eof = false;
     fireScrolled();
     return true;
 }
@@ -1037,8 +1037,8 @@ bool DataSet::gotoBookmark(const Bookmark& b)
 void DataSet::compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const
 {
     auto expr = FilterExpression::parse(text);
-    if (active_)
-        expr->bind(defs_, options);
+    if (m_active)
+        expr->bind(m_defs, options);
     *out = std::move(expr);
 }
 
@@ -1046,10 +1046,10 @@ void DataSet::setFilter(const QString& filter)
 {
     std::unique_ptr<FilterExpression> expr;
     if (!filter.trimmed().isEmpty())
-        compileFilter(filter, filterOptions_, &expr); // throws; the old filter stays
-    filterText_ = filter;
-    filterExpr_ = std::move(expr);
-    if (active_ && filtered_) {
+        compileFilter(filter, m_filterOptions, &expr); // throws; the old filter stays
+    m_filterText = filter;
+    m_filterExpr = std::move(expr);
+    if (m_active && m_filtered) {
         rebuildView(-1);
         notify(DataSetEvent::Reset);
         fireScrolled();
@@ -1058,10 +1058,10 @@ void DataSet::setFilter(const QString& filter)
 
 void DataSet::setFiltered(bool on)
 {
-    if (on == filtered_)
+    if (on == m_filtered)
         return;
-    filtered_ = on;
-    if (!active_)
+    m_filtered = on;
+    if (!m_active)
         return;
     rebuildView(-1);
     notify(DataSetEvent::Reset);
@@ -1070,8 +1070,8 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::setFilterRecord(RecordFilter filter)
 {
-    filterRecord_ = std::move(filter);
-    if (active_ && filtered_) {
+    m_filterRecord = std::move(filter);
+    if (m_active && m_filtered) {
         rebuildView(-1);
         notify(DataSetEvent::Reset);
         fireScrolled();
@@ -1080,12 +1080,12 @@ void DataSet::setFilterRecord(RecordFilter filter)
 
 void DataSet::setFilterOptions(FilterOptions options)
 {
-    if (options == filterOptions_)
+    if (options == m_filterOptions)
         return;
-    if (filterExpr_ && active_)
-        filterExpr_->bind(defs_, options);
-    filterOptions_ = options;
-    if (active_ && filtered_) {
+    if (m_filterExpr && m_active)
+        m_filterExpr->bind(m_defs, options);
+    m_filterOptions = options;
+    if (m_active && m_filtered) {
         rebuildView(-1);
         notify(DataSetEvent::Reset);
         fireScrolled();
@@ -1109,7 +1109,7 @@ std::vector<DataSet::SortKey> DataSet::resolveSort(const QString& spec) const
         const QString name = words.join(QLatin1Char(' '));
         const int f = fieldIndex(name);
         if (f < 0)
-            throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(name_, name));
+            throw DataSetError(dbtexts::rsdbfieldnotfound.text().arg(m_name, name));
         keys.push_back(SortKey{f, ascending});
     }
     return keys;
@@ -1118,16 +1118,16 @@ std::vector<DataSet::SortKey> DataSet::resolveSort(const QString& spec) const
 void DataSet::setSortedFields(const QString& spec)
 {
     std::vector<SortKey> keys;
-    if (active_)
+    if (m_active)
         keys = resolveSort(spec); // throws; the old order stays
-    sortText_ = spec.trimmed();
-    sortKeys_ = std::move(keys);
-    if (!active_ || !rows_)
+    m_sortText = spec.trimmed();
+    m_sortKeys = std::move(keys);
+    if (!m_active || !m_rows)
         return;
     const int keep = currentStoredRow();
     applySort();
     rebuildView(keep);
-    eof_ = bof_ = view_.empty();
+    m_eof = m_bof = m_view.empty();
     notify(DataSetEvent::Reset);
     notify(DataSetEvent::Scrolled);
 }
@@ -1139,44 +1139,44 @@ void DataSet::sort(const QString& field, bool ascending)
 
 void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const QString& detailFields)
 {
-    if (master_ && masterObserver_)
-        master_->removeObserver(masterObserver_.get());
-    masterObserver_.reset();
-    master_ = master;
-    link_.reset();
+    if (m_master && m_masterObserver)
+        m_master->removeObserver(m_masterObserver.get());
+    m_masterObserver.reset();
+    m_master = master;
+    m_link.reset();
     if (master) {
-        link_ = std::make_unique<MasterLink>();
-        link_->masterFields = splitFieldList(masterFields);
-        link_->detailFields = splitFieldList(detailFields);
-        for (const QString& f : link_->detailFields)
-            link_->detailIndex.push_back(fieldIndex(f));
-        masterObserver_ = std::make_unique<MasterObserver>(this);
-        master->addObserver(masterObserver_.get());
+        m_link = std::make_unique<MasterLink>();
+        m_link->masterFields = splitFieldList(masterFields);
+        m_link->detailFields = splitFieldList(detailFields);
+        for (const QString& f : m_link->detailFields)
+            m_link->detailIndex.push_back(fieldIndex(f));
+        m_masterObserver = std::make_unique<MasterObserver>(this);
+        master->addObserver(m_masterObserver.get());
     }
-    if (active_)
+    if (m_active)
         masterMoved();
 }
 
 void DataSet::masterMoved()
 {
-    if (link_) {
-        link_->values.clear();
-        link_->masterTypes.clear();
-        const int row = master_ ? master_->currentStoredRow() : -1;
-        link_->masterHasRow = row >= 0 && link_->masterFields.size() == link_->detailFields.size();
-        for (const QString& name : link_->masterFields) {
-            const int f = master_ ? master_->fieldIndex(name) : -1;
+    if (m_link) {
+        m_link->values.clear();
+        m_link->masterTypes.clear();
+        const int row = m_master ? m_master->currentStoredRow() : -1;
+        m_link->masterHasRow = row >= 0 && m_link->masterFields.size() == m_link->detailFields.size();
+        for (const QString& name : m_link->masterFields) {
+            const int f = m_master ? m_master->fieldIndex(name) : -1;
             if (f < 0 || row < 0) {
-                link_->masterHasRow = false;
-                link_->values.emplace_back();
-                link_->masterTypes.push_back(FieldType::Unknown);
+                m_link->masterHasRow = false;
+                m_link->values.emplace_back();
+                m_link->masterTypes.push_back(FieldType::Unknown);
                 continue;
             }
-            link_->values.push_back(master_->cellIsNull(row, f) ? Cell{} : Cell{false, master_->cellBytes(row, f)});
-            link_->masterTypes.push_back(master_->defs_[size_t(f)].type);
+            m_link->values.push_back(m_master->cellIsNull(row, f) ? Cell{} : Cell{false, m_master->cellBytes(row, f)});
+            m_link->masterTypes.push_back(m_master->m_defs[size_t(f)].type);
         }
     }
-    if (!active_)
+    if (!m_active)
         return;
     rebuildView(-1);
     notify(DataSetEvent::Reset);
@@ -1185,75 +1185,75 @@ void DataSet::masterMoved()
 
 void DataSet::disableControls()
 {
-    if (disableCount_++ == 0) {
-        rowAtDisable_ = currentStoredRow();
-        generationAtDisable_ = generation_;
-        pendingReset_ = false;
+    if (m_disableCount++ == 0) {
+        m_rowAtDisable = currentStoredRow();
+        m_generationAtDisable = m_generation;
+        m_pendingReset = false;
     }
 }
 
 void DataSet::enableControls()
 {
-    if (disableCount_ == 0 || --disableCount_ > 0)
+    if (m_disableCount == 0 || --m_disableCount > 0)
         return;
-    const bool reset = pendingReset_;
-    pendingReset_ = false;
-    const bool moved = currentStoredRow() != rowAtDisable_ || generation_ != generationAtDisable_;
+    const bool reset = m_pendingReset;
+    m_pendingReset = false;
+    const bool moved = currentStoredRow() != m_rowAtDisable || m_generation != m_generationAtDisable;
     if (reset)
         notify(DataSetEvent::Reset);
     if (reset || moved)
         notify(DataSetEvent::Scrolled);
-    if (moved && afterScroll_)
-        afterScroll_(*this);
+    if (moved && m_afterScroll)
+        m_afterScroll(*this);
 }
 
 void DataSet::addObserver(DataSetObserver* observer)
 {
-    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
 }
 
 void DataSet::removeObserver(DataSetObserver* observer)
 {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
 void DataSet::notify(DataSetEvent event)
 {
-    if (disableCount_ > 0 && event != DataSetEvent::Destroyed) {
+    if (m_disableCount > 0 && event != DataSetEvent::Destroyed) {
         if (event != DataSetEvent::Scrolled)
-            pendingReset_ = true;
+            m_pendingReset = true;
         return;
     }
-    const auto observers = observers_;
+    const auto observers = m_observers;
     for (DataSetObserver* o : observers) {
         // An observer may remove others while being told.
-        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end())
             o->dataSetEvent(*this, event);
     }
 }
 
 void DataSet::fireScrolled()
 {
-    if (disableCount_ > 0)
+    if (m_disableCount > 0)
         return;
     notify(DataSetEvent::Scrolled);
-    if (afterScroll_)
-        afterScroll_(*this);
+    if (m_afterScroll)
+        m_afterScroll(*this);
 }
 
 // ---------------------------------------------------------------- cells
 
 bool DataSet::cellIsNull(int row, int field) const
 {
-    return row < 0 || !rows_ || rows_->isNull(row, field);
+    return row < 0 || !m_rows || m_rows->isNull(row, field);
 }
 
 QByteArray DataSet::cellBytes(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    const std::string_view v = rows_->cell(row, field);
+    const std::string_view v = m_rows->cell(row, field);
     return QByteArray(v.data(), qsizetype(v.size()));
 }
 
@@ -1261,29 +1261,29 @@ QString DataSet::cellString(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    return cell::toText(rows_->cell(row, field), defs_[size_t(field)].type);
+    return cell::toText(m_rows->cell(row, field), m_defs[size_t(field)].type);
 }
 
 qint64 DataSet::cellInt64(int row, int field) const
 {
     if (cellIsNull(row, field))
         return 0;
-    return cell::toInt64(rows_->cell(row, field));
+    return cell::toInt64(m_rows->cell(row, field));
 }
 
 double DataSet::cellDouble(int row, int field) const
 {
     if (cellIsNull(row, field))
         return 0;
-    return cell::toDouble(rows_->cell(row, field));
+    return cell::toDouble(m_rows->cell(row, field));
 }
 
 QDateTime DataSet::cellDateTime(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    const std::string_view v = rows_->cell(row, field);
-    if (defs_[size_t(field)].type == FieldType::Time) {
+    const std::string_view v = m_rows->cell(row, field);
+    if (m_defs[size_t(field)].type == FieldType::Time) {
         const QTime t = cell::toTime(v);
         return t.isValid() ? QDateTime(QDate(1899, 12, 30), t) : QDateTime();
     }
@@ -1294,15 +1294,15 @@ QDate DataSet::cellDate(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    return cell::toDate(rows_->cell(row, field));
+    return cell::toDate(m_rows->cell(row, field));
 }
 
 QTime DataSet::cellTime(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    const std::string_view v = rows_->cell(row, field);
-    if (defs_[size_t(field)].type == FieldType::Time)
+    const std::string_view v = m_rows->cell(row, field);
+    if (m_defs[size_t(field)].type == FieldType::Time)
         return cell::toTime(v);
     const QDateTime dt = cell::toDateTime(v);
     return dt.isValid() ? dt.time() : QTime();
@@ -1312,34 +1312,34 @@ QVariant DataSet::cellVariant(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    return cell::toVariant(rows_->cell(row, field), defs_[size_t(field)].type);
+    return cell::toVariant(m_rows->cell(row, field), m_defs[size_t(field)].type);
 }
 
 QString DataSet::cellDisplayText(int row, int field) const
 {
     if (cellIsNull(row, field))
         return {};
-    return cell::toDisplayText(rows_->cell(row, field), defs_[size_t(field)].type);
+    return cell::toDisplayText(m_rows->cell(row, field), m_defs[size_t(field)].type);
 }
 
 void DataSet::setCellValue(int, int, const QVariant&)
 {
-    throw DataSetError(dbtexts::rsdbreadonly.text().arg(name_));
+    throw DataSetError(dbtexts::rsdbreadonly.text().arg(m_name));
 }
 
 bool DataSet::isNullAt(int visibleRow, int field) const
 {
-    return cellIsNull(view_[size_t(visibleRow)], field);
+    return cellIsNull(m_view[size_t(visibleRow)], field);
 }
 
 QString DataSet::displayTextAt(int visibleRow, int field) const
 {
-    return cellDisplayText(view_[size_t(visibleRow)], field);
+    return cellDisplayText(m_view[size_t(visibleRow)], field);
 }
 
 QVariant DataSet::valueAt(int visibleRow, int field) const
 {
-    return cellVariant(view_[size_t(visibleRow)], field);
+    return cellVariant(m_view[size_t(visibleRow)], field);
 }
 
 } // namespace platform

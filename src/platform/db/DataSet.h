@@ -53,14 +53,14 @@ class Field {
 public:
     Field(DataSet* dataSet, int index, FieldDef def);
 
-    const QString& fieldName() const { return def_.name; }
-    FieldType dataType() const { return def_.type; }
-    int size() const { return def_.size; }
-    int displayWidth() const { return def_.displayWidth; }
-    const QString& tableName() const { return def_.tableName; }
-    int index() const { return index_; }
-    bool isNumeric() const { return isNumericFieldType(def_.type); }
-    const FieldDef& def() const { return def_; }
+    const QString& fieldName() const { return m_def.name; }
+    FieldType dataType() const { return m_def.type; }
+    int size() const { return m_def.size; }
+    int displayWidth() const { return m_def.displayWidth; }
+    const QString& tableName() const { return m_def.tableName; }
+    int index() const { return m_index; }
+    bool isNumeric() const { return isNumericFieldType(m_def.type); }
+    const FieldDef& def() const { return m_def; }
 
     bool isNull() const;
     // Texts as stored; numbers as the server writes them ("12", "3.50"); dates as
@@ -89,9 +89,9 @@ public:
     void clear() { setValue(QVariant()); }
 
 private:
-    DataSet* dataSet_;
-    int index_;
-    FieldDef def_;
+    DataSet* m_dataSet;
+    int m_index;
+    FieldDef m_def;
 };
 
 // Told about changes of a data set (grids, models, data-aware widgets, detail links).
@@ -160,17 +160,17 @@ public:
     DataSet(const DataSet&) = delete;
     DataSet& operator=(const DataSet&) = delete;
 
-    void setName(const QString& name) { name_ = name; } // for error texts, e.g. "ZQuery_Inbox"
-    const QString& name() const { return name_; }
+    void setName(const QString& name) { m_name = name; } // for error texts, e.g. "ZQuery_Inbox"
+    const QString& name() const { return m_name; }
 
     virtual void open() = 0;
     virtual void close();
-    bool active() const { return active_; }
+    bool active() const { return m_active; }
     void setActive(bool on) { on ? open() : close(); }
 
     // Fields
-    int fieldCount() const { return int(fields_.size()); }
-    Field& field(int index) const { return *fields_.at(size_t(index)); }
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int index) const { return *m_fields.at(size_t(index)); }
     Field* findField(const QString& name) const;      // without regard to case; nullptr when none
     Field& fieldByName(const QString& name) const;    // throws DataSetError when none
     int fieldIndex(const QString& name) const;        // -1 when none
@@ -182,11 +182,11 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
-    bool isEmpty() const { return view_.empty(); }
-    int recordCount() const { return int(view_.size()); }
-    int recNo() const { return current_ + 1; }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_view.empty(); }
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const { return m_current + 1; }
     void moveTo(int recNo); // clamped to 1..recordCount()
     void setRecNo(int recNo) { moveTo(recNo); }
 
@@ -201,11 +201,11 @@ public:
 
     // Filter
     void setFilter(const QString& filter);
-    const QString& filter() const { return filterText_; }
+    const QString& filter() const { return m_filterText; }
     void setFiltered(bool on);
-    bool filtered() const { return filtered_; }
+    bool filtered() const { return m_filtered; }
     void setFilterOptions(FilterOptions options);
-    FilterOptions filterOptions() const { return filterOptions_; }
+    FilterOptions filterOptions() const { return m_filterOptions; }
     // A filter decided in code per stored row, beside the expression filter: while filtered() is
     // true a row shows only when both let it pass. An empty function removes it.
     using RecordFilter = std::function<bool(int storedRow)>;
@@ -214,16 +214,16 @@ public:
     // Sort: "name", "name DESC", "risiko DESC, id" (also ";" between fields, ASC/DESC in any case).
     // Empty restores the order the rows came in. Unknown fields throw DataSetError.
     void setSortedFields(const QString& spec);
-    const QString& sortedFields() const { return sortText_; }
+    const QString& sortedFields() const { return m_sortText; }
     void sort(const QString& field, bool ascending = true);
 
     // Detail link: only rows whose detailFields equal the master's current masterFields
     // (names separated by ";") are shown; follows the master's cursor. nullptr removes it.
     void setMasterLink(DataSet* master, const QString& masterFields, const QString& detailFields);
-    DataSet* master() const { return master_; }
+    DataSet* master() const { return m_master; }
 
     // Key for refresh() and bookmarks: the field of the given name, else "id", else the first field.
-    void setKeyField(const QString& name) { keyFieldName_ = name; }
+    void setKeyField(const QString& name) { m_keyFieldName = name; }
     QString keyField() const;
 
     // Re-reads the rows and makes the record with the current key current again (when it is
@@ -232,22 +232,22 @@ public:
 
     // Events
     using AfterScroll = std::function<void(DataSet&)>;
-    void setAfterScroll(AfterScroll handler) { afterScroll_ = std::move(handler); }
-    const AfterScroll& afterScroll() const { return afterScroll_; }
+    void setAfterScroll(AfterScroll handler) { m_afterScroll = std::move(handler); }
+    const AfterScroll& afterScroll() const { return m_afterScroll; }
 
     void disableControls();
     void enableControls();
-    bool controlsDisabled() const { return disableCount_ > 0; }
+    bool controlsDisabled() const { return m_disableCount > 0; }
 
     void addObserver(DataSetObserver* observer);
     void removeObserver(DataSetObserver* observer);
 
     // Direct access for models, by visible row (0-based, recNo - 1; below recordCount()).
-    int storedRow(int visibleRow) const { return view_[size_t(visibleRow)]; }
+    int storedRow(int visibleRow) const { return m_view[size_t(visibleRow)]; }
     bool isNullAt(int visibleRow, int field) const;
     QString displayTextAt(int visibleRow, int field) const;
     QVariant valueAt(int visibleRow, int field) const;
-    int currentStoredRow() const { return current_ >= 0 ? view_[size_t(current_)] : -1; }
+    int currentStoredRow() const { return m_current >= 0 ? m_view[size_t(m_current)] : -1; }
 
     // Typed reads of a stored row (the Field reads go through these).
     bool cellIsNull(int row, int field) const;
@@ -266,7 +266,7 @@ protected:
     // For the kinds: install new rows and fields (open), or new rows with the same fields (refresh).
     void installOpened(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows);
     void installRefreshed(std::vector<FieldDef> defs, std::unique_ptr<RowStore> rows);
-    RowStore* rows() const { return rows_.get(); }
+    RowStore* rows() const { return m_rows.get(); }
     std::unique_ptr<RowStore> takeRows();
     // After rows were added, removed or edited in place: rebuild sort and filter, keep the
     // record of storedRow current (or the nearest record when it is gone).
@@ -303,28 +303,28 @@ private:
     QVariant keyValue(int row) const;
     void resetState();
 
-    QString name_;
-    bool active_ = false;
-    std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<FieldDef> defs_;
-    std::unique_ptr<RowStore> rows_;
-    quint64 generation_ = 0;
-    quint64 sortStamp_ = 0;
+    QString m_name;
+    bool m_active = false;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<FieldDef> m_defs;
+    std::unique_ptr<RowStore> m_rows;
+    quint64 m_generation = 0;
+    quint64 m_sortStamp = 0;
 
-    std::vector<int> order_; // stored rows in sort order (empty: stored order)
-    std::vector<int> view_;  // stored rows after link and filter, in order
-    int current_ = -1;       // index into view_
-    bool eof_ = true;
-    bool bof_ = true;
+    std::vector<int> m_order; // stored rows in sort order (empty: stored order)
+    std::vector<int> m_view;  // stored rows after link and filter, in order
+    int m_current = -1;       // index into m_view
+    bool m_eof = true;
+    bool m_bof = true;
 
-    QString filterText_;
-    bool filtered_ = false;
-    FilterOptions filterOptions_;
-    std::unique_ptr<FilterExpression> filterExpr_;
-    RecordFilter filterRecord_;
+    QString m_filterText;
+    bool m_filtered = false;
+    FilterOptions m_filterOptions;
+    std::unique_ptr<FilterExpression> m_filterExpr;
+    RecordFilter m_filterRecord;
 
-    QString sortText_;
-    std::vector<SortKey> sortKeys_;
+    QString m_sortText;
+    std::vector<SortKey> m_sortKeys;
     // Ascending dense ranks of a column's values, kept until the rows change, so sorting by a
     // column again (or by several) costs a counting sort only.
     struct ColumnRanks {
@@ -332,21 +332,21 @@ private:
         std::vector<uint32_t> rank;
         uint32_t count = 0;
     };
-    std::vector<ColumnRanks> ranksOfColumn_;
+    std::vector<ColumnRanks> m_ranksOfColumn;
     const ColumnRanks& columnRanks(int field);
 
-    DataSet* master_ = nullptr;
-    std::unique_ptr<MasterLink> link_;
-    std::unique_ptr<MasterObserver> masterObserver_;
+    DataSet* m_master = nullptr;
+    std::unique_ptr<MasterLink> m_link;
+    std::unique_ptr<MasterObserver> m_masterObserver;
 
-    QString keyFieldName_;
+    QString m_keyFieldName;
 
-    AfterScroll afterScroll_;
-    int disableCount_ = 0;
-    bool pendingReset_ = false;
-    int rowAtDisable_ = -1;
-    quint64 generationAtDisable_ = 0;
-    std::vector<DataSetObserver*> observers_;
+    AfterScroll m_afterScroll;
+    int m_disableCount = 0;
+    bool m_pendingReset = false;
+    int m_rowAtDisable = -1;
+    quint64 m_generationAtDisable = 0;
+    std::vector<DataSetObserver*> m_observers;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)

@@ -11,20 +11,20 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableMo
 
 DataSetModel::~DataSetModel()
 {
-    if (dataSet_)
-        dataSet_->removeObserver(this);
+    if (m_dataSet)
+        m_dataSet->removeObserver(this);
 }
 
 void DataSetModel::setDataSet(DataSet* dataSet)
 {
-    if (dataSet == dataSet_)
+    if (dataSet == m_dataSet)
         return;
     beginResetModel();
-    if (dataSet_)
-        dataSet_->removeObserver(this);
-    dataSet_ = dataSet;
-    if (dataSet_)
-        dataSet_->addObserver(this);
+    if (m_dataSet)
+        m_dataSet->removeObserver(this);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addObserver(this);
     rebuildColumnMap();
     endResetModel();
     Q_EMIT currentRowChanged(currentRow());
@@ -33,56 +33,56 @@ void DataSetModel::setDataSet(DataSet* dataSet)
 void DataSetModel::setColumns(const QList<Column>& columns)
 {
     beginResetModel();
-    columns_ = columns;
+    m_columns = columns;
     rebuildColumnMap();
     endResetModel();
 }
 
 void DataSetModel::setColumnTitle(int column, const QString& title)
 {
-    if (columns_.isEmpty()) {
+    if (m_columns.isEmpty()) {
         // Fix the automatic columns so the title can be kept.
-        if (!dataSet_)
+        if (!m_dataSet)
             return;
         QList<Column> all;
-        for (const QString& name : dataSet_->fieldNames())
+        for (const QString& name : m_dataSet->fieldNames())
             all.append(Column{name, QString(), 0});
-        columns_ = all;
+        m_columns = all;
     }
-    if (column < 0 || column >= columns_.size())
+    if (column < 0 || column >= m_columns.size())
         return;
-    columns_[column].title = title;
+    m_columns[column].title = title;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void DataSetModel::rebuildColumnMap()
 {
-    fieldOfColumn_.clear();
-    rows_ = dataSet_ && dataSet_->active() ? dataSet_->recordCount() : 0;
-    if (!dataSet_ || !dataSet_->active())
+    m_fieldOfColumn.clear();
+    m_rows = m_dataSet && m_dataSet->active() ? m_dataSet->recordCount() : 0;
+    if (!m_dataSet || !m_dataSet->active())
         return;
-    if (columns_.isEmpty()) {
-        for (int i = 0; i < dataSet_->fieldCount(); ++i)
-            fieldOfColumn_.push_back(i);
+    if (m_columns.isEmpty()) {
+        for (int i = 0; i < m_dataSet->fieldCount(); ++i)
+            m_fieldOfColumn.push_back(i);
     } else {
-        for (const Column& c : columns_)
-            fieldOfColumn_.push_back(dataSet_->fieldIndex(c.fieldName));
+        for (const Column& c : m_columns)
+            m_fieldOfColumn.push_back(m_dataSet->fieldIndex(c.fieldName));
     }
 }
 
 int DataSetModel::fieldIndexOfColumn(int column) const
 {
-    if (column < 0 || size_t(column) >= fieldOfColumn_.size())
+    if (column < 0 || size_t(column) >= m_fieldOfColumn.size())
         return -1;
-    return fieldOfColumn_[size_t(column)];
+    return m_fieldOfColumn[size_t(column)];
 }
 
 QString DataSetModel::fieldNameOfColumn(int column) const
 {
-    if (!columns_.isEmpty())
-        return column >= 0 && column < columns_.size() ? columns_[column].fieldName : QString();
+    if (!m_columns.isEmpty())
+        return column >= 0 && column < m_columns.size() ? m_columns[column].fieldName : QString();
     const int f = fieldIndexOfColumn(column);
-    return f >= 0 ? dataSet_->field(f).fieldName() : QString();
+    return f >= 0 ? m_dataSet->field(f).fieldName() : QString();
 }
 
 int DataSetModel::columnOfField(const QString& fieldName) const
@@ -95,38 +95,38 @@ int DataSetModel::columnOfField(const QString& fieldName) const
 
 int DataSetModel::currentRow() const
 {
-    if (!dataSet_ || !dataSet_->active() || dataSet_->isEmpty())
+    if (!m_dataSet || !m_dataSet->active() || m_dataSet->isEmpty())
         return -1;
-    return dataSet_->recNo() - 1;
+    return m_dataSet->recNo() - 1;
 }
 
 void DataSetModel::setCurrentRow(int row)
 {
-    if (!dataSet_ || !dataSet_->active() || row < 0 || row >= dataSet_->recordCount())
+    if (!m_dataSet || !m_dataSet->active() || row < 0 || row >= m_dataSet->recordCount())
         return;
-    if (row == currentRow() && !dataSet_->eof() && !dataSet_->bof())
+    if (row == currentRow() && !m_dataSet->eof() && !m_dataSet->bof())
         return;
-    dataSet_->moveTo(row + 1);
+    m_dataSet->moveTo(row + 1);
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return columns_.isEmpty() ? int(fieldOfColumn_.size()) : int(columns_.size());
+    return m_columns.isEmpty() ? int(m_fieldOfColumn.size()) : int(m_columns.size());
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     // While the data set's controls are disabled its rows may change under the model's cached
     // count (a view may still paint): rows and fields that are gone read as empty.
-    if (!index.isValid() || !dataSet_ || !dataSet_->active() || index.row() >= rows_
-        || index.row() >= dataSet_->recordCount())
+    if (!index.isValid() || !m_dataSet || !m_dataSet->active() || index.row() >= m_rows
+        || index.row() >= m_dataSet->recordCount())
         return {};
     const int row = index.row();
     if (role == RecNoRole)
@@ -134,18 +134,18 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const int f = fieldIndexOfColumn(index.column());
     if (role == FieldNameRole)
         return fieldNameOfColumn(index.column());
-    if (f < 0 || f >= dataSet_->fieldCount())
+    if (f < 0 || f >= m_dataSet->fieldCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return dataSet_->displayTextAt(row, f);
+        return m_dataSet->displayTextAt(row, f);
     case ValueRole:
-        return dataSet_->valueAt(row, f);
+        return m_dataSet->valueAt(row, f);
     case IsNullRole:
-        return dataSet_->isNullAt(row, f);
+        return m_dataSet->isNullAt(row, f);
     case Qt::TextAlignmentRole:
-        if (dataSet_->field(f).isNumeric())
+        if (m_dataSet->field(f).isNumeric())
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
@@ -163,14 +163,14 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole) {
-        if (!columns_.isEmpty() && !columns_[section].title.isEmpty())
-            return columns_[section].title;
+        if (!m_columns.isEmpty() && !m_columns[section].title.isEmpty())
+            return m_columns[section].title;
         return fieldNameOfColumn(section);
     }
     if (role == FieldNameRole)
         return fieldNameOfColumn(section);
-    if (role == ColumnWidthRole && !columns_.isEmpty())
-        return columns_[section].width;
+    if (role == ColumnWidthRole && !m_columns.isEmpty())
+        return m_columns[section].width;
     return {};
 }
 
@@ -179,7 +179,7 @@ void DataSetModel::dataSetEvent(DataSet& dataSet, DataSetEvent event)
     switch (event) {
     case DataSetEvent::Destroyed:
         beginResetModel();
-        dataSet_ = nullptr;
+        m_dataSet = nullptr;
         rebuildColumnMap();
         endResetModel();
         Q_EMIT currentRowChanged(-1);

@@ -37,11 +37,11 @@ public:
     ~DataSetModel() override;
 
     void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const { return dataSet_; }
+    DataSet* dataSet() const { return m_dataSet; }
 
     // Without columns every field is a column, titled by its name.
     void setColumns(const QList<Column>& columns);
-    const QList<Column>& columns() const { return columns_; }
+    const QList<Column>& columns() const { return m_columns; }
     void setColumnTitle(int column, const QString& title);
     int fieldIndexOfColumn(int column) const; // -1 when the column's field is not in the data set
     QString fieldNameOfColumn(int column) const;
@@ -62,10 +62,10 @@ private:
     void dataSetEvent(DataSet& dataSet, DataSetEvent event) override;
     void rebuildColumnMap();
 
-    DataSet* dataSet_ = nullptr;
-    QList<Column> columns_;
-    std::vector<int> fieldOfColumn_;
-    int rows_ = 0;
+    DataSet* m_dataSet = nullptr;
+    QList<Column> m_columns;
+    std::vector<int> m_fieldOfColumn;
+    int m_rows = 0;
 };
 
 } // namespace platform

@@ -12,14 +12,14 @@ namespace platform {
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, int errorNumber = 0, const QString& sqlState = {});
-    const QString& message() const { return message_; }
-    int errorNumber() const { return errorNumber_; }
-    const QString& sqlState() const { return sqlState_; }
+    const QString& message() const { return m_message; }
+    int errorNumber() const { return m_errorNumber; }
+    const QString& sqlState() const { return m_sqlState; }
 
 private:
-    QString message_;
-    int errorNumber_ = 0;
-    QString sqlState_;
+    QString m_message;
+    int m_errorNumber = 0;
+    QString m_sqlState;
 };
 
 // Misuse of a data set: an unknown field or parameter, a data set that is not open,
@@ -34,10 +34,10 @@ public:
 class FilterError : public DataSetError {
 public:
     FilterError(const QString& message, int position);
-    int position() const { return position_; } // character offset in the filter text, -1 when unknown
+    int position() const { return m_position; } // character offset in the filter text, -1 when unknown
 
 private:
-    int position_ = -1;
+    int m_position = -1;
 };
 
 } // namespace platform

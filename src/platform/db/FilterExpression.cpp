@@ -247,7 +247,7 @@ LikeMatcher::LikeMatcher(const std::u32string& pattern)
 {
     size_t i = 0;
     const size_t m = pattern.size();
-    anyRunAtStart_ = m > 0 && pattern[0] == LikeAnyRun;
+    m_anyRunAtStart = m > 0 && pattern[0] == LikeAnyRun;
     while (i < m) {
         if (pattern[i] == LikeAnyRun) {
             ++i;
@@ -277,9 +277,9 @@ LikeMatcher::LikeMatcher(const std::u32string& pattern)
                     seg.starts[size_t(seg.startCount++)] = char(b);
             }
         }
-        segments_.push_back(std::move(seg));
+        m_segments.push_back(std::move(seg));
     }
-    anyRunAtEnd_ = m > 0 && pattern[m - 1] == LikeAnyRun;
+    m_anyRunAtEnd = m > 0 && pattern[m - 1] == LikeAnyRun;
 }
 
 // Where the segment matches at pos: the end of the match, or npos.
@@ -346,30 +346,30 @@ size_t LikeMatcher::find(std::string_view text, size_t from, const Segment& seg,
 bool LikeMatcher::matches(std::string_view text) const
 {
     const size_t n = text.size();
-    if (segments_.empty())
-        return anyRunAtStart_ || n == 0;
+    if (m_segments.empty())
+        return m_anyRunAtStart || n == 0;
     size_t pos = 0;
     size_t first = 0;
-    size_t last = segments_.size(); // one past the segments found anywhere
-    if (!anyRunAtStart_) {
-        pos = matchAt(text, 0, segments_[0]);
+    size_t last = m_segments.size(); // one past the segments found anywhere
+    if (!m_anyRunAtStart) {
+        pos = matchAt(text, 0, m_segments[0]);
         if (pos == std::string_view::npos)
             return false;
-        if (segments_.size() == 1)
-            return anyRunAtEnd_ || pos == n;
+        if (m_segments.size() == 1)
+            return m_anyRunAtEnd || pos == n;
         first = 1;
     }
-    if (!anyRunAtEnd_)
+    if (!m_anyRunAtEnd)
         --last;
     // Between stars the leftmost match of each segment leaves the most room for the rest.
     for (size_t k = first; k < last; ++k) {
-        pos = find(text, pos, segments_[k], false);
+        pos = find(text, pos, m_segments[k], false);
         if (pos == std::string_view::npos)
             return false;
     }
-    if (anyRunAtEnd_)
+    if (m_anyRunAtEnd)
         return true;
-    return find(text, pos, segments_.back(), true) != std::string_view::npos;
+    return find(text, pos, m_segments.back(), true) != std::string_view::npos;
 }
 
 bool likeMatch(std::string_view text, const std::u32string& pattern)
@@ -400,7 +400,7 @@ namespace {
 
 class Parser {
 public:
-    Parser(const QString& text, std::vector<Token> tokens) : text_(text), toks_(std::move(tokens)) {}
+    Parser(const QString& text, std::vector<Token> tokens) : m_text(text), m_toks(std::move(tokens)) {}
 
     std::unique_ptr<FilterExpression::Node> parseAll()
     {
@@ -413,8 +413,8 @@ public:
 private:
     using Node = FilterExpression::Node;
 
-    const Token& peek() const { return toks_[pos_]; }
-    const Token& take() { return toks_[pos_ < toks_.size() - 1 ? pos_++ : pos_]; }
+    const Token& peek() const { return m_toks[m_pos]; }
+    const Token& take() { return m_toks[m_pos < m_toks.size() - 1 ? m_pos++ : m_pos]; }
     bool isKeyword(const Token& t, const char* word) const
     {
         return t.kind == Tok::Ident && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
@@ -423,19 +423,19 @@ private:
     {
         if (!isKeyword(peek(), word))
             return false;
-        ++pos_;
+        ++m_pos;
         return true;
     }
     [[noreturn]] void unexpected(const Token& t) const
     {
         if (t.kind == Tok::End)
-            fail(text_, t.pos, dbtexts::rsdbfilterend.text());
+            fail(m_text, t.pos, dbtexts::rsdbfilterend.text());
         const QString shown = t.kind == Tok::String ? QLatin1Char('\'') + t.text + QLatin1Char('\'')
                             : t.kind == Tok::LParen ? QStringLiteral("(")
                             : t.kind == Tok::RParen ? QStringLiteral(")")
                             : t.kind == Tok::Minus  ? QStringLiteral("-")
                                                     : t.text;
-        fail(text_, t.pos, dbtexts::rsdbfiltertoken.text().arg(shown));
+        fail(m_text, t.pos, dbtexts::rsdbfiltertoken.text().arg(shown));
     }
 
     // "a and b and c" is one node with three children: long chains cost no depth.
@@ -465,14 +465,14 @@ private:
 
     // Each "not" and "(" is one level deeper; beyond MaxDepth the filter is refused.
     struct Level {
-        explicit Level(Parser& parser) : parser_(parser)
+        explicit Level(Parser& parser) : m_parser(parser)
         {
-            if (++parser_.depth_ > FilterExpression::MaxDepth)
-                fail(parser_.text_, parser_.peek().pos,
+            if (++m_parser.m_depth > FilterExpression::MaxDepth)
+                fail(m_parser.m_text, m_parser.peek().pos,
                      dbtexts::rsdbfilterdepth.text().arg(FilterExpression::MaxDepth));
         }
-        ~Level() { --parser_.depth_; }
-        Parser& parser_;
+        ~Level() { --m_parser.m_depth; }
+        Parser& m_parser;
     };
 
     std::unique_ptr<Node> parseNot()
@@ -491,7 +491,7 @@ private:
             auto inner = parseOr();
             if (peek().kind != Tok::RParen) {
                 if (peek().kind == Tok::End)
-                    fail(text_, open.pos, dbtexts::rsdbfilterparen.text());
+                    fail(m_text, open.pos, dbtexts::rsdbfilterparen.text());
                 unexpected(peek());
             }
             take();
@@ -511,7 +511,7 @@ private:
                 o.kind = Operand::Null;
             } else if (isKeyword(t, "and") || isKeyword(t, "or") || isKeyword(t, "not") || isKeyword(t, "like")
                        || isKeyword(t, "is")) {
-                fail(text_, t.pos, dbtexts::rsdbfilteroperand.text());
+                fail(m_text, t.pos, dbtexts::rsdbfilteroperand.text());
             } else {
                 o.kind = Operand::Field;
                 o.text = t.text;
@@ -534,7 +534,7 @@ private:
             if (t.kind == Tok::Minus) {
                 take();
                 if (peek().kind != Tok::Number)
-                    fail(text_, peek().pos, dbtexts::rsdbfilteroperand.text());
+                    fail(m_text, peek().pos, dbtexts::rsdbfilteroperand.text());
                 number = QStringLiteral("-");
             }
             number += take().text;
@@ -547,11 +547,11 @@ private:
             return o;
         }
         case Tok::End:
-            fail(text_, t.pos, dbtexts::rsdbfilterend.text());
+            fail(m_text, t.pos, dbtexts::rsdbfilterend.text());
         default:
             break;
         }
-        fail(text_, t.pos, dbtexts::rsdbfilteroperand.text());
+        fail(m_text, t.pos, dbtexts::rsdbfilteroperand.text());
     }
 
     std::unique_ptr<Node> parseComparison()
@@ -564,7 +564,7 @@ private:
             node->kind = Node::IsNull;
             node->negate = acceptKeyword("not");
             if (!acceptKeyword("null"))
-                fail(text_, peek().pos, dbtexts::rsdbfilternull.text());
+                fail(m_text, peek().pos, dbtexts::rsdbfilternull.text());
             return node;
         }
         bool negated = false;
@@ -572,7 +572,7 @@ private:
             take();
             negated = true;
             if (!isKeyword(peek(), "like"))
-                fail(text_, peek().pos, dbtexts::rsdbfilteroperator.text());
+                fail(m_text, peek().pos, dbtexts::rsdbfilteroperator.text());
         }
         if (acceptKeyword("like")) {
             node->kind = Node::Like;
@@ -582,8 +582,8 @@ private:
         }
         if (t.kind != Tok::Op) {
             if (t.kind == Tok::End)
-                fail(text_, t.pos, dbtexts::rsdbfilteroperator.text());
-            fail(text_, t.pos, dbtexts::rsdbfilteroperator.text());
+                fail(m_text, t.pos, dbtexts::rsdbfilteroperator.text());
+            fail(m_text, t.pos, dbtexts::rsdbfilteroperator.text());
         }
         const QString op = take().text;
         node->kind = Node::Compare;
@@ -597,7 +597,7 @@ private:
         // "x = NULL" reads as "x IS NULL", "x <> NULL" as "x IS NOT NULL".
         if (node->rhs.kind == Operand::Null || node->lhs.kind == Operand::Null) {
             if (node->op != Op::Eq && node->op != Op::Ne)
-                fail(text_, node->rhs.pos, dbtexts::rsdbfilteroperator.text());
+                fail(m_text, node->rhs.pos, dbtexts::rsdbfilteroperator.text());
             if (node->lhs.kind == Operand::Null)
                 std::swap(node->lhs, node->rhs);
             node->kind = Node::IsNull;
@@ -606,10 +606,10 @@ private:
         return node;
     }
 
-    const QString& text_;
-    std::vector<Token> toks_;
-    size_t pos_ = 0;
-    int depth_ = 0;
+    const QString& m_text;
+    std::vector<Token> m_toks;
+    size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 void collectFields(const FilterExpression::Node& node, QStringList* out)
@@ -817,22 +817,22 @@ FilterExpression::~FilterExpression() = default;
 std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text)
 {
     std::unique_ptr<FilterExpression> e(new FilterExpression);
-    e->text_ = text;
+    e->m_text = text;
     Parser parser(text, tokenize(text));
-    e->root_ = parser.parseAll();
+    e->m_root = parser.parseAll();
     return e;
 }
 
 void FilterExpression::bind(const std::vector<FieldDef>& fields, FilterOptions options)
 {
-    bound_ = false;
-    bindNode(*root_, fields, options, text_);
-    bound_ = true;
+    m_bound = false;
+    bindNode(*m_root, fields, options, m_text);
+    m_bound = true;
 }
 
 bool FilterExpression::matches(const RowStore& rows, int row) const
 {
-    return root_->eval(rows, row);
+    return m_root->eval(rows, row);
 }
 
 QString filterQuoted(const QString& text)
@@ -859,7 +859,7 @@ QString filterContains(const QString& text, SearchText kind)
 QStringList FilterExpression::fieldNames() const
 {
     QStringList names;
-    collectFields(*root_, &names);
+    collectFields(*m_root, &names);
     return names;
 }
 

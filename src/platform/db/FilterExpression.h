@@ -49,20 +49,20 @@ public:
     // Resolves field names against the fields of a data set; throws FilterError for an
     // unknown field. Must be called before matches().
     void bind(const std::vector<FieldDef>& fields, FilterOptions options = {});
-    bool isBound() const { return bound_; }
+    bool isBound() const { return m_bound; }
 
     bool matches(const RowStore& rows, int row) const;
 
-    const QString& text() const { return text_; }
+    const QString& text() const { return m_text; }
     QStringList fieldNames() const; // as written, in order of appearance
 
     struct Node;
 
 private:
     FilterExpression() = default;
-    QString text_;
-    std::unique_ptr<Node> root_;
-    bool bound_ = false;
+    QString m_text;
+    std::unique_ptr<Node> m_root;
+    bool m_bound = false;
 };
 
 // LIKE patterns: '*' stands for any run of characters, '?' for one character; "\*", "\?" and
@@ -92,9 +92,9 @@ private:
     static size_t matchAt(std::string_view text, size_t pos, const Segment& seg);
     static size_t find(std::string_view text, size_t from, const Segment& seg, bool mustEnd);
 
-    std::vector<Segment> segments_;
-    bool anyRunAtStart_ = false;
-    bool anyRunAtEnd_ = false;
+    std::vector<Segment> m_segments;
+    bool m_anyRunAtStart = false;
+    bool m_anyRunAtEnd = false;
 };
 
 bool likeMatch(std::string_view text, const std::u32string& compiledPattern);

@@ -22,30 +22,30 @@ void MemDataset::addField(const QString& name, FieldType type, int size)
     d.type = type;
     d.size = size;
     d.displayWidth = size > 0 ? std::min(size, 255) : (type == FieldType::DateTime ? 16 : 20);
-    defs_.push_back(d);
-    kept_.reset(); // rows of other fields do not fit
+    m_defs.push_back(d);
+    m_kept.reset(); // rows of other fields do not fit
 }
 
 void MemDataset::clearFields()
 {
     if (active())
         throw DataSetError(dbtexts::rsdbfieldsopen.text().arg(name()));
-    defs_.clear();
-    kept_.reset();
+    m_defs.clear();
+    m_kept.reset();
 }
 
 void MemDataset::open()
 {
     if (active())
         return;
-    auto rows = kept_ ? std::move(kept_) : std::make_unique<RowStore>(int(defs_.size()));
-    installOpened(defs_, std::move(rows));
+    auto rows = m_kept ? std::move(m_kept) : std::make_unique<RowStore>(int(m_defs.size()));
+    installOpened(m_defs, std::move(rows));
 }
 
 void MemDataset::close()
 {
     if (active())
-        kept_ = takeRows();
+        m_kept = takeRows();
     DataSet::close();
 }
 
@@ -64,7 +64,7 @@ void MemDataset::refresh()
 void MemDataset::append()
 {
     requireActive();
-    rows()->appendRow(std::vector<Cell>(defs_.size()));
+    rows()->appendRow(std::vector<Cell>(m_defs.size()));
     rowInserted(rows()->rowCount() - 1, true);
 }
 
@@ -72,16 +72,16 @@ void MemDataset::insert()
 {
     requireActive();
     const int at = currentStoredRow() >= 0 ? currentStoredRow() : rows()->rowCount();
-    rows()->insertRow(at, std::vector<Cell>(defs_.size()));
+    rows()->insertRow(at, std::vector<Cell>(m_defs.size()));
     rowInserted(at, false);
 }
 
 void MemDataset::appendRecord(const QVariantList& values)
 {
     requireActive();
-    std::vector<Cell> cells(defs_.size());
-    for (size_t i = 0; i < defs_.size() && i < size_t(values.size()); ++i)
-        cells[i] = cell::fromVariant(values[qsizetype(i)], defs_[i].type, defs_[i].size, defs_[i].name);
+    std::vector<Cell> cells(m_defs.size());
+    for (size_t i = 0; i < m_defs.size() && i < size_t(values.size()); ++i)
+        cells[i] = cell::fromVariant(values[qsizetype(i)], m_defs[i].type, m_defs[i].size, m_defs[i].name);
     rows()->appendRow(cells);
     rowAppended();
 }
@@ -105,7 +105,7 @@ void MemDataset::deleteRecord()
 void MemDataset::emptyTable()
 {
     if (!active()) {
-        kept_.reset();
+        m_kept.reset();
         return;
     }
     rows()->clear();
@@ -116,7 +116,7 @@ void MemDataset::setCellValue(int row, int field, const QVariant& value)
 {
     requireActive();
     std::vector<Cell> cells = rows()->rowCells(row);
-    cells[size_t(field)] = cell::fromVariant(value, defs_[size_t(field)].type, defs_[size_t(field)].size, defs_[size_t(field)].name);
+    cells[size_t(field)] = cell::fromVariant(value, m_defs[size_t(field)].type, m_defs[size_t(field)].size, m_defs[size_t(field)].name);
     rows()->replaceRow(row, cells);
     notify(DataSetEvent::RowChanged);
 }

@@ -44,8 +44,8 @@ public:
 
 private:
     void requireActive() const;
-    std::vector<FieldDef> defs_;
-    std::unique_ptr<RowStore> kept_; // rows kept while closed
+    std::vector<FieldDef> m_defs;
+    std::unique_ptr<RowStore> m_kept; // rows kept while closed
 };
 
 } // namespace platform

@@ -134,27 +134,27 @@ void appendBinary(QByteArray& out, const Connection::Session* session, const QBy
 
 void SqlLines::clear()
 {
-    lines_.clear();
-    query_->textChanged();
+    m_lines.clear();
+    m_query->textChanged();
 }
 
 void SqlLines::add(const QString& line)
 {
-    lines_.append(line);
-    query_->textChanged();
+    m_lines.append(line);
+    m_query->textChanged();
 }
 
 void SqlLines::setText(const QString& text)
 {
-    lines_ = text.split(QLatin1Char('\n'));
+    m_lines = text.split(QLatin1Char('\n'));
     if (text.isEmpty())
-        lines_.clear();
-    query_->textChanged();
+        m_lines.clear();
+    m_query->textChanged();
 }
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(Connection* connection) : sql_(this)
+Query::Query(Connection* connection) : m_sql(this)
 {
     setName(QStringLiteral("Query"));
     setConnection(connection);
@@ -168,37 +168,37 @@ Query::Query(Connection* connection, const QString& sql) : Query(connection)
 Query::~Query()
 {
     close();
-    if (connection_)
-        connection_->unregisterDataSet(this);
+    if (m_connection)
+        m_connection->unregisterDataSet(this);
 }
 
 void Query::setConnection(Connection* connection)
 {
-    if (connection == connection_)
+    if (connection == m_connection)
         return;
     close();
-    if (connection_)
-        connection_->unregisterDataSet(this);
-    connection_ = connection;
-    if (connection_)
-        connection_->registerDataSet(this);
+    if (m_connection)
+        m_connection->unregisterDataSet(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->registerDataSet(this);
 }
 
 void Query::textChanged()
 {
     close();
-    parsed_ = false;
+    m_parsed = false;
 }
 
 void Query::parse() const
 {
-    if (parsed_)
+    if (m_parsed)
         return;
-    std::vector<Param> old = std::move(params_);
-    params_.clear();
-    pieces_.clear();
-    pieceParam_.clear();
-    const QByteArray s = sql_.text().toUtf8();
+    std::vector<Param> old = std::move(m_params);
+    m_params.clear();
+    m_pieces.clear();
+    m_pieceParam.clear();
+    const QByteArray s = m_sql.text().toUtf8();
     const qsizetype n = s.size();
     qsizetype i = 0;
     qsizetype pieceStart = 0;
@@ -251,18 +251,18 @@ void Query::parse() const
                     ++j;
                 const QString name = QString::fromUtf8(s.constData() + i + 1, j - i - 1);
                 int index = -1;
-                for (size_t k = 0; k < params_.size(); ++k)
-                    if (params_[k].name().compare(name, Qt::CaseInsensitive) == 0)
+                for (size_t k = 0; k < m_params.size(); ++k)
+                    if (m_params[k].name().compare(name, Qt::CaseInsensitive) == 0)
                         index = int(k);
                 if (index < 0) {
-                    index = int(params_.size());
-                    params_.emplace_back(name);
+                    index = int(m_params.size());
+                    m_params.emplace_back(name);
                     for (const Param& p : old)
                         if (p.isAssigned() && p.name().compare(name, Qt::CaseInsensitive) == 0)
-                            params_.back().setValue(p.value());
+                            m_params.back().setValue(p.value());
                 }
-                pieces_.push_back(s.mid(pieceStart, i - pieceStart));
-                pieceParam_.push_back(index);
+                m_pieces.push_back(s.mid(pieceStart, i - pieceStart));
+                m_pieceParam.push_back(index);
                 i = j;
                 pieceStart = j;
                 continue;
@@ -277,26 +277,26 @@ void Query::parse() const
         --end;
     if (end < tail.size() && tail.mid(end).contains(';'))
         tail.truncate(end);
-    pieces_.push_back(tail);
-    parsed_ = true;
+    m_pieces.push_back(tail);
+    m_parsed = true;
 }
 
 int Query::paramCount() const
 {
     parse();
-    return int(params_.size());
+    return int(m_params.size());
 }
 
 Param& Query::param(int index)
 {
     parse();
-    return params_.at(size_t(index));
+    return m_params.at(size_t(index));
 }
 
 Param* Query::findParam(const QString& name)
 {
     parse();
-    for (Param& p : params_)
+    for (Param& p : m_params)
         if (p.name().compare(name, Qt::CaseInsensitive) == 0)
             return &p;
     return nullptr;
@@ -314,7 +314,7 @@ QStringList Query::paramNames() const
 {
     parse();
     QStringList names;
-    for (const Param& p : params_)
+    for (const Param& p : m_params)
         names.append(p.name());
     return names;
 }
@@ -322,7 +322,7 @@ QStringList Query::paramNames() const
 void Query::checkParams() const
 {
     parse();
-    for (const Param& p : params_)
+    for (const Param& p : m_params)
         if (!p.isAssigned())
             throw DataSetError(dbtexts::rsdbparamnotset.text().arg(name(), p.name()));
 }
@@ -330,17 +330,17 @@ void Query::checkParams() const
 QByteArray Query::buildStatement() const
 {
     checkParams();
-    const Connection::Session* session = connection_ && connection_->connected() ? connection_->session() : nullptr;
+    const Connection::Session* session = m_connection && m_connection->connected() ? m_connection->session() : nullptr;
     qsizetype total = 0;
-    for (const QByteArray& piece : pieces_)
+    for (const QByteArray& piece : m_pieces)
         total += piece.size();
     QByteArray out;
-    out.reserve(total + 16 * qsizetype(pieceParam_.size()));
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        out.append(pieces_[k]);
-        if (k >= pieceParam_.size())
+    out.reserve(total + 16 * qsizetype(m_pieceParam.size()));
+    for (size_t k = 0; k < m_pieces.size(); ++k) {
+        out.append(m_pieces[k]);
+        if (k >= m_pieceParam.size())
             break;
-        const Param& p = params_[size_t(pieceParam_[k])];
+        const Param& p = m_params[size_t(m_pieceParam[k])];
         const QVariant& v = p.value();
         if (!v.isValid() || v.isNull()) {
             out.append("NULL");
@@ -422,15 +422,15 @@ QString Query::expandedSql() const
 
 void Query::run(bool wantRows)
 {
-    if (!connection_)
+    if (!m_connection)
         throw DbError(dbtexts::rsdbnoconnection.text().arg(name()));
     checkParams(); // before a lost session is reconnected for it
-    const Connection::StatementKind kind = Connection::statementKind(pieces_.empty() ? QByteArray() : pieces_.front());
-    const Connection::Session* session = connection_->sessionForStatement(kind);
+    const Connection::StatementKind kind = Connection::statementKind(m_pieces.empty() ? QByteArray() : m_pieces.front());
+    const Connection::Session* session = m_connection->sessionForStatement(kind);
     if (!session) {
         // The rollback of a transaction lost with its session: nothing to send.
-        rowsAffected_ = 0;
-        connection_->setAffectedRows(0);
+        m_rowsAffected = 0;
+        m_connection->setAffectedRows(0);
         return;
     }
     const ClientApi* api = session->api;
@@ -447,10 +447,10 @@ void Query::run(bool wantRows)
     if (!result) {
         if (api->mysql_field_count(mysql) != 0)
             session->throwError();
-        rowsAffected_ = quint64(api->mysql_affected_rows(mysql));
-        connection_->setAffectedRows(rowsAffected_);
+        m_rowsAffected = quint64(api->mysql_affected_rows(mysql));
+        m_connection->setAffectedRows(m_rowsAffected);
         session->drainResults();
-        connection_->statementDone(sql, kind);
+        m_connection->statementDone(sql, kind);
         if (wantRows)
             throw DataSetError(dbtexts::rsdbnoresultset.text().arg(name()));
         return;
@@ -462,8 +462,8 @@ void Query::run(bool wantRows)
         result.reset();
         if (failed)
             session->throwError();
-        rowsAffected_ = 0;
-        connection_->setAffectedRows(0);
+        m_rowsAffected = 0;
+        m_connection->setAffectedRows(0);
         session->drainResults();
         return;
     }
@@ -481,7 +481,7 @@ void Query::run(bool wantRows)
     if (failed)
         session->throwError();
     session->drainResults();
-    rowsAffected_ = quint64(rows->rowCount());
+    m_rowsAffected = quint64(rows->rowCount());
 
     if (active())
         installRefreshed(std::move(defs), std::move(rows));
@@ -510,7 +510,7 @@ void Query::refresh()
 
 quint64 Query::lastInsertId() const
 {
-    return connection_ ? connection_->lastInsertId() : 0;
+    return m_connection ? m_connection->lastInsertId() : 0;
 }
 
 } // namespace platform

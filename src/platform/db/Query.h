@@ -17,10 +17,10 @@ class Query;
 // an error when the statement runs; NULL is a value given by clear() or an invalid QVariant.
 class Param {
 public:
-    explicit Param(const QString& name) : name_(name) {}
-    const QString& name() const { return name_; }
-    const QVariant& value() const { return value_; }
-    void setValue(const QVariant& value) { value_ = value; assigned_ = true; }
+    explicit Param(const QString& name) : m_name(name) {}
+    const QString& name() const { return m_name; }
+    const QVariant& value() const { return m_value; }
+    void setValue(const QVariant& value) { m_value = value; m_assigned = true; }
     void setAsString(const QString& v) { setValue(v); }
     void setAsInteger(qint64 v) { setValue(v); }
     void setAsFloat(double v) { setValue(v); }
@@ -30,13 +30,13 @@ public:
     void setAsTime(const QTime& v) { setValue(v); }
     void setAsBlob(const QByteArray& v) { setValue(v); } // sent as bytes
     void clear() { setValue(QVariant()); }               // NULL
-    bool isNull() const { return value_.isNull(); }
-    bool isAssigned() const { return assigned_; }
+    bool isNull() const { return m_value.isNull(); }
+    bool isAssigned() const { return m_assigned; }
 
 private:
-    QString name_;
-    QVariant value_;
-    bool assigned_ = false;
+    QString m_name;
+    QVariant m_value;
+    bool m_assigned = false;
 };
 
 // The statement text of a query, set line by line: q.sql().clear(); q.sql().add("select ...");
@@ -47,15 +47,15 @@ public:
     void add(const QString& line);
     SqlLines& operator<<(const QString& line) { add(line); return *this; }
     void setText(const QString& text);
-    QString text() const { return lines_.join(QLatin1Char('\n')); }
-    const QStringList& lines() const { return lines_; }
-    int count() const { return int(lines_.size()); }
+    QString text() const { return m_lines.join(QLatin1Char('\n')); }
+    const QStringList& lines() const { return m_lines; }
+    int count() const { return int(m_lines.size()); }
 
 private:
     friend class Query;
-    explicit SqlLines(Query* query) : query_(query) {}
-    Query* query_;
-    QStringList lines_;
+    explicit SqlLines(Query* query) : m_query(query) {}
+    Query* m_query;
+    QStringList m_lines;
 };
 
 // A statement on a connection, with its result rows held in memory (see DataSet).
@@ -83,11 +83,11 @@ public:
     ~Query() override;
 
     void setConnection(Connection* connection);
-    Connection* connection() const { return connection_; }
+    Connection* connection() const { return m_connection; }
 
-    SqlLines& sql() { return sql_; }
-    const SqlLines& sql() const { return sql_; }
-    void setSql(const QString& text) { sql_.setText(text); }
+    SqlLines& sql() { return m_sql; }
+    const SqlLines& sql() const { return m_sql; }
+    void setSql(const QString& text) { m_sql.setText(text); }
 
     // Parameters of the current text, in order of first appearance.
     int paramCount() const;
@@ -102,7 +102,7 @@ public:
     void execSql();
     void refresh() override;
 
-    quint64 rowsAffected() const { return rowsAffected_; }
+    quint64 rowsAffected() const { return m_rowsAffected; }
     quint64 lastInsertId() const;
 
     // The statement as sent to the server, parameters in place (for error texts and tests).
@@ -116,13 +116,13 @@ private:
     QByteArray buildStatement() const;
     void run(bool wantRows);
 
-    Connection* connection_ = nullptr;
-    SqlLines sql_;
-    mutable bool parsed_ = false;
-    mutable std::vector<QByteArray> pieces_;  // text between parameters (UTF-8)
-    mutable std::vector<int> pieceParam_;     // parameter index after each piece but the last
-    mutable std::vector<Param> params_;
-    quint64 rowsAffected_ = 0;
+    Connection* m_connection = nullptr;
+    SqlLines m_sql;
+    mutable bool m_parsed = false;
+    mutable std::vector<QByteArray> m_pieces;  // text between parameters (UTF-8)
+    mutable std::vector<int> m_pieceParam;     // parameter index after each piece but the last
+    mutable std::vector<Param> m_params;
+    quint64 m_rowsAffected = 0;
 };
 
 } // namespace platform
