@@ -205,11 +205,16 @@ void TUserManagerForm::buildUserTab()
     ComboBox_UserSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboBox_UserFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     CheckBox_ViewID = named(new QCheckBox(GroupBox_UserList), "CheckBox_ViewID");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label_UserSearch, ComboBox_UserSearchField, SearchUser_Edit,
-                                                      ComboBox_UserSort, CheckBox_UserSortOption, ComboBox_UserFilter,
-                                                      CheckBox_ViewID})
+    // Search beside the tool bar, sort and filter in a row of their own below: in one row they
+    // are wider than the dialog in German.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label_UserSearch, ComboBox_UserSearchField, SearchUser_Edit})
         bar->addWidget(w);
     listColumn->addLayout(bar);
+    auto* order = new QHBoxLayout();
+    order->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_UserSort, CheckBox_UserSortOption, ComboBox_UserFilter, CheckBox_ViewID})
+        order->addWidget(w);
+    listColumn->addLayout(order);
     DBGrid_Users = named(new platform::DBGrid(GroupBox_UserList), "DBGrid_Users");
     DBGrid_Users->setDataSet(&ZQuery_Users);
     listColumn->addWidget(DBGrid_Users, 1);

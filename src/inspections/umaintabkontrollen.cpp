@@ -497,7 +497,7 @@ void MainTabKontrollen::SetKontrollenGridColumns()
         QList<Column> columns;
     } grids[] = {
         {DBGrid_Kontrollen,
-         {{QStringLiteral("kid"), rskontrollid, 80},
+         {{QStringLiteral("kid"), rskontrollid, 100},
           {QStringLiteral("KW_Jahr"), rskwofyear, 80},
           {QStringLiteral("Wochentag"), rsweekday, 120},
           {QStringLiteral("start"), rsopening, 120},

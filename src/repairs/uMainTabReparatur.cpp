@@ -265,6 +265,9 @@ void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
     ComboBox_RepUserFilterSets->setInsertPolicy(QComboBox::NoInsert);
     ComboBox_RepUserFilter->setMinimumContentsLength(12);
     ComboBox_RepFilter->setMinimumContentsLength(20);
+    // Each choice as wide as its longest entry, in either language.
+    for (QComboBox* box : {ComboBox_RepFilter, ComboBox_RepUserFilter, ComboBox_SortOrder})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_filterLabel = plainLabel(row->parentWidget(), "Label_RepFilter");
     m_sortLabel = plainLabel(row->parentWidget(), "Label_RepSortOrder");
     row->insertWidget(row->indexOf(ComboBox_RepUserFilter), m_filterLabel);

@@ -1,20 +1,26 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWidget>
 
+#include <functional>
+
 namespace testsupport {
 
 // The texts of the window's visible controls that do not fit their control: labels and buttons
 // narrower than their text needs, list boxes narrower than one of their entries, group boxes
-// narrower than their title. Each as "objectName: text". The window must be shown; choose each
-// tab page in turn to check its controls.
+// narrower than their title, list columns narrower than their title. Each as "objectName: text".
+// The window must be shown; clippedTextsOnEveryPage chooses each tab page in turn.
 inline QStringList clippedTexts(QWidget& window)
 {
     QStringList clipped;
@@ -46,8 +52,67 @@ inline QStringList clippedTexts(QWidget& window)
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             if (!group->title().isEmpty() && group->width() < group->fontMetrics().horizontalAdvance(group->title()) + 16)
                 clipped << name(group) + QStringLiteral(": ") + group->title();
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const QString owner = header->parentWidget() ? name(header->parentWidget()) : name(header);
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+                    continue;
+                const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+                if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(title) + margin)
+                    clipped << owner + QStringLiteral(": ") + title;
+            }
         }
     }
+    return clipped;
+}
+
+// The clipped texts of the window with each page of each of its tab controls chosen in turn,
+// nested ones within each page of theirs; each text once. The pages chosen before stay chosen.
+inline QStringList clippedTextsOnEveryPage(QWidget& window)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+    };
+    QStringList clipped;
+    const auto add = [&] {
+        for (const QString& text : clippedTexts(window))
+            if (!clipped.contains(text))
+                clipped << text;
+    };
+    // The tab controls directly inside `area` (not inside another tab control within it).
+    const auto tabsIn = [](QWidget* area) {
+        QList<QTabWidget*> tabs;
+        for (QTabWidget* t : area->findChildren<QTabWidget*>()) {
+            QWidget* up = t->parentWidget();
+            while (up && up != area && !qobject_cast<QTabWidget*>(up))
+                up = up->parentWidget();
+            if (up == area)
+                tabs << t;
+        }
+        return tabs;
+    };
+    std::function<void(QWidget*)> visit = [&](QWidget* area) {
+        for (QTabWidget* tabs : tabsIn(area)) {
+            const int chosen = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                settle();
+                add();
+                visit(tabs->widget(i));
+            }
+            tabs->setCurrentIndex(chosen);
+            settle();
+        }
+    };
+    settle();
+    add();
+    visit(&window);
     return clipped;
 }
 
