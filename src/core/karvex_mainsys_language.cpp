@@ -1,7 +1,8 @@
 #include "core/karvex_mainsys_language.h"
 
 #include "core/Karvex_MainData.h"
-#include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_records.h"
+#include "core/karvex_mainsys_routines.h"
 #include "core/Session.h"
 
 #include "platform/files/Files.h"
