@@ -10,6 +10,10 @@
 //
 //   startup_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds,
 //                    15 by default; QT_QPA_PLATFORM offscreen unless set, e.g. xcb under Xvfb)
+//
+// With KARVEX_BENCH_CALLGRIND=<folder> it runs one start of each under valgrind's callgrind instead
+// of the timed rounds, writes program.callgrind and empty.callgrind there and prints the
+// instruction counts (callgrind_annotate --inclusive=yes on the files shows where they go).
 
 #include "core/InstallationSettings.h"
 #include "core/karvex_mainsys.h"
@@ -80,7 +84,7 @@ double millisecondsSince(std::chrono::system_clock::time_point from, long long m
     return double(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) / 1000.0;
 }
 
-Start launch(const QString& path, const QString& window)
+Start launch(const QString& path, const QString& window, const QString& callgrindOut = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -88,8 +92,11 @@ Start launch(const QString& path, const QString& window)
     environment.insert(QStringLiteral("KARVEX_BENCH_DATABASE"), installation->db.name());
     process.setProcessEnvironment(environment);
     const auto launched = std::chrono::system_clock::now();
-    process.start(path, {});
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (callgrindOut.isEmpty())
+        process.start(path, {});
+    else
+        process.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + callgrindOut, path});
+    if (!process.waitForFinished(callgrindOut.isEmpty() ? 10000 : 300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
     const auto ended = std::chrono::system_clock::now();
     Start start;
@@ -98,6 +105,38 @@ Start launch(const QString& path, const QString& window)
         if (line.startsWith("first-paint "))
             start.firstPaint = millisecondsSince(launched, line.mid(12).toLongLong());
     return start;
+}
+
+// The instruction count callgrind wrote into its "totals:" line, -1 when there is none.
+long long callgrindTotal(const QString& file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::ReadOnly))
+        return -1;
+    while (!out.atEnd()) {
+        const QByteArray line = out.readLine().trimmed();
+        if (line.startsWith("totals:") || line.startsWith("summary:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// One start of each under callgrind; false when one did not reach its painted window.
+bool countInstructions(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("/program.callgrind");
+    const QString empty = folder + QStringLiteral("/empty.callgrind");
+    if (launch(installation->program, QStringLiteral("Karvex_MainForm"), program).firstPaint < 0
+        || launch(installation->emptyWindow, QStringLiteral("EmptyWindow"), empty).firstPaint < 0) {
+        std::fprintf(stderr, "a start under callgrind did not reach its painted window\n");
+        return false;
+    }
+    const long long p = callgrindTotal(program), e = callgrindTotal(empty);
+    std::printf("instructions to the exit after the first paint (callgrind, %s): program %lld, empty window %lld, "
+                "program / empty window = %.2f\n",
+                qgetenv("QT_QPA_PLATFORM").constData(), p, e, double(p) / double(e));
+    return p > 0 && e > 0;
 }
 
 double median(std::vector<double> values)
@@ -121,6 +160,11 @@ int main(int argc, char** argv)
     // A start of each first, so both run from a warm file cache; then interleaved rounds.
     launch(setup.program, QStringLiteral("Karvex_MainForm"));
     launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+    if (const QString folder = qEnvironmentVariable("KARVEX_BENCH_CALLGRIND"); !folder.isEmpty()) {
+        const bool counted = countInstructions(folder);
+        installation = nullptr;
+        return counted ? 0 : 1;
+    }
     std::vector<double> programPaint, programExit, emptyPaint, emptyExit;
     for (int round = 0; round < rounds; ++round) {
         const Start program = launch(setup.program, QStringLiteral("Karvex_MainForm"));

@@ -1,6 +1,9 @@
 #include "core/ToolIcons.h"
 
+#include "platform/ui/DeferredIcon.h"
+
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -31,8 +34,13 @@ constexpr IconRule IconRules[] = {
 
 QIcon ToolIcon(const QString& themeName)
 {
+    // One icon per name, its picture decoded on first use: the pages repeat names.
+    static QHash<QString, QIcon> icons;
+    auto it = icons.constFind(themeName);
+    if (it != icons.cend())
+        return *it;
     const QString path = QStringLiteral(":/icons/") + themeName + QStringLiteral(".png");
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return icons.insert(themeName, QFile::exists(path) ? platform::deferredIcon([path] { return QIcon(path); }) : QIcon()).value();
 }
 
 QString PageButtonIconName(const QString& buttonName)

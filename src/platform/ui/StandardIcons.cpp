@@ -1,5 +1,7 @@
 #include "platform/ui/StandardIcons.h"
 
+#include "platform/ui/DeferredIcon.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
@@ -17,8 +19,11 @@ QIcon standardIcon(QStyle::StandardPixmap kind)
         owner = style;
     }
     auto it = icons.find(int(kind));
-    if (it == icons.end())
-        it = icons.insert(int(kind), style->standardIcon(kind));
+    if (it == icons.end()) {
+        // Its pictures are decoded when it is first painted: most buttons sit on hidden pages.
+        QPointer<QStyle> from(style);
+        it = icons.insert(int(kind), deferredIcon([from, kind] { return from ? from->standardIcon(kind) : QIcon(); }));
+    }
     return *it;
 }
 
