@@ -312,15 +312,21 @@ struct PageControls {
     std::initializer_list<const char*> filters;  // by prefix: ComboBox_, CheckBox_, Edit_
 };
 
-void addPageControls(QWidget* page, std::initializer_list<PageControls> bars)
+void addPageControls(QWidget* page, std::initializer_list<PageControls> bars, QHash<QString, QPointer<QWidget>>& made)
 {
+    const auto keep = [&made](QWidget* control) {
+        made.insert(control->objectName(), control);
+        return control;
+    };
     auto* row = new QWidget(page);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const PageControls& bar : bars) {
         auto* toolBar = named(new QToolBar(row), bar.toolBar);
+        keep(toolBar);
         for (const char* name : bar.buttons) {
             auto* button = named(new QToolButton(toolBar), name);
+            keep(button);
             button->setIcon(ToolIcon(PageButtonIconName(QLatin1String(name))));
             toolBar->addWidget(button);
         }
@@ -328,11 +334,11 @@ void addPageControls(QWidget* page, std::initializer_list<PageControls> bars)
         for (const char* name : bar.filters) {
             const QLatin1String n(name);
             if (n.startsWith(QLatin1String("ComboBox_")))
-                layout->addWidget(named(new QComboBox(row), name));
+                layout->addWidget(keep(named(new QComboBox(row), name)));
             else if (n.startsWith(QLatin1String("CheckBox_")))
-                layout->addWidget(named(new QCheckBox(row), name));
+                layout->addWidget(keep(named(new QCheckBox(row), name)));
             else
-                layout->addWidget(named(new QLineEdit(row), name));
+                layout->addWidget(keep(named(new QLineEdit(row), name)));
         }
     }
     layout->addStretch(1);
@@ -409,7 +415,7 @@ void TKarvex_MainForm::buildPages(QWidget* central)
     addPageControls(TabSheet_Info,
                     {{"ToolBar_Inbox", {"ToolButton_InboxEdit", "ToolButton_InboxPrint"},
                       {"ComboBox_InBoxAnlagenFilter", "ComboBox_InBoxUserFilter"}},
-                     {"Panel73", {"ToolButton_InboxEmptying", "ToolButton_InboxEmptyListDone", "ToolButton_InboxEmptyPrint"}, {}}});
+                     {"Panel73", {"ToolButton_InboxEmptying", "ToolButton_InboxEmptyListDone", "ToolButton_InboxEmptyPrint"}, {}}}, m_pageControls);
     addPageControls(TabSheet_Kontrollen,
                     {{"ToolBar_Kontrollen",
                       {"ToolButton_KontrollenAdd", "ToolButton_KontrollenEdit", "ToolButton_KontrollenDelete",
@@ -425,34 +431,34 @@ void TKarvex_MainForm::buildPages(QWidget* central)
                       {}},
                      {"ToolBar_KontrolleAnmerkung", {"ToolButton_KontrolleAnmerkungOffice"}, {}},
                      {"ToolBar_KontrollenExtern", {"ToolButton_KontrollenExternSave", "ToolButton_KontrollenExternClear"},
-                      {"Edit_Firma", "Edit_FirmaMitarbeiter"}}});
+                      {"Edit_Firma", "Edit_FirmaMitarbeiter"}}}, m_pageControls);
     addPageControls(TabSheet_Anlagen,
                     {{"ToolBar_EditAnlagen",
                       {"ToolButton_AnlagenAdd", "ToolButton_AnlagenEdit", "ToolButton_AnlagenDel",
                        "ToolButton_AnlagenRowSave", "ToolButton_AnlagenRowDel", "ToolButton_Anlagen_DeskOffice",
                        "ToolButton_Anlagen_DeskSave"},
-                      {"Edit_SearchAnlagenRow", "Edit_AnlagenRowStart", "Edit_AnlagenRowEnde"}}});
+                      {"Edit_SearchAnlagenRow", "Edit_AnlagenRowStart", "Edit_AnlagenRowEnde"}}}, m_pageControls);
     addPageControls(TabSheet_Teile,
                     {{"ToolBar_Teile",
                       {"ToolButton_PartAdd", "ToolButton_PartEdit", "ToolButton_PartDel", "ToolButton_LieferantList",
                        "ToolButton_PartGroupList"},
                       {"ComboBox_TeileFilter", "ComboBox_TeileSearchField", "ComboBox_TeileSort",
-                       "CheckBox_TeileSortOption"}}});
+                       "CheckBox_TeileSortOption"}}}, m_pageControls);
     addPageControls(TabSheet_Mandate,
                     {{"ToolBar_Mandate",
                       {"ToolButton_RepAdd", "ToolButton_RepEdit", "ToolButton_RepDel", "ToolButton_RepPrint",
                        "ToolButton_RepRefresh", "ToolButton_RepDetailsVisible", "ToolButton_RepDetailsVisibleOff"},
-                      {"ComboBox_RepFilter", "ComboBox_RepUserFilter", "ComboBox_SortOrder", "CheckBox_SortOrderOption"}}});
+                      {"ComboBox_RepFilter", "ComboBox_RepUserFilter", "ComboBox_SortOrder", "CheckBox_SortOrderOption"}}}, m_pageControls);
     addPageControls(TabSheet_CallList,
                     {{"ToolBar_CallList",
                       {"ToolButton_RepMessageListDel", "ToolButton_RepMessageListDone", "ToolButton_RepMessageListPrint",
                        "ToolButton_RepMessageListDetailsVisible", "ToolButton_RepMessageListDetailsVisibleOff"},
-                      {"ComboBox_ListenTypFilter", "ComboBox_RepMessageFilter"}}});
+                      {"ComboBox_ListenTypFilter", "ComboBox_RepMessageFilter"}}}, m_pageControls);
     addPageControls(TabSheet_MailLog,
                     {{"ToolBar_MailLog",
                       {"ToolButton_MailLogRefresh", "ToolButton_MailLogViewDetailsVisible",
                        "ToolButton_MailLogViewDetailsVisibleOff"},
-                      {"ComboBox_FilterMailLog", "ComboBox_Filter2MailLog", "Edit_MailFilterID"}}});
+                      {"ComboBox_FilterMailLog", "ComboBox_Filter2MailLog", "Edit_MailFilterID"}}}, m_pageControls);
 
     connect(MainPageControl, &QTabWidget::currentChanged, this, [this] { pageActivated(); });
 }

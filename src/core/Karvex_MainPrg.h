@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -90,11 +91,16 @@ public:
     platform::DBGrid* DBGrid_RepStatusMeldeListEntry = nullptr;
     platform::DBGrid* DBGrid_MailLog = nullptr;
 
-    // A control of a page's tool bars and filters by its name (null when there is none).
+    // A control of a page's tool bars and filters by its name (null when there is none). Those the
+    // frame made are found at once; a search of every page is slow and the modules ask often.
     template <typename T>
     T* PageControl(const char* name) const
     {
-        return MainPageControl->findChild<T*>(QLatin1String(name));
+        const QString wanted = QLatin1String(name);
+        if (QWidget* made = m_pageControls.value(wanted); made && made->objectName() == wanted)
+            if (T* control = qobject_cast<T*>(made))
+                return control;
+        return MainPageControl->findChild<T*>(wanted);
     }
 
     // The grids of a page whose layouts its show and leave handlers load and store.
@@ -256,6 +262,7 @@ private:
     // A leaving page writes its grids' layouts; in an automatic login only those the user changed.
     bool layoutToStore(const platform::DBGrid* grid) const;
     QHash<const platform::DBGrid*, ShownLayout> m_shownLayouts;
+    QHash<QString, QPointer<QWidget>> m_pageControls;  // the page rows' controls by name
     QWidget* m_currentPage = nullptr;
     int m_siteCount = 0;    // sites of this system id, as ShowSessionStatus counted them
     int m_systemCount = 0;  // system ids of the database
