@@ -20,9 +20,13 @@ QIcon standardIcon(QStyle::StandardPixmap kind)
     }
     auto it = icons.find(int(kind));
     if (it == icons.end()) {
-        // Its pictures are decoded when it is first painted: most buttons sit on hidden pages.
+        // Its pictures are decoded when it is first painted: most buttons sit on hidden pages. A
+        // style replaced by then leaves the pictures to the application's style of that moment.
         QPointer<QStyle> from(style);
-        it = icons.insert(int(kind), deferredIcon([from, kind] { return from ? from->standardIcon(kind) : QIcon(); }));
+        it = icons.insert(int(kind), deferredIcon([from, kind] {
+            QStyle* painter = from ? from.data() : QApplication::style();
+            return painter ? painter->standardIcon(kind) : QIcon();
+        }));
     }
     return *it;
 }

@@ -86,4 +86,13 @@ TEST(DeferredIcon, StandardIconsShowTheStylesPictures)
     }
 }
 
+TEST(DeferredIcon, AStandardIconMadeBeforeTheStyleWasReplacedStillShowsAPicture)
+{
+    const QString before = QApplication::style()->name();
+    const QIcon early = platform::standardIcon(QStyle::SP_DialogSaveButton);
+    QApplication::setStyle(QStringLiteral("Windows"));  // deletes the style the icon was made under
+    EXPECT_FALSE(early.pixmap(16, 16).isNull());
+    QApplication::setStyle(before);
+}
+
 }  // namespace
