@@ -613,8 +613,12 @@ private:
         return false;
     }
 
+    // The clock is read every few calls only: in a virtual machine each reading may be a call
+    // into the kernel, and a band asks for every object.
     bool overTime()
     {
+        if (++m_timeAsked % 16 != 0)
+            return m_failed;
         if (!m_failed && m_timer.elapsed() > m_options.maxMilliseconds)
             fail(rsreptooslow.text().arg(m_options.maxMilliseconds / 1000.0, 0, 'g', 3));
         return m_failed;
@@ -994,6 +998,7 @@ private:
     qint64 m_buildingBytes = 0;
     qsizetype m_boxesOnLastPage = 0;  // lines of the band being filled, not yet placed
     QElapsedTimer m_timer;
+    unsigned m_timeAsked = 0;
     QList<BandKind> m_repeating;
     BandKind m_current = BandKind::ReportTitle;
     QString m_currentFormat;  // the display format of the text being filled
