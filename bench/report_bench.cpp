@@ -205,6 +205,7 @@ int engineReport(platform::DataSet& orders, platform::DataSet& parts, const QStr
     if (!prepareReport(t, {&master, {&detail}}, {}, PrepareOptions{}, prepared, error)
         || !exportPdf(prepared, path, error))
         return -1;
+    orderlist::keepPdf(path, QStringLiteral("list-%1.pdf").arg(orders.recordCount()));
     return prepared.pageCount();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/report/ReportTemplateFile.h"
 #include "platform/report/ReportText.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -27,6 +28,18 @@ namespace orderlist {
 using namespace platform::report;
 
 inline constexpr int Orders = 1000;
+
+// With KARVEX_BENCH_PDF_DIR set, a copy of the PDF written at `path` stays there as `name`, so
+// the output can be compared between builds.
+inline void keepPdf(const QString& path, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KARVEX_BENCH_PDF_DIR");
+    if (dir.isEmpty())
+        return;
+    const QString target = dir + u'/' + name;
+    QFile::remove(target);
+    QFile::copy(path, target);
+}
 
 inline QStringList orderTexts(int order)
 {
@@ -111,6 +124,7 @@ inline void BM_OrderListTemplateAndPdf(benchmark::State& state)
         PreparedReport prepared;
         PrepareOptions options;
         options.title = QStringLiteral("Karvex-Tool: Reparatur Auftrag (Auftrags Liste) - [Liste]");
+        options.now = QDateTime(QDate(2026, 12, 16), QTime(13, 0));  // as the direct drawing shows it
         if (!prepareReport(t, {&master, {&parts, nullptr, nullptr}}, variables, options, prepared)) {
             state.SkipWithError("prepare failed");
             return;
@@ -121,6 +135,7 @@ inline void BM_OrderListTemplateAndPdf(benchmark::State& state)
         }
         pages = prepared.pageCount();
     }
+    keepPdf(path, QStringLiteral("Auftrags Liste.pdf"));
     state.counters["pages"] = pages;
 }
 

@@ -654,8 +654,12 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
         // Objects drawn as the prepared report draws them, texts as written.
         PreparedPage page;
         const double bandTopMm = s.areaTop / d;
-        for (const ReportObject& o : b->objects)
-            page.boxes.append(placedBox(o, boxLookOf(o), s.kind, QPointF(margins.left(), bandTopMm), o.text));
+        for (const ReportObject& o : b->objects) {
+            PlacedBox& box =
+                page.boxes.emplace_back(placedBox(o, boxLookOf(o), s.kind, QPointF(margins.left(), bandTopMm)));
+            if (o.type == ObjectType::Text)
+                box.setLines(objectLines(o, o.text));
+        }
         p.save();
         p.setClipRect(area);
         paintPage(p, page, d);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -378,9 +379,19 @@ namespace {
 QString TextExpression::evaluate(const ExpressionResolver& resolver, const QString& defaultFormat,
                                  const QLocale& locale) const
 {
+    if (m_parts.size() == 1)
+        return partText(m_parts.front(), resolver, defaultFormat, locale);
+    // The parts first, then one string of their length: no growing, no room to spare.
+    QVarLengthArray<QString, 8> texts;
+    qsizetype length = 0;
+    for (const ExpressionPart& p : m_parts) {
+        texts.append(partText(p, resolver, defaultFormat, locale));
+        length += texts.back().size();
+    }
     QString out;
-    for (const ExpressionPart& p : m_parts)
-        out += partText(p, resolver, defaultFormat, locale);
+    out.reserve(length);
+    for (const QString& text : texts)
+        out += text;
     return out;
 }
 
@@ -421,7 +432,24 @@ QString formatDateTime(const QDate& date, const QTime& time, const QString& form
             ++k;
         return k - at;
     };
-    auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, u'0'); };
+    out.reserve(n + 8);
+    // The number with at least `width` digits, written in place.
+    auto pad = [&out](int v, int width) {
+        if (v < 0) {
+            out += QString::number(v).rightJustified(width, u'0');
+            return;
+        }
+        char16_t digits[12];
+        int count = 0;
+        do {
+            digits[count++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        for (int i = count; i < width; ++i)
+            out += u'0';
+        while (count > 0)
+            out += QChar(digits[--count]);
+    };
     for (qsizetype i = 0; i < n;) {
         const QChar c = format[i];
         const QChar lc = c.toLower();
@@ -439,37 +467,40 @@ QString formatDateTime(const QDate& date, const QTime& time, const QString& form
             else if (k == 3)
                 out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else
-                out += pad(date.day(), int(k));
+                pad(date.day(), int(k));
             i += std::min<qsizetype>(k, 4);
             afterHour = false;
         } else if (lc == u'm') {
             if (afterHour && k <= 2) {
-                out += pad(time.minute(), int(k));
+                pad(time.minute(), int(k));
                 afterHour = false;
             } else if (k >= 4) {
                 out += locale.monthName(date.month(), QLocale::LongFormat);
             } else if (k == 3) {
                 out += locale.monthName(date.month(), QLocale::ShortFormat);
             } else {
-                out += pad(date.month(), int(k));
+                pad(date.month(), int(k));
             }
             i += std::min<qsizetype>(k, 4);
         } else if (lc == u'y') {
-            out += k >= 3 ? pad(date.year(), 4) : pad(date.year() % 100, 2);
+            if (k >= 3)
+                pad(date.year(), 4);
+            else
+                pad(date.year() % 100, 2);
             i += k;
             afterHour = false;
         } else if (lc == u'h') {
-            out += pad(time.hour(), int(std::min<qsizetype>(k, 2)));
+            pad(time.hour(), int(std::min<qsizetype>(k, 2)));
             i += k;
             afterHour = true;
         } else if (lc == u'n') {
-            out += pad(time.minute(), int(std::min<qsizetype>(k, 2)));
+            pad(time.minute(), int(std::min<qsizetype>(k, 2)));
             i += k;
         } else if (lc == u's') {
-            out += pad(time.second(), int(std::min<qsizetype>(k, 2)));
+            pad(time.second(), int(std::min<qsizetype>(k, 2)));
             i += k;
         } else if (lc == u'z') {
-            out += pad(time.msec(), k >= 3 ? 3 : 1);
+            pad(time.msec(), k >= 3 ? 3 : 1);
             i += k;
         } else {
             out += c;

@@ -63,6 +63,7 @@ struct PagesText {
 
 struct PieceBox {
     PlacedBox box;
+    QStringList lines;        // of a text, as laid out; the box takes them when placed
     int pagesText = -1;       // index into the layouter's texts with [#Pages], -1 for none
     bool ownImage = false;    // a picture from a field, not shared with the template
 };
@@ -93,17 +94,17 @@ QRectF extent(const PlacedBox& box)
 }
 
 // Lines that do not fit the text box are cut; the last one shown ends with a mark.
-void cutToBox(PlacedBox& box)
+void cutToBox(const PlacedBox& box, QStringList& lines)
 {
     const double lineHeight = box.look->lineHeight;
     if (box.type != ObjectType::Text || lineHeight <= 0)
         return;
     const qsizetype fit = std::max<qsizetype>(
         1, qsizetype((extent(box).height() - 2 * TextPadding + Eps) / lineHeight));
-    if (box.lines.size() <= fit)
+    if (lines.size() <= fit)
         return;
-    box.lines.resize(fit);
-    QString& last = box.lines.last();
+    lines.resize(fit);
+    QString& last = lines.last();
     const double room = extent(box).width() - 2 * TextPadding;
     while (!last.isEmpty() && textWidthMm(last + CutMark, box.look->style) > room)
         last.chop(1);
@@ -134,7 +135,7 @@ Split splitPiece(Piece piece, double cut)
         if (r.top() >= cut - Eps) {
             box.rect.translate(0, -cut);
         } else if (box.type == ObjectType::Text) {
-            const qsizetype n = box.lines.size();
+            const qsizetype n = pieceBox.lines.size();
             const double lineHeight = box.look->lineHeight;
             const qsizetype fit = lineHeight > 0
                 ? std::min<qsizetype>(n, qsizetype((cut - r.top() - TextPadding + Eps) / lineHeight))
@@ -142,14 +143,14 @@ Split splitPiece(Piece piece, double cut)
             if (fit >= 1) {
                 PieceBox head;
                 head.box = box;
-                head.box.lines = box.lines.mid(0, fit);
+                head.lines = pieceBox.lines.mid(0, fit);
                 head.box.rect.setBottom(cut);
                 alignTop(head.box);
                 s.head.boxes.append(std::move(head));
                 if (fit == n)
                     continue;
                 pieceBox.pagesText = -1;  // a text cut in two keeps the count it was laid out with
-                box.lines.remove(0, fit);
+                pieceBox.lines.remove(0, fit);
                 alignTop(box);
                 const double needed = double(n - fit) * lineHeight + 2 * TextPadding;
                 box.rect = QRectF(r.left(), 0, r.width(), std::max(needed, r.bottom() - cut));
@@ -202,7 +203,7 @@ void clipPiece(Piece& piece, double height)
             b.rect.setBottom(std::clamp(b.rect.bottom(), 0.0, height));
         else
             b.rect.setBottom(height);
-        cutToBox(b);
+        cutToBox(b, pieceBox.lines);
     }
     piece.height = std::min(piece.height, height);
 }
@@ -210,7 +211,7 @@ void clipPiece(Piece& piece, double height)
 qint64 estimatedBytes(const PieceBox& pieceBox)
 {
     qint64 bytes = qint64(sizeof(PlacedBox));
-    for (const QString& line : pieceBox.box.lines)
+    for (const QString& line : pieceBox.lines)
         bytes += 32 + 2 * qint64(line.size());
     if (pieceBox.ownImage)
         bytes += qint64(sizeof(BoxLook)) + pieceBox.box.look->imageData.size();
@@ -460,7 +461,7 @@ public:
             const auto it = m_qualifiers.constFind(ref.qualifier.toLower());
             return it == m_qualifiers.constEnd() ? std::nullopt : fieldValue(*it, ref.name);
         }
-        if (auto v = m_variables.value(ref.name))
+        if (auto v = variable(ref))
             return v;
         if (auto v = fieldValue(ownLevel, ref.name))
             return v;
@@ -470,6 +471,16 @@ public:
     }
 
 private:
+    // The variables stay as they are while the report is prepared: each reference looks its
+    // name up once.
+    const std::optional<QVariant>& variable(const ExpressionRef& ref) const
+    {
+        auto it = m_variableOf.constFind(&ref);
+        if (it == m_variableOf.constEnd())
+            it = m_variableOf.insert(&ref, m_variables.value(ref.name));
+        return *it;
+    }
+
     ReportDataSource* sourceOf(int level) const
     {
         if (level == 0)
@@ -568,9 +579,10 @@ private:
         for (qsizetype i = 0; i < values.size(); ++i)
             values[i] = source->value(m_kept[level][i]);
         m_keptValid[level] = true;
-        for (Total& total : m_totals)
-            if (total.level == level)
-                total.add(source->value(total.field).value_or(QVariant()));
+        // Indexed: walking an empty list for writing would allocate it anew for every row.
+        for (qsizetype i = 0; i < m_totals.size(); ++i)
+            if (m_totals[i].level == level)
+                m_totals[i].add(source->value(m_totals[i].field).value_or(QVariant()));
     }
 
     void resetTotals(Total::Scope scope, int scopeLevel = 0)
@@ -601,8 +613,12 @@ private:
         return false;
     }
 
+    // The clock is read every few calls only: in a virtual machine each reading may be a call
+    // into the kernel, and a band asks for every object.
     bool overTime()
     {
+        if (++m_timeAsked % 16 != 0)
+            return m_failed;
         if (!m_failed && m_timer.elapsed() > m_options.maxMilliseconds)
             fail(rsreptooslow.text().arg(m_options.maxMilliseconds / 1000.0, 0, 'g', 3));
         return m_failed;
@@ -611,10 +627,11 @@ private:
     // A text lays out no more lines than can show: a fixed box at most a page's worth (it may
     // stretch with its band), a growing one what the page limit leaves room for. A long text
     // checks the time and memory limits while it is laid out.
-    LineBudget lineBudget(const ReportObject& o)
+    LineBudget lineBudget(const CompiledObject& co)
     {
+        const ReportObject& o = *co.object;
         LineBudget budget;
-        const double lineHeight = lineHeightMm(o.style);
+        const double lineHeight = co.look->lineHeight;
         if (lineHeight > 0) {
             const double room = std::max(o.rect.normalized().height(), m_area.height()) - 2 * TextPadding;
             const double pageLines = std::max(1.0, std::floor((room + Eps) / lineHeight));
@@ -635,9 +652,9 @@ private:
         const ReportObject& o = *co.object;
         m_currentFormat = o.displayFormat;
         PieceBox pieceBox;
+        pieceBox.box = placedBox(o, co.look, kind, QPointF(m_area.left(), 0));
         if (!co.usesPages) {
-            pieceBox.box = placedBox(o, co.look, kind, QPointF(m_area.left(), 0),
-                                     co.text.evaluate(*this, o.displayFormat, m_options.locale), lineBudget(o));
+            pieceBox.lines = objectLines(o, co.text.evaluate(*this, o.displayFormat, m_options.locale), lineBudget(co));
             return pieceBox;
         }
         PagesText pages;
@@ -651,8 +668,7 @@ private:
         }
         pages.style = &o.style;
         pages.width = o.rect.width() - 2 * TextPadding;
-        pieceBox.box = placedBox(o, co.look, kind, QPointF(m_area.left(), 0), pages.parts.join(QString()),
-                                 lineBudget(o));
+        pieceBox.lines = objectLines(o, pages.parts.join(QString()), lineBudget(co));
         pieceBox.pagesText = int(m_pagesTexts.size());
         m_pagesTexts.append(std::move(pages));
         return pieceBox;
@@ -673,7 +689,7 @@ private:
             if (o.type == ObjectType::Text) {
                 pieceBox = buildText(co, band.kind);
                 PlacedBox& box = pieceBox.box;
-                const double needed = double(box.lines.size()) * box.look->lineHeight + 2 * TextPadding;
+                const double needed = double(pieceBox.lines.size()) * box.look->lineHeight + 2 * TextPadding;
                 if (o.canGrow && needed > box.rect.height())
                     box.rect.setHeight(needed);
             } else {
@@ -705,7 +721,7 @@ private:
         }
         for (qsizetype i = 0; i < piece.boxes.size(); ++i)
             if (!cb.objects[i].object->canGrow)
-                cutToBox(piece.boxes[i].box);
+                cutToBox(piece.boxes[i].box, piece.boxes[i].lines);
         if (!band.canGrow)
             clipPiece(piece, band.height);
         return piece;
@@ -734,6 +750,7 @@ private:
             if (pieceBox.pagesText >= 0)
                 m_countBoxes.append({pageIndex, int(page.boxes.size()), pieceBox.pagesText});
             pieceBox.box.rect.translate(0, m_y);
+            pieceBox.box.setLines(pieceBox.lines);
             page.boxes.append(std::move(pieceBox.box));
         }
         m_y += piece.height;
@@ -934,8 +951,9 @@ private:
             LineBudget budget;
             if (const double lineHeight = box.look->lineHeight; lineHeight > 0)
                 budget.maxLines = qsizetype((extent(box).height() - 2 * TextPadding + Eps) / lineHeight) + 2;
-            box.lines = layoutLines(text.parts.join(QString()), *text.style, text.width, budget);
-            cutToBox(box);
+            QStringList lines = layoutLines(text.parts.join(QString()), *text.style, text.width, budget);
+            cutToBox(box, lines);
+            box.setLines(lines);
         }
     }
 
@@ -955,6 +973,7 @@ private:
     QList<Total> m_totals;
     QList<int> m_totalScopeLevel;  // the detail level whose run a detail total spans
     QHash<const ExpressionRef*, int> m_totalOf;
+    mutable QHash<const ExpressionRef*, std::optional<QVariant>> m_variableOf;
     std::array<QStringList, 4> m_kept;  // fields kept from the last row placed, per level
     std::array<QList<std::optional<QVariant>>, 4> m_keptValues;
     std::array<bool, 4> m_keptValid{};
@@ -979,6 +998,7 @@ private:
     qint64 m_buildingBytes = 0;
     qsizetype m_boxesOnLastPage = 0;  // lines of the band being filled, not yet placed
     QElapsedTimer m_timer;
+    unsigned m_timeAsked = 0;
     QList<BandKind> m_repeating;
     BandKind m_current = BandKind::ReportTitle;
     QString m_currentFormat;  // the display format of the text being filled

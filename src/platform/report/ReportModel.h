@@ -15,7 +15,8 @@
 // relative to their band: x from the left margin, y from the band's top.
 namespace platform::report {
 
-enum class BandKind {
+// One byte each, so the boxes of a prepared report stay small.
+enum class BandKind : quint8 {
     ReportTitle,
     PageHeader,
     MasterHeader,
@@ -46,7 +47,7 @@ bool isFooterBand(BandKind kind);
 // The data band a header or footer belongs to.
 BandKind dataBandOf(BandKind kind);
 
-enum class ObjectType { Text, Line, Rect, Picture };
+enum class ObjectType : quint8 { Text, Line, Rect, Picture };
 QString objectTypeKey(ObjectType type);
 std::optional<ObjectType> objectTypeFromKey(const QString& key);
 

@@ -63,8 +63,8 @@ void drawFrame(QPainter& p, const BoxLook& b, const QRectF& r)
 // box is cut at the box.
 void drawText(QPainter& p, const PlacedBox& box, const QRectF& r)
 {
-    const QStringList& lines = box.lines;
-    if (lines.isEmpty())
+    const qsizetype lineCount = box.lineCount();
+    if (lineCount == 0)
         return;
     const BoxLook& b = *box.look;
     const QFont font = reportFont(b.style);
@@ -74,7 +74,7 @@ void drawText(QPainter& p, const PlacedBox& box, const QRectF& r)
         p.setPen(b.style.color);
     const double pad = TextPadding * Px;
     const double lineHeight = b.lineHeight * Px;
-    const double textHeight = lineHeight * double(lines.size());
+    const double textHeight = lineHeight * double(lineCount);
     const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
     double top = inner.top();
     if (b.style.vAlign == VAlign::Center)
@@ -85,11 +85,11 @@ void drawText(QPainter& p, const PlacedBox& box, const QRectF& r)
     // The last line may reach into the bottom padding; beyond the box it is cut.
     const bool tooTall = top + textHeight > r.bottom() + 0.5;
     bool clipped = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double y = top + double(i) * lineHeight;
+    qsizetype i = 0;
+    box.forEachLine([&](const QString& line) {
+        const double y = top + double(i++) * lineHeight;
         if (y > r.bottom())
-            break;
-        const QString& line = lines[i];
+            return;
         const bool left = b.style.hAlign == HAlign::Left;
         const double width = left && (tooTall || fitsWidth(line, b.style, inner.width() / Px))
             ? 0.0  // left aligned and inside the box: no need to know how wide
@@ -105,7 +105,7 @@ void drawText(QPainter& p, const PlacedBox& box, const QRectF& r)
         else if (b.style.hAlign == HAlign::Right)
             x += inner.width() - width;
         p.drawText(QPointF(x, y + ascent), line);
-    }
+    });
     if (clipped)
         p.restore();
 }

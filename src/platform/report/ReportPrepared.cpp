@@ -36,17 +36,34 @@ BoxLook& PlacedBox::ownLook()
     return const_cast<BoxLook&>(*look);  // made here or held by this box alone
 }
 
-PlacedBox placedBox(const ReportObject& o, std::shared_ptr<const BoxLook> look, BandKind band, QPointF origin,
-                    const QString& text, const LineBudget& budget)
+QStringList PlacedBox::lines() const
+{
+    if (m_lineCount == 0)
+        return {};
+    if (m_lineCount == 1)
+        return {m_text};
+    return m_text.split(u'\n');
+}
+
+void PlacedBox::setLines(const QStringList& lines)
+{
+    m_lineCount = int(lines.size());
+    m_text = m_lineCount == 1 ? lines.front() : lines.join(u'\n');
+}
+
+PlacedBox placedBox(const ReportObject& o, std::shared_ptr<const BoxLook> look, BandKind band, QPointF origin)
 {
     PlacedBox box;
     box.type = o.type;
     box.band = band;
     box.rect = o.rect.translated(origin);
     box.look = std::move(look);
-    if (o.type == ObjectType::Text)
-        box.lines = layoutLines(text, o.style, o.rect.width() - 2 * TextPadding, budget);
     return box;
+}
+
+QStringList objectLines(const ReportObject& o, const QString& text, const LineBudget& budget)
+{
+    return layoutLines(text, o.style, o.rect.width() - 2 * TextPadding, budget);
 }
 
 QStringList PreparedPage::texts(BandKind band) const
@@ -88,8 +105,7 @@ void writeBox(QXmlStreamWriter& w, const PlacedBox& box)
     if (box.type == ObjectType::Text) {
         xml::writeTextStyle(w, b.style);
         w.writeAttribute(QStringLiteral("line-height"), xml::number(b.lineHeight));
-        for (const QString& line : box.lines)
-            w.writeTextElement(QStringLiteral("l"), line);
+        box.forEachLine([&w](const QString& line) { w.writeTextElement(QStringLiteral("l"), line); });
     } else if (box.type == ObjectType::Picture) {
         w.writeAttribute(QStringLiteral("keep-aspect"), b.keepAspect ? QStringLiteral("1") : QStringLiteral("0"));
         w.writeCharacters(QString::fromLatin1(b.imageData.toBase64()));
@@ -115,13 +131,16 @@ bool readBox(QXmlStreamReader& r, PlacedBox& box)
     if (box.type == ObjectType::Text) {
         b.style = a.textStyle();
         b.lineHeight = a.number("line-height", 0, 0, MaxPageLength);
+        QStringList lines;
         while (!r.hasError() && r.readNextStartElement()) {
-            if (r.name() != u"l" || box.lines.size() >= MaxLinesPerBox) {
+            if (r.name() != u"l" || lines.size() >= MaxLinesPerBox) {
                 r.raiseError(rsrepunknownelement.text().arg(r.name().toString().left(40)));
                 return false;
             }
-            box.lines.append(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
+            // A line holds no line break: one in a file starts a line of its own.
+            lines.append(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).split(u'\n'));
         }
+        box.setLines(lines);
         return !r.hasError();
     }
     b.keepAspect = a.flag("keep-aspect", true);

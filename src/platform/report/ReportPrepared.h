@@ -35,20 +35,46 @@ struct PlacedBox {
     ObjectType type = ObjectType::Text;
     BandKind band = BandKind::MasterData;
     QRectF rect;            // a line runs from the top-left to the bottom-right
-    // text: the lines as laid out, drawn from the top padding one line height apart
-    QStringList lines;
     std::shared_ptr<const BoxLook> look = defaultBoxLook();
 
     // The look of this box alone, copied first when other boxes share it.
     BoxLook& ownLook();
-    QString text() const { return lines.join(u'\n'); }
+
+    // Text: the lines as laid out, drawn from the top padding one line height apart. They are
+    // held as one string, a line break between two lines (a line itself holds none).
+    qsizetype lineCount() const { return m_lineCount; }
+    QStringList lines() const;
+    void setLines(const QStringList& lines);
+    const QString& text() const { return m_text; }
+    // Calls `f(line)` for each line, without copying the text.
+    template<typename F>
+    void forEachLine(F&& f) const
+    {
+        if (m_lineCount == 1) {
+            f(m_text);
+            return;
+        }
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < m_lineCount; ++i) {
+            qsizetype end = m_text.indexOf(u'\n', start);
+            if (end < 0)
+                end = m_text.size();
+            f(QString::fromRawData(m_text.constData() + start, end - start));
+            start = end + 1;
+        }
+    }
+
+private:
+    int m_lineCount = 0;
+    QString m_text;
 };
 
-// The box of a template object placed with its band's top-left corner at `origin`; a text
-// object shows `text` in lines laid out for its width. `look` is the object's (boxLookOf).
-// `budget` bounds the text's layout (see layoutLines).
-PlacedBox placedBox(const ReportObject& object, std::shared_ptr<const BoxLook> look, BandKind band, QPointF origin,
-                    const QString& text = {}, const LineBudget& budget = {});
+// The box of a template object placed with its band's top-left corner at `origin`, without
+// lines yet. `look` is the object's (boxLookOf).
+PlacedBox placedBox(const ReportObject& object, std::shared_ptr<const BoxLook> look, BandKind band, QPointF origin);
+// `text` in lines laid out for the width of the text object; `budget` bounds the layout (see
+// layoutLines).
+QStringList objectLines(const ReportObject& object, const QString& text, const LineBudget& budget = {});
 
 struct PreparedPage {
     QList<PlacedBox> boxes;

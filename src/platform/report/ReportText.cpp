@@ -332,7 +332,13 @@ QStringList layoutLines(const QString& text, const TextStyle& style, double widt
         normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         normalized.replace(u'\r', u'\n');
     }
-    const QFontMetricsF& metrics = measured(style).metrics;
+    // A short line without wrap is taken as it is, unmeasured.
+    const QFontMetricsF* measuredMetrics = nullptr;
+    auto metrics = [&]() -> const QFontMetricsF& {
+        if (!measuredMetrics)
+            measuredMetrics = &measured(style).metrics;
+        return *measuredMetrics;
+    };
     const double widthPx = std::max(widthMm, 0.1) * PxPerMm;
     QStringList lines;
     LineSink sink(lines, budget);
@@ -343,13 +349,13 @@ QStringList layoutLines(const QString& text, const TextStyle& style, double widt
             end = normalized.size();
         const QString paragraph = normalized.mid(start, end - start);
         if (!style.wordWrap)
-            sink.add(paragraph.size() > LongLine ? cutLongLine(paragraph, metrics, widthPx) : paragraph);
+            sink.add(paragraph.size() > LongLine ? cutLongLine(paragraph, metrics(), widthPx) : paragraph);
         else if (paragraph.isEmpty())
             sink.add(QString());
-        else if (paragraph.size() <= 8 * MeasureChunk && advancePx(metrics, paragraph, 0, paragraph.size()) <= widthPx)
+        else if (paragraph.size() <= 8 * MeasureChunk && advancePx(metrics(), paragraph, 0, paragraph.size()) <= widthPx)
             sink.add(paragraph.left(trimmedEnd(paragraph, 0, paragraph.size())));
         else
-            wrapParagraph(paragraph, metrics, widthPx, sink);
+            wrapParagraph(paragraph, metrics(), widthPx, sink);
         if (end >= normalized.size())
             break;
         start = end + 1;

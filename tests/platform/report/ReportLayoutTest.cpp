@@ -34,7 +34,7 @@ QStringList linesOf(const PreparedReport& r, const QString& objectName)
     for (const PreparedPage& page : r.pages)
         for (const PlacedBox& box : page.boxes)
             if (box.look->objectName == objectName)
-                lines += box.lines;
+                lines += box.lines();
     return lines;
 }
 
@@ -458,10 +458,10 @@ TEST(ReportLayout, TextTooLargeForItsBoxIsCutWithAMark)
     for (const PlacedBox& box : r.pages[0].boxes) {
         SCOPED_TRACE(box.look->objectName.toStdString());
         const double room = box.rect.height() - 2 * TextPadding;
-        EXPECT_LE(box.lines.size() * box.look->lineHeight, room + 1e-6) << "only lines that fit are kept";
-        ASSERT_FALSE(box.lines.isEmpty());
-        EXPECT_TRUE(box.lines.last().endsWith(QStringLiteral("…")));
-        EXPECT_LE(textWidthMm(box.lines.last(), box.look->style), box.rect.width() - 2 * TextPadding);
+        EXPECT_LE(box.lines().size() * box.look->lineHeight, room + 1e-6) << "only lines that fit are kept";
+        ASSERT_FALSE(box.lines().isEmpty());
+        EXPECT_TRUE(box.lines().last().endsWith(QStringLiteral("…")));
+        EXPECT_LE(textWidthMm(box.lines().last(), box.look->style), box.rect.width() - 2 * TextPadding);
     }
     EXPECT_EQ(r.pages[0].boxes.size(), 2);
 }
@@ -483,11 +483,11 @@ TEST(ReportLayout, LongTextWithoutBlanksWrapsIntoItsNarrowColumn)
     QString joined;
     for (const PreparedPage& page : r.pages)
         for (const PlacedBox& box : page.boxes) {
-            for (const QString& line : box.lines) {
+            for (const QString& line : box.lines()) {
                 ASSERT_FALSE(line.isEmpty());
                 ASSERT_LE(textWidthMm(line, box.look->style), 4.0 + 1e-6) << line.toStdString();
             }
-            joined += box.lines.join(QString());
+            joined += box.lines().join(QString());
         }
     EXPECT_EQ(joined, unbroken) << "every character once, in order";
 }

@@ -57,7 +57,7 @@ TEST(ReportPainter, PaintedPageShowsFramesFillsAndPictures)
     PlacedBox tooLong;
     tooLong.type = ObjectType::Text;
     tooLong.rect = {2, 40, 10, 4};
-    tooLong.lines = {"WWWWWWWWWWWWWWWWWWWW", "zweite Zeile", "dritte Zeile"};
+    tooLong.setLines({"WWWWWWWWWWWWWWWWWWWW", "zweite Zeile", "dritte Zeile"});
     tooLong.ownLook().lineHeight = 4;
     page.boxes.append(tooLong);
 

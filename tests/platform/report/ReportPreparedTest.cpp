@@ -32,6 +32,30 @@ TEST(ReportPrepared, PreparedReportSavesAndLoadsUnchanged)
     EXPECT_EQ(loaded.pageCount(), 3) << "a refused file leaves the report in hand";
 }
 
+TEST(ReportPrepared, TextBoxKeepsItsLinesAsLaidOutAlsoThroughSaveAndLoad)
+{
+    const QList<QStringList> cases = {{}, {""}, {"eins"}, {"", "zwei", ""}, {"eins", "", "drei", "vier"}};
+    PreparedReport r;
+    PreparedPage& page = r.pages.emplace_back();
+    for (const QStringList& lines : cases) {
+        PlacedBox& box = page.boxes.emplace_back();
+        box.setLines(lines);
+        EXPECT_EQ(box.lines(), lines);
+        EXPECT_EQ(box.lineCount(), lines.size());
+        QStringList walked;
+        box.forEachLine([&walked](const QString& line) { walked.append(line); });
+        EXPECT_EQ(walked, lines);
+        EXPECT_EQ(box.text(), lines.join(u'\n'));
+    }
+    PreparedReport loaded;
+    QString error;
+    ASSERT_TRUE(preparedReportFromXml(loaded, preparedReportToXml(r), "bericht.lrp", &error)) << error.toStdString();
+    ASSERT_EQ(loaded.pageCount(), 1);
+    ASSERT_EQ(loaded.pages[0].boxes.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(loaded.pages[0].boxes[i].lines(), cases[i]) << "box " << i;
+}
+
 TEST(ReportPrepared, FileLargerThanTheCapIsRefusedUnread)
 {
     QTemporaryDir dir;
