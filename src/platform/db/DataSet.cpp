@@ -653,6 +653,9 @@ void sortByKey(Item* items, Item* scratch, size_t n)
             sortByKey(items + begin, scratch + begin, end[d] - begin);
 }
 
+// How far ahead a scan of a column asks for its cells.
+constexpr int prefetchRows = 16;
+
 // Numbers as 64-bit keys in the same order (-0.0 as 0.0).
 uint64_t orderedKey(qint64 v)
 {
@@ -679,6 +682,8 @@ uint32_t rankNumbers(const RowStore& rows, int field, std::vector<uint32_t>& ran
     keyed.reserve(size_t(n));
     uint64_t low = ~uint64_t(0), high = 0;
     for (int r = 0; r < n; ++r) {
+        if (r + prefetchRows < n)
+            rows.prefetch(r + prefetchRows, field);
         if (rows.isNull(r, field))
             continue;
         if (const std::optional<T> v = read(rows.cell(r, field))) {
@@ -742,13 +747,20 @@ LargeVector<uint32_t> rankInDictionaryOrder(const LargeVector<std::string_view>&
         uint32_t text;
     };
     const size_t n = texts.size();
+    // The first letters of every text are read at once, while its memory is at hand.
+    constexpr size_t early = 6;
+    LargeVector<uint64_t> earlyKeys(n * early);
     LargeVector<BaseLetterReader> readers;
     readers.reserve(n);
     LargeVector<Item> items(n);
     for (size_t t = 0; t < n; ++t) {
-        readers.emplace_back(texts[t]);
-        items[t] = {readers[t].nextEight(), uint32_t(t)};
+        BaseLetterReader& reader = readers.emplace_back(texts[t]);
+        for (size_t k = 0; k < early; ++k)
+            earlyKeys[t * early + k] = reader.nextEight();
+        items[t] = {earlyKeys[t * early], uint32_t(t)};
     }
+    size_t round = 0; // the groups agree on the first 8 * (round + 1) bytes of letters
+    auto nextKey = [&](uint32_t t) { return round < early ? earlyKeys[t * early + round] : readers[t].nextEight(); };
     LargeVector<Item> scratch(n); // for sortByKey
     std::vector<bool> startsRank(n, false); // differs from the item before it
     auto text = [&](const Item& i) { return texts[i.text]; };
@@ -787,7 +799,12 @@ LargeVector<uint32_t> rankInDictionaryOrder(const LargeVector<std::string_view>&
     while (!nextGroups.empty()) {
         groups.swap(nextGroups);
         nextGroups.clear();
-        if (waiting >= n / 8) {
+        ++round;
+        if (round < early) {
+            for (const auto& [first, last] : groups)
+                for (size_t i = first; i < last; ++i)
+                    items[i].key = nextKey(items[i].text);
+        } else if (waiting >= n / 8) {
             if (itemOfText.empty())
                 itemOfText.assign(n, none);
             for (const auto& [first, last] : groups)
@@ -795,7 +812,7 @@ LargeVector<uint32_t> rankInDictionaryOrder(const LargeVector<std::string_view>&
                     itemOfText[items[i].text] = uint32_t(i);
             for (size_t t = 0; t < n; ++t) {
                 if (itemOfText[t] != none) {
-                    items[itemOfText[t]].key = readers[t].nextEight();
+                    items[itemOfText[t]].key = nextKey(uint32_t(t));
                     itemOfText[t] = none;
                 }
             }
@@ -806,7 +823,7 @@ LargeVector<uint32_t> rankInDictionaryOrder(const LargeVector<std::string_view>&
                 for (size_t i = first; i < last; ++i) {
                     if (i + ahead < last)
                         __builtin_prefetch(readers[items[i + ahead].text].position());
-                    items[i].key = readers[items[i].text].nextEight();
+                    items[i].key = nextKey(items[i].text);
                 }
             }
         }
@@ -837,6 +854,8 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
     LargeVector<int> textOfRow(size_t(n), -1);
     bool repeats = true;
     for (int r = 0; r < n; ++r) {
+        if (r + prefetchRows < n)
+            rows.prefetch(r + prefetchRows, field);
         if (rows.isNull(r, field))
             continue;
         const std::string_view cell = rows.cell(r, field);
