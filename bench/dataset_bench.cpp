@@ -463,7 +463,7 @@ int main(int argc, char** argv)
             const double floor = d.floor;
             const double open = d.open;
             std::printf("\n%d rows (ms, real time with the server, CPU time in memory; goal: each filter and sort\n"
-                        "<= 30 at 100,000 rows, every cell <= 2 x open)\n", rows);
+                        "<= 30 at 100,000 rows, each sort <= 400 at 1,000,000, every cell <= 2 x open)\n", rows);
             std::printf("  mariadb client %.1f, client library alone (floor) %.1f (medians of %d interleaved rounds with open)\n",
                         d.client, floor, bench::benchRounds());
             std::printf("  Query open %.1f (%.2f x floor), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
