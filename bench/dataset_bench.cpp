@@ -353,10 +353,12 @@ std::unique_ptr<platform::MemDataset> sortColumns(const Query& q)
     return copy;
 }
 
-// Sorting again by a column whose rows are unchanged: its order of values is kept.
+// Sorting again by a column whose rows are unchanged: its order of values is kept. The first sort,
+// which orders the values, runs before the timing (else one round of a large list would be it).
 void runSort(benchmark::State& state, Dataset& d, const QString& spec)
 {
     Query& q = *d.list;
+    q.setSortedFields(spec);
     for (auto _ : state) {
         q.setSortedFields(QString());
         q.setSortedFields(spec);
@@ -412,10 +414,12 @@ std::string nameOf(const char* what, int rows, const QString& detail = QString()
 
 enum class Clock { Real, Cpu };
 
+// The rounds of a benchmark take minTime seconds at least: a sort of a million rows takes a good
+// part of a second, so it gets more, that its figure is not one round's.
 template <typename Fn>
-void add(const std::string& name, Clock clock, Fn fn)
+void add(const std::string& name, Clock clock, Fn fn, double minTime = 0.2)
 {
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->MinTime(minTime);
     if (clock == Clock::Real)
         b->UseRealTime();
 }
@@ -448,8 +452,8 @@ int main(int argc, char** argv)
             }
             for (const char* spec : sorts) {
                 const QString sort = QString::fromUtf8(spec);
-                add(nameOf("sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runSort(s, d, sort); });
-                add(nameOf("first sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runFirstSort(s, d, sort); });
+                add(nameOf("sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runSort(s, d, sort); }, 1.0);
+                add(nameOf("first sort", rows, sort), Clock::Cpu, [&d, sort](benchmark::State& s) { runFirstSort(s, d, sort); }, 1.0);
             }
         }
         benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -459,7 +463,7 @@ int main(int argc, char** argv)
             const double floor = d.floor;
             const double open = d.open;
             std::printf("\n%d rows (ms, real time with the server, CPU time in memory; goal: each filter and sort\n"
-                        "<= 30 at 100,000 rows, every cell <= 2 x open)\n", rows);
+                        "<= 30 at 100,000 rows, each sort <= 400 at 1,000,000, every cell <= 2 x open)\n", rows);
             std::printf("  mariadb client %.1f, client library alone (floor) %.1f (medians of %d interleaved rounds with open)\n",
                         d.client, floor, bench::benchRounds());
             std::printf("  Query open %.1f (%.2f x floor), open + every cell %.1f, every cell %.1f (%.2f x open)\n",

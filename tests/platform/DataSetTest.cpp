@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <optional>
+
 using platform::DataSet;
 using platform::DataSetError;
 using platform::DataSetEvent;
@@ -121,6 +126,55 @@ TEST(DataSetTest, SortIsStableAndTyped)
     nulls.appendRecord({1, null});
     nulls.setSortedFields("name, datum desc");
     EXPECT_EQ(ids(nulls), QList<int>({2, 1}));
+}
+
+// Many rows of numbers and times over a wide range (the sort works on them in passes of many
+// rows): the order of a stable sort by value, NULL first ascending and last descending.
+TEST(DataSetTest, ManyNumbersAndTimesSortAsTheirValues)
+{
+    MemDataset ds;
+    ds.addField("id", FieldType::Integer);
+    ds.addField("x", FieldType::Float);
+    ds.addField("t", FieldType::DateTime);
+    ds.open();
+    QRandomGenerator rng(17);
+    struct Row {
+        int id;
+        std::optional<double> x;
+        std::optional<QDateTime> t;
+    };
+    std::vector<Row> rows;
+    const QDateTime epoch(QDate(1990, 1, 1), QTime(0, 0));
+    for (int id = 0; id < 70000; ++id) {
+        Row r{id, {}, {}};
+        if (rng.bounded(30) != 0) // repeats, both signs, fractions and magnitudes far apart
+            r.x = rng.bounded(4) == 0 ? double(int(rng.bounded(20)) - 10) : (rng.generateDouble() - 0.5) * std::pow(10.0, rng.bounded(-3, 12));
+        if (rng.bounded(30) != 0)
+            r.t = epoch.addSecs(qint64(rng.bounded(60 * 365 * 86400u)));
+        ds.appendRecord({r.id, r.x ? QVariant(*r.x) : QVariant(), r.t ? QVariant(*r.t) : QVariant()});
+        rows.push_back(r);
+    }
+    auto expected = [&](auto key, bool ascending) {
+        std::vector<Row> sorted = rows;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) {
+            const auto ka = key(a), kb = key(b);
+            if (!ka || !kb)
+                return ascending ? !ka && kb : ka && !kb;
+            return ascending ? *ka < *kb : *kb < *ka;
+        });
+        QList<int> out;
+        for (const Row& r : sorted)
+            out.append(r.id);
+        return out;
+    };
+    ds.setSortedFields("x");
+    EXPECT_EQ(ids(ds), expected([](const Row& r) { return r.x; }, true));
+    ds.setSortedFields("t desc");
+    // By the wall-clock time the table keeps (a change of summer time cannot reorder it).
+    auto wallClock = [](const Row& r) {
+        return r.t ? std::optional<QString>(r.t->toString("yyyy-MM-dd hh:mm:ss")) : std::nullopt;
+    };
+    EXPECT_EQ(ids(ds), expected(wallClock, false));
 }
 
 // Sorting by a column again reuses its order only while the rows stay as they were.

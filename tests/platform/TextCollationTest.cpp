@@ -70,7 +70,7 @@ TEST(TextCollationTest, IsAConsistentOrder)
 
 // Sorts random texts made of `pieces` (up to maxPieces each, some rows NULL) in a data set and
 // expects the order of a stable sort with the compare.
-void expectDataSetSortAgrees(const QStringList& pieces, int maxPieces, quint32 seed)
+void expectDataSetSortAgrees(const QStringList& pieces, int maxPieces, quint32 seed, int rows = 6000)
 {
     QRandomGenerator rng(seed);
     platform::MemDataset ds;
@@ -78,7 +78,7 @@ void expectDataSetSortAgrees(const QStringList& pieces, int maxPieces, quint32 s
     ds.addField("t", platform::FieldType::Memo);
     ds.open();
     std::vector<std::pair<int, QByteArray>> expected;
-    for (int id = 0; id < 6000; ++id) {
+    for (int id = 0; id < rows; ++id) {
         if (rng.bounded(40) == 0) {
             ds.appendRecord({id, QVariant()});
             continue;
@@ -124,6 +124,17 @@ TEST(TextCollationTest, DataSetSortAgreesOnCaseBoundariesAndLettersOfSeveralByte
     const QStringList pieces = {"@", "A", "Z", "[", "`", "a", "z", "{", "~", "0", " ", "Ж", "ж", "€", "ø", "ß",
                                 "Æ", "😀", "Ärger", "ABCDEFGH", "abcdefgh"};
     expectDataSetSortAgrees(pieces, 24, 5);
+}
+
+TEST(TextCollationTest, DataSetSortAgreesOnManyTextsWithLongBeginningsInCommon)
+{
+    // Enough texts for the sort's passes over many of them at once, and beginnings of some fifty
+    // letters that many share, so that the letters past the first ones read decide.
+    const QStringList pieces = {"Lagerplatz gesperrt wegen Anfahrschaden an der Stütze ",
+                                "Lagerplatz gesperrt wegen Anfahrschaden an der Stutze ",
+                                "LAGERPLATZ GESPERRT WEGEN ANFAHRSCHADEN AN DER STÜTZE ",
+                                "Riss ", "Schweißnaht ", "Schweissnaht ", "a", "ß", "é", "e\u0301", ""};
+    expectDataSetSortAgrees(pieces, 5, 23, 70000);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/CellValue.h"
 #include "platform/db/DbTexts.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/LargeVector.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/TextCollation.h"
 
@@ -619,41 +620,41 @@ void DataSet::rebuildView(int keepStoredRow)
 
 namespace {
 
-// Sorts items by their 64-bit key (equal keys in any order). Many items: a radix sort over the
-// bits in which the keys differ, 11 or (for very many) 16 at a time: a few passes over memory
-// rather than n log n compares.
+// Sorts items by their 64-bit key (equal keys in any order), `scratch` holding as many: a radix
+// sort from the highest bit in which the keys differ, 11 bits at a time for many items and 8 for
+// fewer, then each bucket on by itself. After the first pass a bucket fits the cache, and few
+// buckets keep the scattered writes on few pages.
 template <typename Item>
-void sortByKey(Item* items, size_t n, std::vector<Item>& scratch)
+void sortByKey(Item* items, Item* scratch, size_t n)
 {
-    if (n < 2048) {
+    if (n < 64) {
         std::sort(items, items + n, [](const Item& a, const Item& b) { return a.key < b.key; });
         return;
     }
+    const uint64_t key0 = items[0].key;
     uint64_t differ = 0;
     for (size_t i = 1; i < n; ++i)
-        differ |= items[i].key ^ items[0].key;
+        differ |= items[i].key ^ key0;
     if (differ == 0)
         return;
-    const int digitBits = n >= 65536 ? 16 : 11;
-    const size_t digits = size_t(1) << digitBits;
-    scratch.resize(std::max(scratch.size(), n));
-    Item* from = items;
-    Item* to = scratch.data();
-    std::vector<size_t> start(digits + 1);
-    for (int shift = std::countr_zero(differ); shift < 64 - std::countl_zero(differ); shift += digitBits) {
-        std::fill(start.begin(), start.end(), 0);
-        for (size_t i = 0; i < n; ++i)
-            ++start[((from[i].key >> shift) & (digits - 1)) + 1];
-        if (std::find(start.begin(), start.end(), n) != start.end())
-            continue; // one digit for all
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        for (size_t i = 0; i < n; ++i)
-            to[start[(from[i].key >> shift) & (digits - 1)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != items)
-        std::copy(from, from + n, items);
+    const int high = 64 - std::countl_zero(differ); // the keys agree above this bit
+    const int bits = std::min(high, n >= 65536 ? 11 : 8);
+    const int shift = high - bits;
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    std::vector<size_t> end(size_t(1) << bits, 0); // of each bucket, once the items are placed
+    for (size_t i = 0; i < n; ++i)
+        ++end[(items[i].key >> shift) & mask];
+    std::exclusive_scan(end.begin(), end.end(), end.begin(), size_t(0));
+    for (size_t i = 0; i < n; ++i)
+        scratch[end[(items[i].key >> shift) & mask]++] = items[i];
+    std::copy(scratch, scratch + n, items);
+    for (size_t d = 0, begin = 0; d < end.size(); begin = end[d++])
+        if (end[d] - begin > 1)
+            sortByKey(items + begin, scratch + begin, end[d] - begin);
 }
+
+// How far ahead a scan of a column asks for its cells.
+constexpr int prefetchRows = 16;
 
 // Numbers as 64-bit keys in the same order (-0.0 as 0.0).
 uint64_t orderedKey(qint64 v)
@@ -667,103 +668,111 @@ uint64_t orderedKey(double v)
     return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
 }
 
-// Dense ranks of a column's values in sort order: 0 for NULL, then 1, 2, ... (equal values share
-// a rank). Returns the number of ranks used.
+// Dense ranks of a column's numbers (or times) in order: 0 for NULL, then 1, 2, ... (equal values
+// share a rank). Returns the number of ranks used.
 template <typename T, typename Read>
-uint32_t rankBy(const RowStore& rows, int field, std::vector<uint32_t>& rank, Read read)
+uint32_t rankNumbers(const RowStore& rows, int field, std::vector<uint32_t>& rank, Read read)
 {
+    struct Keyed {
+        uint64_t key;
+        uint32_t row;
+    };
     const int n = rows.rowCount();
-    std::vector<std::pair<T, int>> values;
-    values.reserve(size_t(n));
+    LargeVector<Keyed> keyed;
+    keyed.reserve(size_t(n));
+    uint64_t low = ~uint64_t(0), high = 0;
     for (int r = 0; r < n; ++r) {
+        if (r + prefetchRows < n)
+            rows.prefetch(r + prefetchRows, field);
         if (rows.isNull(r, field))
             continue;
-        std::optional<T> v = read(rows.cell(r, field));
-        if (v)
-            values.emplace_back(*v, r);
-    }
-    if constexpr (std::is_integral_v<T>) {
-        // Integers of a narrow range (codes, flags, risk groups): ranks straight from the values.
-        if (!values.empty()) {
-            const auto [low, high] = std::minmax_element(values.begin(), values.end());
-            const quint64 span = quint64(high->first) - quint64(low->first);
-            if (span < quint64(values.size()) + 1024) {
-                std::vector<uint32_t> rankOf(size_t(span) + 1, 0);
-                for (const auto& [v, r] : values)
-                    rankOf[size_t(quint64(v) - quint64(low->first))] = 1;
-                uint32_t next = 0;
-                for (uint32_t& k : rankOf)
-                    k = k ? ++next : 0;
-                for (const auto& [v, r] : values)
-                    rank[size_t(r)] = rankOf[size_t(quint64(v) - quint64(low->first))];
-                return next + 1;
-            }
+        if (const std::optional<T> v = read(rows.cell(r, field))) {
+            const uint64_t key = orderedKey(*v);
+            low = std::min(low, key);
+            high = std::max(high, key);
+            keyed.push_back({key, uint32_t(r)});
         }
     }
-    if constexpr (std::is_arithmetic_v<T>) {
-        struct Keyed {
-            uint64_t key;
-            int row;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(values.size());
-        for (const auto& [v, r] : values)
-            keyed.push_back({orderedKey(v), r});
-        std::vector<Keyed> scratch;
-        sortByKey(keyed.data(), keyed.size(), scratch);
-        uint32_t next = 0;
-        for (size_t i = 0; i < keyed.size(); ++i) {
-            if (i == 0 || keyed[i - 1].key != keyed[i].key)
-                ++next;
-            rank[size_t(keyed[i].row)] = next;
-        }
-        return next + 1;
-    } else {
-        std::sort(values.begin(), values.end());
-        uint32_t next = 0;
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (i == 0 || values[i - 1].first < values[i].first)
-                ++next;
-            rank[size_t(values[i].second)] = next;
-        }
+    if (keyed.empty())
+        return 1;
+    uint32_t next = 0;
+    if (std::is_integral_v<T> && high - low < uint64_t(keyed.size()) + 1024) {
+        // Integers of a narrow range (ids, codes, flags, risk groups): ranks straight from the values.
+        LargeVector<uint32_t> rankOf(size_t(high - low) + 1, 0);
+        for (const Keyed& k : keyed)
+            rankOf[size_t(k.key - low)] = 1;
+        for (uint32_t& k : rankOf)
+            k = k ? ++next : 0;
+        for (const Keyed& k : keyed)
+            rank[k.row] = rankOf[size_t(k.key - low)];
         return next + 1;
     }
+    LargeVector<Keyed> scratch(keyed.size());
+    sortByKey(keyed.data(), scratch.data(), keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i == 0 || keyed[i - 1].key != keyed[i].key)
+            ++next;
+        rank[keyed[i].row] = next;
+    }
+    return next + 1;
 }
 
 uint32_t rankBytes(const RowStore& rows, int field, std::vector<uint32_t>& rank)
 {
-    return rankBy<std::string_view>(rows, field, rank, [](std::string_view v) { return std::optional<std::string_view>(v); });
+    const int n = rows.rowCount();
+    LargeVector<std::pair<std::string_view, int>> values;
+    values.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        if (!rows.isNull(r, field))
+            values.emplace_back(rows.cell(r, field), r);
+    std::sort(values.begin(), values.end());
+    uint32_t next = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i == 0 || values[i - 1].first < values[i].first)
+            ++next;
+        rank[size_t(values[i].second)] = next;
+    }
+    return next + 1;
 }
 
 // Dense ranks (from 1) of texts in dictionary order (TextCollation): sorted eight bytes of base
 // letters at a time, each group of texts that agree so far sorted again by their next eight (every
 // text is read once, only as far as it takes), and texts with the same letters by their accents.
-std::vector<uint32_t> rankInDictionaryOrder(const std::vector<std::string_view>& texts, uint32_t* used)
+// The groups go on together, round by round: while many texts are still in them, their next
+// letters are read in the texts' own order, so the reads run through memory rather than jump.
+LargeVector<uint32_t> rankInDictionaryOrder(const LargeVector<std::string_view>& texts, uint32_t* used)
 {
-    // The reader travels with its item: a pass reads only the texts' own memory.
     struct Item {
         uint64_t key;
-        BaseLetterReader reader;
-        int text;
+        uint32_t text;
     };
-    std::vector<Item> items;
-    items.reserve(texts.size());
-    for (size_t t = 0; t < texts.size(); ++t) {
-        BaseLetterReader reader(texts[t]);
-        const uint64_t key = reader.nextEight();
-        items.push_back({key, reader, int(t)});
+    const size_t n = texts.size();
+    // The first letters of every text are read at once, while its memory is at hand.
+    constexpr size_t early = 6;
+    LargeVector<uint64_t> earlyKeys(n * early);
+    LargeVector<BaseLetterReader> readers;
+    readers.reserve(n);
+    LargeVector<Item> items(n);
+    for (size_t t = 0; t < n; ++t) {
+        BaseLetterReader& reader = readers.emplace_back(texts[t]);
+        for (size_t k = 0; k < early; ++k)
+            earlyKeys[t * early + k] = reader.nextEight();
+        items[t] = {earlyKeys[t * early], uint32_t(t)};
     }
-    std::vector<bool> startsRank(items.size(), false); // differs from the item before it
-    auto text = [&](const Item& i) { return texts[size_t(i.text)]; };
-    std::vector<Item> scratch; // for sortByKey
+    size_t round = 0; // the groups agree on the first 8 * (round + 1) bytes of letters
+    auto nextKey = [&](uint32_t t) { return round < early ? earlyKeys[t * early + round] : readers[t].nextEight(); };
+    LargeVector<Item> scratch(n); // for sortByKey
+    std::vector<bool> startsRank(n, false); // differs from the item before it
+    auto text = [&](const Item& i) { return texts[i.text]; };
     // Same letters: the accents decide (texts equal byte for byte need no reading).
     auto byAccents = [&](const Item& a, const Item& b) {
         const std::string_view x = text(a), y = text(b);
         return x != y && TextCollation::compareAccents(x, y) < 0;
     };
-    std::vector<std::pair<size_t, size_t>> pending; // groups [first, last) that agree so far
+    LargeVector<std::pair<size_t, size_t>> groups, nextGroups; // [first, last) that agree so far
+    size_t waiting = 0; // items in nextGroups
     auto split = [&](size_t first, size_t last) {
-        sortByKey(items.data() + first, last - first, scratch); // a group that still agrees stays as it is
+        sortByKey(items.data() + first, scratch.data() + first, last - first); // a group that still agrees stays as it is
         for (size_t i = first; i < last;) {
             size_t j = i + 1;
             while (j < last && items[j].key == items[i].key)
@@ -771,7 +780,8 @@ std::vector<uint32_t> rankInDictionaryOrder(const std::vector<std::string_view>&
             startsRank[i] = true;
             if (j - i > 1) {
                 if (items[i].key & 0xFF) {
-                    pending.emplace_back(i, j);
+                    nextGroups.emplace_back(i, j);
+                    waiting += j - i;
                 } else if (std::any_of(items.begin() + ptrdiff_t(i) + 1, items.begin() + ptrdiff_t(j),
                                        [&](const Item& k) { return text(k) != text(items[i]); })) {
                     std::sort(items.begin() + ptrdiff_t(i), items.begin() + ptrdiff_t(j), byAccents);
@@ -782,26 +792,51 @@ std::vector<uint32_t> rankInDictionaryOrder(const std::vector<std::string_view>&
             i = j;
         }
     };
-    if (!items.empty())
-        split(0, items.size());
-    while (!pending.empty()) {
-        const auto [first, last] = pending.back();
-        pending.pop_back();
-        // The texts of a group lie all over memory: ask for the next ones' letters ahead.
-        constexpr size_t ahead = 16;
-        for (size_t i = first; i < last; ++i) {
-            if (i + ahead < last)
-                __builtin_prefetch(items[i + ahead].reader.position());
-            items[i].key = items[i].reader.nextEight();
+    if (n > 0)
+        split(0, n);
+    constexpr uint32_t none = ~uint32_t(0);
+    LargeVector<uint32_t> itemOfText; // while many texts go on: where each one's item is
+    while (!nextGroups.empty()) {
+        groups.swap(nextGroups);
+        nextGroups.clear();
+        ++round;
+        if (round < early) {
+            for (const auto& [first, last] : groups)
+                for (size_t i = first; i < last; ++i)
+                    items[i].key = nextKey(items[i].text);
+        } else if (waiting >= n / 8) {
+            if (itemOfText.empty())
+                itemOfText.assign(n, none);
+            for (const auto& [first, last] : groups)
+                for (size_t i = first; i < last; ++i)
+                    itemOfText[items[i].text] = uint32_t(i);
+            for (size_t t = 0; t < n; ++t) {
+                if (itemOfText[t] != none) {
+                    items[itemOfText[t]].key = nextKey(uint32_t(t));
+                    itemOfText[t] = none;
+                }
+            }
+        } else {
+            // Few texts left, all over memory: ask for the next ones' letters ahead.
+            constexpr size_t ahead = 16;
+            for (const auto& [first, last] : groups) {
+                for (size_t i = first; i < last; ++i) {
+                    if (i + ahead < last)
+                        __builtin_prefetch(readers[items[i + ahead].text].position());
+                    items[i].key = nextKey(items[i].text);
+                }
+            }
         }
-        split(first, last);
+        waiting = 0;
+        for (const auto& [first, last] : groups)
+            split(first, last);
     }
-    std::vector<uint32_t> rank(texts.size());
+    LargeVector<uint32_t> rank(n);
     uint32_t next = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         if (startsRank[i])
             ++next;
-        rank[size_t(items[i].text)] = next;
+        rank[items[i].text] = next;
     }
     *used = next;
     return rank;
@@ -814,11 +849,13 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
     constexpr size_t sample = 4096;
     const int n = rows.rowCount();
     std::unordered_map<std::string_view, int> ids;
-    std::vector<std::string_view> texts;
+    LargeVector<std::string_view> texts;
     texts.reserve(size_t(n));
-    std::vector<int> textOfRow(size_t(n), -1);
+    LargeVector<int> textOfRow(size_t(n), -1);
     bool repeats = true;
     for (int r = 0; r < n; ++r) {
+        if (r + prefetchRows < n)
+            rows.prefetch(r + prefetchRows, field);
         if (rows.isNull(r, field))
             continue;
         const std::string_view cell = rows.cell(r, field);
@@ -837,7 +874,7 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
         texts.emplace_back(cell);
     }
     uint32_t used = 0;
-    const std::vector<uint32_t> rankOfText = rankInDictionaryOrder(texts, &used);
+    const LargeVector<uint32_t> rankOfText = rankInDictionaryOrder(texts, &used);
     for (int r = 0; r < n; ++r)
         rank[size_t(r)] = textOfRow[size_t(r)] < 0 ? 0 : rankOfText[size_t(textOfRow[size_t(r)])];
     return used + 1;
@@ -853,19 +890,20 @@ const DataSet::ColumnRanks& DataSet::columnRanks(int field)
     const RowStore& rows = *m_rows;
     if (cached.rowsStamp == rows.stamp() && cached.rank.size() == size_t(rows.rowCount()))
         return cached;
-    std::vector<uint32_t> rank(size_t(rows.rowCount()), 0);
+    cached.rowsStamp = 0; // stale until the new ranks are in (they reuse the old ones' memory)
+    std::vector<uint32_t>& rank = cached.rank;
+    rank.assign(size_t(rows.rowCount()), 0);
     const FieldType type = m_defs[size_t(field)].type;
     uint32_t count = 0;
     if (type == FieldType::Float) {
-        count = rankBy<double>(rows, field, rank, [](std::string_view v) { return std::optional<double>(cell::toDouble(v)); });
+        count = rankNumbers<double>(rows, field, rank, [](std::string_view v) { return std::optional<double>(cell::toDouble(v)); });
     } else if (type == FieldType::Integer || type == FieldType::LargeInt) {
-        count = rankBy<qint64>(rows, field, rank, [](std::string_view v) { return std::optional<qint64>(cell::toInt64(v)); });
+        count = rankNumbers<qint64>(rows, field, rank, [](std::string_view v) { return std::optional<qint64>(cell::toInt64(v)); });
     } else if (isTemporalType(type)) {
-        count = rankBy<qint64>(rows, field, rank, [type](std::string_view v) { return cell::temporalKey(v, type); });
+        count = rankNumbers<qint64>(rows, field, rank, [type](std::string_view v) { return cell::temporalKey(v, type); });
     } else {
         count = type == FieldType::Blob ? rankBytes(rows, field, rank) : rankTexts(rows, field, rank);
     }
-    cached.rank = std::move(rank);
     cached.count = count;
     cached.rowsStamp = rows.stamp();
     return cached;
@@ -882,20 +920,24 @@ void DataSet::applySort()
     // Ranks are dense: a stable counting sort per key, the last key first, orders the rows in
     // linear time (equal rows keep the order they came in).
     std::iota(m_order.begin(), m_order.end(), 0);
-    std::vector<int> sorted(m_order.size());
+    LargeVector<int> sorted(m_order.size());
+    int* from = m_order.data();
+    int* to = sorted.data();
     for (size_t k = m_sortKeys.size(); k-- > 0;) {
         const ColumnRanks& ranks = columnRanks(m_sortKeys[k].field);
         const uint32_t* rank = ranks.rank.data();
         const uint32_t flip = m_sortKeys[k].ascending ? 0 : ranks.count - 1; // descending: count - 1 - rank
         auto keyOf = [&](int row) { return flip ? flip - rank[size_t(row)] : rank[size_t(row)]; };
-        std::vector<uint32_t> start(size_t(ranks.count) + 1, 0);
-        for (const int row : m_order)
-            ++start[keyOf(row) + 1];
+        LargeVector<uint32_t> start(size_t(ranks.count) + 1, 0);
+        for (int i = 0; i < n; ++i)
+            ++start[keyOf(from[i]) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const int row : m_order)
-            sorted[start[keyOf(row)]++] = row;
-        m_order.swap(sorted);
+        for (int i = 0; i < n; ++i)
+            to[start[keyOf(from[i])]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != m_order.data())
+        std::copy(from, from + n, m_order.data());
 }
 
 void DataSet::setCurrentVisible(int index, bool fire)

@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/LargeVector.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,7 @@ char* RowStore::allocate(size_t size)
         // Big rows (blobs) get a chunk of their own; the current chunk stays in use.
         size_t next = m_chunks.empty() ? MinChunk : std::min(m_chunkSize * 2, MaxChunk);
         if (size > next / 4) {
-            m_chunks.emplace_back(new char[size]);
+            m_chunks.emplace_back(static_cast<char*>(allocateLarge(size)));
             char* own = m_chunks.back().get();
             if (m_chunks.size() > 1)
                 std::swap(m_chunks.back(), m_chunks[m_chunks.size() - 2]); // keep the filling chunk last
@@ -32,7 +33,7 @@ char* RowStore::allocate(size_t size)
             }
             return own;
         }
-        m_chunks.emplace_back(new char[next]);
+        m_chunks.emplace_back(static_cast<char*>(allocateLarge(next)));
         m_chunkSize = next;
         m_chunkUsed = 0;
     }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,9 @@ public:
         return std::string_view(m_rowData[size_t(row)] + start, end - start);
     }
 
+    // Asks the cache for a cell that will be read soon (a scan of one column of wide rows).
+    void prefetch(int row, int column) const { __builtin_prefetch(cell(row, column).data()); }
+
 private:
     static quint64 nextStamp();
     void changed() { m_stamp = nextStamp(); }
@@ -63,7 +67,10 @@ private:
     int m_columns;
     std::vector<const char*> m_rowData;
     std::vector<quint32> m_ends;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    struct FreeChunk {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<char[], FreeChunk>> m_chunks; // from allocateLarge
     size_t m_chunkSize = 0;
     size_t m_chunkUsed = 0;
     quint64 m_stamp;
