@@ -8,6 +8,7 @@
 #include "repairs/Module.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);  // Qt keeps all text as UTF-8 / UTF-16 in memory
+    QApplication::setStyle(new platform::ProgramStyle);
     StartParameters = QCoreApplication::arguments();
 
     TDataModul dataModul;      // the client library of the configuration folder

@@ -3,6 +3,9 @@
 
 #include "support/TestFiles.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,6 +137,33 @@ TEST_F(TranslationTest, LanguageChangesAndMissingFiles)
     put("Karvex-Tool.de.po", "#: login.rslogin\nmsgid \"Anmelden\"\nmsgstr \"Einloggen\"\n");
     ASSERT_TRUE(Translation::loadLanguage(dir.path(), "de"));
     EXPECT_EQ(rsother.text(), "Einloggen");
+}
+
+TEST_F(TranslationTest, TheSameLanguageAgainRereadsOnlyChangedFiles)
+{
+    ASSERT_TRUE(Translation::loadLanguage(dir.path(), "en"));
+    const QString login = dir.filePath("lclstrconsts.en.po");
+    const QDateTime stamp = QFileInfo(login).lastModified();
+    // Same size and time of change: taken as the file already read.
+    put("lclstrconsts.en.po", QByteArray(kLoginPo).replace("Log in", "Log on"));
+    {
+        QFile file(login);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(Translation::loadLanguage(dir.path(), "en"));
+    EXPECT_EQ(rsother.text(), "Log in");
+
+    // A changed file, a new file, another language in between: read again.
+    put("lclstrconsts.en.po", QByteArray(kLoginPo).replace("Log in", "Sign in"));
+    ASSERT_TRUE(Translation::loadLanguage(dir.path(), "en"));
+    EXPECT_EQ(rsother.text(), "Sign in");
+    put("extra.en.po", "#: karvex_mainprg.rsuntranslated\nmsgid \"Offen\"\nmsgstr \"Open\"\n");
+    ASSERT_TRUE(Translation::loadLanguage(dir.path(), "en"));
+    EXPECT_EQ(rsuntranslated.text(), "Open");
+    ASSERT_TRUE(Translation::loadLanguage(dir.path(), "fr"));
+    ASSERT_TRUE(Translation::loadLanguage(dir.path(), "en"));
+    EXPECT_EQ(rsother.text(), "Sign in");
 }
 
 TEST_F(TranslationTest, MissingReportsUntranslatedAndOutdatedStrings)

@@ -1,5 +1,6 @@
 #include "platform/text/Translation.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QReadWriteLock>
@@ -175,18 +176,36 @@ bool PoCatalog::addFile(const QString& path)
     return true;
 }
 
-int PoCatalog::addFolder(const QString& langFolder, const QString& code)
+namespace {
+
+// The folder's "*.<code>.po" files, sorted by name; none for a code that is not a plain word
+// ("en", "pt_BR"), which would act as a file pattern.
+QFileInfoList poFiles(const QString& langFolder, const QString& code)
 {
-    // A code is a plain word ("en", "pt_BR"); anything else would act as a file pattern.
     static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!plainCode.match(code).hasMatch())
-        return 0;
-    QDir dir(langFolder);
-    const QStringList names = dir.entryList(QStringList{QStringLiteral("*.") + code + QStringLiteral(".po")},
-                                            QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name);
+        return {};
+    return QDir(langFolder).entryInfoList(QStringList{QStringLiteral("*.") + code + QStringLiteral(".po")},
+                                          QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name);
+}
+
+// What tells the files apart from a later state of them: path, size and time of change.
+QStringList fileStamps(const QFileInfoList& files)
+{
+    QStringList stamps;
+    for (const QFileInfo& file : files)
+        stamps.append(file.absoluteFilePath() + u'|' + QString::number(file.size()) + u'|'
+                      + QString::number(file.lastModified().toMSecsSinceEpoch()));
+    return stamps;
+}
+
+}  // namespace
+
+int PoCatalog::addFolder(const QString& langFolder, const QString& code)
+{
     int loaded = 0;
-    for (const QString& name : names) {
-        if (addFile(dir.filePath(name)))
+    for (const QFileInfo& file : poFiles(langFolder, code)) {
+        if (addFile(file.filePath()))
             ++loaded;
     }
     return loaded;
@@ -230,6 +249,7 @@ struct State {
     QReadWriteLock lock;
     PoCatalog catalog;
     QString code = QStringLiteral("de");
+    QStringList source;  // stamps of the files the catalog was read from, when all of them loaded
 };
 
 State& state()
@@ -243,15 +263,30 @@ State& state()
 bool Translation::loadLanguage(const QString& langFolder, const QString& code)
 {
     const QString lang = code.isEmpty() ? QStringLiteral("de") : code;
-    PoCatalog fresh;
-    const int loaded = fresh.addFolder(langFolder, lang);
+    const QFileInfoList files = poFiles(langFolder, lang);
+    const QStringList stamps = fileStamps(files);
     State& s = state();
+    {
+        // The start-up sets the language before and after reading the settings: the same files
+        // as the texts in use came from are not read again.
+        QReadLocker locker(&s.lock);
+        if (!stamps.isEmpty() && s.code == lang && s.source == stamps)
+            return true;
+    }
+    PoCatalog fresh;
+    int loaded = 0;
+    for (const QFileInfo& file : files) {
+        if (fresh.addFile(file.filePath()))
+            ++loaded;
+    }
     QWriteLocker locker(&s.lock);
     s.code = lang;
     // German is the source language: it starts from the sources, other
     // languages keep the current texts when no file of theirs loads.
-    if (lang == QLatin1String("de") || loaded > 0)
+    if (lang == QLatin1String("de") || loaded > 0) {
         s.catalog = std::move(fresh);
+        s.source = loaded == files.size() ? stamps : QStringList();
+    }
     return loaded > 0;
 }
 
@@ -261,6 +296,7 @@ void Translation::clear()
     QWriteLocker locker(&s.lock);
     s.catalog.clear();
     s.code = QStringLiteral("de");
+    s.source.clear();
 }
 
 QString Translation::languageCode()

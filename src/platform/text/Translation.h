@@ -64,7 +64,8 @@ public:
     // loaded over them. For another code: when at least one file loads, it
     // replaces the current translations; when none does, the texts stay as they
     // are. The language code becomes `code` ("de" for empty) either way.
-    // Returns whether at least one file was loaded.
+    // Returns whether at least one file was loaded. The same language again from
+    // files unchanged since they gave the texts in use reads nothing.
     static bool loadLanguage(const QString& langFolder, const QString& code);
     static void clear(); // German sources, code "de"
     static QString languageCode();

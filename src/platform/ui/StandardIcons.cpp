@@ -3,10 +3,54 @@
 #include "platform/ui/DeferredIcon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QPointer>
 
 namespace platform {
+
+namespace {
+
+// The file names of the pictures Qt's styles ship for the kinds they would first look up in the
+// desktop's icon theme (the dialog buttons and the arrows).
+QString builtInPictures(QStyle::StandardPixmap kind)
+{
+    switch (kind) {
+    case QStyle::SP_DialogOkButton: return QStringLiteral("standardbutton-ok");
+    case QStyle::SP_DialogCancelButton: return QStringLiteral("standardbutton-cancel");
+    case QStyle::SP_DialogHelpButton: return QStringLiteral("standardbutton-help");
+    case QStyle::SP_DialogOpenButton: return QStringLiteral("standardbutton-open");
+    case QStyle::SP_DialogSaveButton: return QStringLiteral("standardbutton-save");
+    case QStyle::SP_DialogCloseButton: return QStringLiteral("standardbutton-close");
+    case QStyle::SP_DialogApplyButton: return QStringLiteral("standardbutton-apply");
+    case QStyle::SP_DialogYesButton: return QStringLiteral("standardbutton-yes");
+    case QStyle::SP_DialogNoButton: return QStringLiteral("standardbutton-no");
+    case QStyle::SP_ArrowLeft: return QStringLiteral("left");
+    case QStyle::SP_ArrowRight: return QStringLiteral("right");
+    case QStyle::SP_ArrowUp: return QStringLiteral("up");
+    case QStyle::SP_ArrowDown: return QStringLiteral("down");
+    default: return {};
+    }
+}
+
+// Those pictures straight from Qt's files: the theme search costs a window that shows one more
+// than the rest of its first paint, and finds nothing where no desktop theme is set. Null when
+// the kind has no such files in this Qt.
+QIcon builtInIcon(QStyle::StandardPixmap kind)
+{
+    const QString name = builtInPictures(kind);
+    QIcon icon;
+    if (name.isEmpty())
+        return icon;
+    for (int size : {16, 32, 128}) {
+        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(name).arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+}  // namespace
 
 QIcon standardIcon(QStyle::StandardPixmap kind)
 {
@@ -24,6 +68,8 @@ QIcon standardIcon(QStyle::StandardPixmap kind)
         // style replaced by then leaves the pictures to the application's style of that moment.
         QPointer<QStyle> from(style);
         it = icons.insert(int(kind), deferredIcon([from, kind] {
+            if (QIcon builtIn = builtInIcon(kind); !builtIn.isNull())
+                return builtIn;
             QStyle* painter = from ? from.data() : QApplication::style();
             return painter ? painter->standardIcon(kind) : QIcon();
         }));
@@ -31,4 +77,4 @@ QIcon standardIcon(QStyle::StandardPixmap kind)
     return *it;
 }
 
-} // namespace platform
+}  // namespace platform

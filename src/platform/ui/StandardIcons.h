@@ -7,7 +7,9 @@ namespace platform {
 
 // The application style's standard icon of that kind, made once and shared: each new QIcon from the
 // style decodes every size of its built-in pictures again. Its pictures are made on first use
-// (platform/ui/DeferredIcon.h).
+// (platform/ui/DeferredIcon.h). The dialog buttons' kinds (OK, Cancel, Apply, ...) and the arrows
+// show Qt's own pictures whatever the desktop's icon theme: the ones the style shows where the
+// theme has none.
 QIcon standardIcon(QStyle::StandardPixmap kind);
 
 } // namespace platform

@@ -1,9 +1,13 @@
 #include "platform/ui/DeferredIcon.h"
 #include "platform/ui/StandardIcons.h"
 
+#include "support/TestFiles.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -77,13 +81,45 @@ TEST(DeferredIcon, NullOnceAnEmptyMakerRanAndAChangedCopyKeepsTheOriginal)
 
 TEST(DeferredIcon, StandardIconsShowTheStylesPictures)
 {
-    for (QStyle::StandardPixmap kind : {QStyle::SP_DialogApplyButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_BrowserReload}) {
+    // Offscreen there is no icon theme: Qt's files are the style's pictures too.
+    for (QStyle::StandardPixmap kind :
+         {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton, QStyle::SP_DialogHelpButton, QStyle::SP_DialogOpenButton,
+          QStyle::SP_DialogSaveButton, QStyle::SP_DialogCloseButton, QStyle::SP_DialogApplyButton, QStyle::SP_DialogYesButton,
+          QStyle::SP_DialogNoButton, QStyle::SP_ArrowLeft, QStyle::SP_ArrowRight, QStyle::SP_ArrowUp, QStyle::SP_ArrowDown,
+          QStyle::SP_TitleBarCloseButton, QStyle::SP_BrowserReload}) {
         const QIcon ours = platform::standardIcon(kind);
         const QIcon style = QApplication::style()->standardIcon(kind);
         EXPECT_EQ(ours.availableSizes(), style.availableSizes()) << kind;
         EXPECT_EQ(ours.pixmap(16, 16).toImage(), style.pixmap(16, 16).toImage()) << kind;
         EXPECT_EQ(ours.pixmap(24, 24, QIcon::Disabled).toImage(), style.pixmap(24, 24, QIcon::Disabled).toImage()) << kind;
     }
+}
+
+TEST(DeferredIcon, DialogButtonIconsKeepQtsPicturesUnderAnIconTheme)
+{
+    QTemporaryDir themes;
+    const QString theme = themes.path() + QStringLiteral("/probe");
+    QDir().mkpath(theme + QStringLiteral("/16x16/actions"));
+    testsupport::writeFile(theme + QStringLiteral("/index.theme"),
+                           "[Icon Theme]\nName=probe\nDirectories=16x16/actions\n[16x16/actions]\nSize=16\n");
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    red.save(theme + QStringLiteral("/16x16/actions/dialog-ok-apply.png"));
+    const QIcon before = platform::standardIcon(QStyle::SP_DialogApplyButton);
+    const QImage builtIn = before.pixmap(16, 16).toImage();
+
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString name = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("probe"));
+    const QImage themed = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16).toImage();
+    QApplication::setStyle(QApplication::style()->name());  // a new style: our icons are made again
+    const QImage ours = platform::standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16).toImage();
+    QIcon::setThemeName(name);
+    QIcon::setThemeSearchPaths(paths);
+
+    EXPECT_EQ(themed.pixelColor(8, 8), QColor(Qt::red));  // the style takes the theme's
+    EXPECT_EQ(ours, builtIn);
 }
 
 TEST(DeferredIcon, AStandardIconMadeBeforeTheStyleWasReplacedStillShowsAPicture)
