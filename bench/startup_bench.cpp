@@ -12,8 +12,9 @@
 //                    15 by default; QT_QPA_PLATFORM offscreen unless set, e.g. xcb under Xvfb)
 //
 // With KARVEX_BENCH_CALLGRIND=<folder> it runs one start of each under valgrind's callgrind instead
-// of the timed rounds, writes program.callgrind and empty.callgrind there and prints the
-// instruction counts (callgrind_annotate --inclusive=yes on the files shows where they go).
+// of the timed rounds, writes program.callgrind.1 and empty.callgrind.1 (to the first paint) and
+// program.callgrind and empty.callgrind (from there to the exit) and prints the instruction counts (callgrind_annotate --inclusive=yes on
+// the files shows where they go).
 
 #include "core/InstallationSettings.h"
 #include "core/karvex_mainsys.h"
@@ -95,7 +96,9 @@ Start launch(const QString& path, const QString& window, const QString& callgrin
     if (callgrindOut.isEmpty())
         process.start(path, {});
     else
-        process.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + callgrindOut, path});
+        // The first part (file.1) ends where the first paint ends the loop, the last (file) at the exit.
+        process.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + callgrindOut,
+                                                   QStringLiteral("--dump-before=QCoreApplication::exit*"), path});
     if (!process.waitForFinished(callgrindOut.isEmpty() ? 10000 : 300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
     const auto ended = std::chrono::system_clock::now();
@@ -132,11 +135,12 @@ bool countInstructions(const QString& folder)
         std::fprintf(stderr, "a start under callgrind did not reach its painted window\n");
         return false;
     }
-    const long long p = callgrindTotal(program), e = callgrindTotal(empty);
-    std::printf("instructions to the exit after the first paint (callgrind, %s): program %lld, empty window %lld, "
-                "program / empty window = %.2f\n",
-                qgetenv("QT_QPA_PLATFORM").constData(), p, e, double(p) / double(e));
-    return p > 0 && e > 0;
+    const long long p1 = callgrindTotal(program + QStringLiteral(".1")), e1 = callgrindTotal(empty + QStringLiteral(".1"));
+    const long long p = p1 + callgrindTotal(program), e = e1 + callgrindTotal(empty);
+    std::printf("instructions (callgrind, %s), program / empty window:\n  to the first paint: %lld / %lld = %.2f\n"
+                "  to the exit:        %lld / %lld = %.2f\n",
+                qgetenv("QT_QPA_PLATFORM").constData(), p1, e1, double(p1) / double(e1), p, e, double(p) / double(e));
+    return p1 > 0 && e1 > 0;
 }
 
 double median(std::vector<double> values)
