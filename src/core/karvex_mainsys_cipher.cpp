@@ -2,55 +2,33 @@
 
 #include "core/InstallationSettings.h"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
+// The block cipher's own functions: they need none of the library's algorithm providers, whose
+// set-up on first use costs more than the few blocks a start decrypts.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
+
+#include <QCryptographicHash>
 
 #include <array>
 #include <cstring>
-#include <memory>
 
 namespace {
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-std::array<unsigned char, 32> keyOf(const QByteArray& passPhrase)
-{
-    std::array<unsigned char, 32> key{};
-    SHA256(reinterpret_cast<const unsigned char*>(passPhrase.constData()), size_t(passPhrase.size()), key.data());
-    return key;
-}
-
-std::array<unsigned char, 16> startRegister(const std::array<unsigned char, 32>& key)
-{
-    std::array<unsigned char, 16> zero{};
-    std::array<unsigned char, 16 + 16> out{};
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    int len = 0;
-    EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    EVP_EncryptUpdate(ctx.get(), out.data(), &len, zero.data(), int(zero.size()));
-    std::array<unsigned char, 16> result{};
-    std::memcpy(result.data(), out.data(), result.size());
-    return result;
-}
-
-// CFB-8 is its own inverse apart from which byte feeds the register; OpenSSL's EVP_aes_256_cfb8
-// does exactly the byte-wise shift described above.
+// CFB-8 is its own inverse apart from which byte feeds the register: the register starts as the
+// key's encryption of a zero block, and each step shifts in one byte of cipher text.
 QByteArray transform(const QByteArray& passPhrase, const QByteArray& input, bool encrypt)
 {
     if (input.isEmpty())
         return {};
-    const auto key = keyOf(passPhrase);
-    const auto iv = startRegister(key);
-    QByteArray out(input.size() + 16, '\0');
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    int len = 0;
-    int tail = 0;
-    EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cfb8(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0);
-    EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                     reinterpret_cast<const unsigned char*>(input.constData()), int(input.size()));
-    EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &tail);
-    out.resize(len + tail);
+    const QByteArray key = QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha256);
+    AES_KEY schedule;
+    AES_set_encrypt_key(reinterpret_cast<const unsigned char*>(key.constData()), 256, &schedule);
+    std::array<unsigned char, AES_BLOCK_SIZE> iv{};
+    AES_encrypt(iv.data(), iv.data(), &schedule);
+    QByteArray out(input.size(), '\0');
+    int used = 0;
+    AES_cfb8_encrypt(reinterpret_cast<const unsigned char*>(input.constData()), reinterpret_cast<unsigned char*>(out.data()),
+                     size_t(input.size()), &schedule, iv.data(), &used, encrypt ? AES_ENCRYPT : AES_DECRYPT);
     return out;
 }
 
