@@ -17,6 +17,7 @@
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -114,7 +115,7 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     auto* account = new QGridLayout(TabSheet_Account);
     Label_Language = named(new QLabel(TabSheet_Account), "Label_Language");
     ComboBox_Language = named(new QComboBox(TabSheet_Account), "ComboBox_Language");
-    ComboBox_Language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    platform::fitToContents(ComboBox_Language);
     Label_Passwort = named(new QLabel(TabSheet_Account), "Label_Passwort");
     Edit_Passwort = named(new QLineEdit(TabSheet_Account), "Edit_Passwort");
     Edit_Passwort->setEchoMode(QLineEdit::Password);

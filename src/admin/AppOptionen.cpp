@@ -16,6 +16,7 @@
 #include "platform/files/Zip.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/ColorText.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -159,7 +160,7 @@ TAppOptionenForm::TAppOptionenForm(QWidget* parent) : QDialog(parent)
     auto rows = [](QGroupBox* box) { return new QFormLayout(box); };
     auto combo = [](QWidget* parent, const char* name) {
         auto* box = named(new QComboBox(parent), name);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        platform::fitToContents(box);
         return box;
     };
     auto row = [](QFormLayout* form, QWidget* field, const char* labelName) {

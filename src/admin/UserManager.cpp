@@ -15,9 +15,10 @@
 
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
+#include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
-#include "platform/ui/FlagGuard.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QAction>
@@ -201,9 +202,9 @@ void TUserManagerForm::buildUserTab()
     ComboBox_UserSort = named(new QComboBox(GroupBox_UserList), "ComboBox_UserSort");
     CheckBox_UserSortOption = named(new QCheckBox(GroupBox_UserList), "CheckBox_UserSortOption");
     ComboBox_UserFilter = named(new QComboBox(GroupBox_UserList), "ComboBox_UserFilter");
-    ComboBox_UserSearchField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_UserSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_UserFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    platform::fitToContents(ComboBox_UserSearchField);
+    platform::fitToContents(ComboBox_UserSort);
+    platform::fitToContents(ComboBox_UserFilter);
     CheckBox_ViewID = named(new QCheckBox(GroupBox_UserList), "CheckBox_ViewID");
     // Search beside the tool bar, sort and filter in a row of their own below: in one row they
     // are wider than the dialog in German.

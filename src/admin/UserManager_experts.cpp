@@ -14,6 +14,7 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -84,9 +85,9 @@ void TUserManagerForm::buildExpertTab()
     ComboBox_ExpertSort = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertSort");
     CheckBox_ExpertSortOption = named(new QCheckBox(GroupBox_ExpertList), "CheckBox_ExpertSortOption");
     ComboBox_ExpertFilter = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertFilter");
-    ComboBox_ExpertSearchField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_ExpertSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_ExpertFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    platform::fitToContents(ComboBox_ExpertSearchField);
+    platform::fitToContents(ComboBox_ExpertSort);
+    platform::fitToContents(ComboBox_ExpertFilter);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton_DeleteExperte, ToolButton_ExpertDisable})
         bar->addWidget(w);
     bar->addStretch(1);

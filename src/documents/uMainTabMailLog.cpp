@@ -14,6 +14,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -108,8 +109,8 @@ uMainTabMailLog::uMainTabMailLog(TKarvex_MainForm& mainForm) : QObject(&mainForm
     ToolButton_MailLogViewDetailsVisibleOff->setCheckable(true);
     Edit_MailFilterID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_MailFilterID));
     Edit_MailFilterID->setMaximumWidth(90);
-    ComboBox_FilterMailLog->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_Filter2MailLog->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    platform::fitToContents(ComboBox_FilterMailLog);
+    platform::fitToContents(ComboBox_Filter2MailLog);
     ComboBox_Filter2MailLog->setMinimumWidth(140);
 
     // The date range, the number search and the context filter in the row of the page's controls.

@@ -15,6 +15,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QButtonGroup>
@@ -216,7 +217,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
     Edit_KontrollenFilterID->setValidator(inspectionsui::digitsOnly(Edit_KontrollenFilterID));
     Edit_KontrollenFilterID->setMaxLength(10);
     Edit_KontrollenFilterID->setMaximumWidth(100);
-    ComboBox_KontrollenFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    platform::fitToContents(ComboBox_KontrollenFilter);
 
     auto* left = new QVBoxLayout;
     Panel_TabKontrolle_TopLeft = panel(TabSheet_Kontrollen, "Panel_TabKontrolle_TopLeft", left);

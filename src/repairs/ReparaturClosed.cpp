@@ -20,6 +20,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 
@@ -235,7 +236,7 @@ void TReparaturClosedForm::buildLayout()
     for (int i = 0; i < 4; ++i) {
         status->addWidget(labels[i], i + 1, 0);
         status->addWidget(boxes[i], i + 1, 1);
-        boxes[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        platform::fitToContents(boxes[i]);
     }
     right->addWidget(GroupBox_Status);
 

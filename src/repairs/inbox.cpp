@@ -22,6 +22,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 
@@ -134,7 +135,7 @@ void TInBoxForm::buildLayout()
     }
     // The boxes are filled after the first show: they take the width of their entries then.
     for (QComboBox* box : {ComboBox_Anlage, ComboBox_Rows, ComboBox_Bays, ComboBox_Level})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        platform::fitToContents(box);
     auto* moves = new QHBoxLayout();
     SpeedButton3 = toolButton(this, "SpeedButton3", QStyle::SP_ArrowRight);
     SpeedButton4 = toolButton(this, "SpeedButton4", QStyle::SP_ArrowLeft);

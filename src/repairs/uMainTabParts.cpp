@@ -14,6 +14,7 @@
 
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
@@ -121,9 +122,9 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
     Teile_Search_Edit = named(new QLineEdit(row), "Teile_Search_Edit");
     rowLayout->insertWidget(1, Label_TeileSearch);
     rowLayout->insertWidget(2, Teile_Search_Edit);
-    ComboBox_TeileFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_TeileSort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox_TeileSearchField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    platform::fitToContents(ComboBox_TeileFilter);
+    platform::fitToContents(ComboBox_TeileSort);
+    platform::fitToContents(ComboBox_TeileSearchField);
 
     // The selected part's storage place and info below the grid.
     auto* details = named(new QWidget(page), "Panel_TeileDetails");

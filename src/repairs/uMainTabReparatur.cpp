@@ -17,6 +17,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
@@ -267,7 +268,7 @@ void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
     ComboBox_RepFilter->setMinimumContentsLength(20);
     // Each choice as wide as its longest entry, in either language.
     for (QComboBox* box : {ComboBox_RepFilter, ComboBox_RepUserFilter, ComboBox_SortOrder})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        platform::fitToContents(box);
     m_filterLabel = plainLabel(row->parentWidget(), "Label_RepFilter");
     m_sortLabel = plainLabel(row->parentWidget(), "Label_RepSortOrder");
     row->insertWidget(row->indexOf(ComboBox_RepUserFilter), m_filterLabel);

@@ -1,0 +1,12 @@
+#pragma once
+
+class QComboBox;
+
+namespace platform {
+
+// Lets the combo box's width follow its entries (QComboBox::AdjustToContents) from its first
+// show on. Until then its width is already measured from its entries on the first show, and Qt
+// makes the popup list when the policy is set, which a page that is never opened does not need.
+void fitToContents(QComboBox* box);
+
+} // namespace platform
