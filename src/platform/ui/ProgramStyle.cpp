@@ -1,6 +1,9 @@
 #include "platform/ui/ProgramStyle.h"
 
-#include <QGuiApplication>
+#include "platform/ui/DeferredIcon.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace platform {
 
@@ -12,8 +15,19 @@ QIcon ProgramStyle::standardIcon(StandardPixmap kind, const QStyleOption* option
     const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
     const int key = int(kind) * 2 + (rightToLeft ? 1 : 0);
     auto it = m_shared.find(key);
-    if (it == m_shared.end())
-        it = m_shared.insert(key, QProxyStyle::standardIcon(kind, option, widget));
+    if (it == m_shared.end()) {
+        // Made when first painted: the button shows only on a tool bar too narrow for its buttons,
+        // and Qt reads the pictures' format by loading every picture plugin.
+        QPointer<ProgramStyle> self(const_cast<ProgramStyle*>(this));
+        it = m_shared.insert(key, deferredIcon([self, kind, rightToLeft] {
+            QStyleOption direction;
+            direction.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+            if (self)
+                return self->QProxyStyle::standardIcon(kind, &direction, nullptr);
+            QStyle* style = QApplication::style();
+            return style ? style->standardIcon(kind, &direction, nullptr) : QIcon();
+        }));
+    }
     return *it;
 }
 
