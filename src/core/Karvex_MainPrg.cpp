@@ -325,7 +325,9 @@ void addPageControls(QWidget* page, std::initializer_list<PageControls> bars, QH
         auto* toolBar = named(new QToolBar(row), bar.toolBar);
         keep(toolBar);
         for (const char* name : bar.buttons) {
-            auto* button = named(new QToolButton(toolBar), name);
+            // Made without a parent: the tool bar takes it from none, and from a parent it would
+            // first move it out to a window of its own.
+            auto* button = named(new QToolButton, name);
             keep(button);
             button->setIcon(ToolIcon(PageButtonIconName(QLatin1String(name))));
             toolBar->addWidget(button);
