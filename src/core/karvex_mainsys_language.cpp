@@ -39,10 +39,17 @@ QTranslator* qtTranslator()
 // Qt's own texts (buttons of message boxes, file dialogs) in the language of the program.
 void loadQtTranslation(const QString& code)
 {
+    // The start-up sets the language twice; each change tells every widget of the program.
+    static QString installed;
     QTranslator* translator = qtTranslator();
+    if (!installed.isEmpty() && installed == code)
+        return;
+    installed.clear();
     QCoreApplication::removeTranslator(translator);
-    if (translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
+        installed = code;
+    }
 }
 
 void setTimeNames(const QString& code)
