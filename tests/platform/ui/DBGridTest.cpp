@@ -511,3 +511,70 @@ TEST(DBGridSetUp, NeverShownGridsAnswerAndPaintAsShownOnes)
         EXPECT_EQ(lazy.grid->verticalScrollBar()->value(), before.grid->verticalScrollBar()->value());
     }
 }
+
+// Input, and the view's accessors that callers reach the view with, arrive at a grid whose page
+// was never shown as at a grid whose view had its model from the start.
+TEST(DBGridSetUp, InputReachesAGridThatWasNeverShown)
+{
+    const auto send = [](QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto key = [](DBGrid& grid, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &press);
+    };
+    const auto click = [&](QWidget* target, const QPoint& at) {
+        send(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(DBGrid&)> act;
+        int recNo;  // 0: whatever the grid set up from the start gives (a hidden view may not move)
+        QStringList emitted = {};
+    };
+    const Case cases[] = {
+        {"key down", [&](DBGrid& g) { key(g, Qt::Key_Down); }, 2},
+        {"key end", [&](DBGrid& g) { key(g, Qt::Key_End); }, 0},
+        {"enter", [&](DBGrid& g) { key(g, Qt::Key_Return); }, 1, {QStringLiteral("enterPressed")}},
+        {"double click on a cell", [&](DBGrid& g) {
+             const QPoint at = g.visualRect(g.model()->index(2, 0)).center();
+             click(g.viewport(), at);
+             send(g.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+         }, 3, {QStringLiteral("dblClick")}},
+        {"click on a cell", [&](DBGrid& g) { click(g.viewport(), g.visualRect(g.model()->index(3, 1)).center()); }, 4},
+        {"cell under a point", [&](DBGrid& g) { g.setCurrentIndex(g.indexAt(g.visualRect(g.model()->index(2, 2)).center())); }, 3},
+        {"row selected", [](DBGrid& g) { g.selectRow(4); }, 5},
+        {"typed search", [](DBGrid& g) { g.keyboardSearch(QStringLiteral("4")); }, 4},
+        {"scrolled to the end", [](DBGrid& g) { g.scrollToBottom(); }, 1},
+        {"title clicked", [&](DBGrid& g) {
+             QHeaderView* header = g.horizontalHeader();
+             click(header->viewport(), QPoint(header->sectionViewportPosition(1) + 5, 5));
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PagedGrid before(5), lazy(5);
+        (void)before.grid->selectionModel();
+        QStringList emitted[2];  // of the grid set up from the start, and of the other
+        int i = 0;
+        for (PagedGrid* p : {&before, &lazy}) {
+            QStringList& seen = emitted[i++];
+            p->window.show();
+            p->grid->setDataSet(&p->data);
+            p->grid->setRowSelect(true);
+            QObject::connect(p->grid, &DBGrid::titleClicked, [&seen](int, const QString& field) { seen << field; });
+            QObject::connect(p->grid, &DBGrid::dblClick, [&seen] { seen << QStringLiteral("dblClick"); });
+            QObject::connect(p->grid, &DBGrid::enterPressed, [&seen] { seen << QStringLiteral("enterPressed"); });
+            c.act(*p->grid);
+        }
+        if (c.recNo > 0)
+            EXPECT_EQ(lazy.data.recNo(), c.recNo);
+        EXPECT_EQ(lazy.data.recNo(), before.data.recNo());
+        EXPECT_EQ(lazy.grid->currentIndex().row(), before.grid->currentIndex().row());
+        EXPECT_EQ(lazy.grid->verticalScrollBar()->value(), before.grid->verticalScrollBar()->value());
+        EXPECT_EQ(emitted[0], c.emitted);
+        EXPECT_EQ(emitted[1], c.emitted);
+    }
+}
