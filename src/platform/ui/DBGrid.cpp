@@ -67,7 +67,6 @@ std::optional<QString> unescaped(const QString& text)
     return out;
 }
 
-
 // What a grid without its model may receive and pass to the view unchanged: building, laying
 // out, styling and timers. Anything else (input, focus, showing, painting, ...) sets the view up.
 bool eventNeedsNoModel(QEvent::Type type)

@@ -569,8 +569,9 @@ TEST(DBGridSetUp, InputReachesAGridThatWasNeverShown)
             QObject::connect(p->grid, &DBGrid::enterPressed, [&seen] { seen << QStringLiteral("enterPressed"); });
             c.act(*p->grid);
         }
-        if (c.recNo > 0)
+        if (c.recNo > 0) {
             EXPECT_EQ(lazy.data.recNo(), c.recNo);
+        }
         EXPECT_EQ(lazy.data.recNo(), before.data.recNo());
         EXPECT_EQ(lazy.grid->currentIndex().row(), before.grid->currentIndex().row());
         EXPECT_EQ(lazy.grid->verticalScrollBar()->value(), before.grid->verticalScrollBar()->value());
