@@ -67,6 +67,53 @@ std::optional<QString> unescaped(const QString& text)
     return out;
 }
 
+// What a grid without its model may receive and pass to the view unchanged: building, laying
+// out, styling and timers. Anything else (input, focus, showing, painting, ...) sets the view up.
+bool eventNeedsNoModel(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::ParentAboutToChange:
+    case QEvent::ParentChange:
+    case QEvent::DeferredDelete:
+    case QEvent::MetaCall:
+    case QEvent::Timer:
+    case QEvent::LayoutRequest:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::HideToParent:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::LanguageChange:
+    case QEvent::LocaleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::WindowTitleChange:
+    case QEvent::WindowIconChange:
+    case QEvent::ModifiedChange:
+    case QEvent::ToolTipChange:
+    case QEvent::ReadOnlyChange:
+    case QEvent::MouseTrackingChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::ZOrderChange:
+    case QEvent::ScreenChangeInternal:
+    case QEvent::StyleAnimationUpdate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 QVariant CellPaint::value() const
@@ -117,39 +164,104 @@ private:
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(nullptr, this)), m_delegate(new Delegate(this))
 {
-    setModel(m_model);
+    // The model is attached in setUpView; everything else is the view's from the start.
     setItemDelegate(m_delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSortingEnabled(false);
     setWordWrap(false);
-    verticalHeader()->setVisible(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setSectionsMovable(true);
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setHighlightSections(false);
+    QHeaderView* rows = QTableView::verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* titles = QTableView::horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
 
     connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followCursor);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        applyGeometry();
-        followCursor(m_model->currentRow());
-    });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    m_resetConnection = connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::modelWasReset);
+    connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (!m_applying && column >= 0 && column < m_columns.size() && width > 0)
             m_columns[column].width = width;
     });
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+    connect(titles, &QHeaderView::sectionMoved, this, [this] {
         if (!m_applying)
             QTimer::singleShot(0, this, &DBGrid::adoptMovedColumns);
     });
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
         Q_EMIT titleClicked(column, m_model->fieldNameOfColumn(column));
     });
 }
 
 DBGrid::~DBGrid() = default;
+
+// Attaching the model costs more than all the rest of a grid, and most grids of the program start
+// on pages that are not shown; so the view takes it here, at the first need, in the state it would
+// have reached with it: the geometry and the current cell kept meanwhile.
+void DBGrid::setUpView() const
+{
+    if (m_viewSetUp)
+        return;
+    auto* self = const_cast<DBGrid*>(this);
+    self->m_viewSetUp = true;
+    const FlagGuard syncing(self->m_syncing);  // the view takes the cursor's row; the cursor stays
+    // The view scrolled to the current cell at the size the grid had then (on a page never shown,
+    // one where no row fits, which puts the cell at the top); it keeps that place when shown.
+    const PendingCurrent current = m_pendingCurrent;
+    const bool hasCurrent = current.row >= 0 && current.row < m_model->rowCount();
+    const QSize size = this->size();
+    const bool resized = hasCurrent && !isVisible() && current.gridSize != size;
+    if (resized)
+        self->resize(current.gridSize);
+    self->QTableView::setModel(m_model);
+    // After the view's own handlers, which clear the current cell on a reset.
+    disconnect(m_resetConnection);
+    self->m_resetConnection = connect(m_model, &QAbstractItemModel::modelReset, self, &DBGrid::modelWasReset);
+    {
+        const FlagGuard applying(self->m_applying);
+        for (int column = 0; column < m_pendingGeometry.size(); ++column) {
+            self->QTableView::setColumnHidden(column, m_pendingGeometry[column].hidden);
+            self->QTableView::setColumnWidth(column, m_pendingGeometry[column].width);
+        }
+    }
+    self->m_pendingGeometry.clear();
+    if (hasCurrent) {
+        const QModelIndex target = m_model->index(current.row, current.column);
+        const auto flags = QItemSelectionModel::ClearAndSelect
+            | (current.selectedAsRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        QTableView::selectionModel()->setCurrentIndex(target, flags);
+        self->QTableView::scrollTo(target);
+    }
+    if (resized)
+        self->resize(size);
+}
+
+void DBGrid::modelWasReset()
+{
+    if (!m_viewSetUp)
+        m_pendingCurrent.row = -1;  // as the view's selection does on a reset
+    applyGeometry();
+    followCursor(m_model->currentRow());
+}
+
+bool DBGrid::columnHiddenNow(int column) const
+{
+    if (!m_viewSetUp)
+        return column >= 0 && column < m_pendingGeometry.size() && m_pendingGeometry[column].hidden;
+    return QTableView::isColumnHidden(column);
+}
+
+int DBGrid::columnWidthNow(int column) const
+{
+    if (!m_viewSetUp) {
+        if (column < 0 || column >= m_pendingGeometry.size() || m_pendingGeometry[column].hidden)
+            return 0;
+        return m_pendingGeometry[column].width;
+    }
+    return QTableView::columnWidth(column);
+}
 
 void DBGrid::setDataSet(DataSet* dataSet)
 {
@@ -167,7 +279,7 @@ QList<DBGrid::Column> DBGrid::columns() const
     QList<Column> shown;
     const int count = m_model->columnCount();
     for (int visual = 0; visual < count; ++visual) {
-        const int logical = horizontalHeader()->logicalIndex(visual);
+        const int logical = m_viewSetUp ? QTableView::horizontalHeader()->logicalIndex(visual) : visual;
         shown.append(gridColumn(logical));
     }
     return shown;
@@ -184,9 +296,9 @@ DBGrid::Column DBGrid::gridColumn(int column) const
         c.fieldName = m_model->fieldNameOfColumn(column);
         c.title = m_model->headerData(column, Qt::Horizontal).toString();
     }
-    c.visible = !isColumnHidden(column);
+    c.visible = !columnHiddenNow(column);
     if (c.visible)
-        c.width = columnWidth(column);  // a hidden column keeps the width it will come back with
+        c.width = columnWidthNow(column);  // a hidden column keeps the width it will come back with
     return c;
 }
 
@@ -254,9 +366,21 @@ void DBGrid::applyColumns()
 
 void DBGrid::applyGeometry()
 {
-    const FlagGuard applying(m_applying);
-    QHeaderView* header = horizontalHeader();
     const int count = m_model->columnCount();
+    QHeaderView* header = QTableView::horizontalHeader();
+    QList<ColumnGeometry> geometry;
+    geometry.reserve(count);
+    for (int column = 0; column < count; ++column) {
+        const bool own = column < m_columns.size();
+        const int width = own && m_columns[column].width > 0 ? qMin(m_columns[column].width, maxColumnWidth) : defaultWidth(column);
+        // The width the title row gives the column: it keeps within its section limits.
+        geometry.append({own && !m_columns[column].visible, qBound(header->minimumSectionSize(), width, header->maximumSectionSize())});
+    }
+    if (!m_viewSetUp) {
+        m_pendingGeometry = geometry;
+        return;
+    }
+    const FlagGuard applying(m_applying);
     // The model's column order is the order shown.
     for (int logical = 0; logical < count; ++logical) {
         const int visual = header->visualIndex(logical);
@@ -264,10 +388,8 @@ void DBGrid::applyGeometry()
             header->moveSection(visual, logical);
     }
     for (int column = 0; column < count; ++column) {
-        const bool own = column < m_columns.size();
-        setColumnHidden(column, own && !m_columns[column].visible);
-        const int width = own && m_columns[column].width > 0 ? qMin(m_columns[column].width, maxColumnWidth) : defaultWidth(column);
-        setColumnWidth(column, width);
+        QTableView::setColumnHidden(column, geometry[column].hidden);
+        QTableView::setColumnWidth(column, geometry[column].width);
     }
 }
 
@@ -290,7 +412,7 @@ int DBGrid::defaultWidth(int column) const
     for (int row = 0; row < rows && width < widest; ++row)
         width = qMax(width, cells.horizontalAdvance(m_model->index(row, column).data(Qt::DisplayRole).toString()) + padding);
     width = qMin(width, widest);
-    const QHeaderView* header = horizontalHeader();
+    const QHeaderView* header = QTableView::horizontalHeader();
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const QString title = m_model->headerData(column, Qt::Horizontal).toString();
     return qMax(width, QFontMetrics(header->font()).horizontalAdvance(title) + margins + padding);
@@ -371,25 +493,30 @@ void DBGrid::setDefaultColors(const GridColors& colors)
     sharedColors() = colors;
     for (QWidget* widget : QApplication::allWidgets())
         if (auto* grid = qobject_cast<DBGrid*>(widget))
-            grid->viewport()->update();
+            grid->QTableView::viewport()->update();
 }
 
 void DBGrid::setColors(const GridColors& colors)
 {
     m_colors = colors;
-    viewport()->update();
+    QTableView::viewport()->update();
 }
 
 void DBGrid::setPaintHook(PaintHook hook)
 {
     m_paintHook = std::move(hook);
-    viewport()->update();
+    QTableView::viewport()->update();
 }
 
 void DBGrid::setRowSelect(bool wholeRows)
 {
     setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    selectionModel()->clearSelection();  // select the current record again, as a row or as a cell
+    // Select the current record again, as a row or as a cell.
+    if (!m_viewSetUp) {
+        followCursorUnset(m_model->currentRow(), true);
+        return;
+    }
+    QTableView::selectionModel()->clearSelection();
     followCursor(m_model->currentRow());
 }
 
@@ -435,19 +562,39 @@ void DBGrid::followCursor(int row)
 {
     if (m_syncing)
         return;
+    if (!m_viewSetUp) {
+        followCursorUnset(row, false);
+        return;
+    }
     const FlagGuard syncing(m_syncing);
+    QItemSelectionModel* selection = QTableView::selectionModel();
+    const QModelIndex current = selection->currentIndex();
     if (row < 0 || row >= m_model->rowCount()) {
-        selectionModel()->clearCurrentIndex();
-        selectionModel()->clearSelection();
-    } else if (currentIndex().row() != row || !selectionModel()->isSelected(currentIndex())) {
-        int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        selection->clearCurrentIndex();
+        selection->clearSelection();
+    } else if (current.row() != row || !selection->isSelected(current)) {
+        int column = current.isValid() ? current.column() : 0;
+        while (column < m_model->columnCount() - 1 && QTableView::isColumnHidden(column))
             ++column;
         const QModelIndex target = m_model->index(row, column);
         const auto flags = QItemSelectionModel::ClearAndSelect
             | (rowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
-        selectionModel()->setCurrentIndex(target, flags);
-        scrollTo(target);
+        selection->setCurrentIndex(target, flags);
+        QTableView::scrollTo(target);
+    }
+}
+
+// followCursor before the view is set up: the same choice of cell, kept for the view.
+void DBGrid::followCursorUnset(int row, bool reselect)
+{
+    PendingCurrent& current = m_pendingCurrent;
+    if (row < 0 || row >= m_model->rowCount()) {
+        current.row = -1;
+    } else if (current.row != row || reselect) {
+        int column = current.row >= 0 ? current.column : 0;
+        while (column < m_model->columnCount() - 1 && columnHiddenNow(column))
+            ++column;
+        current = {row, column, rowSelect(), size()};
     }
 }
 
@@ -463,7 +610,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    if (event->button() == Qt::LeftButton && QTableView::indexAt(event->position().toPoint()).isValid())
         Q_EMIT dblClick();
 }
 
@@ -475,6 +622,279 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DBGrid::setVisible(bool visible)
+{
+    if (visible)
+        setUpView();  // before the base lays out and paints it
+    QTableView::setVisible(visible);
+}
+
+bool DBGrid::event(QEvent* event)
+{
+    if (!m_viewSetUp && !eventNeedsNoModel(event->type()))
+        setUpView();
+    return QTableView::event(event);
+}
+
+bool DBGrid::viewportEvent(QEvent* event)
+{
+    if (!m_viewSetUp && !eventNeedsNoModel(event->type()))
+        setUpView();
+    return QTableView::viewportEvent(event);
+}
+
+QSize DBGrid::viewportSizeHint() const
+{
+    setUpView();  // asked only when the grid adjusts its size to its contents
+    return QTableView::viewportSizeHint();
+}
+
+QItemSelectionModel* DBGrid::selectionModel() const
+{
+    setUpView();
+    return QTableView::selectionModel();
+}
+
+QModelIndex DBGrid::currentIndex() const
+{
+    setUpView();
+    return QTableView::currentIndex();
+}
+
+void DBGrid::setCurrentIndex(const QModelIndex& index)
+{
+    setUpView();
+    QTableView::setCurrentIndex(index);
+}
+
+void DBGrid::clearSelection()
+{
+    setUpView();
+    QTableView::clearSelection();
+}
+
+void DBGrid::scrollToTop()
+{
+    setUpView();
+    QTableView::scrollToTop();
+}
+
+void DBGrid::scrollToBottom()
+{
+    setUpView();
+    QTableView::scrollToBottom();
+}
+
+QHeaderView* DBGrid::horizontalHeader() const
+{
+    setUpView();
+    return QTableView::horizontalHeader();
+}
+
+QHeaderView* DBGrid::verticalHeader() const
+{
+    setUpView();
+    return QTableView::verticalHeader();
+}
+
+QWidget* DBGrid::viewport() const
+{
+    setUpView();
+    return QTableView::viewport();
+}
+
+QScrollBar* DBGrid::horizontalScrollBar() const
+{
+    setUpView();
+    return QTableView::horizontalScrollBar();
+}
+
+QScrollBar* DBGrid::verticalScrollBar() const
+{
+    setUpView();
+    return QTableView::verticalScrollBar();
+}
+
+int DBGrid::rowViewportPosition(int row) const
+{
+    setUpView();
+    return QTableView::rowViewportPosition(row);
+}
+
+int DBGrid::rowAt(int y) const
+{
+    setUpView();
+    return QTableView::rowAt(y);
+}
+
+int DBGrid::rowHeight(int row) const
+{
+    setUpView();
+    return QTableView::rowHeight(row);
+}
+
+int DBGrid::columnViewportPosition(int column) const
+{
+    setUpView();
+    return QTableView::columnViewportPosition(column);
+}
+
+int DBGrid::columnAt(int x) const
+{
+    setUpView();
+    return QTableView::columnAt(x);
+}
+
+int DBGrid::columnWidth(int column) const
+{
+    setUpView();
+    return QTableView::columnWidth(column);
+}
+
+bool DBGrid::isRowHidden(int row) const
+{
+    setUpView();
+    return QTableView::isRowHidden(row);
+}
+
+bool DBGrid::isColumnHidden(int column) const
+{
+    setUpView();
+    return QTableView::isColumnHidden(column);
+}
+
+void DBGrid::setRowHidden(int row, bool hide)
+{
+    setUpView();
+    QTableView::setRowHidden(row, hide);
+}
+
+void DBGrid::setColumnHidden(int column, bool hide)
+{
+    setUpView();
+    QTableView::setColumnHidden(column, hide);
+}
+
+void DBGrid::setRowHeight(int row, int height)
+{
+    setUpView();
+    QTableView::setRowHeight(row, height);
+}
+
+void DBGrid::setColumnWidth(int column, int width)
+{
+    setUpView();
+    QTableView::setColumnWidth(column, width);
+}
+
+void DBGrid::hideRow(int row)
+{
+    setUpView();
+    QTableView::hideRow(row);
+}
+
+void DBGrid::hideColumn(int column)
+{
+    setUpView();
+    QTableView::hideColumn(column);
+}
+
+void DBGrid::showRow(int row)
+{
+    setUpView();
+    QTableView::showRow(row);
+}
+
+void DBGrid::showColumn(int column)
+{
+    setUpView();
+    QTableView::showColumn(column);
+}
+
+void DBGrid::selectRow(int row)
+{
+    setUpView();
+    QTableView::selectRow(row);
+}
+
+void DBGrid::selectColumn(int column)
+{
+    setUpView();
+    QTableView::selectColumn(column);
+}
+
+void DBGrid::resizeRowToContents(int row)
+{
+    setUpView();
+    QTableView::resizeRowToContents(row);
+}
+
+void DBGrid::resizeRowsToContents()
+{
+    setUpView();
+    QTableView::resizeRowsToContents();
+}
+
+void DBGrid::resizeColumnToContents(int column)
+{
+    setUpView();
+    QTableView::resizeColumnToContents(column);
+}
+
+void DBGrid::resizeColumnsToContents()
+{
+    setUpView();
+    QTableView::resizeColumnsToContents();
+}
+
+QPixmap DBGrid::grab(const QRect& rectangle)
+{
+    setUpView();
+    return QTableView::grab(rectangle);
+}
+
+QModelIndex DBGrid::indexAt(const QPoint& point) const
+{
+    setUpView();
+    return QTableView::indexAt(point);
+}
+
+QRect DBGrid::visualRect(const QModelIndex& index) const
+{
+    setUpView();
+    return QTableView::visualRect(index);
+}
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    setUpView();
+    QTableView::scrollTo(index, hint);
+}
+
+int DBGrid::sizeHintForRow(int row) const
+{
+    setUpView();
+    return QTableView::sizeHintForRow(row);
+}
+
+int DBGrid::sizeHintForColumn(int column) const
+{
+    setUpView();
+    return QTableView::sizeHintForColumn(column);
+}
+
+void DBGrid::keyboardSearch(const QString& search)
+{
+    setUpView();
+    QTableView::keyboardSearch(search);
+}
+
+void DBGrid::selectAll()
+{
+    setUpView();
+    QTableView::selectAll();
 }
 
 }  // namespace platform

@@ -49,6 +49,10 @@ struct CellPaint {
 // Its selection follows the data set's cursor, and moving the selection moves the cursor.
 // Columns bind fields by name and carry title, width and visibility; the layout can be
 // saved to and loaded from a file of its own. Rows are coloured by record number.
+//
+// The view takes its model only when it is first needed: when it is about to be shown, gets an
+// input event or a caller asks for something that needs it (the accessors below). Until then the
+// grid keeps the column geometry and the current cell the view would have, and hands them over.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -106,12 +110,66 @@ public:
     // Without a painter the hook cannot paint the cell itself; it still sets colours, font and picture.
     CellPaint cellPaint(const QModelIndex& index, bool selected, QPainter* painter = nullptr, const QRect& rect = {}) const;
 
+    // The grid's model, also before the view has taken it.
+    QAbstractItemModel* model() const { return m_model; }
+
+    // The view's accessors that are not virtual, hidden here: each sets the view up first, so a
+    // grid that was never shown answers as a shown one. (Called through a QTableView pointer
+    // they see a view without a model until it is set up.)
+    QItemSelectionModel* selectionModel() const;
+    QModelIndex currentIndex() const;
+    void setCurrentIndex(const QModelIndex& index);
+    void clearSelection();
+    void scrollToTop();
+    void scrollToBottom();
+    QHeaderView* horizontalHeader() const;
+    QHeaderView* verticalHeader() const;
+    QWidget* viewport() const;
+    QScrollBar* horizontalScrollBar() const;
+    QScrollBar* verticalScrollBar() const;
+    int rowViewportPosition(int row) const;
+    int rowAt(int y) const;
+    int rowHeight(int row) const;
+    int columnViewportPosition(int column) const;
+    int columnAt(int x) const;
+    int columnWidth(int column) const;
+    bool isRowHidden(int row) const;
+    bool isColumnHidden(int column) const;
+    void setRowHidden(int row, bool hide);
+    void setColumnHidden(int column, bool hide);
+    void setRowHeight(int row, int height);
+    void setColumnWidth(int column, int width);
+    void hideRow(int row);
+    void hideColumn(int column);
+    void showRow(int row);
+    void showColumn(int column);
+    void selectRow(int row);
+    void selectColumn(int column);
+    void resizeRowToContents(int row);
+    void resizeRowsToContents();
+    void resizeColumnToContents(int column);
+    void resizeColumnsToContents();
+    QPixmap grab(const QRect& rectangle = QRect(QPoint(0, 0), QSize(-1, -1)));
+
+    // The virtual ones set the view up too.
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    int sizeHintForRow(int row) const override;
+    int sizeHintForColumn(int column) const override;
+    void keyboardSearch(const QString& search) override;
+    void selectAll() override;
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void dblClick();                                        // on a record
     void enterPressed();
     void titleClicked(int column, const QString& fieldName);  // sorting is the caller's
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    QSize viewportSizeHint() const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -120,10 +178,29 @@ private:
     class Delegate;
     friend class Delegate;
 
+    // Hidden state and width of one column as the grid applies them.
+    struct ColumnGeometry {
+        bool hidden = false;
+        int width = 0;
+    };
+    // The view's current cell while it has no model: the row of the cursor it follows, the column
+    // it keeps, whether it was selected as a row, and the grid's size when it was scrolled to.
+    struct PendingCurrent {
+        int row = -1;
+        int column = 0;
+        bool selectedAsRow = false;
+        QSize gridSize;
+    };
+
+    void setUpView() const;
+    void modelWasReset();
     void applyColumns();
     void applyGeometry();
     void followCursor(int row);
+    void followCursorUnset(int row, bool reselect);
     int defaultWidth(int column) const;
+    bool columnHiddenNow(int column) const;
+    int columnWidthNow(int column) const;
     void adoptMovedColumns();
 
     DataSetModel* m_model;
@@ -134,6 +211,10 @@ private:
     PaintHook m_paintHook;
     bool m_syncing = false;
     bool m_applying = false;
+    bool m_viewSetUp = false;
+    QList<ColumnGeometry> m_pendingGeometry;  // until the view is set up
+    PendingCurrent m_pendingCurrent;
+    QMetaObject::Connection m_resetConnection;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include "support/TestFiles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using platform::CellPaint;
 using platform::DBGrid;
@@ -326,4 +333,249 @@ TEST_F(DBGridTest, PaintHookChangesCellsAndDrawsPictures)
     EXPECT_EQ(pixel(4, 0), QColor(10, 20, 30));      // painted by the hook alone
     // The cell description that callers read carries the hook's colours too.
     EXPECT_EQ(grid.cellPaint(grid.model()->index(3, 1), false).background, QColor(0, 0, 0));
+}
+
+namespace {
+
+// A grid on the second page of a window that shows the first one, as the main window's grids
+// start; the page is shown later.
+struct PagedGrid {
+    explicit PagedGrid(int rows)
+    {
+        data.addField(QStringLiteral("id"), FieldType::Integer);
+        data.addField(QStringLiteral("name"), FieldType::String, 20);
+        data.addField(QStringLiteral("risiko"), FieldType::Integer);
+        data.open();
+        for (int i = 0; i < rows; ++i)
+            data.appendRecord({i + 1, QStringLiteral("Halle %1").arg(i + 1), i % 4});
+        data.first();
+        window.resize(400, 300);
+        window.addTab(new QWidget, QStringLiteral("eins"));
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        grid = new DBGrid(page);
+        grid->setFocusPolicy(Qt::NoFocus);  // no focus frame in the pictures compared
+        grid->setGridId(1000);
+        layout->addWidget(grid);
+        window.addTab(page, QStringLiteral("zwei"));
+    }
+    bool viewHasModel() const { return static_cast<const QAbstractItemView*>(grid)->model() != nullptr; }
+    QImage shown()
+    {
+        window.setCurrentIndex(1);
+        QApplication::processEvents();
+        return grid->grab().toImage();
+    }
+
+    MemDataset data;
+    QTabWidget window;
+    DBGrid* grid;
+};
+
+struct ViewState {
+    QPoint current;  // column, row
+    QList<QPoint> selected;
+    QList<bool> hidden;
+    QList<int> widths;
+    QList<int> visualOrder;
+    int rowHeight = 0;
+    bool operator==(const ViewState&) const = default;
+};
+
+void PrintTo(const ViewState& s, std::ostream* out)
+{
+    *out << "current " << s.current.y() << "," << s.current.x() << " selected";
+    for (const QPoint& cell : s.selected)
+        *out << " " << cell.y() << "," << cell.x();
+    *out << " hidden";
+    for (bool h : s.hidden)
+        *out << " " << h;
+    *out << " widths";
+    for (int w : s.widths)
+        *out << " " << w;
+    *out << " order";
+    for (int v : s.visualOrder)
+        *out << " " << v;
+    *out << " row height " << s.rowHeight;
+}
+
+ViewState viewState(DBGrid& grid)
+{
+    const auto cell = [](const QModelIndex& index) { return QPoint(index.column(), index.row()); };
+    ViewState state{cell(grid.currentIndex()), {}, {}, {}, {}, grid.verticalHeader()->defaultSectionSize()};
+    for (const QModelIndex& index : grid.selectionModel()->selectedIndexes())
+        state.selected.append(cell(index));
+    std::sort(state.selected.begin(), state.selected.end(), [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        state.hidden.append(grid.isColumnHidden(c));
+        state.widths.append(grid.columnWidth(c));
+        state.visualOrder.append(grid.horizontalHeader()->visualIndex(c));
+    }
+    return state;
+}
+
+}  // namespace
+
+// A grid takes its model into the view only when needed; until then it answers as a shown grid
+// does, and the page that shows it later paints as if the view had its model from the start.
+TEST(DBGridSetUp, NeverShownGridsAnswerAndPaintAsShownOnes)
+{
+    const QString longName = QStringLiteral("Ein sehr langer Name");
+    const QList<DBGrid::Column> own = {{QStringLiteral("id"), QStringLiteral("ID"), 40, false},
+                                       {QStringLiteral("name"), QStringLiteral("Bezeichnung"), 5, true},
+                                       {QStringLiteral("risiko"), QString(), 0, true}};
+    struct Case {
+        const char* what;
+        int rows;
+        std::function<void(DBGrid&, MemDataset&)> steps;
+    };
+    const Case cases[] = {
+        {"every field, a row selected", 5, [](DBGrid& g, MemDataset& d) {
+             g.setDataSet(&d);
+             g.setRowSelect(true);
+             d.moveTo(3);
+         }},
+        {"own columns, the current one hidden later", 5, [&](DBGrid& g, MemDataset& d) {
+             g.setColumns(own);
+             g.setDataSet(&d);
+             d.moveTo(2);
+             g.setColumnVisible(1, false);  // the current cell stays in its column...
+             d.moveTo(4);                   // ...and moves on to the next one shown with the record
+             g.setGridColumnWidth(2, 70);
+         }},
+        {"own columns, a hidden one shown again", 5, [&](DBGrid& g, MemDataset& d) {
+             g.setDataSet(&d);
+             g.setColumns(own);
+             g.setColumnVisible(0, true);
+             g.setColumnTitle(2, QStringLiteral("Risiko"));
+             g.setRowSelect(true);
+             g.setRowSelect(false);
+         }},
+        {"closed data set", 5, [](DBGrid& g, MemDataset& d) {
+             g.setDataSet(&d);
+             g.setRowSelect(true);
+             d.close();
+         }},
+        {"reopened and filtered", 5, [](DBGrid& g, MemDataset& d) {
+             g.setDataSet(&d);
+             d.close();
+             d.open();
+             d.setFilter(QStringLiteral("risiko > 0"));
+             d.setFiltered(true);
+             d.moveTo(2);
+         }},
+        {"a value grown after the widths were taken", 5, [&](DBGrid& g, MemDataset& d) {
+             g.setDataSet(&d);
+             d.setCellValue(0, 1, longName);  // widths stay until the next reset
+         }},
+        {"the cursor far down", 80, [](DBGrid& g, MemDataset& d) {
+             g.setDataSet(&d);
+             g.setRowSelect(true);
+             d.moveTo(60);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PagedGrid before(c.rows), lazy(c.rows), asked(c.rows), shown(c.rows);
+        (void)before.grid->selectionModel();  // the view has its model from the start, as it had
+        shown.window.setCurrentIndex(1);
+        for (PagedGrid* p : {&before, &lazy, &asked, &shown}) {
+            p->window.show();
+            c.steps(*p->grid, p->data);
+        }
+        EXPECT_FALSE(lazy.viewHasModel());
+        EXPECT_FALSE(asked.viewHasModel());
+
+        // What the grid tells without the view.
+        EXPECT_EQ(shown.grid->columns(), before.grid->columns());
+        for (PagedGrid* p : {&lazy, &asked}) {
+            EXPECT_EQ(p->grid->columns(), before.grid->columns());
+            EXPECT_EQ(p->grid->columnCount(), before.grid->columnCount());
+            EXPECT_EQ(p->grid->currentRecNo(), before.grid->currentRecNo());
+            EXPECT_EQ(p->grid->columnIndexOfField(QStringLiteral("risiko")), before.grid->columnIndexOfField(QStringLiteral("risiko")));
+            for (int column = 0; column < before.grid->columnCount(); ++column)
+                EXPECT_EQ(p->grid->gridColumn(column), before.grid->gridColumn(column)) << column;
+            EXPECT_EQ(p->grid->model()->rowCount(), before.grid->model()->rowCount());
+            EXPECT_FALSE(p->viewHasModel());
+        }
+
+        // The view's own state, asked before the page is shown.
+        EXPECT_EQ(viewState(*asked.grid), viewState(*shown.grid));
+        EXPECT_EQ(viewState(*asked.grid), viewState(*before.grid));
+        EXPECT_TRUE(asked.viewHasModel());
+
+        const QImage expected = before.shown();
+        EXPECT_EQ(lazy.shown(), expected);
+        EXPECT_EQ(asked.shown(), expected);
+        EXPECT_EQ(viewState(*lazy.grid), viewState(*before.grid));
+        EXPECT_EQ(lazy.grid->verticalScrollBar()->value(), before.grid->verticalScrollBar()->value());
+    }
+}
+
+// Input, and the view's accessors that callers reach the view with, arrive at a grid whose page
+// was never shown as at a grid whose view had its model from the start.
+TEST(DBGridSetUp, InputReachesAGridThatWasNeverShown)
+{
+    const auto send = [](QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto key = [](DBGrid& grid, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &press);
+    };
+    const auto click = [&](QWidget* target, const QPoint& at) {
+        send(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(DBGrid&)> act;
+        int recNo;  // 0: whatever the grid set up from the start gives (a hidden view may not move)
+        QStringList emitted = {};
+    };
+    const Case cases[] = {
+        {"key down", [&](DBGrid& g) { key(g, Qt::Key_Down); }, 2},
+        {"key end", [&](DBGrid& g) { key(g, Qt::Key_End); }, 0},
+        {"enter", [&](DBGrid& g) { key(g, Qt::Key_Return); }, 1, {QStringLiteral("enterPressed")}},
+        {"double click on a cell", [&](DBGrid& g) {
+             const QPoint at = g.visualRect(g.model()->index(2, 0)).center();
+             click(g.viewport(), at);
+             send(g.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+         }, 3, {QStringLiteral("dblClick")}},
+        {"click on a cell", [&](DBGrid& g) { click(g.viewport(), g.visualRect(g.model()->index(3, 1)).center()); }, 4},
+        {"cell under a point", [&](DBGrid& g) { g.setCurrentIndex(g.indexAt(g.visualRect(g.model()->index(2, 2)).center())); }, 3},
+        {"row selected", [](DBGrid& g) { g.selectRow(4); }, 5},
+        {"typed search", [](DBGrid& g) { g.keyboardSearch(QStringLiteral("4")); }, 4},
+        {"scrolled to the end", [](DBGrid& g) { g.scrollToBottom(); }, 1},
+        {"title clicked", [&](DBGrid& g) {
+             QHeaderView* header = g.horizontalHeader();
+             click(header->viewport(), QPoint(header->sectionViewportPosition(1) + 5, 5));
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PagedGrid before(5), lazy(5);
+        (void)before.grid->selectionModel();
+        QStringList emitted[2];  // of the grid set up from the start, and of the other
+        int i = 0;
+        for (PagedGrid* p : {&before, &lazy}) {
+            QStringList& seen = emitted[i++];
+            p->window.show();
+            p->grid->setDataSet(&p->data);
+            p->grid->setRowSelect(true);
+            QObject::connect(p->grid, &DBGrid::titleClicked, [&seen](int, const QString& field) { seen << field; });
+            QObject::connect(p->grid, &DBGrid::dblClick, [&seen] { seen << QStringLiteral("dblClick"); });
+            QObject::connect(p->grid, &DBGrid::enterPressed, [&seen] { seen << QStringLiteral("enterPressed"); });
+            c.act(*p->grid);
+        }
+        if (c.recNo > 0) {
+            EXPECT_EQ(lazy.data.recNo(), c.recNo);
+        }
+        EXPECT_EQ(lazy.data.recNo(), before.data.recNo());
+        EXPECT_EQ(lazy.grid->currentIndex().row(), before.grid->currentIndex().row());
+        EXPECT_EQ(lazy.grid->verticalScrollBar()->value(), before.grid->verticalScrollBar()->value());
+        EXPECT_EQ(emitted[0], c.emitted);
+        EXPECT_EQ(emitted[1], c.emitted);
+    }
 }
