@@ -164,12 +164,11 @@ private:
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(nullptr, this)), m_delegate(new Delegate(this))
 {
-    // The model is attached in setUpView; everything else is the view's from the start.
-    setItemDelegate(m_delegate);
+    // The model and the delegate that paints its cells are attached in setUpView; everything else
+    // is the view's from the start (sorting is off in a new view).
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSortingEnabled(false);
     setWordWrap(false);
     QHeaderView* rows = QTableView::verticalHeader();
     rows->setVisible(false);
@@ -215,6 +214,7 @@ void DBGrid::setUpView() const
     const bool resized = hasCurrent && !isVisible() && current.gridSize != size;
     if (resized)
         self->resize(current.gridSize);
+    self->QTableView::setItemDelegate(m_delegate);
     self->QTableView::setModel(m_model);
     // After the view's own handlers, which clear the current cell on a reset.
     disconnect(m_resetConnection);
@@ -649,6 +649,12 @@ QSize DBGrid::viewportSizeHint() const
 {
     setUpView();  // asked only when the grid adjusts its size to its contents
     return QTableView::viewportSizeHint();
+}
+
+QAbstractItemDelegate* DBGrid::itemDelegate() const
+{
+    setUpView();
+    return QTableView::itemDelegate();
 }
 
 QItemSelectionModel* DBGrid::selectionModel() const

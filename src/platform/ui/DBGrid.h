@@ -116,6 +116,7 @@ public:
     // The view's accessors that are not virtual, hidden here: each sets the view up first, so a
     // grid that was never shown answers as a shown one. (Called through a QTableView pointer
     // they see a view without a model until it is set up.)
+    QAbstractItemDelegate* itemDelegate() const;
     QItemSelectionModel* selectionModel() const;
     QModelIndex currentIndex() const;
     void setCurrentIndex(const QModelIndex& index);
