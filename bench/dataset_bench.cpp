@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -269,52 +270,81 @@ void runFilter(benchmark::State& state, Dataset& d, const QString& filter)
 }
 
 // The order of the stored rows that a stable sort by `spec` gives with the plain comparisons:
-// texts by TextCollation::compare, numbers and times by value, NULL first (last when descending).
+// texts by TextCollation::compare, numbers by value, times as QDateTime compares them, NULL first
+// (last when descending). Each cell is read once before the sort (a QDateTime read consults the
+// time zone): the sort compares what the reads gave.
 std::vector<int> referenceOrder(const platform::DataSet& ds, const QString& spec)
 {
+    std::vector<int> order(size_t(ds.recordCount()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = ds.storedRow(int(i));
+    std::sort(order.begin(), order.end());
+    const size_t stored = order.empty() ? 0 : size_t(order.back()) + 1;
+    enum class Kind { Number, Float, Text };
     struct Key {
-        int field;
-        platform::FieldType type;
+        Kind kind;
         bool ascending;
+        std::vector<char> null;
+        std::vector<qint64> number; // integers; times as milliseconds since the epoch, invalid ones first
+        std::vector<double> real;
+        std::vector<std::string> text;
     };
     std::vector<Key> keys;
     for (const QString& part : spec.split(',', Qt::SkipEmptyParts)) {
         const QStringList words = part.trimmed().split(' ', Qt::SkipEmptyParts);
         const int field = ds.fieldIndex(words.first());
-        keys.push_back({field, ds.field(field).dataType(), !(words.size() > 1 && words[1].compare("desc", Qt::CaseInsensitive) == 0)});
-    }
-    auto compareCells = [&ds](const Key& k, int a, int b) {
-        const bool nullA = ds.cellIsNull(a, k.field), nullB = ds.cellIsNull(b, k.field);
-        if (nullA || nullB)
-            return int(nullB) - int(nullA);
-        switch (k.type) {
+        const platform::FieldType type = ds.field(field).dataType();
+        Key& k = keys.emplace_back();
+        k.ascending = !(words.size() > 1 && words[1].compare("desc", Qt::CaseInsensitive) == 0);
+        k.null.assign(stored, 0);
+        switch (type) {
         case platform::FieldType::Integer:
-        case platform::FieldType::LargeInt: {
-            const qint64 x = ds.cellInt64(a, k.field), y = ds.cellInt64(b, k.field);
-            return x < y ? -1 : x > y;
-        }
-        case platform::FieldType::Float: {
-            const double x = ds.cellDouble(a, k.field), y = ds.cellDouble(b, k.field);
-            return x < y ? -1 : x > y;
-        }
+        case platform::FieldType::LargeInt:
         case platform::FieldType::Date:
         case platform::FieldType::Time:
-        case platform::FieldType::DateTime: {
-            const QDateTime x = ds.cellDateTime(a, k.field), y = ds.cellDateTime(b, k.field);
-            return x < y ? -1 : x > y;
-        }
+        case platform::FieldType::DateTime:
+            k.kind = Kind::Number;
+            k.number.assign(stored, 0);
+            break;
+        case platform::FieldType::Float:
+            k.kind = Kind::Float;
+            k.real.assign(stored, 0);
+            break;
         default:
-            return platform::TextCollation::compare(ds.cellString(a, k.field).toUtf8().toStdString(),
-                                                    ds.cellString(b, k.field).toUtf8().toStdString());
+            k.kind = Kind::Text;
+            k.text.resize(stored);
         }
+        for (const int row : order) {
+            if ((k.null[size_t(row)] = ds.cellIsNull(row, field)))
+                continue;
+            if (k.kind == Kind::Float) {
+                k.real[size_t(row)] = ds.cellDouble(row, field);
+            } else if (k.kind == Kind::Text) {
+                k.text[size_t(row)] = ds.cellString(row, field).toUtf8().toStdString();
+            } else if (type == platform::FieldType::Integer || type == platform::FieldType::LargeInt) {
+                k.number[size_t(row)] = ds.cellInt64(row, field);
+            } else {
+                const QDateTime t = ds.cellDateTime(row, field);
+                k.number[size_t(row)] = t.isValid() ? t.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            }
+        }
+    }
+    auto compareCells = [](const Key& k, size_t a, size_t b) {
+        if (k.null[a] || k.null[b])
+            return int(k.null[b]) - int(k.null[a]);
+        switch (k.kind) {
+        case Kind::Number:
+            return k.number[a] < k.number[b] ? -1 : k.number[a] > k.number[b];
+        case Kind::Float:
+            return k.real[a] < k.real[b] ? -1 : k.real[a] > k.real[b];
+        case Kind::Text:
+            break;
+        }
+        return platform::TextCollation::compare(k.text[a], k.text[b]);
     };
-    std::vector<int> order(size_t(ds.recordCount()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = ds.storedRow(int(i));
-    std::sort(order.begin(), order.end());
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (const Key& k : keys)
-            if (const int c = compareCells(k, a, b))
+            if (const int c = compareCells(k, size_t(a), size_t(b)))
                 return k.ascending ? c < 0 : c > 0;
         return false;
     });
