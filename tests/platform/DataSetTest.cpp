@@ -4,7 +4,9 @@
 
 #include <QRandomGenerator>
 
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 using platform::DataSet;
@@ -175,6 +177,61 @@ TEST(DataSetTest, ManyNumbersAndTimesSortAsTheirValues)
         return r.t ? std::optional<QString>(r.t->toString("yyyy-MM-dd hh:mm:ss")) : std::nullopt;
     };
     EXPECT_EQ(ids(ds), expected(wallClock, false));
+}
+
+// Sorts by several keys over many rows: keys of few values, of many values in no order, and of
+// values that rise along the rows, ascending and descending, each with NULLs (the rows go into
+// order key by key, by different passes for these kinds).
+TEST(DataSetTest, ManyRowsSortByEveryKeyInTurn)
+{
+    MemDataset ds;
+    ds.addField("id", FieldType::Integer);
+    ds.addField("few", FieldType::Integer);
+    ds.addField("many", FieldType::Integer);
+    ds.addField("rising", FieldType::Integer);
+    ds.open();
+    QRandomGenerator rng(29);
+    std::vector<std::array<std::optional<int>, 3>> rows;
+    for (int id = 0; id < 30000; ++id) {
+        std::array<std::optional<int>, 3> r;
+        if (rng.bounded(20) != 0)
+            r[0] = int(rng.bounded(5));
+        if (rng.bounded(20) != 0)
+            r[1] = int(rng.bounded(-50000, 50000));
+        if (rng.bounded(20) != 0)
+            r[2] = id / 3 + int(rng.bounded(4));
+        auto v = [](const std::optional<int>& x) { return x ? QVariant(*x) : QVariant(); };
+        ds.appendRecord({id, v(r[0]), v(r[1]), v(r[2])});
+        rows.push_back(r);
+    }
+    struct Case {
+        const char* spec;
+        std::vector<std::pair<int, bool>> keys; // column, ascending
+    };
+    const Case cases[] = {
+        {"few, many desc", {{0, true}, {1, false}}},
+        {"many, few desc", {{1, true}, {0, false}}},
+        {"few desc, rising desc", {{0, false}, {2, false}}},
+        {"rising, many", {{2, true}, {1, true}}},
+        {"rising desc", {{2, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (const auto& [column, ascending] : c.keys) {
+                const std::optional<int>&x = rows[size_t(a)][size_t(column)], &y = rows[size_t(b)][size_t(column)];
+                if (x == y)
+                    continue;
+                // NULL first ascending, last descending: std::optional orders it first.
+                return ascending ? x < y : y < x;
+            }
+            return false;
+        });
+        ds.setSortedFields(c.spec);
+        EXPECT_EQ(ids(ds), QList<int>(order.begin(), order.end()));
+    }
 }
 
 // Sorting by a column again reuses its order only while the rows stay as they were.

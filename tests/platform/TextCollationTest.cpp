@@ -68,6 +68,58 @@ TEST(TextCollationTest, IsAConsistentOrder)
     }
 }
 
+// The UTF-8 of first-level weights as BaseLetterReader gives them (weights stay below 0x10000).
+std::string utf8OfWeights(const std::u16string& weights)
+{
+    std::string out;
+    for (const char16_t w : weights) {
+        if (w < 0x80) {
+            out += char(w);
+        } else if (w < 0x800) {
+            out += char(0xC0 | (w >> 6));
+            out += char(0x80 | (w & 0x3F));
+        } else {
+            out += char(0xE0 | (w >> 12));
+            out += char(0x80 | ((w >> 6) & 0x3F));
+            out += char(0x80 | (w & 0x3F));
+        }
+    }
+    return out;
+}
+
+TEST(TextCollationTest, LetterReaderGivesTheBaseLettersEightBytesAtATime)
+{
+    // Runs of ASCII of every length around the eight bytes a read takes, letters of two and three
+    // bytes and two letters ("ß", "æ") that fall across the eight, combining marks, NUL, bad and
+    // cut sequences, and texts that end anywhere.
+    const std::vector<std::string> pieces = {"a", "Z", "@", "[", "abcdefg", "ABCDEFGHIJ", " ", "0", "ä", "Ä", "ß", "æ",
+                                             "é", "e\xCC\x81", "ж", "Ж", "€", "\xF0\x9F\x98\x80", std::string(1, '\0'),
+                                             "\xC3", "\xC0\xAF", "\xFF", "\xE2\x82"};
+    QRandomGenerator rng(31);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int k = int(rng.bounded(0, 12)); k > 0; --k)
+            text += pieces[size_t(rng.bounded(int(pieces.size())))];
+        SCOPED_TRACE(text);
+        std::string read;
+        platform::BaseLetterReader reader(text);
+        for (;;) {
+            // Letters first, then 0 (the text ended) or 0xFF (a letter left for the next read) to the end.
+            const uint64_t key = reader.nextEight();
+            int shift = 56;
+            for (; shift >= 0 && char(key >> shift) != 0 && char(key >> shift) != char(0xFF); shift -= 8)
+                read += char(key >> shift);
+            if (shift >= 0) {
+                const uint64_t rest = shift == 56 ? ~uint64_t(0) : (uint64_t(1) << (shift + 8)) - 1;
+                ASSERT_EQ(key & rest, char(key >> shift) ? rest : 0);
+            }
+            if ((key & 0xFF) == 0)
+                break;
+        }
+        EXPECT_EQ(read, utf8OfWeights(TextCollation::baseLetters(text)));
+    }
+}
+
 // Sorts random texts made of `pieces` (up to maxPieces each, some rows NULL) in a data set and
 // expects the order of a stable sort with the compare.
 void expectDataSetSortAgrees(const QStringList& pieces, int maxPieces, quint32 seed, int rows = 6000)
