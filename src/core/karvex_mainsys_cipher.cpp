@@ -10,7 +10,6 @@
 #include <QCryptographicHash>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
