@@ -427,16 +427,19 @@ void DBGrid::adoptMovedColumns()
 
 bool DBGrid::saveLayout(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
+    QString text;
+    QTextStream out(&text);
     out << layoutMagic << '\n' << "grid " << m_gridId << '\n';
     for (const Column& c : columns())
         out << "column " << escaped(c.fieldName) << '\t' << c.width << '\t' << (c.visible ? 1 : 0) << '\t' << escaped(c.title) << '\n';
     out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
+    const QByteArray bytes = text.toUtf8();
+    // A file that already holds this layout stays as it is: pages store their layouts each time
+    // they are left, mostly unchanged, and a replacement costs a sync to the disk.
+    if (QFile current(path); current.size() == bytes.size() && current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+        return true;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool DBGrid::loadLayout(const QString& path)

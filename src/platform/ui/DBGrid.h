@@ -88,7 +88,8 @@ public:
     // Index of the first column bound to the field (exact name), -1 when none.
     int columnIndexOfField(const QString& fieldName) const;
 
-    // Writes the column layout (creating or replacing the file); false when it cannot be written.
+    // Writes the column layout (creating or replacing the file, which is left alone when it holds
+    // the same layout already); false when it cannot be written.
     bool saveLayout(const QString& path) const;
     // Reads a layout written by saveLayout. A missing, foreign or broken file (or one written by
     // a grid with another id) changes nothing and gives false.

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 using platform::CellPaint;
 using platform::DBGrid;
 using platform::FieldType;
@@ -254,6 +256,22 @@ TEST_F(DBGridTest, LayoutFileRoundTrip)
     EXPECT_EQ(other.columns(), expected);
     EXPECT_EQ(other.model()->index(0, 0).data().toString(), QStringLiteral("0"));
     EXPECT_TRUE(other.isColumnHidden(2));
+
+    // The same layout leaves the file alone; a changed one of the same length replaces it.
+    const QByteArray saved = testsupport::readFile(path);
+    const auto inode = [&path] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    ASSERT_TRUE(other.saveLayout(path));
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(testsupport::readFile(path), saved);
+    QByteArray sameLength = saved;
+    sameLength.replace("Bezeichnung", "Bezeichnunx");
+    testsupport::writeFile(path, sameLength);
+    ASSERT_TRUE(other.saveLayout(path));
+    EXPECT_EQ(testsupport::readFile(path), saved);
 
     // Saving again replaces the file.
     other.setColumnTitle(0, QStringLiteral("R"));
