@@ -3,6 +3,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Karvex_MainPrg_resstrings.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Interaction.h"
 
@@ -61,4 +62,15 @@ bool RunWrite(platform::Connection& connection, const std::function<void()>& wor
 bool RunWrite(const std::function<void()>& work)
 {
     return RunWrite(DataModul->ZConnection, work);
+}
+
+void ExecUnique(platform::Query& statement, const QString& message)
+{
+    try {
+        statement.execSql();
+    } catch (const platform::DbError& error) {
+        if (!platform::isDuplicateKey(error))
+            throw;
+        throw StaleRecord(message);
+    }
 }

@@ -49,3 +49,12 @@ private:
 bool RunWrite(platform::Connection& connection, const std::function<void()>& work);
 // The same on the program's connection.
 bool RunWrite(const std::function<void()>& work);
+
+namespace platform {
+class Query;
+}
+
+// Inside RunWrite: runs an insert or rename that a unique key guards. The key's refusal (another
+// workstation stored the same name or link at this moment) becomes StaleRecord with `message`,
+// the rule's own text, so the window answers as its check does and nothing is written.
+void ExecUnique(platform::Query& statement, const QString& message);

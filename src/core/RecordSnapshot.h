@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Connection;
+class DataSet;
+}
+
+// The columns of one stored row that a window's save writes, kept as the window read them. The
+// save checks them again under the row's lock: a column another workstation changed meanwhile
+// refuses the save, so nothing is written back from a stale row. Columns the save does not write
+// are not kept and never block it.
+//
+//   RecordSnapshot m_read{"lieferanten", {"name", "partner", "telefon"}};
+//   fill:  m_read.read(id);                          (or take() from the query the window read)
+//   save:  RunWrite([&] { m_read.lockUnchanged(rsgone); update ...; });
+//          if (m_read.refused()) refill the window from the row as it is now
+class RecordSnapshot {
+public:
+    RecordSnapshot(QString table, QStringList columns, QString keyColumn = QStringLiteral("id"));
+
+    // Reads the columns of the row with the key on the program's connection (or `connection`);
+    // false, and nothing kept, when there is no such row.
+    bool read(const QVariant& key);
+    bool read(platform::Connection& connection, const QVariant& key);
+    // Keeps the columns from the current row of a data set the window read; its fields carry the
+    // columns' names.
+    void take(const platform::DataSet& row, const QVariant& key);
+    // Nothing kept: a new record, whose save is an insert.
+    void clear();
+    bool isEmpty() const { return !m_key.isValid(); }
+    const QVariant& key() const { return m_key; }
+    const QStringList& columns() const { return m_columns; }
+
+    // Inside RunWrite, before the save writes: reads the row again under `select ... for update`.
+    // StaleRecord with `goneMessage` when the row is gone, with `changedMessage` when a kept
+    // column differs from what was read (empty messages: the general ones). On success the row
+    // stays locked to the commit.
+    void lockUnchanged(const QString& goneMessage = {}, const QString& changedMessage = {});
+    void lockUnchanged(platform::Connection& connection, const QString& goneMessage = {},
+                       const QString& changedMessage = {});
+    // After the save committed: the columns as now stored, so a second save from the same window
+    // is not refused by its own first one. Reads outside any lock.
+    void reread();
+    void reread(platform::Connection& connection);
+
+    // Whether the last lockUnchanged refused because the row changed or is gone: the window then
+    // shows the record as it is now. Reset by every read, take, clear and lockUnchanged.
+    bool refused() const { return m_refusal != Refusal::None; }
+    bool gone() const { return m_refusal == Refusal::Gone; }
+
+private:
+    enum class Refusal { None, Changed, Gone };
+    using Value = std::optional<QByteArray>;  // nullopt: NULL
+
+    QString selectText(bool forUpdate) const;
+    std::vector<Value> valuesOf(const platform::DataSet& row) const;
+
+    QString m_table;
+    QStringList m_columns;
+    QString m_keyColumn;
+    QVariant m_key;
+    std::vector<Value> m_values;
+    Refusal m_refusal = Refusal::None;
+};
