@@ -5,6 +5,8 @@
 -- Columns the program leaves out of an INSERT have the defaults it relies on.
 -- Names that must be unique compare accent- and symbol-sensitive but without regard to letter
 -- case (utf8mb4_uca1400_as_ci); logins and template file names compare exactly (utf8mb4_nopad_bin).
+-- What must not be stored twice is held by a unique key (uq_...), also when two workstations
+-- write at once, on one server or on two nodes of a cluster.
 -- A database created with older definitions is brought to these by the program's database update.
 
 CREATE TABLE IF NOT EXISTS standorte (
@@ -19,7 +21,8 @@ CREATE TABLE IF NOT EXISTS standorte (
   lastuser          INT NULL,
   lastupdate        DATETIME NULL,
   PRIMARY KEY (id),
-  KEY idx_standorte_systemid (systemid)
+  KEY idx_standorte_systemid (systemid),
+  UNIQUE KEY uq_standorte_systemid_standort (systemid, standort)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS users (
@@ -55,7 +58,8 @@ CREATE TABLE IF NOT EXISTS users (
   KEY idx_users_locid (locid),
   KEY idx_users_login (login),
   KEY idx_users_group_id (group_id),
-  KEY idx_users_area_id (area_id)
+  KEY idx_users_area_id (area_id),
+  UNIQUE KEY uq_users_locid_login (locid, login)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `groups` (
@@ -78,7 +82,8 @@ CREATE TABLE IF NOT EXISTS `groups` (
   gpartse    INT NOT NULL DEFAULT 0,
   gmailtempl INT NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
-  KEY idx_groups_locid (locid)
+  KEY idx_groups_locid (locid),
+  UNIQUE KEY uq_groups_locid_name (locid, name)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS areas (
@@ -86,7 +91,8 @@ CREATE TABLE IF NOT EXISTS areas (
   locid INT NULL,
   name  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   PRIMARY KEY (id),
-  KEY idx_areas_locid (locid)
+  KEY idx_areas_locid (locid),
+  UNIQUE KEY uq_areas_locid_name (locid, name)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS experts (
@@ -95,7 +101,8 @@ CREATE TABLE IF NOT EXISTS experts (
   ex_active INT NOT NULL DEFAULT 0,
   datum     DATETIME NULL,
   PRIMARY KEY (id),
-  KEY idx_experts_user_id (user_id)
+  KEY idx_experts_user_id (user_id),
+  UNIQUE KEY uq_experts_user_id (user_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS schulungen (
@@ -187,7 +194,8 @@ CREATE TABLE IF NOT EXISTS kontrollanlagen (
   hu_lastdate DATETIME NULL,
   PRIMARY KEY (id),
   KEY idx_kontrollanlagen_kontroll_id (kontroll_id),
-  KEY idx_kontrollanlagen_anlage_id (anlage_id)
+  KEY idx_kontrollanlagen_anlage_id (anlage_id),
+  UNIQUE KEY uq_kontrollanlagen_kontroll_anlage (kontroll_id, anlage_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS kontrollusers (
@@ -199,7 +207,8 @@ CREATE TABLE IF NOT EXISTS kontrollusers (
   datum       DATETIME NULL,
   PRIMARY KEY (id),
   KEY idx_kontrollusers_kontroll_id (kontroll_id),
-  KEY idx_kontrollusers_users_id (users_id)
+  KEY idx_kontrollusers_users_id (users_id),
+  UNIQUE KEY uq_kontrollusers_kontroll_user (kontroll_id, users_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS inbox (
@@ -276,7 +285,8 @@ CREATE TABLE IF NOT EXISTS mandatparts (
   menge    INT NULL DEFAULT 0,
   PRIMARY KEY (id),
   KEY idx_mandatparts_mandat_id (mandat_id),
-  KEY idx_mandatparts_part_id (part_id)
+  KEY idx_mandatparts_part_id (part_id),
+  UNIQUE KEY uq_mandatparts_mandat_part (mandat_id, part_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS statuslisten (
@@ -321,7 +331,8 @@ CREATE TABLE IF NOT EXISTS teile (
   PRIMARY KEY (id),
   KEY idx_teile_locid (locid),
   KEY idx_teile_lieferant_id (lieferant_id),
-  KEY idx_teile_partgroup (partgroup)
+  KEY idx_teile_partgroup (partgroup),
+  UNIQUE KEY uq_teile_locid_bezeichnung (locid, bezeichnung)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS teilegroups (
@@ -329,7 +340,8 @@ CREATE TABLE IF NOT EXISTS teilegroups (
   locid       INT NULL,
   bezeichnung VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_as_ci NULL,
   PRIMARY KEY (id),
-  KEY idx_teilegroups_locid (locid)
+  KEY idx_teilegroups_locid (locid),
+  UNIQUE KEY uq_teilegroups_locid_bezeichnung (locid, bezeichnung)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS lieferanten (
@@ -341,7 +353,8 @@ CREATE TABLE IF NOT EXISTS lieferanten (
   mail    VARCHAR(255) NULL,
   partner VARCHAR(255) NULL,
   PRIMARY KEY (id),
-  KEY idx_lieferanten_locid (locid)
+  KEY idx_lieferanten_locid (locid),
+  UNIQUE KEY uq_lieferanten_locid_name (locid, name)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS templates (
@@ -353,7 +366,8 @@ CREATE TABLE IF NOT EXISTS templates (
   public   INT NULL DEFAULT 0,
   std      INT NULL DEFAULT 0,
   PRIMARY KEY (id),
-  KEY idx_templates_locid (locid)
+  KEY idx_templates_locid (locid),
+  UNIQUE KEY uq_templates_locid_kind_template (locid, hgroup, ugroup, template)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS mailtemplates (
@@ -368,7 +382,9 @@ CREATE TABLE IF NOT EXISTS mailtemplates (
   last_update DATETIME NULL,
   last_user   INT NULL,
   PRIMARY KEY (id),
-  KEY idx_mailtemplates_locid (locid)
+  KEY idx_mailtemplates_locid (locid),
+  -- A name is unique per site and mail code.
+  UNIQUE KEY uq_mailtemplates_locid_bezeichnung (locid, hgroup, bezeichnung)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_unicode_ci;
 
 -- id is the site's own mail number, so the key is the pair.
