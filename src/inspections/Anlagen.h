@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AnlagenMatrix.h"
+#include "core/RecordSnapshot.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -15,6 +16,9 @@ namespace platform {
 class Connection;
 class Query;
 }
+
+// The columns of an installation that the dialog stores on a change.
+QStringList AnlageWrittenColumns();
 
 // Installation to edit; -1 = new. Back to -1 whenever the dialog closes.
 extern int AnlageEditID;
@@ -77,6 +81,8 @@ private:
     QList<QLabel*> m_captionLabels;  // "von", "bis", "Abstand", ... of the matrix lines
     QVariant m_storedPrefix;
     anlagenmatrix::Matrix m_matrix;
+    // The columns OK writes, as the dialog read them.
+    RecordSnapshot m_read{QStringLiteral("anlagen"), AnlageWrittenColumns()};
 
     void setCaptions();
     void loadInstallation();
@@ -100,6 +106,9 @@ struct AnlageValues {
     QVariant huDate;
     anlagenmatrix::Matrix matrix;
     bool generateRows = false;  // the row range was changed: the rows it names are added
+    // A change: the columns as the window read them; the store refuses (StaleRecord) when one of
+    // them changed meanwhile. None: nothing is compared.
+    RecordSnapshot* read = nullptr;
 };
 enum class AnlageStore { Stored, NameExists, Gone };
 // Inside a transaction on `c`: stores the installation. Another installation of the site with the

@@ -163,36 +163,39 @@ void TAnlagenListForm::done(int result)
 bool InsertKontrollAnlage(int aid, int kid)
 {
     bool added = false;
-    const bool committed = RunWrite([&] {
-        added = false;
-        LockOpenKontrolle(kid);
-        platform::Query installation(&DataModul->ZConnection);
-        installation.sql() << QStringLiteral("select a.id from anlagen a where a.id = :anlage_id for update");
-        installation.setParam(QStringLiteral("anlage_id"), aid);
-        installation.open();
-        if (installation.isEmpty())
-            throw StaleRecord();
-        platform::Query there(&DataModul->ZConnection);
-        there.sql() << QStringLiteral("select ka.id from kontrollanlagen ka")
-                    << QStringLiteral("where ka.anlage_id = :anlage_id and ka.kontroll_id = :kontroll_id for update");
-        there.setParam(QStringLiteral("anlage_id"), aid);
-        there.setParam(QStringLiteral("kontroll_id"), kid);
-        there.open();
-        if (!there.isEmpty())
-            return;  // added by another workstation: nothing changes, the confirmations stay
-        platform::Query q(&DataModul->ZConnection);
-        q.sql() << QStringLiteral("insert into kontrollanlagen")
-                << QStringLiteral("(anlage_id, kontroll_id, hu_date, hu_lastdate)")
-                << QStringLiteral("select a.id, :kontroll_id, a.hu_date, a.hu_lastdate")
-                << QStringLiteral("from anlagen a")
-                << QStringLiteral("where a.id = :anlage_id");
-        q.setParam(QStringLiteral("anlage_id"), aid);
-        q.setParam(QStringLiteral("kontroll_id"), kid);
-        q.execSql();
-        ResetKontrollUsersValidity(kid);
-        added = true;
-    });
+    const bool committed = RunWrite([&] { added = StoreKontrollAnlage(DataModul->ZConnection, aid, kid); });
     return committed && added;
+}
+
+bool StoreKontrollAnlage(platform::Connection& connection, int aid, int kid)
+{
+    LockOpenKontrolle(connection, kid);
+    platform::Query installation(&connection);
+    installation.sql() << QStringLiteral("select a.id from anlagen a where a.id = :anlage_id for update");
+    installation.setParam(QStringLiteral("anlage_id"), aid);
+    installation.open();
+    if (installation.isEmpty())
+        throw StaleRecord();
+    platform::Query there(&connection);
+    there.sql() << QStringLiteral("select ka.id from kontrollanlagen ka")
+                << QStringLiteral("where ka.anlage_id = :anlage_id and ka.kontroll_id = :kontroll_id for update");
+    there.setParam(QStringLiteral("anlage_id"), aid);
+    there.setParam(QStringLiteral("kontroll_id"), kid);
+    there.open();
+    if (!there.isEmpty())
+        return false;  // added by another workstation: nothing changes, the confirmations stay
+    platform::Query q(&connection);
+    q.sql() << QStringLiteral("insert into kontrollanlagen")
+            << QStringLiteral("(anlage_id, kontroll_id, hu_date, hu_lastdate)")
+            << QStringLiteral("select a.id, :kontroll_id, a.hu_date, a.hu_lastdate")
+            << QStringLiteral("from anlagen a")
+            << QStringLiteral("where a.id = :anlage_id");
+    q.setParam(QStringLiteral("anlage_id"), aid);
+    q.setParam(QStringLiteral("kontroll_id"), kid);
+    if (RefusedByUniqueKey(q))
+        return false;  // added by another workstation at this moment: the same as above
+    ResetKontrollUsersValidity(connection, kid);
+    return true;
 }
 
 bool DeleteKontrollAnlage(int kaid, int kid)

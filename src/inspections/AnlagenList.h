@@ -11,6 +11,7 @@ class QPushButton;
 class MainTabKontrollen;
 
 namespace platform {
+class Connection;
 class DBGrid;
 }
 
@@ -59,6 +60,9 @@ TAnlagenListForm& AnlagenListDialog();
 // it; the message of a record changed elsewhere when the inspection is closed or gone or the
 // installation gone. True when added.
 bool InsertKontrollAnlage(int aid, int kid);
+// Inside a transaction on `connection`: the add above without its messages; StaleRecord when the
+// inspection is closed or gone or the installation gone. True when added.
+bool StoreKontrollAnlage(platform::Connection& connection, int aid, int kid);
 // Removes the installation row `kaid` of the open inspection `kid` and makes every staff member
 // confirm again; the message of a record changed elsewhere when the row or the open inspection is
 // gone. True when removed.

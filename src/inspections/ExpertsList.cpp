@@ -285,29 +285,31 @@ void TExpertsListForm::done(int result)
 bool InsertKontrollUser(int kid, int userId, bool expert)
 {
     bool added = false;
-    const bool committed = RunWrite([&] {
-        added = false;
-        LockOpenKontrolle(kid);
-        platform::Query there(&DataModul->ZConnection);
-        there.sql() << QStringLiteral("select ku.id from kontrollusers ku where ku.kontroll_id = :kid and ku.users_id = :uid for update");
-        there.setParam(QStringLiteral("kid"), kid);
-        there.setParam(QStringLiteral("uid"), userId);
-        there.open();
-        if (!there.isEmpty())
-            return;
-        platform::Query q(&DataModul->ZConnection);
-        q.sql() << QStringLiteral("insert into kontrollusers")
-                << QStringLiteral("(kontroll_id, users_id, expert, validity, datum)")
-                << QStringLiteral("values (:kid, :uid, :expert, :validity, :datum)");
-        q.setParam(QStringLiteral("kid"), kid);
-        q.setParam(QStringLiteral("uid"), userId);
-        q.setParam(QStringLiteral("expert"), expert ? 1 : 0);
-        q.setParam(QStringLiteral("validity"), userId == CurrentUser.Id ? 1 : 0);
-        q.setParam(QStringLiteral("datum"), QDateTime::currentDateTime());
-        q.execSql();
-        added = true;
-    });
+    const bool committed = RunWrite([&] { added = StoreKontrollUser(DataModul->ZConnection, kid, userId, expert); });
     return committed && added;
+}
+
+bool StoreKontrollUser(platform::Connection& connection, int kid, int userId, bool expert)
+{
+    LockOpenKontrolle(connection, kid);
+    platform::Query there(&connection);
+    there.sql() << QStringLiteral("select ku.id from kontrollusers ku where ku.kontroll_id = :kid and ku.users_id = :uid for update");
+    there.setParam(QStringLiteral("kid"), kid);
+    there.setParam(QStringLiteral("uid"), userId);
+    there.open();
+    if (!there.isEmpty())
+        return false;
+    platform::Query q(&connection);
+    q.sql() << QStringLiteral("insert into kontrollusers")
+            << QStringLiteral("(kontroll_id, users_id, expert, validity, datum)")
+            << QStringLiteral("values (:kid, :uid, :expert, :validity, :datum)");
+    q.setParam(QStringLiteral("kid"), kid);
+    q.setParam(QStringLiteral("uid"), userId);
+    q.setParam(QStringLiteral("expert"), expert ? 1 : 0);
+    q.setParam(QStringLiteral("validity"), userId == CurrentUser.Id ? 1 : 0);
+    q.setParam(QStringLiteral("datum"), QDateTime::currentDateTime());
+    // Added by another workstation at this moment: the same as when it is there already.
+    return !RefusedByUniqueKey(q);
 }
 
 namespace {
@@ -340,7 +342,12 @@ bool DeleteKontrollUser(int kuid, int kid)
 
 void ResetKontrollUsersValidity(int kid)
 {
-    platform::Query q(&DataModul->ZConnection);
+    ResetKontrollUsersValidity(DataModul->ZConnection, kid);
+}
+
+void ResetKontrollUsersValidity(platform::Connection& connection, int kid)
+{
+    platform::Query q(&connection);
     q.sql() << QStringLiteral("update kontrollusers set")
             << QStringLiteral("validity = 0")
             << QStringLiteral("where kontroll_id = :kid");
@@ -488,22 +495,31 @@ QString LeftCharacters(const QString& text, int count)
 
 namespace {
 
-// Inside a write: the inspection must still be open and external.
-void lockExternalKontrolle(int kid)
+// Inside a write: the inspection must still be open and external, and its firm as shown.
+void lockExternalKontrolle(int kid, RecordSnapshot* shown)
 {
     if (LockOpenKontrolle(kid) != KontrollCodes::External)
         throw StaleRecord();
+    if (shown)
+        shown->lockUnchanged();
 }
 
 }  // namespace
 
-bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees)
+RecordSnapshot ShownKontrollFirma(const platform::DataSet& list, int kid)
+{
+    RecordSnapshot shown(QStringLiteral("kontrollen"), {QStringLiteral("firma"), QStringLiteral("firmam")});
+    shown.take(list, kid);
+    return shown;
+}
+
+bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees, RecordSnapshot* shown)
 {
     const QString name = KontrollFirmaName(firma);
     if (name.isEmpty() && employees.isEmpty())
         return false;
     return RunWrite([&] {
-        lockExternalKontrolle(kid);
+        lockExternalKontrolle(kid, shown);
         platform::Query q(&DataModul->ZConnection);
         q.sql() << QStringLiteral("update kontrollen set")
                 << QStringLiteral("firma = :firma, firmam = :firmam")
@@ -515,10 +531,10 @@ bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employe
     });
 }
 
-bool ClearKontrollFirma(int kid)
+bool ClearKontrollFirma(int kid, RecordSnapshot* shown)
 {
     return RunWrite([&] {
-        lockExternalKontrolle(kid);
+        lockExternalKontrolle(kid, shown);
         platform::Query q(&DataModul->ZConnection);
         q.sql() << QStringLiteral("update kontrollen set")
                 << QStringLiteral("firma = NULL, firmam = NULL")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -16,6 +18,7 @@ class QPushButton;
 class MainTabKontrollen;
 
 namespace platform {
+class Connection;
 class DBGrid;
 struct CellPaint;
 }  // namespace platform
@@ -77,11 +80,15 @@ TExpertsListForm& ExpertsListDialog();
 // nothing when he already is staff, the message of a record changed elsewhere when the inspection
 // is closed or gone. True when a row was added.
 bool InsertKontrollUser(int kid, int userId, bool expert);
+// Inside a transaction on `connection`: the add above without its messages; StaleRecord when the
+// inspection is closed or gone. True when a row was added.
+bool StoreKontrollUser(platform::Connection& connection, int kid, int userId, bool expert);
 // Removes the staff row of the open inspection `kid` (any inspection for -1); the message of a
 // record changed elsewhere when the row or the open inspection is gone. True when removed.
 bool DeleteKontrollUser(int kuid, int kid = -1);
 // Sets every staff confirmation of the inspection back to unconfirmed.
 void ResetKontrollUsersValidity(int kid);
+void ResetKontrollUsersValidity(platform::Connection& connection, int kid);
 
 // How a confirmation by password ended.
 enum class KontrollUserConfirm { Confirmed, NotNeeded, AccountNotAvailable, Throttled, Refused };
@@ -129,10 +136,13 @@ QString KontrollFirmaName(const QString& typed);
 QString LeftCharacters(const QString& text, int count);
 // Stores the firm's name and employees (an empty part as NULL) while the inspection is open and
 // external (otherwise the message of a record changed elsewhere); nothing when both are empty.
+// With `shown`, the firm as the window read it: changed meanwhile, nothing is written either.
 // True when written.
-bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees);
-// Removes the firm's name and employees, under the same rule; true when written.
-bool ClearKontrollFirma(int kid);
+bool SaveKontrollFirma(int kid, const QString& firma, const QStringList& employees, RecordSnapshot* shown = nullptr);
+// Removes the firm's name and employees, under the same rules; true when written.
+bool ClearKontrollFirma(int kid, RecordSnapshot* shown = nullptr);
+// The firm of the inspection `kid` as the list's current row shows it.
+RecordSnapshot ShownKontrollFirma(const platform::DataSet& list, int kid);
 
 // The commands of the inspections page's staff buttons and firm controls, and the colours of its
 // staff grid. The page fills and enables the controls; this reacts to them.

@@ -166,7 +166,8 @@ void ExpertsListTab::ToolButton_KontrollenExternSaveClick()
         return;
     if (currentKid() < 1 || currentClosed())
         return;
-    if (SaveKontrollFirma(currentKid(), m_tab.Edit_Firma->text(), employees()))
+    RecordSnapshot shown = ShownKontrollFirma(inspections(), currentKid());
+    if (SaveKontrollFirma(currentKid(), m_tab.Edit_Firma->text(), employees(), &shown))
         m_tab.Edit_FirmaMitarbeiter->clear();
     m_tab.RefreshKontrollenTab();
 }
@@ -177,7 +178,8 @@ void ExpertsListTab::ToolButton_KontrollenExternClearClick()
         return;
     if (currentKid() < 1 || currentClosed())
         return;
-    ClearKontrollFirma(currentKid());
+    RecordSnapshot shown = ShownKontrollFirma(inspections(), currentKid());
+    ClearKontrollFirma(currentKid(), &shown);
     m_tab.RefreshKontrollenTab();
 }
 

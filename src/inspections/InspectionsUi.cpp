@@ -1,5 +1,6 @@
 #include "inspections/InspectionsUi.h"
 
+#include "core/RecordSnapshot.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
@@ -24,6 +25,18 @@ void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposed
     memo.saveRtfFile(chosen.path);  // a failure to write is ignored
     if (QFile::exists(chosen.path))
         platform::interaction().openDocumentOrSay(chosen.path);
+}
+
+bool takeShownRow(RecordSnapshot& snapshot, const platform::DataSet& list, const QString& keyField, int key)
+{
+    if (list.active() && !list.isEmpty() && list.fieldByName(keyField).asInteger() == key) {
+        snapshot.take(list, key);
+        return true;
+    }
+    if (snapshot.read(key))
+        return true;
+    platform::interaction().error(rsrecordchangedelsewhere);
+    return false;
 }
 
 }  // namespace inspectionsui

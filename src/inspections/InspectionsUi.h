@@ -19,7 +19,10 @@
 #include <QRegularExpressionValidator>
 #include <QString>
 
+class RecordSnapshot;
+
 namespace platform {
+class DataSet;
 class DBRichMemo;
 }
 
@@ -85,5 +88,10 @@ public:
 // there and opens it with the desktop's word processor. A failed write is ignored; nothing is
 // opened then.
 void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposedName);
+
+// Keeps in `snapshot` the row `key` as the window's `list` shows it: its current row when that is
+// the row, otherwise the row as stored now. False, after the message of a record changed
+// elsewhere, when there is no such row any more.
+bool takeShownRow(RecordSnapshot& snapshot, const platform::DataSet& list, const QString& keyField, int key);
 
 }  // namespace inspectionsui

@@ -8,6 +8,7 @@
 #include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
+#include "core/RecordSnapshot.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
@@ -324,14 +325,20 @@ void TKontrollClosedForm::LoadKontrollClosedData()
         if (isExternal())
             CheckBox_HUReadyChange();
 
-        RichMemo1->clear();
-        stored = !ZQuery_Kontrollen.isEmpty() && !ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).isNull();
-        if (stored)
-            RichMemo1->loadRtf(ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).asBytes());
+        stored = loadRemarks();
     }
     CheckKontrollTemplateFile();
     ToolButton_SaveAnmerkung->setEnabled(false);
     ToolButton_ClearAnmerkung->setEnabled(stored);
+}
+
+bool TKontrollClosedForm::loadRemarks()
+{
+    RichMemo1->clear();
+    const bool stored = !ZQuery_Kontrollen.isEmpty() && !ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).isNull();
+    if (stored)
+        RichMemo1->loadRtf(ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).asBytes());
+    return stored;
 }
 
 QString TKontrollClosedForm::templateName() const
@@ -431,21 +438,54 @@ void TKontrollClosedForm::reloadKontrolle()
     ZQuery_Kontrollen.refresh();
 }
 
-void TKontrollClosedForm::ToolButton_SaveAnmerkungClick()
+RecordSnapshot TKontrollClosedForm::shownRemarks()
 {
-    if (!inspectionsui::requireKontrollenRight())
-        return;
-    const bool stored = RunWrite(connection(), [this] {
+    return RecordSnapshot(QStringLiteral("kontrollen"), {QStringLiteral("anmerkung"), QStringLiteral("plaintext")});
+}
+
+void TKontrollClosedForm::showStoredRemarks()
+{
+    bool present = false;
+    {
+        const platform::FlagGuard filling(m_filling);
+        present = loadRemarks();
+    }
+    ToolButton_SaveAnmerkung->setEnabled(false);
+    ToolButton_ClearAnmerkung->setEnabled(present);
+}
+
+bool TKontrollClosedForm::storeRemarks(bool clear)
+{
+    RecordSnapshot shown = shownRemarks();
+    if (!inspectionsui::takeShownRow(shown, ZQuery_Kontrollen, QStringLiteral("kid"), KontrollClosedID))
+        return false;
+    const bool stored = RunWrite(connection(), [&] {
         LockOpenKontrolle(KontrollClosedID);
+        shown.lockUnchanged();
         platform::Query save(&connection());
         save.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("anmerkung = :anmerkung, plaintext = :plaintext")
                    << QStringLiteral("where id = :kid");
-        writeRemarks(save);
+        if (clear) {
+            save.setParam(QStringLiteral("anmerkung"), QVariant());
+            save.setParam(QStringLiteral("plaintext"), QVariant());
+        } else {
+            writeRemarks(save);
+        }
         save.setParam(QStringLiteral("kid"), KontrollClosedID);
         save.execSql();
     });
     reloadKontrolle();
-    if (stored)
+    // Changed elsewhere: the editor shows the remarks as they are now.
+    if (!stored && shown.refused() && !shown.gone())
+        showStoredRemarks();
+    return stored;
+}
+
+void TKontrollClosedForm::ToolButton_SaveAnmerkungClick()
+{
+    if (!inspectionsui::requireKontrollenRight())
+        return;
+    if (storeRemarks(false))
         ToolButton_SaveAnmerkung->setEnabled(false);
 }
 
@@ -453,16 +493,7 @@ void TKontrollClosedForm::ToolButton_ClearAnmerkungClick()
 {
     if (!inspectionsui::requireKontrollenRight())
         return;
-    const bool cleared = RunWrite(connection(), [] {
-        LockOpenKontrolle(KontrollClosedID);
-        platform::Query clear(&connection());
-        clear.sql() << QStringLiteral("update kontrollen set") << QStringLiteral("anmerkung = NULL, plaintext = NULL")
-                    << QStringLiteral("where id = :kid");
-        clear.setParam(QStringLiteral("kid"), KontrollClosedID);
-        clear.execSql();
-    });
-    reloadKontrolle();
-    if (!cleared)
+    if (!storeRemarks(true))
         return;
     {
         const platform::FlagGuard filling(m_filling);
@@ -684,6 +715,10 @@ void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
     bool alreadyClosed = false;
     bool stale = false;
     bool stored = false;
+    // The closing stores the remarks too: not over remarks changed elsewhere since they were read.
+    RecordSnapshot remarks = shownRemarks();
+    if (!ZQuery_Kontrollen.isEmpty() && ZQuery_Kontrollen.fieldByName(QStringLiteral("kid")).asInteger() == KontrollClosedID)
+        remarks.take(ZQuery_Kontrollen, KontrollClosedID);
     try {
         stored = RunWrite(connection(), [&] {
             pdf.reset();
@@ -697,6 +732,8 @@ void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
                 throw StaleRecord(rskontrollealreadyclosed);
             if (stale)
                 throw StaleRecord();
+            if (!remarks.isEmpty())
+                remarks.lockUnchanged();
             if (badge)
                 SaveKontrollBadge(*badge);
             CloseKontrolle();
@@ -714,6 +751,10 @@ void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
         throw;
     }
     RunGuarded([this] { OpenKontrollClosedQueries(); });
+    if (!stored && remarks.refused()) {
+        showStoredRemarks();
+        return;
+    }
     if (!stored) {
         // A refusal ends the dialog; after an error it stays open for another try.
         if (alreadyClosed)

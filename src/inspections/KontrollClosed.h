@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -126,6 +128,15 @@ private:
     void showPrinter();
     void writeRemarks(platform::Query& q);
     void reloadKontrolle();
+    // Stores the remarks (or NULL for none) over the remarks as the dialog read them; a refusal
+    // shows the remarks as they are now. True when stored.
+    bool storeRemarks(bool clear);
+    // The editor filled with the stored remarks (while filling); whether there are any.
+    bool loadRemarks();
+    // The same with the remark buttons, after a refusal.
+    void showStoredRemarks();
+    // What a write of the remarks compares: the remarks as read.
+    static RecordSnapshot shownRemarks();
     void closeWithReport(const std::optional<QDateTime>& badge);
     void mailAndPrint(const QString& pdfPath);
 

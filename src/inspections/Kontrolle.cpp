@@ -222,6 +222,7 @@ void TKontrolleForm::FormShow()
     setStatusEntries();
 
     const bool create = KontrolleEditID < 1;
+    m_read.clear();
     DateTimePicker1->setEnabled(create);
     DateTimePicker2->setEnabled(create);
     ComboBox_Typ->setEnabled(create);
@@ -251,6 +252,7 @@ void TKontrolleForm::LoadKontrolle()
     q.open();
     if (q.isEmpty())
         return;
+    m_read.take(q, KontrolleEditID);
 
     auto text = [&q](const char* name) {
         const platform::Field& f = q.fieldByName(QLatin1String(name));
@@ -363,6 +365,7 @@ bool TKontrolleForm::UpdateKontrolle()
             if (state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() != m_loadedStatus
                 || state.fieldByName(QStringLiteral("typ")).asInteger() != m_loadedTyp)
                 throw StaleRecord();
+            m_read.lockUnchanged();
             platform::Query q(&DataModul->ZConnection);
             q.sql() << QStringLiteral("update kontrollen set")
                     << QStringLiteral("start = :start, datum = :datum,")
@@ -399,7 +402,11 @@ void TKontrolleForm::BitBtn1Click()
     if (KontrolleEditID < 1)
         InsertKontrolle();
     else if (!UpdateKontrolle()) {
-        done(ResultCancel);
+        // Only the dates changed: the dialog shows them as they are now, to edit again.
+        if (datesChangedElsewhere())
+            LoadKontrolle();
+        else
+            done(ResultCancel);
         return;
     }
     done(ResultStored);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -56,6 +58,8 @@ public:
     void InsertKontrolle();
     // False (after the message) when the inspection was changed elsewhere since it was loaded.
     bool UpdateKontrolle();
+    // Whether the last UpdateKontrolle was refused only because the dates changed elsewhere.
+    bool datesChangedElsewhere() const { return m_read.refused(); }
     void LockClosedKontrolle();
 
     void done(int result) override;
@@ -70,6 +74,8 @@ private:
 
     int m_loadedTyp = 0;
     int m_loadedStatus = -1;
+    // The dates the save writes, as loaded; type and status are held by the state check.
+    RecordSnapshot m_read{QStringLiteral("kontrollen"), {QStringLiteral("start"), QStringLiteral("datum")}};
 };
 
 extern TKontrolleForm* KontrolleForm;

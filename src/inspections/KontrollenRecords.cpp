@@ -7,7 +7,9 @@
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QLabel>
@@ -206,7 +208,12 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
 
 int LockOpenKontrolle(int kid)
 {
-    platform::Query q(&DataModul->ZConnection);
+    return LockOpenKontrolle(DataModul->ZConnection, kid);
+}
+
+int LockOpenKontrolle(platform::Connection& connection, int kid)
+{
+    platform::Query q(&connection);
     q.sql() << QStringLiteral("select k.typ, k.status from kontrollen k where k.id = :kid for update");
     q.setParam(QStringLiteral("kid"), kid);
     q.open();
@@ -264,4 +271,16 @@ void FindActiveKontrolle()
     form->Image_UserExpert->setPixmap(platform::standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
     form->Image_UserExpert->setToolTip(QString::number(kid) + QStringLiteral(" : ") + rsaudit.text() + QStringLiteral(" (")
                                        + start.toString(QStringLiteral("dd.MM.yyyy")) + u')');
+}
+
+bool RefusedByUniqueKey(platform::Query& statement)
+{
+    try {
+        statement.execSql();
+        return false;
+    } catch (const platform::DbError& error) {
+        if (!platform::isDuplicateKey(error))
+            throw;
+        return true;
+    }
 }

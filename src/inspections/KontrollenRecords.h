@@ -6,6 +6,7 @@
 #include <optional>
 
 namespace platform {
+class Connection;
 class DataSet;
 class Query;
 }  // namespace platform
@@ -64,6 +65,12 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list);
 // type; throws StaleRecord when it is gone or closed, the state in which no inspection command
 // may change it any more.
 int LockOpenKontrolle(int kid);
+// The same on `connection`.
+int LockOpenKontrolle(platform::Connection& connection, int kid);
+
+// Inside a write: runs an insert or update that a unique key guards. True when the key refused it:
+// another workstation stored the same at this moment; the statement wrote nothing.
+bool RefusedByUniqueKey(platform::Query& statement);
 
 // Sets CurrentUser's active inspection (the site's first with status 1 that the user is staff
 // of, or any for a qualified expert; external before internal, earliest start first) and shows

@@ -7,6 +7,7 @@
 
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/RecordSnapshot.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -571,10 +572,16 @@ bool MainTabAnlagen::SaveAnlagenRow(int arid)
         Edit_AnlagenRowStart->setFocus();
         return false;
     }
-    // The installation's matrix as it is now, under the row's lock.
+    // The row's bays as the grid shows them, and the installation's matrix as it is now, under
+    // the row's lock.
+    RecordSnapshot shown(QStringLiteral("anlagenrows"),
+                         {QStringLiteral("rowfirstbay"), QStringLiteral("rowlastbay"), QStringLiteral("rowbincount")});
+    if (!inspectionsui::takeShownRow(shown, m_rows, QStringLiteral("arid"), arid))
+        return false;
     const platform::ResourceString* refusal = nullptr;
     const bool committed = RunWrite([&] {
         refusal = nullptr;
+        shown.lockUnchanged();
         platform::Query row(&DataModul->ZConnection);
         row.sql() << QStringLiteral("select ar.id, ar.anlagen_id, a.incbay, a.bins, a.highlevel")
                   << QStringLiteral("from anlagenrows ar")
@@ -607,8 +614,11 @@ bool MainTabAnlagen::SaveAnlagenRow(int arid)
         update.paramByName(QStringLiteral("arid")).setAsInteger(arid);
         update.execSql();
     });
-    if (!committed)
+    if (!committed) {
+        if (shown.refused())
+            RefreshAnlagenRows();
         return false;
+    }
     if (refusal) {
         platform::interaction().showMessage(*refusal);
         if (refusal == &rsrowinput)
@@ -635,13 +645,12 @@ bool MainTabAnlagen::SaveAnlagenDescription(int aid)
     const bool blank = RichMemo2->isBlank();
     const QByteArray rtf = blank ? QByteArray() : RichMemo2->rtf();
     const QString plain = blank ? QString() : RichMemo2->plainText();
-    return RunWrite([&] {
-        platform::Query lock(&DataModul->ZConnection);
-        lock.sql() << QStringLiteral("select id from anlagen where id = :aid for update");
-        lock.setParam(QStringLiteral("aid"), aid);
-        lock.open();
-        if (lock.isEmpty())
-            throw StaleRecord();
+    // The description as the page loaded it.
+    RecordSnapshot shown(QStringLiteral("anlagen"), {QStringLiteral("description"), QStringLiteral("plaintext")});
+    if (!inspectionsui::takeShownRow(shown, m_anlagen, QStringLiteral("aid"), aid))
+        return false;
+    const bool saved = RunWrite([&] {
+        shown.lockUnchanged();
         platform::Query update(&DataModul->ZConnection);
         update.sql() << QStringLiteral("update anlagen set")
                      << QStringLiteral("description = :description, plaintext = :plaintext")
@@ -656,6 +665,10 @@ bool MainTabAnlagen::SaveAnlagenDescription(int aid)
         update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
         update.execSql();
     });
+    // Changed elsewhere: the page shows the description as it is now.
+    if (!saved && shown.refused() && !shown.gone())
+        RefreshAnlagen();
+    return saved;
 }
 
 void MainTabAnlagen::ToolButton_Anlagen_DeskOfficeClick()

@@ -63,9 +63,11 @@ protected:
             db->exec(QStringLiteral("update kontrollen set %1 where id = %2").arg(more).arg(id));
         return id;
     }
+    // Another member each time: a user is staff of an inspection once.
     static void addStaff(int kid, int validity)
     {
-        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity, datum) values (%1, 7, %2, now())")
+        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity, datum) "
+                                "select %1, coalesce(max(users_id), 6) + 1, %2, now() from kontrollusers where kontroll_id = %1")
                      .arg(kid)
                      .arg(validity));
     }

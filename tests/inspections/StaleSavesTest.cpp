@@ -1,0 +1,282 @@
+#include "KontrollenFixture.h"
+
+#include "inspections/Anlagen.h"
+#include "inspections/AnlagenList.h"
+#include "inspections/ExpertsList.h"
+#include "inspections/KontrollClosed.h"
+#include "inspections/KontrollenRecords.h"
+#include "inspections/Kontrolle.h"
+#include "inspections/umaintabanlagen.h"
+
+#include "core/WriteGuard.h"
+
+#include "documents/DruckenDialog.h"
+
+#include "platform/db/Transaction.h"
+#include "platform/ui/DBRichMemo.h"
+
+#include "support/StarterTemplates.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+#include <barrier>
+#include <thread>
+
+using testsupport::ScriptedInteraction;
+namespace Code = KontrollCodes;
+
+namespace {
+
+const QString Stale =
+    QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+
+// Workstation A shows an installation and an active external inspection; workstation B, on its own
+// connection, changes one column of the record A's window writes; then A saves.
+class StaleSaves : public KontrollenPageFixture {
+protected:
+    void SetUp() override
+    {
+        KontrollenPageFixture::SetUp();
+        other = db->newConnection();
+    }
+    void TearDown() override
+    {
+        other.reset();
+        KontrollenPageFixture::TearDown();
+    }
+    void start(ScriptedInteraction& ui)
+    {
+        startAs(ui, QStringLiteral("raudite = 1"));
+        CurrentUser.rconstre = 1;
+        if (!DruckenDialogForm)
+            new TDruckenDialogForm(form.get());
+        testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1100, 1110, "Kontrolle Report");
+    }
+    // A fresh installation with one row, shown and selected on the installations page.
+    int showInstallation()
+    {
+        db->exec("delete from kontrollanlagen");
+        db->exec("delete from anlagenrows");
+        db->exec("delete from anlagen");
+        db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung, asystem, firstrow, lastrow, gaprow, firstbay, lastbay, gapbay, "
+                                "incbay, bins, highlevel, description, plaintext) values (%1, 'Halle', 'Alt', 1, 3, 2, 10, 19, 1, 3, "
+                                "3, 4, '{\\\\rtf1 Beschreibung}', 'Beschreibung')")
+                     .arg(site));
+        const int aid = count("select max(id) from anlagen");
+        db->exec(QStringLiteral("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount) "
+                                "values (%1, 1, 10, 19, 48)").arg(aid));
+        form->ShowPage(form->TabSheet_Anlagen);
+        page = MainTabAnlagenModule;
+        page->RefreshAnlagen();
+        EXPECT_TRUE(DataModul->ZQuery_Anlagen.locate(QStringLiteral("aid"), aid));
+        page->RefreshAnlagenRows();
+        return aid;
+    }
+    // A fresh active external inspection with a firm, shown and selected on the inspections page.
+    int showInspection()
+    {
+        const int kid = addKontrolle(Code::External, Code::InWork, QStringLiteral("'2026-05-04'"));
+        addInstallation(kid);
+        addStaff(kid, me, 1);
+        db->exec(QStringLiteral("update kontrollen set firma = 'Prüf GmbH', firmam = 'Ute', anmerkung = NULL, plaintext = NULL "
+                                "where id = %1").arg(kid));
+        showPage();
+        tab->ToolButton_KontrollenRefreshClick();
+        select(kid);
+        return kid;
+    }
+    QString stored(const QString& table, const QString& column, int id)
+    {
+        return db->scalar(QStringLiteral("select %1 from %2 where id = %3").arg(column, table).arg(id)).toString();
+    }
+
+    std::unique_ptr<platform::Connection> other;
+    MainTabAnlagen* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthersDoNot)
+{
+    enum Window { InstallationDialog, InstallationRow, Description, InspectionDialog, Firm, Remarks };
+    struct Case {
+        Window window;
+        const char* column;  // what B changes, to `value` (an SQL literal)
+        const char* value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {InstallationDialog, "bezeichnung", "'Halle Nord'", true},
+        {InstallationDialog, "lastrow", "5", true},
+        {InstallationDialog, "hu_date", "'2027-01-31 23:59:59'", true},
+        {InstallationDialog, "plaintext", "'Anders'", false},
+        {InstallationRow, "rowlastbay", "22", true},
+        {InstallationRow, "rowname", "7", false},
+        {Description, "description", "'{\\\\rtf1 Von B}'", true},
+        {Description, "asystem", "'Neu'", false},
+        {InspectionDialog, "datum", "'2026-05-20'", true},
+        {InspectionDialog, "firma", "'Andere GmbH'", false},
+        {Firm, "firmam", "'Ute\\r\\nOtto'", true},
+        {Firm, "datum", "'2026-05-22'", false},
+        {Remarks, "anmerkung", "'{\\\\rtf1 Von B}'", true},
+        {Remarks, "firma", "'Andere GmbH'", false},
+    };
+    ScriptedInteraction ui;
+    start(ui);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+        const bool installation = c.window == InstallationDialog || c.window == InstallationRow || c.window == Description;
+        const int id = installation ? showInstallation() : showInspection();
+        const int arid = count(QStringLiteral("select max(id) from anlagenrows"));
+        const QString table = c.window == InstallationRow ? "anlagenrows" : installation ? "anlagen" : "kontrollen";
+        const int row = c.window == InstallationRow ? arid : id;
+        const QString change = QStringLiteral("update %1 set %2 = %3 where id = %4").arg(table, c.column, c.value).arg(row);
+        auto elsewhere = [&] { other->exec(change); };
+        auto expectRefusal = [&] {
+            if (c.refused)
+                ui.expectMessage(Stale);
+        };
+        switch (c.window) {
+        case InstallationDialog:
+            // A changes the system; a refused dialog stays open and shows B's values.
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TAnlagenForm&>(d);
+                elsewhere();
+                f.Edit_Anlagen_asystem->setText("Von A");
+                expectRefusal();
+                f.BitBtn1Click();
+                EXPECT_EQ(f.isVisible(), c.refused);
+                if (!c.refused)
+                    return;
+                EXPECT_EQ(f.Edit_Anlagen_Bezeichnung->text(), stored("anlagen", "bezeichnung", id));
+                EXPECT_EQ(f.Edit_Anlagen_asystem->text(), "Alt");
+                EXPECT_EQ(f.Edit_Anlagen_LastRow->text(), stored("anlagen", "lastrow", id));
+                f.BitBtn2->click();
+            }, "AnlagenForm");
+            page->ToolButton_AnlagenEditClick();
+            EXPECT_EQ(stored("anlagen", "asystem", id) == "Von A", !c.refused);
+            break;
+        case InstallationRow:
+            elsewhere();
+            page->Edit_AnlagenRowStart->setText("10");
+            page->Edit_AnlagenRowEnde->setText("40");
+            expectRefusal();
+            EXPECT_EQ(page->SaveAnlagenRow(arid), !c.refused);
+            EXPECT_EQ(stored("anlagenrows", "rowfirstbay", arid) + "-" + stored("anlagenrows", "rowlastbay", arid),
+                      c.refused ? "10-22" : "10-40");
+            EXPECT_EQ(page->Edit_AnlagenRowEnde->text(), stored("anlagenrows", "rowlastbay", arid)) << "the page shows the row";
+            break;
+        case Description:
+            elsewhere();
+            page->RichMemo2->setPlainText("Von A");
+            expectRefusal();
+            page->ToolButton_Anlagen_DeskSaveClick();
+            EXPECT_EQ(stored("anlagen", "plaintext", id) == "Von A", !c.refused);
+            EXPECT_EQ(page->RichMemo2->plainText(), c.refused ? "Von B" : "Von A") << "a refused save shows B's description";
+            break;
+        case InspectionDialog:
+            // A moves the start; a refused dialog stays open and shows B's planned day.
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TKontrolleForm&>(d);
+                elsewhere();
+                f.DateTimePicker1->setDate(QDate(2026, 5, 6));
+                expectRefusal();
+                f.BitBtn1Click();
+                EXPECT_EQ(f.isVisible(), c.refused);
+                if (!c.refused)
+                    return;
+                EXPECT_EQ(f.DateTimePicker2->date(), QDate(2026, 5, 20));
+                EXPECT_EQ(f.DateTimePicker1->date(), QDate(2026, 5, 4));
+                f.BitBtn2->click();
+            }, "KontrolleForm");
+            tab->ToolButton_KontrollenEditClick();
+            EXPECT_EQ(db->scalar(QStringLiteral("select date(start) from kontrollen where id = %1").arg(id)).toDate(),
+                      c.refused ? QDate(2026, 5, 4) : QDate(2026, 5, 6));
+            break;
+        case Firm: {
+            auto* staffTab = tab->findChild<ExpertsListTab*>();
+            ASSERT_NE(staffTab, nullptr);
+            elsewhere();
+            tab->Edit_Firma->setText("Prüf AG");
+            expectRefusal();
+            staffTab->ToolButton_KontrollenExternSaveClick();
+            EXPECT_EQ(stored("kontrollen", "firma", id), c.refused ? "Prüf GmbH" : "Prüf AG");
+            EXPECT_EQ(tab->Edit_Firma->text(), stored("kontrollen", "firma", id)) << "the page shows the firm as stored";
+            break;
+        }
+        case Remarks:
+            // The closing dialog's remarks, typed and saved.
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TKontrollClosedForm&>(d);
+                elsewhere();
+                f.RichMemo1->setPlainText("Von A");
+                expectRefusal();
+                f.ToolButton_SaveAnmerkung->click();
+                EXPECT_EQ(f.RichMemo1->plainText(), c.refused ? "Von B" : "Von A");
+                f.BitBtn2->click();
+            }, "KontrollClosedForm");
+            tab->ToolButton_KontrollenDoneClick();
+            EXPECT_EQ(stored("kontrollen", "plaintext", id) == "Von A", !c.refused);
+            break;
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(db->scalar(QStringLiteral("select %1 <=> %2 from %3 where id = %4").arg(c.column, c.value, table).arg(row)).toInt(), 1)
+            << "B's value stays";
+    }
+}
+
+// Two workstations add the same staff member or installation to an inspection at the same moment,
+// each on its own connection, through the routine the page's add command runs.
+class SameLinkAtOnce : public KontrollenFixture {
+protected:
+    // Runs `add` on two connections at once; how many said they added a row.
+    int race(const std::function<bool(platform::Connection&)>& add)
+    {
+        std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
+        std::array<bool, 2> added{false, false};
+        std::array<QString, 2> errors;
+        std::barrier ready(2);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                ready.arrive_and_wait();
+                try {
+                    platform::runTransaction(*connections[i], [&] { return added[i] = add(*connections[i]); });
+                } catch (const StaleRecord& refusal) {
+                    errors[i] = refusal.message();
+                } catch (const platform::DbError& error) {
+                    errors[i] = error.message();
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(errors[0], QString());
+        EXPECT_EQ(errors[1], QString());
+        return int(std::count(added.begin(), added.end(), true));
+    }
+};
+
+TEST_F(SameLinkAtOnce, StaffAndInstallationAreAddedOnceAndTheOtherAddsNothing)
+{
+    const int bert = addUser(QStringLiteral("bert"), QStringLiteral("pw"));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int kid = addKontrolle(Code::Internal, Code::InWork);
+        db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Lager %2')").arg(site).arg(round));
+        const int aid = count("select max(id) from anlagen");
+        EXPECT_EQ(race([&](platform::Connection& c) { return StoreKontrollUser(c, kid, bert, false); }), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollusers where kontroll_id = %1 and users_id = %2").arg(kid).arg(bert)), 1);
+        EXPECT_EQ(race([&](platform::Connection& c) { return StoreKontrollAnlage(c, aid, kid); }), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1 and anlage_id = %2").arg(kid).arg(aid)), 1);
+    }
+    // The key holds without the check: a second row of the same link is refused.
+    const int kid = addKontrolle(Code::Internal, Code::InWork);
+    addStaff(kid, bert);
+    EXPECT_THROW(addStaff(kid, bert), platform::DbError);
+}
