@@ -102,6 +102,11 @@ void TEditMailAdressenForm::FormShow()
     Label_AuditMail->setText(rskontrollenadresse);
     BitBtn_OK->setText(rsok);
     BitBtn_Cancel->setText(rsabbruch);
+    loadAddresses();
+}
+
+void TEditMailAdressenForm::loadAddresses()
+{
     {
         const platform::FlagGuard loading(m_loading);
         Edit_InboxMail->clear();
@@ -112,7 +117,9 @@ void TEditMailAdressenForm::FormShow()
                    << QStringLiteral("where id = :SQLID");
         site.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
         site.open();
+        m_read.clear();
         if (!site.isEmpty()) {
+            m_read.take(site, MailAdressenLocationID);
             Edit_InboxMail->setText(site.fieldByName(QStringLiteral("inbox_mailaddr")).asString());
             Edit_AuditMail->setText(site.fieldByName(QStringLiteral("kontroll_mailaddr")).asString());
         }
@@ -152,13 +159,11 @@ void TEditMailAdressenForm::BitBtn_OKClick()
             return field->text().isEmpty() ? QVariant() : QVariant(field->text());
         };
         const bool saved = RunWrite([&] {
-            // The site as it is now: one deleted meanwhile gets no addresses.
-            platform::Query site(&DataModul->ZConnection);
-            site.sql() << QStringLiteral("select id from standorte where id = :SQLID for update");
-            site.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
-            site.open();
-            if (site.isEmpty())
+            // The site as it is now: one deleted meanwhile gets no addresses, and an address
+            // changed meanwhile is not written over.
+            if (m_read.isEmpty())
                 throw StaleRecord();
+            m_read.lockUnchanged();
             platform::Query update(&DataModul->ZConnection);
             update.sql() << QStringLiteral("update standorte set")
                          << QStringLiteral("inbox_mailaddr = :inbox, kontroll_mailaddr = :audit, lastuser = :lastuser, lastupdate = :lastupdate")
@@ -170,8 +175,12 @@ void TEditMailAdressenForm::BitBtn_OKClick()
             update.setParam(QStringLiteral("SQLID"), MailAdressenLocationID);
             update.execSql();
         });
-        if (!saved)
+        if (!saved) {
+            // Changed elsewhere: the dialog shows the addresses as they are now.
+            if (m_read.refused() && !m_read.gone())
+                return loadAddresses();
             return reject();
+        }
     }
     accept();
 }

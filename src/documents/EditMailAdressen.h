@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -40,7 +42,11 @@ protected:
 private:
     // The message and the focus back on the field when it holds an address that cannot be stored.
     bool checkField(QLineEdit* field);
+    // The two addresses as stored, into the fields and the snapshot.
+    void loadAddresses();
     bool m_loading = false;
+    // The addresses as the dialog read them; lastuser and lastupdate are stamps, not kept.
+    RecordSnapshot m_read{QStringLiteral("standorte"), {QStringLiteral("inbox_mailaddr"), QStringLiteral("kontroll_mailaddr")}};
 };
 
 extern TEditMailAdressenForm* EditMailAdressenForm;

@@ -156,20 +156,30 @@ void TEditMailTemplateForm::FormShow()
     ListBox->setPalette(colors);
     ListBox->setAlternatingRowColors(true);
 
-    platform::Query load(&DataModul->ZConnection);
-    load.sql() << QStringLiteral("select") << QStringLiteral("mt.id as mtid, mt.bezeichnung, mt.hgroup, mt.subject, mt.body")
-               << QStringLiteral("from mailtemplates mt") << QStringLiteral("where mt.id = :mtid");
-    load.setParam(QStringLiteral("mtid"), MailTemplateEditID);
-    load.open();
-    Edit1->setText(load.isEmpty() ? QString() : load.fieldByName(QStringLiteral("bezeichnung")).asString());
-    Memo_Subject->setPlainText(load.isEmpty() ? QString() : platform::fromCp1252(load.fieldByName(QStringLiteral("subject")).asBytes()));
-    Memo_Body->setPlainText(load.isEmpty() ? QString() : platform::fromCp1252(load.fieldByName(QStringLiteral("body")).asBytes()));
+    m_refusedSinceShown = false;
+    loadTemplate();
     ComboBox->setCurrentIndex(qMax(0, ComboBox->findData(MailTemplateGroup)));
     setRecipientLabel();
     if (MailTemplateEditID < 1)
         Edit1->setFocus();
     else
         Memo_Subject->setFocus();
+}
+
+void TEditMailTemplateForm::loadTemplate()
+{
+    platform::Query load(&DataModul->ZConnection);
+    load.sql() << QStringLiteral("select") << QStringLiteral("mt.id as mtid, mt.bezeichnung, mt.hgroup, mt.subject, mt.body")
+               << QStringLiteral("from mailtemplates mt") << QStringLiteral("where mt.id = :mtid");
+    load.setParam(QStringLiteral("mtid"), MailTemplateEditID);
+    load.open();
+    if (load.isEmpty())
+        m_read.clear();
+    else
+        m_read.take(load, MailTemplateEditID);
+    Edit1->setText(load.isEmpty() ? QString() : load.fieldByName(QStringLiteral("bezeichnung")).asString());
+    Memo_Subject->setPlainText(load.isEmpty() ? QString() : platform::fromCp1252(load.fieldByName(QStringLiteral("subject")).asBytes()));
+    Memo_Body->setPlainText(load.isEmpty() ? QString() : platform::fromCp1252(load.fieldByName(QStringLiteral("body")).asBytes()));
 }
 
 void TEditMailTemplateForm::setRecipientLabel()
@@ -231,22 +241,74 @@ void TEditMailTemplateForm::refuse(const QString& text, QWidget* field)
 namespace {
 
 // Whether another template of the site and mail code has the name.
-bool nameTakenInGroup(const QString& name, int group)
+bool nameTakenInGroup(platform::Connection& connection, int locid, int group, const QString& name, int ownId)
 {
-    platform::Query named(&DataModul->ZConnection);
+    platform::Query named(&connection);
     named.sql() << QStringLiteral("select mt.id as mtid from mailtemplates mt")
                 << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup and mt.bezeichnung = :bezeichnung");
-    named.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    named.setParam(QStringLiteral("locid"), locid);
     named.setParam(QStringLiteral("hgroup"), group);
     named.setParam(QStringLiteral("bezeichnung"), name);
     named.open();
     for (named.first(); !named.eof(); named.next())
-        if (MailTemplateEditID < 1 || named.fieldByName(QStringLiteral("mtid")).asInteger() != MailTemplateEditID)
+        if (ownId < 1 || named.fieldByName(QStringLiteral("mtid")).asInteger() != ownId)
             return true;
     return false;
 }
 
 }  // namespace
+
+MailTemplateStore StoreMailTemplate(platform::Connection& connection, const MailTemplateValues& v, int* newId)
+{
+    const bool edit = v.id >= 1;
+    // The code's templates under their locks: the name check and the write see the same rows.
+    // A template deleted or changed meanwhile is not written over.
+    platform::Query same(&connection);
+    same.sql() << QStringLiteral("select mt.id as mtid, mt.locid, mt.hgroup, mt.bezeichnung")
+               << QStringLiteral("from mailtemplates mt")
+               << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup for update");
+    same.setParam(QStringLiteral("locid"), v.locid);
+    same.setParam(QStringLiteral("hgroup"), v.group);
+    same.open();
+    if (edit && v.read && !v.read->isEmpty()) {
+        v.read->lockUnchanged(connection);
+    } else if (edit) {
+        platform::Query row(&connection);
+        row.sql() << QStringLiteral("select id from mailtemplates where id = :mtid for update");
+        row.setParam(QStringLiteral("mtid"), v.id);
+        row.open();
+        if (row.isEmpty())
+            throw StaleRecord();
+    }
+    if (nameTakenInGroup(connection, v.locid, v.group, v.name, v.id))
+        return MailTemplateStore::NameTaken;
+
+    platform::Query save(&connection);
+    if (!edit) {
+        save.sql() << QStringLiteral("insert into mailtemplates")
+                   << QStringLiteral("(locid, bezeichnung, hgroup, public, std, subject, body, last_update, last_user)")
+                   << QStringLiteral("values")
+                   << QStringLiteral("(:locid, :bezeichnung, :hgroup, :public, :std, :subject, :body, :last_update, :last_user)");
+        save.setParam(QStringLiteral("locid"), v.locid);
+        save.setParam(QStringLiteral("hgroup"), v.group);
+        save.setParam(QStringLiteral("public"), 0);
+        save.setParam(QStringLiteral("std"), 0);
+    } else {
+        save.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("bezeichnung = :bezeichnung,")
+                   << QStringLiteral("subject = :subject, body = :body,")
+                   << QStringLiteral("last_update = :last_update, last_user = :last_user") << QStringLiteral("where id = :sqlid");
+        save.setParam(QStringLiteral("sqlid"), v.id);
+    }
+    save.setParam(QStringLiteral("bezeichnung"), v.name);
+    save.paramByName(QStringLiteral("subject")).setAsBlob(v.subject);
+    save.paramByName(QStringLiteral("body")).setAsBlob(v.body);
+    save.paramByName(QStringLiteral("last_update")).setAsDateTime(QDateTime::currentDateTime());
+    save.setParam(QStringLiteral("last_user"), v.userId);
+    ExecUnique(save, rsuniquedescription);
+    if (!edit && newId)
+        *newId = int(save.lastInsertId());
+    return MailTemplateStore::Stored;
+}
 
 void TEditMailTemplateForm::BitBtn_OKClick()
 {
@@ -259,7 +321,7 @@ void TEditMailTemplateForm::BitBtn_OKClick()
     if (name.size() > 255)
         return refuse(rsnametoolong, Edit1);
     // Checked here in the order of the fields, and again under the lock when writing.
-    if (nameTakenInGroup(name, group))
+    if (nameTakenInGroup(DataModul->ZConnection, AppConfig.LocationId, group, name, MailTemplateEditID))
         return refuse(rsuniquedescription, Edit1);
     const QString subject = Memo_Subject->toPlainText();
     const QString body = Memo_Body->toPlainText();
@@ -275,63 +337,31 @@ void TEditMailTemplateForm::BitBtn_OKClick()
     if (subjectBytes.size() > 1000)
         return refuse(rssubjecttoolong, Memo_Subject);
 
-    bool duplicate = false;
+    MailTemplateValues values;
+    values.locid = AppConfig.LocationId;
+    values.id = MailTemplateEditID;
+    values.group = group;
+    values.name = name;
+    values.subject = subjectBytes;
+    values.body = platform::toCp1252(body);
+    values.userId = CurrentUser.Id;
+    values.read = &m_read;
+    MailTemplateStore outcome = MailTemplateStore::Stored;
     int newId = 0;
-    const bool saved = RunWrite([&] {
-        // The code's templates under their locks: the name check and the write see the same rows;
-        // a template deleted meanwhile is not written again.
-        platform::Query same(&DataModul->ZConnection);
-        same.sql() << QStringLiteral("select mt.id as mtid, mt.locid, mt.hgroup, mt.bezeichnung")
-                   << QStringLiteral("from mailtemplates mt")
-                   << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup for update");
-        same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        same.setParam(QStringLiteral("hgroup"), group);
-        same.open();
-        if (MailTemplateEditID >= 1) {
-            platform::Query row(&DataModul->ZConnection);
-            row.sql() << QStringLiteral("select id from mailtemplates where id = :mtid and locid = :locid for update");
-            row.setParam(QStringLiteral("mtid"), MailTemplateEditID);
-            row.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-            row.open();
-            if (row.isEmpty())
-                throw StaleRecord();
-        }
-        if (nameTakenInGroup(name, group)) {
-            duplicate = true;
-            return;
-        }
-
-        platform::Query save(&DataModul->ZConnection);
-        if (MailTemplateEditID < 1) {
-            save.sql() << QStringLiteral("insert into mailtemplates")
-                       << QStringLiteral("(locid, bezeichnung, hgroup, public, std, subject, body, last_update, last_user)")
-                       << QStringLiteral("values")
-                       << QStringLiteral("(:locid, :bezeichnung, :hgroup, :public, :std, :subject, :body, :last_update, :last_user)");
-            save.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-            save.setParam(QStringLiteral("hgroup"), group);
-            save.setParam(QStringLiteral("public"), 0);
-            save.setParam(QStringLiteral("std"), 0);
-        } else {
-            save.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("bezeichnung = :bezeichnung,")
-                       << QStringLiteral("subject = :subject, body = :body,")
-                       << QStringLiteral("last_update = :last_update, last_user = :last_user") << QStringLiteral("where id = :sqlid");
-            save.setParam(QStringLiteral("sqlid"), MailTemplateEditID);
-        }
-        save.setParam(QStringLiteral("bezeichnung"), name);
-        save.paramByName(QStringLiteral("subject")).setAsBlob(subjectBytes);
-        save.paramByName(QStringLiteral("body")).setAsBlob(platform::toCp1252(body));
-        save.paramByName(QStringLiteral("last_update")).setAsDateTime(QDateTime::currentDateTime());
-        save.setParam(QStringLiteral("last_user"), CurrentUser.Id);
-        save.execSql();
-        if (MailTemplateEditID < 1)
-            newId = int(save.lastInsertId());
-    });
+    const bool saved = RunWrite([&] { outcome = StoreMailTemplate(DataModul->ZConnection, values, &newId); });
+    const bool duplicate = saved && outcome == MailTemplateStore::NameTaken;
     if (duplicate)
         return refuse(rsuniquedescription, Edit1);
     if (!saved) {
+        m_refusedSinceShown = true;
         // The template is gone: there is nothing left to edit.
-        if (MailTemplateEditID >= 1)
-            done(ResultCancel);
+        if (m_read.gone() || (MailTemplateEditID >= 1 && m_read.isEmpty()))
+            return done(ResultCancel);
+        // Changed elsewhere: the editor shows it as it is now, to edit again.
+        if (m_read.refused())
+            loadTemplate();
+        else
+            Edit1->setFocus();
         return;
     }
     if (MailTemplateEditID < 1)

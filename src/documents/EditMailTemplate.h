@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -49,6 +51,9 @@ public:
     void InsertPlaceholder();
     // The memo that receives a placeholder, none while the name field has the focus.
     QPlainTextEdit* placeholderTarget() const { return m_target; }
+    // Whether a save since the editor was shown was refused because another workstation changed
+    // the templates: the manager then reads them again.
+    bool refusedSinceShown() const { return m_refusedSinceShown; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,12 +62,41 @@ protected:
 private:
     void refuse(const QString& text, QWidget* field);
     void setRecipientLabel();
+    // Name, subject and body of the template as stored, into the fields and the snapshot.
+    void loadTemplate();
+    // The columns the save writes, as the editor read them.
+    RecordSnapshot m_read{QStringLiteral("mailtemplates"),
+                          {QStringLiteral("bezeichnung"), QStringLiteral("subject"), QStringLiteral("body")}};
+    bool m_refusedSinceShown = false;
     QPlainTextEdit* m_target = nullptr;
     int m_anchor = 0;
     int m_caret = 0;
 };
 
 extern TEditMailTemplateForm* EditMailTemplateForm;
+
+namespace platform {
+class Connection;
+}
+
+// What the editor stores: one mail template of a site.
+struct MailTemplateValues {
+    int locid = 0;
+    int id = -1;  // the template to change; -1 adds one
+    int group = 0;  // the mail code
+    QString name;
+    QByteArray subject;  // in Windows-1252
+    QByteArray body;     // in Windows-1252
+    int userId = 0;
+    // A change: the columns as the editor read them (StaleRecord when one changed or the
+    // template is gone meanwhile).
+    RecordSnapshot* read = nullptr;
+};
+enum class MailTemplateStore { Stored, NameTaken };
+// Inside a transaction on `connection`: stores the template. NameTaken when another template of
+// the site and mail code has the name; StaleRecord with the editor's name message when the unique
+// key refuses it (another workstation stored the name at this moment). The new id in `newId`.
+MailTemplateStore StoreMailTemplate(platform::Connection& connection, const MailTemplateValues& values, int* newId = nullptr);
 
 // The editor of the program, created on first use.
 TEditMailTemplateForm& EditMailTemplateDialog();

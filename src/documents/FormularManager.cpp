@@ -91,27 +91,13 @@ bool boundBySomeSite(const QString& name)
     return !q.isEmpty();
 }
 
-// Inside a write: the site's template row under its lock; refuses when it is gone or no longer
-// names the file the tree shows.
-// The row's `public` flag.
-int lockTemplate(int tid, const QString& shownName)
-{
-    Statement row({QStringLiteral("select id, template, public, std from templates"),
-                   QStringLiteral("where id = :tid and locid = :locid for update")});
-    row.setParam(QStringLiteral("tid"), tid);
-    row.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    row.open();
-    if (row.isEmpty() || row.fieldByName(QStringLiteral("template")).asString() != shownName)
-        throw StaleRecord();
-    return row.fieldByName(QStringLiteral("public")).asInteger();
-}
-
 // Inside a write: the names bound in a sub-kind of the site, read under their locks.
-QStringList lockSubKind(int hgroup, int ugroup)
+QStringList lockSubKind(platform::Connection& connection, int locid, int hgroup, int ugroup)
 {
-    Statement rows({QStringLiteral("select id, template from templates"),
-                    QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup for update")});
-    rows.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    platform::Query rows(&connection);
+    rows.sql() << QStringLiteral("select id, template from templates")
+               << QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup for update");
+    rows.setParam(QStringLiteral("locid"), locid);
     rows.setParam(QStringLiteral("hgroup"), hgroup);
     rows.setParam(QStringLiteral("ugroup"), ugroup);
     rows.open();
@@ -119,6 +105,11 @@ QStringList lockSubKind(int hgroup, int ugroup)
     for (rows.first(); !rows.eof(); rows.next())
         names << rows.fieldByName(QStringLiteral("template")).asString();
     return names;
+}
+
+QString inUseMessage(const QString& name)
+{
+    return name + QStringLiteral("\n\r") + rstemplateinuse.text();
 }
 
 QString archiveFolder()
@@ -322,9 +313,35 @@ void TFormularManagerForm::drawNode(QTreeWidgetItem* node) const
     node->setForeground(0, colour);
 }
 
+// What a binding's commands compare: the name the tree shows.
+static RecordSnapshot shownName()
+{
+    return RecordSnapshot(QStringLiteral("templates"), {QStringLiteral("template")});
+}
+
+void TFormularManagerForm::keepShown(const platform::DataSet& row, int tid)
+{
+    RecordSnapshot shown = shownName();
+    shown.take(row, tid);
+    m_shown.insert(tid, shown);
+}
+
+int TFormularManagerForm::lockShownTemplate(int tid)
+{
+    const auto shown = m_shown.find(tid);
+    if (shown == m_shown.end())
+        throw StaleRecord();
+    shown->lockUnchanged();
+    Statement row({QStringLiteral("select public from templates"), QStringLiteral("where id = :tid")});
+    row.setParam(QStringLiteral("tid"), tid);
+    row.open();
+    return row.fieldByName(QStringLiteral("public")).asInteger();
+}
+
 void TFormularManagerForm::BuildTree()
 {
     TreeView1->clear();
+    m_shown.clear();
     m_nextIndex = 0;
     QList<KindCaption> kinds(std::begin(KindCaptions), std::end(KindCaptions));
     std::sort(kinds.begin(), kinds.end(),
@@ -346,9 +363,11 @@ void TFormularManagerForm::BuildTree()
             TemplateQuery q(k.kind, ugroup);
             for (q.first(); !q.eof(); q.next()) {
                 const QString name = q.fieldByName(QStringLiteral("template")).asString();
+                const int tid = q.fieldByName(QStringLiteral("tid")).asInteger();
                 addNode(subNode, name,
-                        {0, q.fieldByName(QStringLiteral("tid")).asInteger(), k.kind, ugroup, name,
-                         q.fieldByName(QStringLiteral("public")).asInteger(), q.fieldByName(QStringLiteral("std")).asInteger()});
+                        {0, tid, k.kind, ugroup, name, q.fieldByName(QStringLiteral("public")).asInteger(),
+                         q.fieldByName(QStringLiteral("std")).asInteger()});
+                keepShown(q, tid);
                 removeUnused(name);
             }
         }
@@ -434,33 +453,43 @@ void TFormularManagerForm::bind(const QString& name)
     const rNodeData d = *NodeData(node);
     int id = 0;
     int isStd = 0;
-    const bool bound = RunWrite([&] {
-        // The sub-kind as it is now: the first binding becomes its default, a name bound
-        // meanwhile is not bound twice.
-        const QStringList bound = lockSubKind(d.HGroup, d.UGroup);
-        if (bound.contains(name))
-            throw StaleRecord(name + QStringLiteral("\n\r") + rstemplateinuse.text());
-        isStd = bound.isEmpty() ? 1 : 0;
-        Statement insert({QStringLiteral("insert into templates"), QStringLiteral("(locid, hgroup, ugroup, template, public, std)"),
-                          QStringLiteral("values"), QStringLiteral("(:locid, :hgroup, :ugroup, :template, :public, :std)")});
-        insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        insert.setParam(QStringLiteral("hgroup"), d.HGroup);
-        insert.setParam(QStringLiteral("ugroup"), d.UGroup);
-        insert.setParam(QStringLiteral("template"), name);
-        insert.setParam(QStringLiteral("public"), 0);
-        insert.setParam(QStringLiteral("std"), isStd);
-        insert.execSql();
-        id = int(insert.lastInsertId());
-    });
+    const bool bound = RunWrite([&] { id = BindTemplate(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, name, &isStd); });
     if (!bound) {
         reloadAfterRefusal();
         return;
     }
     QTreeWidgetItem* added = addNode(node, name, {0, id, d.HGroup, d.UGroup, name, 0, isStd});
+    RecordSnapshot shown = shownName();
+    shown.read(id);
+    m_shown.insert(id, shown);
     node->setExpanded(true);
     TreeView1->setCurrentItem(added);
     removeUnused(name);
     updateArchiveButton();
+}
+
+int BindTemplate(platform::Connection& connection, int locid, int hgroup, int ugroup, const QString& name, int* isStd)
+{
+    // The sub-kind as it is now: the first binding becomes its default, a name bound meanwhile
+    // is not bound twice.
+    const QStringList bound = lockSubKind(connection, locid, hgroup, ugroup);
+    if (bound.contains(name))
+        throw StaleRecord(inUseMessage(name));
+    const int isDefault = bound.isEmpty() ? 1 : 0;
+    platform::Query insert(&connection);
+    insert.sql() << QStringLiteral("insert into templates") << QStringLiteral("(locid, hgroup, ugroup, template, public, std)")
+                 << QStringLiteral("values") << QStringLiteral("(:locid, :hgroup, :ugroup, :template, :public, :std)");
+    insert.setParam(QStringLiteral("locid"), locid);
+    insert.setParam(QStringLiteral("hgroup"), hgroup);
+    insert.setParam(QStringLiteral("ugroup"), ugroup);
+    insert.setParam(QStringLiteral("template"), name);
+    insert.setParam(QStringLiteral("public"), 0);
+    insert.setParam(QStringLiteral("std"), isDefault);
+    // The same name bound by another workstation at this moment.
+    ExecUnique(insert, inUseMessage(name));
+    if (isStd)
+        *isStd = isDefault;
+    return int(insert.lastInsertId());
 }
 
 void TFormularManagerForm::reloadAfterRefusal()
@@ -544,12 +573,12 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         return;
     }
     const bool renamed = RunWrite([&] {
-        lockTemplate(d.Tid, d.Template);
+        lockShownTemplate(d.Tid);
         Statement update({QStringLiteral("update templates set"), QStringLiteral("template = :template"),
                           QStringLiteral("where id = :tid")});
         update.setParam(QStringLiteral("template"), name);
         update.setParam(QStringLiteral("tid"), d.Tid);
-        update.execSql();
+        ExecUnique(update, inUseMessage(name));
         // The file last: when it cannot be renamed, the row keeps its name too.
         if (!platform::moveFile(TemplateFilePath(folder, d.Template), TemplateFilePath(folder, name)))
             throw StaleRecord(rsrenamefailed);
@@ -558,6 +587,8 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         reloadAfterRefusal();
         return;
     }
+    if (const auto shown = m_shown.find(d.Tid); shown != m_shown.end())
+        shown->reread();
     d.Template = name;
     node->setText(0, name);
     setNodeData(node, d);
@@ -576,7 +607,7 @@ void TFormularManagerForm::ToolButton_DelTemplateClick()
         return;
     const rNodeData d = *NodeData(node);
     const bool removed = RunWrite([&] {
-        lockTemplate(d.Tid, d.Template);
+        lockShownTemplate(d.Tid);
         Statement remove({QStringLiteral("delete from templates"), QStringLiteral("where"), QStringLiteral("id = :tid")});
         remove.setParam(QStringLiteral("tid"), d.Tid);
         remove.execSql();
@@ -602,8 +633,8 @@ void TFormularManagerForm::ToolButton_SetStarClick()
         return;
     const rNodeData d = *NodeData(node);
     const bool marked = RunWrite([&] {
-        lockSubKind(d.HGroup, d.UGroup);
-        lockTemplate(d.Tid, d.Template);
+        lockSubKind(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup);
+        lockShownTemplate(d.Tid);
         Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
                          QStringLiteral("where locid = :locid and ugroup = :ugroup")});
         clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
@@ -638,7 +669,7 @@ void TFormularManagerForm::ToolButton_SetPublicClick()
     const int value = d.Public == 0 ? 1 : 0;
     const bool switched = RunWrite([&] {
         // The button switches what the tree showed.
-        if (lockTemplate(d.Tid, d.Template) != d.Public)
+        if (lockShownTemplate(d.Tid) != d.Public)
             throw StaleRecord();
         Statement update({QStringLiteral("update templates set"), QStringLiteral("public = :public"),
                           QStringLiteral("where id = :tid")});

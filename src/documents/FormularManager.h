@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QMetaType>
 #include <QString>
 
@@ -91,13 +94,29 @@ private:
     void reloadAfterRefusal();
     void removeUnused(const QString& name);
     void updateArchiveButton();
+    // The name of the binding as the tree shows it, kept from the read that placed the node.
+    void keepShown(const platform::DataSet& row, int tid);
+    // Inside a write: the binding under its lock; StaleRecord when it is gone or was renamed
+    // since the tree showed it. Returns its `public` flag.
+    int lockShownTemplate(int tid);
     int m_nextIndex = 0;
+    QHash<int, RecordSnapshot> m_shown;
 };
 
 extern TFormularManagerForm* FormularManagerForm;
 
 // The manager of the program, created on first use.
 TFormularManagerForm& FormularManagerDialog();
+
+namespace platform {
+class Connection;
+}
+
+// Inside a transaction on `connection`: binds the template name to a sub-kind of the site, as its
+// default when the sub-kind has none. StaleRecord with the name and "Formular wird bereits
+// benutzt" when the sub-kind has it already, also when its unique key refuses it (another
+// workstation bound it at this moment). The new row's id; its `std` in `isStd`.
+int BindTemplate(platform::Connection& connection, int locid, int hgroup, int ugroup, const QString& name, int* isStd = nullptr);
 
 namespace documents {
 // The main menu's command: the manager opens for users with the designer right.

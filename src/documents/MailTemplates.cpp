@@ -6,6 +6,7 @@
 
 #include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
+#include "core/RecordSnapshot.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
@@ -398,7 +399,7 @@ void TMailTemplatesForm::ToolButton_AddTemplateClick()
     QTreeWidgetItem* group = nodeData(item).Tid > 0 ? item->parent() : item;
     MailTemplateEditID = -1;
     MailTemplateGroup = nodeData(group).HGroup;
-    if (platform::interaction().execDialog(EditMailTemplateDialog()) != TEditMailTemplateForm::ResultSaved)
+    if (!editTemplate())
         return;
     refreshPreview();
     if (!ZQuery_MailTemplates.locate(QStringLiteral("mtid"), MailTemplateEditID))
@@ -411,6 +412,17 @@ void TMailTemplatesForm::ToolButton_AddTemplateClick()
     TreeView->setCurrentItem(node);
 }
 
+bool TMailTemplatesForm::editTemplate()
+{
+    TEditMailTemplateForm& editor = EditMailTemplateDialog();
+    if (platform::interaction().execDialog(editor) == TEditMailTemplateForm::ResultSaved)
+        return true;
+    // The editor found the templates changed elsewhere: the tree shows them as they are now.
+    if (editor.refusedSinceShown())
+        reloadAfterRefusal();
+    return false;
+}
+
 void TMailTemplatesForm::ToolButton_EditTemplateClick()
 {
     if (!RequireRight(&TUser::rmailtempl))
@@ -421,7 +433,7 @@ void TMailTemplatesForm::ToolButton_EditTemplateClick()
         return;
     MailTemplateEditID = d.Tid;
     MailTemplateGroup = d.HGroup;
-    if (platform::interaction().execDialog(EditMailTemplateDialog()) != TEditMailTemplateForm::ResultSaved)
+    if (!editTemplate())
         return;
     refreshPreview();
     if (!ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid))
@@ -440,8 +452,18 @@ void TMailTemplatesForm::ToolButton_DelTemplateClick()
     const rNodeData d = nodeData(item);
     if (!item || d.Tid <= 0 || !platform::interaction().confirm(rsreallydelete))
         return;
+    // The template as the window shows it: one changed meanwhile (made the default, renamed,
+    // rewritten) is not deleted unseen.
+    RecordSnapshot shown(QStringLiteral("mailtemplates"), {QStringLiteral("bezeichnung"), QStringLiteral("std"),
+                                                           QStringLiteral("public"), QStringLiteral("subject"),
+                                                           QStringLiteral("body")});
+    const bool listed = ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid);
+    if (listed)
+        shown.take(ZQuery_MailTemplates, d.Tid);
     const bool removed = RunWrite([&] {
         lockMailTemplate(d.Tid);
+        if (listed)
+            shown.lockUnchanged();
         platform::Query remove(&DataModul->ZConnection);
         remove.sql() << QStringLiteral("delete from mailtemplates") << QStringLiteral("where") << QStringLiteral("id = :mtid");
         remove.setParam(QStringLiteral("mtid"), d.Tid);

@@ -81,6 +81,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Shows the editor; true when it saved. A refused save reads the tree again.
+    bool editTemplate();
     QTreeWidgetItem* addTemplateNode(QTreeWidgetItem* group, int id, const QString& name, int std, int isPublic);
     void setNodeData(QTreeWidgetItem* item, const rNodeData& data);
     void paintNode(QTreeWidgetItem* item);

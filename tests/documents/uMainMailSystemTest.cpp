@@ -47,8 +47,9 @@ protected:
     {
         platform::Query q(&data->ZConnection);
         q.sql() << "insert into mailtemplates (locid, hgroup, bezeichnung, subject, body, public, std)"
-                << "values (:locid, :hgroup, 'Vorlage', :subject, :body, :public, :std)";
+                << "values (:locid, :hgroup, :name, :subject, :body, :public, :std)";
         q.setParam("locid", site);
+        q.setParam("name", QStringLiteral("Vorlage ") + subject.left(200));  // a name is unique per code
         q.setParam("hgroup", code);
         q.paramByName("subject").setAsBlob(platform::toCp1252(subject));
         q.paramByName("body").setAsBlob(platform::toCp1252(body));

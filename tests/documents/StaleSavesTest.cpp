@@ -1,0 +1,308 @@
+#include "DocumentsFixture.h"
+
+#include "documents/EditMailAdressen.h"
+#include "documents/EditMailTemplate.h"
+#include "documents/EditMailTemplate_resstrings.h"
+#include "documents/FormularManager.h"
+#include "documents/MailTemplates.h"
+
+#include "core/WriteGuard.h"
+
+#include "platform/db/Transaction.h"
+#include "platform/text/Cp1252.h"
+
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+#include <barrier>
+#include <thread>
+
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+const QString Stale =
+    QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+
+// Workstation A has a window open on a record; workstation B, on its own connection, changes one
+// column of it; then A saves.
+class StaleSaves : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        db->exec(QStringLiteral("insert into users (locid, login, vorname, nachname) values (%1, 'jm', 'Jürgen', 'Müller')").arg(site));
+        CurrentUser.Id = db->scalar("select max(id) from users").toInt();
+        CurrentUser.rmailtempl = 1;
+        CurrentUser.rstamm = 1;
+        CurrentUser.rfrmdsgn = 1;
+        db->exec(QStringLiteral("update standorte set inbox_mailaddr = 'eingang@werk-sued.de', kontroll_mailaddr = "
+                                "'kontrolle@werk-sued.de', email = 'werk@werk-sued.de' where id = %1")
+                     .arg(site));
+        other = db->newConnection();
+    }
+    void TearDown() override
+    {
+        other.reset();
+        DocumentsFixture::TearDown();
+    }
+    int addMailTemplate(const QString& name)
+    {
+        db->exec(QStringLiteral("insert into mailtemplates (locid, hgroup, bezeichnung, subject, body, public, std, last_update, last_user) "
+                                "values (%1, 1000, '%2', 'Betreff', 'Text', 0, 0, '2026-03-04 05:06:00', %3)")
+                     .arg(site)
+                     .arg(name)
+                     .arg(CurrentUser.Id));
+        return db->scalar("select max(id) from mailtemplates").toInt();
+    }
+    QString stored(const QString& table, const QString& column, int id)
+    {
+        return db->scalar(QStringLiteral("select %1 from %2 where id = %3").arg(column, table).arg(id)).toString();
+    }
+    static QTreeWidgetItem* mailNode(TMailTemplatesForm& f, int id)
+    {
+        for (QTreeWidgetItemIterator it(f.TreeView); *it; ++it)
+            if (TMailTemplatesForm::nodeData(*it).Tid == id)
+                return *it;
+        return nullptr;
+    }
+    void inMailManager(ScriptedInteraction& ui, const std::function<void(TMailTemplatesForm&)>& script)
+    {
+        ui.expectDialog([script](QDialog& d) {
+            script(static_cast<TMailTemplatesForm&>(d));
+            d.reject();
+        }, "MailTemplatesForm");
+        ShowMailTemplates();
+    }
+
+    // What A's window does; `elsewhere` is B's change, run while the window is open. Each checks
+    // that A's own change is written only when `refused` is false, and that a refused window
+    // shows B's.
+    // The mail template editor: A changes the subject.
+    static void saveMailTemplate(StaleSaves& t, ScriptedInteraction& ui, const std::function<void()>& elsewhere, bool refused, int id)
+    {
+        t.inMailManager(ui, [&](TMailTemplatesForm& f) {
+            f.TreeView->setCurrentItem(StaleSaves::mailNode(f, id));
+            ui.expectDialog([&](QDialog& d) {
+                auto& e = static_cast<TEditMailTemplateForm&>(d);
+                elsewhere();
+                e.Memo_Subject->setPlainText("Neuer Betreff");
+                if (refused)
+                    ui.expectMessage(Stale);
+                e.BitBtn_OK->click();
+                EXPECT_EQ(e.isVisible(), refused) << "a refused editor stays open";
+                if (!refused)
+                    return;
+                EXPECT_EQ(e.Edit1->text(), t.stored("mailtemplates", "bezeichnung", id));
+                EXPECT_EQ(e.Memo_Subject->toPlainText(), t.stored("mailtemplates", "subject", id));
+                EXPECT_EQ(e.Memo_Body->toPlainText(), t.stored("mailtemplates", "body", id));
+                e.reject();
+            }, "EditMailTemplateForm");
+            f.ToolButton_EditTemplate->click();
+            EXPECT_EQ(StaleSaves::mailNode(f, id)->text(0), t.stored("mailtemplates", "bezeichnung", id)) << "the tree as it is now";
+        });
+        EXPECT_EQ(t.stored("mailtemplates", "subject", id) == "Neuer Betreff", !refused) << "A's subject";
+    }
+
+    // The manager's delete, after its question.
+    static void deleteMailTemplate(StaleSaves& t, ScriptedInteraction& ui, const std::function<void()>& elsewhere, bool refused, int id)
+    {
+        t.inMailManager(ui, [&](TMailTemplatesForm& f) {
+            f.TreeView->setCurrentItem(StaleSaves::mailNode(f, id));
+            elsewhere();
+            ui.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ToolButton_DelTemplate->click();
+            if (refused) {
+                EXPECT_EQ(TMailTemplatesForm::nodeData(StaleSaves::mailNode(f, id)).Std, t.stored("mailtemplates", "std", id).toInt());
+            }
+        });
+        EXPECT_EQ(t.stored("mailtemplates", "id", id).isEmpty(), !refused);
+    }
+
+    // The site's mail addresses: A changes the inspection address.
+    static void saveMailAddresses(StaleSaves& t, ScriptedInteraction& ui, const std::function<void()>& elsewhere, bool refused, int siteId)
+    {
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TEditMailAdressenForm&>(d);
+            elsewhere();
+            f.Edit_AuditMail->setText("pruefung@werk-sued.de");
+            if (refused)
+                ui.expectMessage(Stale);
+            f.BitBtn_OK->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (!refused)
+                return;
+            EXPECT_EQ(f.Edit_InboxMail->text(), t.stored("standorte", "inbox_mailaddr", siteId));
+            EXPECT_EQ(f.Edit_AuditMail->text(), t.stored("standorte", "kontroll_mailaddr", siteId));
+            EXPECT_FALSE(MailAdressenChanged);
+            f.reject();
+        }, "EditMailAdressenForm");
+        ShowEditMailAdressen(siteId);
+        EXPECT_EQ(t.stored("standorte", "kontroll_mailaddr", siteId) == "pruefung@werk-sued.de", !refused) << "A's address";
+    }
+
+    // The report template manager's rename: A renames "Alt" to "Neu".
+    static void renameReportTemplate(StaleSaves& t, ScriptedInteraction& ui, const std::function<void()>& elsewhere, bool refused, int id)
+    {
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormularManagerForm&>(d);
+            f.TreeView1->setCurrentItem(f.TemplateNode(id));
+            elsewhere();
+            ui.expectInput("Bitte geben Sie den neuen Dateinamen ein.", "Neu");
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ToolButton_EditTemplate->click();
+            ASSERT_NE(f.TemplateNode(id), nullptr);
+            EXPECT_EQ(f.TemplateNode(id)->text(0), t.stored("templates", "template", id)) << "the tree as it is now";
+            d.accept();
+        }, "FormularManagerForm");
+        documents::ShowFormularManager();
+        EXPECT_EQ(QFileInfo::exists(t.templateDir() + "Neu.lrf"), !refused);
+        EXPECT_EQ(QFileInfo::exists(t.templateDir() + "Alt.lrf"), refused);
+        if (!refused) {
+            EXPECT_EQ(t.stored("templates", "template", id), "Neu");
+        }
+    }
+
+    std::unique_ptr<platform::Connection> other;
+};
+
+}  // namespace
+
+TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthersDoNot)
+{
+    enum Window { MailTemplateEditor, MailTemplateDelete, MailAddresses, ReportTemplateRename };
+    struct Case {
+        Window window;
+        const char* column;  // what B changes, to `value` (an SQL literal)
+        const char* value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {MailTemplateEditor, "bezeichnung", "'Umbenannt'", true},
+        {MailTemplateEditor, "body", "'Anderer Text'", true},
+        {MailTemplateEditor, "public", "1", false},
+        {MailTemplateDelete, "std", "1", true},
+        {MailTemplateDelete, "bezeichnung", "'Umbenannt'", true},
+        {MailTemplateDelete, "last_user", "NULL", false},
+        {MailAddresses, "inbox_mailaddr", "'schaden@werk-sued.de'", true},
+        {MailAddresses, "kontroll_mailaddr", "NULL", true},
+        {MailAddresses, "email", "'neu@werk-sued.de'", false},
+        {MailAddresses, "lastuser", "99", false},
+        {ReportTemplateRename, "template", "'Umbenannt'", true},
+        {ReportTemplateRename, "public", "1", false},
+        {ReportTemplateRename, "std", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+        db->exec("delete from mailtemplates");
+        db->exec("delete from templates");
+        QString table;
+        int id = 0;
+        switch (c.window) {
+        case MailTemplateEditor:
+        case MailTemplateDelete:
+            table = "mailtemplates";
+            id = addMailTemplate("Alt");
+            break;
+        case MailAddresses:
+            table = "standorte";
+            id = site;
+            break;
+        case ReportTemplateRename:
+            table = "templates";
+            QFile::remove(templateDir() + "Neu.lrf");
+            testsupport::writeFile(templateDir() + "Alt.lrf", "<karvex-report version=\"1\"/>");
+            id = bindTemplate(1000, 1010, "Alt", 0, 1);
+            break;
+        }
+        const QString change = QStringLiteral("update %1 set %2 = %3 where id = %4").arg(table, c.column, c.value).arg(id);
+        const QString bValue = QStringLiteral("select %1 <=> %2 from %3 where id = %4").arg(c.column, c.value, table).arg(id);
+        auto elsewhere = [&] { other->exec(change); };
+        ScriptedInteraction ui;
+        switch (c.window) {
+        case MailTemplateEditor: saveMailTemplate(*this, ui, elsewhere, c.refused, id); break;
+        case MailTemplateDelete: deleteMailTemplate(*this, ui, elsewhere, c.refused, id); break;
+        case MailAddresses: saveMailAddresses(*this, ui, elsewhere, c.refused, id); break;
+        case ReportTemplateRename: renameReportTemplate(*this, ui, elsewhere, c.refused, id); break;
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        if (c.window != MailTemplateDelete || c.refused) {
+            EXPECT_EQ(db->scalar(bValue).toInt(), 1) << "B's value stays";
+        }
+    }
+}
+
+// Two workstations store the same name at the same moment, each on its own connection, through
+// the routine the window's OK runs.
+class SameNameAtOnce : public StaleSaves {
+protected:
+    // Runs `store` on two connections at once; what each was told (empty: stored).
+    std::array<QString, 2> race(const std::function<bool(platform::Connection&)>& store)
+    {
+        std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
+        std::array<QString, 2> told;
+        std::barrier ready(2);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                ready.arrive_and_wait();
+                try {
+                    if (!platform::runTransaction(*connections[i], [&] { return store(*connections[i]); }))
+                        told[i] = QStringLiteral("refused by the check");
+                } catch (const StaleRecord& refusal) {
+                    told[i] = refusal.message();
+                } catch (const platform::DbError& error) {
+                    told[i] = QStringLiteral("error: ") + error.message();
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        return told;
+    }
+    static void expectOneStoredOneTold(const std::array<QString, 2>& told, const QString& message)
+    {
+        EXPECT_EQ(std::count(told.begin(), told.end(), QString()), 1) << told[0].toStdString() << " / " << told[1].toStdString();
+        EXPECT_EQ(std::count(told.begin(), told.end(), message), 1) << told[0].toStdString() << " / " << told[1].toStdString();
+    }
+};
+
+TEST_F(SameNameAtOnce, MailTemplateAndReportTemplateAreStoredOnce)
+{
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        MailTemplateValues values;
+        values.locid = site;
+        values.group = 1000;
+        values.name = QStringLiteral("Eingang %1").arg(round);
+        values.subject = "Betreff";
+        values.body = "Text";
+        values.userId = CurrentUser.Id;
+        const auto told = race([&](platform::Connection& c) {
+            if (StoreMailTemplate(c, values) == MailTemplateStore::NameTaken)
+                throw StaleRecord(rsuniquedescription);  // what the editor then says
+            return true;
+        });
+        expectOneStoredOneTold(told, rsuniquedescription);
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from mailtemplates where bezeichnung = 'Eingang %1'").arg(round)).toInt(), 1);
+
+        const QString name = QStringLiteral("Liste %1").arg(round);
+        const auto bound = race([&](platform::Connection& c) {
+            BindTemplate(c, site, 1000, 1020, name);
+            return true;
+        });
+        expectOneStoredOneTold(bound, name + "\n\rFormular wird bereits benutzt");
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from templates where template = '%1'").arg(name)).toInt(), 1);
+    }
+}
