@@ -295,9 +295,8 @@ void TAccountSettingForm::FormShow()
         StatusPanels[1]->setText(u.fieldByName(QStringLiteral("email")).asString());
         StatusPanels[2]->setText(u.fieldByName(QStringLiteral("Area")).asString());
         StaticText_Name->setText(u.fieldByName(QStringLiteral("Mitarbeiter")).asString());
-        const QSignalBlocker block(ComboBox_Language);
-        ComboBox_Language->setCurrentIndex(qMax(0, ComboBox_Language->findData(u.fieldByName(QStringLiteral("ulanguage")).asString())));
     }
+    showLanguage();
     Edit_Passwort->setText(QLatin1String(Placeholder));
     m_passwordTyped = false;
 }
@@ -383,15 +382,33 @@ void TAccountSettingForm::RefreshAccountSchulungen()
     ZQuery_SchulungenAfterScroll();
 }
 
+void TAccountSettingForm::showLanguage()
+{
+    const platform::Query& u = ZQuery_User;
+    m_languageRead.clear();
+    if (u.isEmpty())
+        return;
+    m_languageRead.take(u, u.fieldByName(QStringLiteral("uid")).asInteger());
+    const QSignalBlocker block(ComboBox_Language);
+    ComboBox_Language->setCurrentIndex(qMax(0, ComboBox_Language->findData(u.fieldByName(QStringLiteral("ulanguage")).asString())));
+}
+
 void TAccountSettingForm::ComboBox_LanguageChange()
 {
     const QString code = ComboBox_Language->currentData().toString();
-    platform::Query store(&DataModul->ZConnection);
-    store.sql().add(QStringLiteral("update users set ulanguage = :ulanguage where id = :uid"));
-    store.paramByName(QStringLiteral("ulanguage")).setValue(code.isEmpty() ? QVariant() : QVariant(code));
-    store.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
-    store.execSql();
+    const bool saved = !m_languageRead.isEmpty() && RunWrite([&] {
+        m_languageRead.lockUnchanged();
+        platform::Query store(&DataModul->ZConnection);
+        store.sql().add(QStringLiteral("update users set ulanguage = :ulanguage where id = :uid"));
+        store.paramByName(QStringLiteral("ulanguage")).setValue(code.isEmpty() ? QVariant() : QVariant(code));
+        store.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
+        store.execSql();
+    });
     ZQuery_User.refresh();
+    showLanguage();
+    // Refused: the box shows the language stored at another workstation meanwhile.
+    if (!saved)
+        return;
 
     // The program switches at once; the info board comes back as the only page.
     if (Karvex_MainForm)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QDialog>
@@ -96,9 +98,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The language box on the stored language; the language kept as the window read it.
+    void showLanguage();
     void showStatistics();
     void setTrainingButtons();
     bool m_passwordTyped = false;  // the password box was typed into since it last showed the placeholder
+    // The language the window showed, which its box writes.
+    RecordSnapshot m_languageRead{QStringLiteral("users"), {QStringLiteral("ulanguage")}};
 };
 
 extern TAccountSettingForm* AccountSettingForm;

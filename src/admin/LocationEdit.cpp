@@ -49,6 +49,28 @@ bool mailAcceptable(const QString& address)
     return address.isEmpty() || (IsValidEmail(address) && address.size() <= 255);
 }
 
+// Inside a write: the system's sites under their locks, so that the name check and the write see
+// the same rows.
+void lockSitesOfSystem(platform::Query& sites, const QString& systemId)
+{
+    sites.sql().add(QStringLiteral("select id as sid, standort, std from standorte"));
+    sites.sql().add(QStringLiteral("where BINARY systemid = :systemid for update"));
+    sites.paramByName(QStringLiteral("systemid")).setAsString(systemId);
+    sites.open();
+}
+
+// The id of the system's site with the name, 0 when there is none.
+int siteNamed(platform::Connection& connection, const QString& systemId, const QString& name)
+{
+    platform::Query duplicate(&connection);
+    duplicate.sql().add(QStringLiteral("select id as sid from standorte"));
+    duplicate.sql().add(QStringLiteral("where BINARY systemid = :systemid and standort = :standort"));
+    duplicate.paramByName(QStringLiteral("systemid")).setAsString(systemId);
+    duplicate.paramByName(QStringLiteral("standort")).setAsString(name);
+    duplicate.open();
+    return duplicate.isEmpty() ? 0 : duplicate.fieldByName(QStringLiteral("sid")).asInteger();
+}
+
 }  // namespace
 
 TLocationEditForm::TLocationEditForm(QWidget* parent) : QDialog(parent)
@@ -130,19 +152,26 @@ void TLocationEditForm::FormShow()
     }
     BitBtn3->setVisible(true);
     BitBtn3->setEnabled(bool(OpenSiteMailAddresses));
+    loadSite();
+    (m_isDefaultSite ? Edit2 : Edit1)->setFocus();
+}
+
+void TLocationEditForm::loadSite()
+{
     platform::Query site(&DataModul->ZConnection);
     site.sql().add(QStringLiteral("select id as sid, standort, email, std from standorte"));
     site.sql().add(QStringLiteral("where id = :sid"));
     site.paramByName(QStringLiteral("sid")).setAsInteger(LocationEditID);
     site.open();
+    m_read.clear();
     if (!site.isEmpty()) {
+        m_read.take(site, LocationEditID);
         m_storedName = site.fieldByName(QStringLiteral("standort")).asString();
         Edit1->setText(m_storedName);
         Edit2->setText(site.fieldByName(QStringLiteral("email")).asString());
         m_isDefaultSite = site.fieldByName(QStringLiteral("std")).asInteger() == 1;
     }
     Edit1->setEnabled(!m_isDefaultSite);
-    (m_isDefaultSite ? Edit2 : Edit1)->setFocus();
 }
 
 void TLocationEditForm::Edit2Exit()
@@ -182,33 +211,25 @@ void TLocationEditForm::BitBtn1Click()
         Edit2->setFocus();
         return;
     }
+    const bool creating = LocationEditID == -1;
+    int newId = -1;
     const bool saved = RunWrite([&] {
-        // The system's sites under their locks: the name check and the write see the same rows.
-        platform::Query sites(&DataModul->ZConnection);
-        sites.sql().add(QStringLiteral("select id as sid, standort, std from standorte"));
-        sites.sql().add(QStringLiteral("where BINARY systemid = :systemid for update"));
-        sites.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-        sites.open();
-        platform::Query duplicate(&DataModul->ZConnection);
-        duplicate.sql().add(QStringLiteral("select id as sid from standorte"));
-        duplicate.sql().add(QStringLiteral("where BINARY systemid = :systemid and standort = :standort"));
-        duplicate.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-        duplicate.paramByName(QStringLiteral("standort")).setAsString(name);
-        duplicate.open();
-        const int foundId = duplicate.isEmpty() ? 0 : duplicate.fieldByName(QStringLiteral("sid")).asInteger();
-        if (LocationEditID == -1) {
-            if (foundId != 0)
-                throw StaleRecord(rsstandortexistiertbereits);
-            InsertLocation(name, mail);
+        if (creating) {
+            newId = InsertSite(DataModul->ZConnection, AppConfig.SystemID, name, mail, CurrentUser.Id);
             return;
         }
-        // The site as the window read it: still there, under the name shown, and a site that
-        // became the default meanwhile keeps its name.
-        if (!sites.locate(QStringLiteral("sid"), LocationEditID)
-            || sites.fieldByName(QStringLiteral("standort")).asString() != m_storedName)
+        platform::Query sites(&DataModul->ZConnection);
+        lockSitesOfSystem(sites, AppConfig.SystemID);
+        // The site as the window read it, and a site that became the default meanwhile keeps its
+        // name.
+        if (m_read.isEmpty())
+            throw StaleRecord();
+        m_read.lockUnchanged();
+        if (!sites.locate(QStringLiteral("sid"), LocationEditID))
             throw StaleRecord();
         if (sites.fieldByName(QStringLiteral("std")).asInteger() == 1 && name != m_storedName)
             throw StaleRecord();
+        const int foundId = siteNamed(DataModul->ZConnection, AppConfig.SystemID, name);
         if (foundId != 0 && foundId != LocationEditID)
             throw StaleRecord(rsstandortexistiertbereits);
         platform::Query update(&DataModul->ZConnection);
@@ -220,41 +241,50 @@ void TLocationEditForm::BitBtn1Click()
         update.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
         update.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
         update.paramByName(QStringLiteral("sid")).setAsInteger(LocationEditID);
-        update.execSql();
+        ExecUnique(update, rsstandortexistiertbereits);
     });
     if (saved) {
+        if (creating)
+            LocationEditID = newId;
         done(ResultSaved);
         return;
     }
+    // Changed at another workstation: the dialog shows the site as it is now.
+    if (m_read.refused() && !m_read.gone())
+        loadSite();
     Edit1->setFocus();
 }
 
-void TLocationEditForm::InsertLocation(const QString& name, const QString& mail)
+int InsertSite(platform::Connection& connection, const QString& systemId, const QString& name, const QString& mail,
+               int creatorId)
 {
-    platform::Query site(&DataModul->ZConnection);
+    platform::Query sites(&connection);
+    lockSitesOfSystem(sites, systemId);
+    if (siteNamed(connection, systemId, name) != 0)
+        throw StaleRecord(rsstandortexistiertbereits);
+    platform::Query site(&connection);
     site.sql().add(QStringLiteral("insert into standorte"));
     site.sql().add(QStringLiteral("(systemid, standort, email, std, lastuser, lastupdate)"));
     site.sql().add(QStringLiteral("values (:systemid, :standort, :email, :std, :lastuser, :lastupdate)"));
-    site.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    site.paramByName(QStringLiteral("systemid")).setAsString(systemId);
     site.paramByName(QStringLiteral("standort")).setAsString(name);
     site.paramByName(QStringLiteral("email")).setAsString(mail);
     site.paramByName(QStringLiteral("std")).setAsInteger(0);
-    site.paramByName(QStringLiteral("lastuser")).setAsInteger(CurrentUser.Id);
+    site.paramByName(QStringLiteral("lastuser")).setAsInteger(creatorId);
     site.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
-    site.execSql();
+    ExecUnique(site, rsstandortexistiertbereits);
     const int newId = int(site.lastInsertId());
 
-    // The creator becomes the new site's first user, with his rights flags and his stored
-    // password as it is (a hash is not bound to a site).
-    platform::Query creator(&DataModul->ZConnection);
+    // The creator becomes the new site's first user.
+    platform::Query creator(&connection);
     creator.sql().add(QStringLiteral("insert into users"));
     creator.sql().add(QStringLiteral("(locid, vorname, nachname, login, radmin, email, passwrd, account, disact, ruserm)"));
     creator.sql().add(QStringLiteral("select :locid, vorname, nachname, login, radmin, email, passwrd, account, disact, ruserm"));
     creator.sql().add(QStringLiteral("from users where id = :uid"));
     creator.paramByName(QStringLiteral("locid")).setAsInteger(newId);
-    creator.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
+    creator.paramByName(QStringLiteral("uid")).setAsInteger(creatorId);
     creator.execSql();
-    LocationEditID = newId;
+    return newId;
 }
 
 bool TLocationEditForm::eventFilter(QObject* watched, QEvent* event)

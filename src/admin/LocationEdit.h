@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -7,6 +9,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace platform {
+class Connection;
+}
 
 // The site dialog: creates a site of the current system id or edits one (name and mail address).
 // A new site gets a copy of its creator's user row, so he can log in there.
@@ -33,17 +39,19 @@ public:
     void SetLocationEditCaptions();
     void Edit2Exit();
     void BitBtn1Click();
-    // Inserts the site and the copy of the current user's row; LocationEditID becomes the new id.
-    // Inside the write: the new site and its first user (the creator); LocationEditID := its id.
-    void InsertLocation(const QString& name, const QString& mail);
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fills the fields from the stored site.
+    void loadSite();
+
     bool m_isDefaultSite = false;
     QString m_storedName;  // the name as loaded (the default site keeps it)
+    // The columns the save writes, as the dialog read them.
+    RecordSnapshot m_read{QStringLiteral("standorte"), {QStringLiteral("standort"), QStringLiteral("email")}};
 };
 
 extern TLocationEditForm* LocationEditForm;
@@ -56,6 +64,13 @@ extern int LocationEditID;
 // Opens the mail addresses of a site (set by the window that keeps them); the "Mail Adressen"
 // button is enabled only while it is set.
 extern std::function<void(int siteId)> OpenSiteMailAddresses;
+
+// Inside a write on `connection`: a new site of the system id and its first user, a copy of the
+// creator's row (his rights flags and stored password: a hash is not bound to a site). Another site
+// of the system with the name refuses ("Standort existiert bereits"), whether the check finds it or
+// the unique key does (two workstations at one moment). The new site's id.
+int InsertSite(platform::Connection& connection, const QString& systemId, const QString& name, const QString& mail,
+               int creatorId);
 
 // Sets the input, shows the dialog modally (made on its first use) and hands back
 // its result.

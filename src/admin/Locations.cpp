@@ -245,11 +245,12 @@ void TLocationsForm::ToolButton_AddClick()
 {
     if (!RequireRight(&TUser::radmin))
         return;
-    if (ShowLocationEditForm(-1) != TLocationEditForm::ResultSaved)
-        return;
+    // Read again also after a refusal: a site stored meanwhile under the name typed is shown.
+    const bool saved = ShowLocationEditForm(-1) == TLocationEditForm::ResultSaved;
     const int newId = LocationEditID;
     ZQuery_Standorte.refresh();
-    ZQuery_Standorte.locate(QStringLiteral("sid"), newId);
+    if (saved)
+        ZQuery_Standorte.locate(QStringLiteral("sid"), newId);
     ZQuery_StandorteAfterScroll();
 }
 

@@ -124,6 +124,7 @@ void TSchulungForm::FormShow()
     ComboBox_Oder->setCurrentIndex(0);
     DateTimePicker->setDate(QDate::currentDate());
     Edit_Name->clear();
+    m_read.clear();
     if (SchulungEditID > 0)
         LoadSchulung();
     ComboBox_Oder->setEnabled(ComboBox_Expired->currentIndex() != 0);
@@ -141,6 +142,7 @@ void TSchulungForm::LoadSchulung()
     q.open();
     if (q.isEmpty())
         return;
+    m_read.take(q, SchulungEditID);
     const QDate start = q.fieldByName(QStringLiteral("sdatum")).asDate();
     DateTimePicker->setDate(start);
     Edit_Name->setText(q.fieldByName(QStringLiteral("name")).asString());
@@ -209,9 +211,28 @@ void TSchulungForm::BitBtn1Click()
         else
             UpdateSchulung();
     });
-    // A refusal (the expert or the training gone, the training expired) closes the dialog too:
-    // its record is no longer there to edit.
+    if (!saved && m_read.refused() && stillEditable()) {
+        // Changed at another workstation: the dialog shows the training as it is now, to be
+        // edited again.
+        LoadSchulung();
+        ComboBox_Oder->setEnabled(ComboBox_Expired->currentIndex() != 0);
+        Edit_Name->setFocus();
+        return;
+    }
+    // Any other refusal (the expert or the training gone, the training expired) closes the
+    // dialog: its record is no longer there to edit.
     done(saved ? ResultSaved : ResultCancel);
+}
+
+bool TSchulungForm::stillEditable()
+{
+    if (m_read.gone())
+        return false;
+    platform::Query q(&DataModul->ZConnection);
+    q.sql().add(QStringLiteral("select confirm from schulungen where id = :sid"));
+    q.paramByName(QStringLiteral("sid")).setAsInteger(SchulungEditID);
+    q.open();
+    return !q.isEmpty() && q.fieldByName(QStringLiteral("confirm")).asInteger() != 2;
 }
 
 void TSchulungForm::InsertSchulung()
@@ -226,18 +247,23 @@ void TSchulungForm::UpdateSchulung()
 
 void TSchulungForm::store(bool insert)
 {
-    // Inside the write: the expert the training is for, or the training itself, as it is now.
-    platform::Query row(&DataModul->ZConnection);
+    // Inside the write: the expert the training is for, or the training itself unchanged since
+    // the dialog read it.
     if (insert) {
+        platform::Query row(&DataModul->ZConnection);
         row.sql().add(QStringLiteral("select id from experts where user_id = :id for update"));
         row.paramByName(QStringLiteral("id")).setAsInteger(SchulungExpertID);
+        row.open();
+        if (row.isEmpty())
+            throw StaleRecord();
     } else {
-        row.sql().add(QStringLiteral("select confirm from schulungen where id = :id for update"));
-        row.paramByName(QStringLiteral("id")).setAsInteger(SchulungEditID);
+        if (m_read.isEmpty())
+            throw StaleRecord();
+        m_read.lockUnchanged();
+        // An expired training is not edited, also when it had expired when the dialog opened.
+        if (!stillEditable())
+            throw StaleRecord();
     }
-    row.open();
-    if (row.isEmpty() || (!insert && row.fieldByName(QStringLiteral("confirm")).asInteger() == 2))
-        throw StaleRecord();
 
     platform::Query q(&DataModul->ZConnection);
     if (insert) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -55,6 +57,13 @@ protected:
 
 private:
     void store(bool insert);
+    // After a refused save: whether the training can still be edited (there and not expired).
+    bool stillEditable();
+
+    // The columns the save of a stored training writes, as the dialog read them.
+    RecordSnapshot m_read{QStringLiteral("schulungen"),
+                          {QStringLiteral("sdatum"), QStringLiteral("expired"), QStringLiteral("cancelexpired"),
+                           QStringLiteral("name"), QStringLiteral("confirm")}};
 };
 
 extern TSchulungForm* SchulungForm;

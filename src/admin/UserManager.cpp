@@ -89,6 +89,18 @@ const std::vector<TUserManagerForm::Right>& TUserManagerForm::rights()
     return table;
 }
 
+namespace {
+
+// The columns of the users table's or the groups table's rights after `first`.
+QStringList withRightColumns(QStringList first, bool groups)
+{
+    for (const TUserManagerForm::Right& right : TUserManagerForm::rights())
+        first << QLatin1String(groups ? right.groupColumn : right.userColumn);
+    return first;
+}
+
+}  // namespace
+
 QPixmap TUserManagerForm::picture(Picture kind)
 {
     switch (kind) {
@@ -106,7 +118,19 @@ QPixmap TUserManagerForm::picture(Picture kind)
     return {};
 }
 
-TUserManagerForm::TUserManagerForm(QWidget* parent) : QDialog(parent)
+TUserManagerForm::TUserManagerForm(QWidget* parent)
+    : QDialog(parent),
+      m_userDetailsRead(QStringLiteral("users"), withRightColumns({QStringLiteral("login"), QStringLiteral("vorname"),
+                                                                   QStringLiteral("nachname"), QStringLiteral("email")},
+                                                                  false)),
+      m_userAreaRead(QStringLiteral("users"), {QStringLiteral("area_id")}),
+      // Putting a user into a group gives him its rights.
+      m_userGroupRead(QStringLiteral("users"), withRightColumns({QStringLiteral("group_id")}, false)),
+      m_groupNameRead(QStringLiteral("groups"), {QStringLiteral("name")}),
+      // The rights are saved for the group the list names.
+      m_groupRightsRead(QStringLiteral("groups"), withRightColumns({QStringLiteral("name")}, true)),
+      m_areaNameRead(QStringLiteral("areas"), {QStringLiteral("name")}),
+      m_trainingRead(QStringLiteral("schulungen"), {QStringLiteral("confirm")})
 {
     setObjectName(QStringLiteral("UserManagerForm"));
     UserManagerForm = this;

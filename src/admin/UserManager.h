@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QDialog>
@@ -321,10 +323,17 @@ private:
     int selectedUserId() const;
     // The new name of a group or department from the input box; empty when nothing is to change.
     QString askName(const QString& title, const QString& prompt, const QString& current, bool renaming);
-    // Inside a write: whether another row of the site's groups or departments has the name.
-    bool nameTaken(const QString& table, const QString& name, int exceptId);
     // The users list read again after group rights were written.
     void showGroupRightsApplied();
+
+    // The columns each save writes, as the window showed them (taken when a row is shown).
+    RecordSnapshot m_userDetailsRead;
+    RecordSnapshot m_userAreaRead;
+    RecordSnapshot m_userGroupRead;
+    RecordSnapshot m_groupNameRead;
+    RecordSnapshot m_groupRightsRead;
+    RecordSnapshot m_areaNameRead;
+    RecordSnapshot m_trainingRead;
 
     // Remembered positions: kept for the life of the window, which is the program run.
     int m_userId = 0;

@@ -185,6 +185,8 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
 {
     const platform::Query& q = ZQuery_Users;
     if (!q.active() || q.isEmpty()) {
+        for (RecordSnapshot* read : {&m_userDetailsRead, &m_userAreaRead, &m_userGroupRead})
+            read->clear();
         Image_UserAccount->clear();
         Image_UserExpert->clear();
         for (QToolButton* b : {ToolButton_UserAccount, ToolButton_UserSave, ToolButton_UserExpert})
@@ -201,6 +203,8 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
     }
     auto text = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asString(); };
     auto number = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asInteger(); };
+    for (RecordSnapshot* read : {&m_userDetailsRead, &m_userAreaRead, &m_userGroupRead})
+        read->take(q, number("uid"));
 
     const int area = ComboBox_Areas->findText(text("AreaName"));
     ComboBox_Areas->setCurrentIndex(area < 0 ? 0 : area);
@@ -307,6 +311,7 @@ void TUserManagerForm::ToolButton_UserSaveClick()
         platform::Query row(&DataModul->ZConnection);
         lockUser(row, uid);
         requireAsShown(row, ZQuery_Users, {"account", "disact", "group_id"});
+        m_userDetailsRead.lockUnchanged(rsuc_usergone);
         platform::Query taken(&DataModul->ZConnection);
         taken.sql().add(QStringLiteral("select count(*) as found from users"));
         taken.sql().add(QStringLiteral("where locid = :locid and login = :login and id <> :uid for update"));
@@ -334,7 +339,12 @@ void TUserManagerForm::ToolButton_UserSaveClick()
         for (const Right& right : rights())
             update.paramByName(QLatin1String(right.userColumn)).setAsInteger((this->*right.userBox)->isChecked() ? 1 : 0);
         update.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-        update.execSql();
+        try {
+            ExecUnique(update, rsuc_loginexists);
+        } catch (const StaleRecord&) {
+            loginTaken = true;
+            throw;
+        }
         usermanager::requireUserManagerLeft(managers);
     });
     // A taken login leaves the typed values in the boxes to be corrected; otherwise the row as
@@ -364,6 +374,7 @@ void TUserManagerForm::ComboBox_AreasChange()
         platform::Query row(&DataModul->ZConnection);
         lockUser(row, uid);
         requireAsShown(row, ZQuery_Users, {"account", "disact"});
+        m_userAreaRead.lockUnchanged(rsuc_usergone);
         if (area > 0) {
             platform::Query department(&DataModul->ZConnection);
             department.sql().add(QStringLiteral("select id from areas where id = :aid and locid = :locid for update"));
@@ -393,6 +404,7 @@ void TUserManagerForm::ComboBox_GroupsChange()
         platform::Query row(&DataModul->ZConnection);
         lockUser(row, uid);
         requireAsShown(row, ZQuery_Users, {"account", "disact", "group_id"});
+        m_userGroupRead.lockUnchanged(rsuc_usergone);
         platform::Query update(&DataModul->ZConnection);
         update.sql().add(QStringLiteral("update users set group_id = :group_id where id = :uid"));
         update.paramByName(QStringLiteral("group_id")).setAsInteger(group > 0 ? group : -1);

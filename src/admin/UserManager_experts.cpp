@@ -345,6 +345,10 @@ void TUserManagerForm::ZQuery_SchulungenAfterScroll()
     ToolButton_SchulungNew->setEnabled(ZQuery_Experts.active() && !ZQuery_Experts.isEmpty());
     for (QToolButton* b : {ToolButton_SchulungEdit, ToolButton_SchulungDelete, ToolButton_SchulungAddFile})
         b->setEnabled(false);
+    if (t.active() && !t.isEmpty())
+        m_trainingRead.take(t, t.fieldByName(QStringLiteral("sid")).asInteger());
+    else
+        m_trainingRead.clear();
     if (!t.active() || t.isEmpty()) {
         Label_Status->clear();
         ToolButton_SchulungDownloadFile->setEnabled(false);
@@ -386,6 +390,17 @@ int lockTraining(int trainingId)
     if (row.isEmpty())
         throw StaleRecord(rsuc_traininggone);
     return row.fieldByName(QStringLiteral("confirm")).asInteger();
+}
+
+// Inside a write: the expert's trainings that count for his qualification, under their locks.
+int lockedCountedTrainings(int userId)
+{
+    platform::Query q(&DataModul->ZConnection);
+    q.sql().add(QStringLiteral("select count(*) as counted from schulungen"));
+    q.sql().add(QStringLiteral("where expert_id = :userid and (fanlage is not null or confirm = 1) for update"));
+    q.paramByName(QStringLiteral("userid")).setAsInteger(userId);
+    q.open();
+    return q.fieldByName(QStringLiteral("counted")).asInteger();
 }
 
 void setExpertActiveFlag(int expertId, int active)
@@ -529,10 +544,11 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
         } else {
             const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
             const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
-            const bool firstTraining = ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() == 0;
+            const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
             RunWrite([&] {
-                lockTraining(sid);
+                m_trainingRead.lockUnchanged(rsuc_traininggone);
                 const int active = lockExpert(expertId);
+                const bool firstTraining = lockedCountedTrainings(userId) == 0;
                 SaveDocumentBlob(DocumentColumn::SchulungenCertificate, chosen.path, sid);
                 platform::Query confirm(&DataModul->ZConnection);
                 confirm.sql().add(QStringLiteral("update schulungen set confirm = -1 where id = :sid"));
@@ -554,10 +570,11 @@ void TUserManagerForm::ToolButton_SchulungRemoveFileClick()
         return;
     const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
     const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
-    const bool onlyTraining = ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() == 1;
+    const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
     RunWrite([&] {
-        lockTraining(sid);
+        m_trainingRead.lockUnchanged(rsuc_traininggone);
         const int active = lockExpert(expertId);
+        const bool onlyTraining = lockedCountedTrainings(userId) == 1;
         platform::Query remove(&DataModul->ZConnection);
         remove.sql().add(QStringLiteral("update schulungen set fanlage = NULL, confirm = :confirm where id = :sid"));
         remove.paramByName(QStringLiteral("confirm")).setAsInteger(-1);

@@ -133,33 +133,28 @@ QString TUserManagerForm::askName(const QString& title, const QString& prompt, c
     return answer.text;
 }
 
-bool TUserManagerForm::nameTaken(const QString& table, const QString& name, int exceptId)
+namespace {
+
+// Inside a write: refuses with "Datensatz bereits vorhanden" when another row of the site's groups
+// or departments has the name. The site's unique key holds it when two workstations store the
+// same name at once; this check gives the answer otherwise.
+void requireNameFree(platform::Connection& connection, const QString& table, int locid, const QString& name, int exceptId)
 {
-    // Under a lock on the site's rows, so that the same name typed at two workstations is
-    // stored once.
-    platform::Query q(&DataModul->ZConnection);
+    platform::Query q(&connection);
     q.sql().add(QStringLiteral("select t.name from ") + table + QStringLiteral(" t"));
     q.sql().add(QStringLiteral("where locid = :locid and name = :uInsert and id <> :id for update"));
-    q.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    q.paramByName(QStringLiteral("locid")).setAsInteger(locid);
     q.paramByName(QStringLiteral("uInsert")).setAsString(name);
     q.paramByName(QStringLiteral("id")).setAsInteger(exceptId);
     q.open();
-    return !q.isEmpty();
+    if (!q.isEmpty())
+        throw StaleRecord(rsuc_recordalreadyexists);
 }
 
-namespace {
-
-// Inside a write: the row of a group or department of this site under its lock, and the number
-// of users that belong to it; refuses when the row is gone.
-int lockNamedRow(const QString& table, const char* userColumn, int id)
+// Inside a write, after the group's or department's row was checked under its lock: the number
+// of users that belong to it, under their locks.
+int lockedMembers(const char* userColumn, int id)
 {
-    platform::Query row(&DataModul->ZConnection);
-    row.sql().add(QStringLiteral("select id from ") + table + QStringLiteral(" where id = :id and locid = :locid for update"));
-    row.paramByName(QStringLiteral("id")).setAsInteger(id);
-    row.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    row.open();
-    if (row.isEmpty())
-        throw StaleRecord();
     platform::Query members(&DataModul->ZConnection);
     members.sql().add(QStringLiteral("select count(*) as members from users where locid = :locid and ")
                       + QLatin1String(userColumn) + QStringLiteral(" = :id for update"));
@@ -196,7 +191,7 @@ void TUserManagerForm::OpenGroupList()
     QStringList columns;
     for (const Right& right : rights())
         columns << QStringLiteral("g.") + QLatin1String(right.groupColumn);
-    q.sql().add(QStringLiteral("select g.id as gid, g.name as Gruppe,"));
+    q.sql().add(QStringLiteral("select g.id as gid, g.name as Gruppe, g.name,"));
     q.sql().add(QStringLiteral("(select count(group_id) from users u where u.locid = :locid and u.group_id = g.id) "
                                "as Count_UserAccounts,"));
     q.sql().add(columns.join(QStringLiteral(", ")));
@@ -213,10 +208,51 @@ void TUserManagerForm::RefreshGroupList()
     ZQuery_GroupsAfterScroll();
 }
 
+int usermanager::insertNamedRow(platform::Connection& connection, const QString& table, int locid, const QString& name)
+{
+    requireNameFree(connection, table, locid, name, 0);
+    platform::Query insert(&connection);
+    insert.sql().add(QStringLiteral("insert into ") + table + QStringLiteral(" (locid, name) values (:locid, :uInsert)"));
+    insert.paramByName(QStringLiteral("locid")).setAsInteger(locid);
+    insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
+    ExecUnique(insert, rsuc_recordalreadyexists);
+    return int(insert.lastInsertId());
+}
+
+namespace {
+
+// Inside a write: renames the group or department the snapshot read, when it is unchanged and no
+// other row of the site has the name.
+void renameNamedRow(RecordSnapshot& read, const QString& table, const QString& name)
+{
+    read.lockUnchanged();
+    requireNameFree(DataModul->ZConnection, table, AppConfig.LocationId, name, read.key().toInt());
+    platform::Query update(&DataModul->ZConnection);
+    update.sql().add(QStringLiteral("update ") + table + QStringLiteral(" set name = :name where id = :id"));
+    update.paramByName(QStringLiteral("name")).setAsString(name);
+    update.paramByName(QStringLiteral("id")).setAsInteger(read.key().toInt());
+    ExecUnique(update, rsuc_recordalreadyexists);
+}
+
+// After a new name was refused: the list read again, on the row that has the name now.
+void showNamed(platform::Query& list, const char* nameField, const QString& name)
+{
+    reread(list, "", 0);
+    list.locate(QLatin1String(nameField), name);
+}
+
+}  // namespace
+
 void TUserManagerForm::ZQuery_GroupsAfterScroll()
 {
     const platform::Query& q = ZQuery_Groups;
     const bool hasRow = q.active() && !q.isEmpty();
+    for (RecordSnapshot* read : {&m_groupNameRead, &m_groupRightsRead}) {
+        if (hasRow)
+            read->take(q, currentKey(q, "gid"));
+        else
+            read->clear();
+    }
     ToolButton_GroupEdit->setEnabled(hasRow);
     ToolButton_GroupSave->setEnabled(hasRow);
     ToolButton_GroupDelete->setEnabled(hasRow && q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() == 0);
@@ -240,17 +276,10 @@ void TUserManagerForm::ToolButton_GroupNewClick()
     if (name.isEmpty())
         return;
     int newId = 0;
-    RunWrite([&] {
-        if (nameTaken(QStringLiteral("`groups`"), name, 0))
-            throw StaleRecord(rsuc_recordalreadyexists);
-        platform::Query insert(&DataModul->ZConnection);
-        insert.sql().add(QStringLiteral("insert into `groups` (locid, name) values (:locid, :uInsert)"));
-        insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
-        insert.execSql();
-        newId = int(insert.lastInsertId());
-    });
-    reread(ZQuery_Groups, "gid", newId);
+    if (RunWrite([&] { newId = usermanager::insertNamedRow(DataModul->ZConnection, QStringLiteral("`groups`"), AppConfig.LocationId, name); }))
+        reread(ZQuery_Groups, "gid", newId);
+    else
+        showNamed(ZQuery_Groups, "Gruppe", name);
     ZQuery_GroupsAfterScroll();
 }
 
@@ -264,16 +293,7 @@ void TUserManagerForm::EditGroup()
     const QString name = askName(rseditgroup, rsgroupname, ZQuery_Groups.fieldByName(QStringLiteral("Gruppe")).asString(), true);
     if (name.isEmpty())
         return;
-    RunWrite([&] {
-        lockNamedRow(QStringLiteral("`groups`"), "group_id", gid);
-        if (nameTaken(QStringLiteral("`groups`"), name, gid))
-            throw StaleRecord(rsuc_recordalreadyexists);
-        platform::Query update(&DataModul->ZConnection);
-        update.sql().add(QStringLiteral("update `groups` set name = :name where id = :gid"));
-        update.paramByName(QStringLiteral("name")).setAsString(name);
-        update.paramByName(QStringLiteral("gid")).setAsInteger(gid);
-        update.execSql();
-    });
+    RunWrite([&] { renameNamedRow(m_groupNameRead, QStringLiteral("`groups`"), name); });
     RefreshGroupList();
 }
 
@@ -291,7 +311,7 @@ void TUserManagerForm::SaveGroup()
         return;
     const bool saved = RunWrite([&] {
         const int managers = usermanager::lockSiteUsers();
-        lockNamedRow(QStringLiteral("`groups`"), "group_id", gid);
+        m_groupRightsRead.lockUnchanged();
         platform::Query update(&DataModul->ZConnection);
         update.sql().add(QStringLiteral("update `groups` set"));
         QStringList assignments;
@@ -323,8 +343,9 @@ void TUserManagerForm::ToolButton_GroupDeleteClick()
         return;
     const int gid = currentKey(q, "gid");
     RunWrite([&] {
-        // A group is deleted only while no user belongs to it.
-        if (lockNamedRow(QStringLiteral("`groups`"), "group_id", gid) != 0)
+        // A group is deleted only while no user belongs to it, and only the one the list named.
+        m_groupNameRead.lockUnchanged();
+        if (lockedMembers("group_id", gid) != 0)
             throw StaleRecord();
         platform::Query remove(&DataModul->ZConnection);
         remove.sql().add(QStringLiteral("delete from `groups` where id = :gid"));
@@ -391,7 +412,7 @@ void TUserManagerForm::OpenAreaList()
     platform::Query& q = ZQuery_Areas;
     q.close();
     q.sql().clear();
-    q.sql().add(QStringLiteral("select a.id as aid, a.name as Abteilung,"));
+    q.sql().add(QStringLiteral("select a.id as aid, a.name as Abteilung, a.name,"));
     q.sql().add(QStringLiteral("(select count(area_id) from users u where u.area_id = a.id) as Count_UserAccounts"));
     q.sql().add(QStringLiteral("from areas a"));
     q.sql().add(QStringLiteral("where locid = :locid"));
@@ -410,6 +431,10 @@ void TUserManagerForm::ZQuery_AreasAfterScroll()
 {
     const platform::Query& q = ZQuery_Areas;
     const bool hasRow = q.active() && !q.isEmpty();
+    if (hasRow)
+        m_areaNameRead.take(q, currentKey(q, "aid"));
+    else
+        m_areaNameRead.clear();
     ToolButton_AreaEdit->setEnabled(hasRow);
     ToolButton_AreaDel->setEnabled(hasRow && q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() == 0);
 }
@@ -427,17 +452,10 @@ void TUserManagerForm::ToolButton_AreaNewClick()
     if (name.isEmpty())
         return;
     int newId = 0;
-    RunWrite([&] {
-        if (nameTaken(QStringLiteral("areas"), name, 0))
-            throw StaleRecord(rsuc_recordalreadyexists);
-        platform::Query insert(&DataModul->ZConnection);
-        insert.sql().add(QStringLiteral("insert into areas (locid, name) values (:locid, :uInsert)"));
-        insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        insert.paramByName(QStringLiteral("uInsert")).setAsString(name);
-        insert.execSql();
-        newId = int(insert.lastInsertId());
-    });
-    reread(ZQuery_Areas, "aid", newId);
+    if (RunWrite([&] { newId = usermanager::insertNamedRow(DataModul->ZConnection, QStringLiteral("areas"), AppConfig.LocationId, name); }))
+        reread(ZQuery_Areas, "aid", newId);
+    else
+        showNamed(ZQuery_Areas, "Abteilung", name);
     ZQuery_AreasAfterScroll();
 }
 
@@ -451,16 +469,7 @@ void TUserManagerForm::EditArea()
     const QString name = askName(rseditarea, rsareaname, ZQuery_Areas.fieldByName(QStringLiteral("Abteilung")).asString(), true);
     if (name.isEmpty())
         return;
-    RunWrite([&] {
-        lockNamedRow(QStringLiteral("areas"), "area_id", aid);
-        if (nameTaken(QStringLiteral("areas"), name, aid))
-            throw StaleRecord(rsuc_recordalreadyexists);
-        platform::Query update(&DataModul->ZConnection);
-        update.sql().add(QStringLiteral("update areas set name = :name where id = :aid"));
-        update.paramByName(QStringLiteral("name")).setAsString(name);
-        update.paramByName(QStringLiteral("aid")).setAsInteger(aid);
-        update.execSql();
-    });
+    RunWrite([&] { renameNamedRow(m_areaNameRead, QStringLiteral("areas"), name); });
     RefreshAreaList();
 }
 
@@ -473,8 +482,9 @@ void TUserManagerForm::ToolButton_AreaDelClick()
         return;
     const int aid = currentKey(q, "aid");
     RunWrite([&] {
-        // A department is deleted only while no user belongs to it.
-        if (lockNamedRow(QStringLiteral("areas"), "area_id", aid) != 0)
+        // A department is deleted only while no user belongs to it, and only the one the list named.
+        m_areaNameRead.lockUnchanged();
+        if (lockedMembers("area_id", aid) != 0)
             throw StaleRecord();
         platform::Query remove(&DataModul->ZConnection);
         remove.sql().add(QStringLiteral("delete from areas where id = :aid"));

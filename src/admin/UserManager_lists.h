@@ -11,6 +11,7 @@ class QToolBar;
 class QToolButton;
 
 namespace platform {
+class Connection;
 class DataSet;
 class Query;
 class DBGrid;
@@ -59,5 +60,10 @@ int lockSiteUsers();
 // Inside a write, after its change: refuses it (StaleRecord with the message, by default
 // rsuc_nousermanagerleft) when the site had active user managers before and has none now.
 void requireUserManagerLeft(int before, const QString& message = {});
+
+// Inside a write on `connection`: adds a group (table "`groups`") or department ("areas") of the
+// site and hands back its id. Another of the same name refuses with "Datensatz bereits vorhanden",
+// whether the check finds it or the site's unique key does (two workstations at one moment).
+int insertNamedRow(platform::Connection& connection, const QString& table, int locid, const QString& name);
 
 }  // namespace usermanager

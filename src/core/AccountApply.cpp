@@ -248,73 +248,98 @@ void TAccountApplyForm::ApplyForAccount()
     if (login != GetWindowsUserName() && !RequireAnyRight({&TUser::radmin, &TUser::ruserm}))
         return;
 
-    enum class Outcome { Registered, Applied, Deactivated, AlreadyApplied, Exists };
-    Outcome outcome = Outcome::Exists;
-    const bool written = RunWrite([&] {
-        // The login as it is now, under its lock: an application typed at two workstations at
-        // once is stored once.
-        platform::Query existingLogin(&DataModul->ZConnection);
-        existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
-        existingLogin.sql().add(QStringLiteral("from users u"));
-        existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin for update"));
-        existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(login);
-        existingLogin.open();
-
-        if (existingLogin.isEmpty()) {
-            platform::Query insertApplicant(&DataModul->ZConnection);
-            insertApplicant.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, account, disact, area_id, email)"));
-            insertApplicant.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :account, :disact, :area_id, :usermail)"));
-            insertApplicant.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-            insertApplicant.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
-            insertApplicant.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
-            insertApplicant.paramByName(QStringLiteral("login")).setAsString(login);
-            insertApplicant.paramByName(QStringLiteral("account")).setAsInteger(0);
-            insertApplicant.paramByName(QStringLiteral("disact")).setAsInteger(0);
-            insertApplicant.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
-            insertApplicant.paramByName(QStringLiteral("usermail")).setAsString(Edit4->text());
-            insertApplicant.execSql();
-            outcome = Outcome::Registered;
-            return;
-        }
-        const int account = existingLogin.fieldByName(QStringLiteral("account")).asInteger();
-        const int disact = existingLogin.fieldByName(QStringLiteral("disact")).asInteger();
-        if (disact == 1) {
-            outcome = Outcome::Deactivated;
-        } else if (account == -1) {
-            // A Windows user recorded by the automatic login applies through his own row.
-            platform::Query applyOwnRow(&DataModul->ZConnection);
-            applyOwnRow.sql().add(QStringLiteral("update users set"));
-            applyOwnRow.sql().add(QStringLiteral("account = :account, vorname = :vorname, nachname = :nachname, area_id = :area_id, email = :useremail"));
-            applyOwnRow.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
-            applyOwnRow.paramByName(QStringLiteral("account")).setAsInteger(0);
-            applyOwnRow.paramByName(QStringLiteral("vorname")).setAsString(Edit2->text());
-            applyOwnRow.paramByName(QStringLiteral("nachname")).setAsString(Edit3->text());
-            applyOwnRow.paramByName(QStringLiteral("area_id")).setAsInteger(areaId);
-            applyOwnRow.paramByName(QStringLiteral("useremail")).setAsString(Edit4->text());
-            applyOwnRow.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-            applyOwnRow.paramByName(QStringLiteral("sLogin")).setAsString(login);
-            applyOwnRow.execSql();
-            outcome = Outcome::Applied;
-        } else {
-            outcome = account == 0 ? Outcome::AlreadyApplied : Outcome::Exists;
-        }
-    });
-    if (!written)
+    const AccountApplication application{AppConfig.LocationId, login, Edit2->text(), Edit3->text(), Edit4->text(), areaId};
+    AccountApplied outcome = AccountApplied::Exists;
+    if (!RunWrite([&] { outcome = StoreAccountApplication(DataModul->ZConnection, application); }))
         return;
     switch (outcome) {
-    case Outcome::Registered:
+    case AccountApplied::Registered:
         platform::interaction().information(rsaccountregistered);
         done(ResultRegistered);
         return;
-    case Outcome::Deactivated:
+    case AccountApplied::Deactivated:
         platform::interaction().information(rsaccountdeactivated);
         return;
-    case Outcome::Applied: platform::interaction().information(rsaccountapplied); break;
-    case Outcome::AlreadyApplied: platform::interaction().information(rsaccountalreadyapplied); break;
-    case Outcome::Exists: platform::interaction().information(rsaccountexists); break;
+    case AccountApplied::Applied: platform::interaction().information(rsaccountapplied); break;
+    case AccountApplied::AlreadyApplied: platform::interaction().information(rsaccountalreadyapplied); break;
+    case AccountApplied::Exists: platform::interaction().information(rsaccountexists); break;
     }
     done(ResultExisting);
+}
+
+namespace {
+
+// Inside a write: the site's row of the login under its lock, or none.
+void lockLogin(platform::Query& existingLogin, const AccountApplication& application)
+{
+    existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
+    existingLogin.sql().add(QStringLiteral("from users u"));
+    existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin for update"));
+    existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(application.locid);
+    existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(application.login);
+    existingLogin.open();
+}
+
+// Inside a write: the new application row; false when the unique key refused it because another
+// workstation stored the login at this moment (only that statement is undone).
+bool insertApplicant(platform::Connection& connection, const AccountApplication& application)
+{
+    platform::Query insert(&connection);
+    insert.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, account, disact, area_id, email)"));
+    insert.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :account, :disact, :area_id, :usermail)"));
+    insert.paramByName(QStringLiteral("locid")).setAsInteger(application.locid);
+    insert.paramByName(QStringLiteral("vorname")).setAsString(application.firstName);
+    insert.paramByName(QStringLiteral("nachname")).setAsString(application.lastName);
+    insert.paramByName(QStringLiteral("login")).setAsString(application.login);
+    insert.paramByName(QStringLiteral("account")).setAsInteger(0);
+    insert.paramByName(QStringLiteral("disact")).setAsInteger(0);
+    insert.paramByName(QStringLiteral("area_id")).setAsInteger(application.areaId);
+    insert.paramByName(QStringLiteral("usermail")).setAsString(application.mail);
+    try {
+        ExecUnique(insert, rsaccountalreadyapplied);
+    } catch (const StaleRecord&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AccountApplied StoreAccountApplication(platform::Connection& connection, const AccountApplication& application)
+{
+    // The login as it is now, under its lock: an application typed at two workstations at once
+    // is stored once.
+    platform::Query existingLogin(&connection);
+    lockLogin(existingLogin, application);
+    if (existingLogin.isEmpty()) {
+        if (insertApplicant(connection, application))
+            return AccountApplied::Registered;
+        // The row that won, read again under its lock, answers.
+        existingLogin.close();
+        existingLogin.open();
+        if (existingLogin.isEmpty())
+            throw StaleRecord(rsaccountalreadyapplied);
+    }
+    const int account = existingLogin.fieldByName(QStringLiteral("account")).asInteger();
+    const int disact = existingLogin.fieldByName(QStringLiteral("disact")).asInteger();
+    if (disact == 1)
+        return AccountApplied::Deactivated;
+    if (account != -1)
+        return account == 0 ? AccountApplied::AlreadyApplied : AccountApplied::Exists;
+    // A Windows user recorded by the automatic login applies through his own row.
+    platform::Query applyOwnRow(&connection);
+    applyOwnRow.sql().add(QStringLiteral("update users set"));
+    applyOwnRow.sql().add(QStringLiteral("account = :account, vorname = :vorname, nachname = :nachname, area_id = :area_id, email = :useremail"));
+    applyOwnRow.sql().add(QStringLiteral("where locid = :locid and login = :sLogin"));
+    applyOwnRow.paramByName(QStringLiteral("account")).setAsInteger(0);
+    applyOwnRow.paramByName(QStringLiteral("vorname")).setAsString(application.firstName);
+    applyOwnRow.paramByName(QStringLiteral("nachname")).setAsString(application.lastName);
+    applyOwnRow.paramByName(QStringLiteral("area_id")).setAsInteger(application.areaId);
+    applyOwnRow.paramByName(QStringLiteral("useremail")).setAsString(application.mail);
+    applyOwnRow.paramByName(QStringLiteral("locid")).setAsInteger(application.locid);
+    applyOwnRow.paramByName(QStringLiteral("sLogin")).setAsString(application.login);
+    applyOwnRow.execSql();
+    return AccountApplied::Applied;
 }
 
 int ShowAccountApplyForm()

@@ -7,6 +7,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace platform {
+class Connection;
+}
+
 // The account application: a Windows user without an account applies for one (a `users` row with
 // account 0); a user manager or administrator enters one on behalf of somebody else.
 class TAccountApplyForm : public QDialog {
@@ -57,6 +61,28 @@ TAccountApplyForm& AccountApplyDialog();
 
 // Shows the dialog modally and hands back its result.
 int ShowAccountApplyForm();
+
+// An account application as typed.
+struct AccountApplication {
+    int locid = 0;
+    QString login;
+    QString firstName;
+    QString lastName;
+    QString mail;
+    int areaId = 0;
+};
+// What the application found at the site under its login, and did.
+enum class AccountApplied {
+    Registered,      // a new row (account 0)
+    Applied,         // the row the automatic login recorded (account -1) became an application
+    Deactivated,     // nothing: the login's account is deactivated
+    AlreadyApplied,  // nothing: the login has applied already (account 0)
+    Exists,          // nothing: the login has an account
+};
+// Inside a write on `connection`: stores the application under the login's row as it is now.
+// When another workstation stores the same login at this moment, the unique key refuses the new
+// row and the application is answered by the row that won.
+AccountApplied StoreAccountApplication(platform::Connection& connection, const AccountApplication& application);
 
 // Counts the site's pending applications and keeps the notice row of group "Benutzerverwaltung";
 // with none left and no other notice, the main window's notice panel is hidden.

@@ -30,8 +30,13 @@ RecordSnapshot::RecordSnapshot(QString table, QStringList columns, QString keyCo
 
 QString RecordSnapshot::selectText(bool forUpdate) const
 {
-    QString text = QStringLiteral("select ") + m_columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") + m_table
-                   + QStringLiteral(" where ") + m_keyColumn + QStringLiteral(" = :snapshotkey");
+    // Quoted, so that a table named by a reserved word (`groups`) can be kept too.
+    const auto quoted = [](const QString& name) { return u'`' + name + u'`'; };
+    QStringList columns;
+    for (const QString& column : m_columns)
+        columns << quoted(column);
+    QString text = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") + quoted(m_table)
+                   + QStringLiteral(" where ") + quoted(m_keyColumn) + QStringLiteral(" = :snapshotkey");
     if (forUpdate)
         text += QStringLiteral(" for update");
     return text;

@@ -7,6 +7,7 @@
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Session.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/text/VersionCompare.h"
 #include "platform/ui/Interaction.h"
 
@@ -68,15 +69,15 @@ bool askFirstUserNames(QString& firstName, QString& lastName)
     return true;
 }
 
-void insertFirstUser(const QString& firstName, const QString& lastName)
+void insertFirstUser(platform::Connection& connection, int siteId, const FirstSiteUser& user)
 {
-    platform::Query insertFirstUser(&DataModul->ZConnection);
+    platform::Query insertFirstUser(&connection);
     insertFirstUser.sql().add(QStringLiteral("insert into users (locid, vorname, nachname, login, radmin, account, disact, ruserm)"));
     insertFirstUser.sql().add(QStringLiteral("VALUES (:locid, :vorname, :nachname, :login, :radmin, :account, :disact, :ruserm)"));
-    insertFirstUser.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-    insertFirstUser.paramByName(QStringLiteral("vorname")).setAsString(firstName);
-    insertFirstUser.paramByName(QStringLiteral("nachname")).setAsString(lastName);
-    insertFirstUser.paramByName(QStringLiteral("login")).setAsString(GetWindowsUserName());
+    insertFirstUser.paramByName(QStringLiteral("locid")).setAsInteger(siteId);
+    insertFirstUser.paramByName(QStringLiteral("vorname")).setAsString(user.firstName);
+    insertFirstUser.paramByName(QStringLiteral("nachname")).setAsString(user.lastName);
+    insertFirstUser.paramByName(QStringLiteral("login")).setAsString(user.login);
     insertFirstUser.paramByName(QStringLiteral("radmin")).setAsInteger(1);
     insertFirstUser.paramByName(QStringLiteral("account")).setAsInteger(1);
     insertFirstUser.paramByName(QStringLiteral("disact")).setAsInteger(0);
@@ -84,36 +85,16 @@ void insertFirstUser(const QString& firstName, const QString& lastName)
     insertFirstUser.execSql();
 }
 
-void insertSiteWithUser(bool withUser, const QString& firstName, const QString& lastName)
+// The configured site of the system id, 0 when there is none.
+int configuredSiteId()
 {
-    platform::Query insertSite(&DataModul->ZConnection);
-    insertSite.sql().add(QStringLiteral("insert into standorte"));
-    insertSite.sql().add(QStringLiteral("(systemid, standort, std, lastupdate)"));
-    insertSite.sql().add(QStringLiteral("values"));
-    insertSite.sql().add(QStringLiteral("(:systemid, :standort, :std, :lastupdate)"));
-    insertSite.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    insertSite.paramByName(QStringLiteral("standort")).setAsString(AppConfig.Standort);
-    insertSite.paramByName(QStringLiteral("std")).setAsInteger(1);
-    insertSite.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
-    insertSite.execSql();
-    session().setSite(int(insertSite.lastInsertId()));
-
-    // The new site becomes the only default site of its system id.
-    const struct {
-        const char* update;
-        const char* where;
-    } defaultFlag[] = {{"update standorte set std = 0", "where BINARY systemid = :systemid and id <> :StandortID"},
-                       {"update standorte set std = 1", "where BINARY systemid = :systemid and id = :StandortID"}};
-    for (const auto& statement : defaultFlag) {
-        platform::Query setDefault(&DataModul->ZConnection);
-        setDefault.sql().add(QLatin1String(statement.update));
-        setDefault.sql().add(QLatin1String(statement.where));
-        setDefault.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-        setDefault.paramByName(QStringLiteral("StandortID")).setAsInteger(AppConfig.LocationId);
-        setDefault.execSql();
-    }
-    if (withUser)
-        insertFirstUser(firstName, lastName);
+    platform::Query configuredSite(&DataModul->ZConnection);
+    configuredSite.sql().add(QStringLiteral("select id as sid, systemid, standort, std from standorte"));
+    configuredSite.sql().add(QStringLiteral("where BINARY systemid = :systemid and Standort = :Standort"));
+    configuredSite.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
+    configuredSite.paramByName(QStringLiteral("Standort")).setAsString(AppConfig.Standort);
+    configuredSite.open();
+    return configuredSite.isEmpty() ? 0 : configuredSite.fieldByName(QStringLiteral("sid")).asInteger();
 }
 
 // The new site and its first user are written in one transaction: a site never stays without the
@@ -125,21 +106,64 @@ void createSite()
         interaction().error(problem);
         return;
     }
-    QString firstName;
-    QString lastName;
-    const bool withUser = askFirstUserNames(firstName, lastName);
+    FirstSiteUser user;
+    if (askFirstUserNames(user.firstName, user.lastName))
+        user.login = GetWindowsUserName();
     DataModul->ZConnection.exec(QStringLiteral("start transaction"));
+    int siteId = 0;
     try {
-        insertSiteWithUser(withUser, firstName, lastName);
+        siteId = CreateConfiguredSite(DataModul->ZConnection, AppConfig.SystemID, AppConfig.Standort, user);
         DataModul->ZConnection.exec(QStringLiteral("commit"));
     } catch (...) {
         DataModul->ZConnection.exec(QStringLiteral("rollback"));
         session().setSite(0);
         throw;
     }
+    // Another workstation started for the first time at the same moment: its site is this one.
+    session().setSite(siteId != 0 ? siteId : configuredSiteId());
 }
 
 }  // namespace
+
+int CreateConfiguredSite(platform::Connection& connection, const QString& systemId, const QString& name,
+                         const FirstSiteUser& user)
+{
+    platform::Query insertSite(&connection);
+    insertSite.sql().add(QStringLiteral("insert into standorte"));
+    insertSite.sql().add(QStringLiteral("(systemid, standort, std, lastupdate)"));
+    insertSite.sql().add(QStringLiteral("values"));
+    insertSite.sql().add(QStringLiteral("(:systemid, :standort, :std, :lastupdate)"));
+    insertSite.paramByName(QStringLiteral("systemid")).setAsString(systemId);
+    insertSite.paramByName(QStringLiteral("standort")).setAsString(name);
+    insertSite.paramByName(QStringLiteral("std")).setAsInteger(1);
+    insertSite.paramByName(QStringLiteral("lastupdate")).setAsDateTime(QDateTime::currentDateTime());
+    try {
+        insertSite.execSql();
+    } catch (const platform::DbError& error) {
+        if (platform::isDuplicateKey(error))
+            return 0;
+        throw;
+    }
+    const int siteId = int(insertSite.lastInsertId());
+
+    // The new site becomes the only default site of its system id.
+    const struct {
+        const char* update;
+        const char* where;
+    } defaultFlag[] = {{"update standorte set std = 0", "where BINARY systemid = :systemid and id <> :StandortID"},
+                       {"update standorte set std = 1", "where BINARY systemid = :systemid and id = :StandortID"}};
+    for (const auto& statement : defaultFlag) {
+        platform::Query setDefault(&connection);
+        setDefault.sql().add(QLatin1String(statement.update));
+        setDefault.sql().add(QLatin1String(statement.where));
+        setDefault.paramByName(QStringLiteral("systemid")).setAsString(systemId);
+        setDefault.paramByName(QStringLiteral("StandortID")).setAsInteger(siteId);
+        setDefault.execSql();
+    }
+    if (!user.login.isEmpty())
+        insertFirstUser(connection, siteId, user);
+    return siteId;
+}
 
 QString GreatestVersionOf(const QString& select)
 {
@@ -201,17 +225,9 @@ void SetupLocation()
             return;
     }
 
-    platform::Query configuredSite(&DataModul->ZConnection);
-    configuredSite.sql().add(QStringLiteral("select id as sid, systemid, standort, std from standorte"));
-    configuredSite.sql().add(QStringLiteral("where BINARY systemid = :systemid and Standort = :Standort"));
-    configuredSite.paramByName(QStringLiteral("systemid")).setAsString(AppConfig.SystemID);
-    configuredSite.paramByName(QStringLiteral("Standort")).setAsString(AppConfig.Standort);
-    configuredSite.open();
-    const bool found = !configuredSite.isEmpty();
-    const int siteId = found ? configuredSite.fieldByName(QStringLiteral("sid")).asInteger() : 0;
-    configuredSite.close();
+    const int siteId = configuredSiteId();
     session().setSite(siteId);
-    if (!found)
+    if (siteId == 0)
         createSite();
     recordProgramVersion();
 }

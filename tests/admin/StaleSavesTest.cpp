@@ -1,0 +1,326 @@
+#include "UserManagerFixture.h"
+
+#include "admin/AccountSetting.h"
+#include "admin/LocationEdit.h"
+#include "admin/Schulung.h"
+
+#include "core/Karvex_MainPrg_resstrings.h"
+
+#include <QComboBox>
+
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+// Workstation A's window read a record; workstation B (its own connection) changes it; then A
+// saves through the window. A change of a column A's save writes refuses the save and the window
+// shows B's value; a change of any other column lets A's save through and is kept.
+class StaleSaves : public UserManagerFixture {
+protected:
+    void SetUp() override
+    {
+        UserManagerFixture::SetUp();
+        other = db->newConnection();
+        worker = addUser("bauer", "account = 1, passwrd = 'x', vorname = 'Hans', nachname = 'Alt', email = 'h@werk.de'");
+        db->exec("insert into `groups` (locid, name, grepv) values (1, 'Lager', 1)");
+        group = db->scalar("select max(id) from `groups`").toInt();
+        db->exec("insert into areas (locid, name) values (1, 'Versand'), (1, 'Montage')");
+        area = db->scalar("select min(id) from areas").toInt();
+        addExpert(worker, 1);
+        training = addTraining(worker, "Regal", 0);
+        AppConfig.SystemID = QStringLiteral("SYSTEM000001");
+        db->exec("insert into standorte (systemid, standort, std, email) values ('SYSTEM000001', 'Werk Nord', 0, 'nord@werk.de')");
+        site = db->scalar("select max(id) from standorte").toInt();
+        CurrentUser.rstamm = 1;
+        CurrentUser.LoggedIn = true;
+    }
+    void TearDown() override
+    {
+        other.reset();
+        delete AccountSettingForm;  // made on its first use, on this test's data module
+        UserManagerFixture::TearDown();
+    }
+    // %1 "bauer", %2 the group "Lager", %3 the department "Versand", %4 the training, %5 the site.
+    QString withIds(const char* text) const
+    {
+        QString s = QString::fromUtf8(text);
+        const int ids[] = {worker, group, area, training, site};
+        for (int i = 0; i < 5; ++i)
+            s.replace(u'%' + QString::number(i + 1), QString::number(ids[i]));
+        return s;
+    }
+
+    std::unique_ptr<platform::Connection> other;
+    int worker = 0;
+    int group = 0;
+    int area = 0;
+    int training = 0;
+    int site = 0;
+};
+
+using Form = TUserManagerForm;
+
+TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(Form&)> show;  // the window reads the record
+        const char* elsewhere;            // workstation B, after that
+        bool refused;
+        std::function<QString(Form&)> save;  // A's edit and save; what the window shows afterwards
+        const char* shown;                // expected of that
+        const char* stored;               // the record afterwards
+        const char* expected;
+    } cases[] = {
+        // User details: names, mail and rights.
+        {"user: B changed the last name, A the mail", nullptr, "update users set nachname = 'Neu' where id = %1", true,
+         [](Form& f) {
+             f.Edit_Email->setText("neu@werk.de");
+             f.ToolButton_UserSaveClick();
+             return f.Edit_Nachname->text();
+         },
+         "Neu", "select concat_ws('|', nachname, email) from users where id = %1", "Neu|h@werk.de"},
+        {"user: B ticked a right, A changed the first name", nullptr, "update users set rrepe = 1 where id = %1", true,
+         [](Form& f) {
+             f.Edit_Vorname->setText("Fritz");
+             f.ToolButton_UserSaveClick();
+             return QString::number(f.CheckBox_U_RepE->isChecked());
+         },
+         "1", "select concat_ws('|', vorname, rrepe) from users where id = %1", "Hans|1"},
+        {"user: B logged in, A changed the mail", nullptr, "update users set lastlogin = '2026-01-02 03:04:05' where id = %1",
+         false,
+         [](Form& f) {
+             f.Edit_Email->setText("neu@werk.de");
+             f.ToolButton_UserSaveClick();
+             return f.Edit_Email->text();
+         },
+         "neu@werk.de", "select concat_ws('|', email, lastlogin) from users where id = %1", "neu@werk.de|2026-01-02 03:04:05"},
+        // The user's department and group, saved as they are picked.
+        {"department: B picked one, A another", nullptr, "update users set area_id = %3 where id = %1", true,
+         [](Form& f) {
+             f.ComboBox_Areas->setCurrentIndex(f.ComboBox_Areas->findText("Montage"));
+             f.ComboBox_AreasChange();
+             return f.ComboBox_Areas->currentText();
+         },
+         "Versand", "select area_id from users where id = %1", "%3"},
+        {"department: B changed the last name, A picked one", nullptr, "update users set nachname = 'Neu' where id = %1", false,
+         [](Form& f) {
+             f.ComboBox_Areas->setCurrentIndex(f.ComboBox_Areas->findText("Versand"));
+             f.ComboBox_AreasChange();
+             return f.Edit_Nachname->text();
+         },
+         "Neu", "select concat_ws('|', area_id, nachname) from users where id = %1", "%3|Neu"},
+        {"group: B put the user into it, A cleared it", nullptr, "update users set group_id = %2, rrepv = 1 where id = %1", true,
+         [](Form& f) {
+             f.ComboBox_Groups->setCurrentIndex(0);
+             f.ComboBox_GroupsChange();
+             return f.ComboBox_Groups->currentText();
+         },
+         "Lager", "select group_id from users where id = %1", "%2"},
+        // Groups: rename, rights, delete.
+        {"group rename: B renamed it", [](Form& f) { f.PageControl->setCurrentWidget(f.TabSheet_Groups); },
+         "update `groups` set name = 'Lager Nord' where id = %2", true,
+         [](Form& f) {
+             f.EditGroup();
+             return f.ZQuery_Groups.fieldByName("Gruppe").asString();
+         },
+         "Lager Nord", "select name from `groups` where id = %2", "Lager Nord"},
+        {"group rename: B changed its rights", [](Form& f) { f.PageControl->setCurrentWidget(f.TabSheet_Groups); },
+         "update `groups` set gadmin = 1 where id = %2", false,
+         [](Form& f) {
+             f.EditGroup();
+             return QString::number(f.CheckBox_UG_gadmin->isChecked());
+         },
+         "1", "select concat_ws('|', name, gadmin) from `groups` where id = %2", "Halle|1"},
+        {"group rights: B renamed it", [](Form& f) { f.PageControl->setCurrentWidget(f.TabSheet_Groups); },
+         "update `groups` set name = 'Lager Nord' where id = %2", true,
+         [](Form& f) {
+             f.CheckBox_UG_gadmin->setChecked(true);
+             f.ToolButton_GroupSaveClick();
+             return f.ZQuery_Groups.fieldByName("Gruppe").asString() + u'|' + QString::number(f.CheckBox_UG_gadmin->isChecked());
+         },
+         "Lager Nord|0", "select concat_ws('|', name, gadmin) from `groups` where id = %2", "Lager Nord|0"},
+        {"group rights: B gave it a member", [](Form& f) { f.PageControl->setCurrentWidget(f.TabSheet_Groups); },
+         "update users set group_id = %2 where id = %1", false,
+         [](Form& f) {
+             f.CheckBox_UG_gadmin->setChecked(true);
+             f.ToolButton_GroupSaveClick();
+             return f.ZQuery_Groups.fieldByName("Count_UserAccounts").asString();
+         },
+         "1", "select concat_ws('|', g.gadmin, u.radmin) from `groups` g join users u on u.group_id = g.id where g.id = %2",
+         "1|1"},
+        {"group delete: B renamed it", [](Form& f) { f.PageControl->setCurrentWidget(f.TabSheet_Groups); },
+         "update `groups` set name = 'Lager Nord' where id = %2", true,
+         [](Form& f) {
+             f.ToolButton_GroupDeleteClick();
+             return f.ZQuery_Groups.fieldByName("Gruppe").asString();
+         },
+         "Lager Nord", "select count(*) from `groups` where id = %2", "1"},
+        // Departments.
+        {"department rename: B renamed it", [](Form& f) {
+             f.PageControl->setCurrentWidget(f.TabSheet_Areas);
+             f.ZQuery_Areas.locate("Abteilung", "Versand");
+         },
+         "update areas set name = 'Versand Süd' where id = %3", true,
+         [](Form& f) {
+             f.EditArea();
+             return f.ZQuery_Areas.fieldByName("Abteilung").asString();
+         },
+         "Versand Süd", "select name from areas where id = %3", "Versand Süd"},
+        {"department rename: B gave it a member", [](Form& f) {
+             f.PageControl->setCurrentWidget(f.TabSheet_Areas);
+             f.ZQuery_Areas.locate("Abteilung", "Versand");
+         },
+         "update users set area_id = %3 where id = %1", false,
+         [](Form& f) {
+             f.EditArea();
+             return f.ZQuery_Areas.fieldByName("Count_UserAccounts").asString();
+         },
+         "1", "select name from areas where id = %3", "Halle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        ScriptedInteraction ui;
+        openManager(ui, [&](Form& f) {
+            if (c.show)
+                c.show(f);
+            else
+                selectUser(f, "bauer");
+            other->exec(withIds(c.elsewhere));
+            // Renames answer the input box with "Halle".
+            if (QString::fromLatin1(c.name).contains("rename:"))
+                ui.expectInput(f.PageControl->currentWidget() == f.TabSheet_Groups ? "Gruppe bearbeiten" : "Abteilung bearbeiten",
+                               "Halle");
+            if (c.refused)
+                ui.expectMessage(rsrecordchangedelsewhere);
+            EXPECT_EQ(c.save(f), withIds(c.shown)) << "the window shows the record as it is now";
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+        });
+        EXPECT_EQ(db->scalar(withIds(c.stored)).toString(), withIds(c.expected));
+    }
+}
+
+TEST_F(StaleSaves, DialogsKeepTheirWindowOpenOnTheRecordAsItIsNow)
+{
+    // What A's dialog does after B's change: edits, presses OK, and hands back what it shows of
+    // the column B changed, with whether it is still open.
+    using Script = std::function<QString(QDialog&)>;
+    const struct Case {
+        const char* name;
+        const char* elsewhere;
+        bool refused;
+        const char* dialog;
+        Script save;
+        const char* shown;
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {"training: B renamed it while A's dialog was open", "update schulungen set name = 'Regal B' where id = %4", true,
+         "SchulungForm",
+         [](QDialog& d) {
+             auto& s = static_cast<TSchulungForm&>(d);
+             s.ComboBox_Expired->setCurrentIndex(0);
+             s.BitBtn1->click();
+             return s.Edit_Name->text() + u'|' + QString::number(s.isVisible());
+         },
+         "Regal B|1", "select concat_ws('|', name, coalesce(expired, 'NULL')) from schulungen where id = %4",
+         "Regal B|2026-03-01"},
+        {"training: B confirmed it, A changed its title", "update schulungen set confirm = 1 where id = %4", true,
+         "SchulungForm",
+         [](QDialog& d) {
+             auto& s = static_cast<TSchulungForm&>(d);
+             s.Edit_Name->setText("Regal A");
+             s.BitBtn1->click();
+             return s.Edit_Name->text() + u'|' + QString::number(s.isVisible());
+         },
+         "Regal|1", "select concat_ws('|', name, confirm) from schulungen where id = %4", "Regal|1"},
+        {"training: B stored a certificate, A changed the title", "update schulungen set fanlage = 'pdf' where id = %4", false,
+         "SchulungForm",
+         [](QDialog& d) {
+             auto& s = static_cast<TSchulungForm&>(d);
+             s.Edit_Name->setText("Regal A");
+             s.BitBtn1->click();
+             return QString::number(s.isVisible());
+         },
+         "0", "select concat_ws('|', name, fanlage) from schulungen where id = %4", "Regal A|pdf"},
+        {"site: B changed the mail, A the name", "update standorte set email = 'b@werk.de' where id = %5", true,
+         "LocationEditForm",
+         [](QDialog& d) {
+             auto& e = static_cast<TLocationEditForm&>(d);
+             e.Edit1->setText("Werk Süd");
+             e.BitBtn1->click();
+             return e.Edit1->text() + u'|' + e.Edit2->text() + u'|' + QString::number(e.isVisible());
+         },
+         "Werk Nord|b@werk.de|1", "select concat_ws('|', standort, email) from standorte where id = %5", "Werk Nord|b@werk.de"},
+        {"site: B renamed it, A changed the mail", "update standorte set standort = 'Werk B' where id = %5", true,
+         "LocationEditForm",
+         [](QDialog& d) {
+             auto& e = static_cast<TLocationEditForm&>(d);
+             e.Edit2->setText("a@werk.de");
+             e.BitBtn1->click();
+             return e.Edit1->text() + u'|' + QString::number(e.isVisible());
+         },
+         "Werk B|1", "select concat_ws('|', standort, email) from standorte where id = %5", "Werk B|nord@werk.de"},
+        {"site: B counted a mail, A changed the name", "update standorte set mailcount = 7 where id = %5", false,
+         "LocationEditForm",
+         [](QDialog& d) {
+             auto& e = static_cast<TLocationEditForm&>(d);
+             e.Edit1->setText("Werk Süd");
+             e.BitBtn1->click();
+             return QString::number(e.isVisible());
+         },
+         "0", "select concat_ws('|', standort, mailcount) from standorte where id = %5", "Werk Süd|7"},
+        {"own account: B stored a language, A picks none", "update users set ulanguage = 'de' where id = %1", true,
+         "AccountSettingForm",
+         [](QDialog& d) {
+             auto& a = static_cast<TAccountSettingForm&>(d);
+             a.ComboBox_Language->setCurrentIndex(0);
+             Q_EMIT a.ComboBox_Language->activated(0);
+             return a.ComboBox_Language->currentData().toString();
+         },
+         "de", "select coalesce(ulanguage, 'NULL') from users where id = %1", "de"},
+        {"own account: B logged in, A picks German", "update users set lastlogin = '2026-01-02 03:04:05' where id = %1", false,
+         "AccountSettingForm",
+         [](QDialog& d) {
+             auto& a = static_cast<TAccountSettingForm&>(d);
+             const int german = a.ComboBox_Language->findData(QStringLiteral("de"));
+             a.ComboBox_Language->setCurrentIndex(german);
+             Q_EMIT a.ComboBox_Language->activated(german);
+             return a.ComboBox_Language->currentData().toString();
+         },
+         "de", "select concat_ws('|', ulanguage, lastlogin) from users where id = %1", "de|2026-01-02 03:04:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        const QString dialog = QString::fromLatin1(c.dialog);
+        if (dialog == "AccountSettingForm")
+            CurrentUser.Id = worker;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            other->exec(withIds(c.elsewhere));
+            if (c.refused)
+                ui.expectMessage(rsrecordchangedelsewhere);
+            EXPECT_EQ(c.save(d), withIds(c.shown)) << "the dialog shows the record as it is now";
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            if (d.isVisible())
+                d.reject();
+        }, dialog);
+        if (dialog == "SchulungForm")
+            ShowSchulungForm(training, -1);
+        else if (dialog == "LocationEditForm")
+            ShowLocationEditForm(site);
+        else
+            ShowAccountSettingForm();
+        EXPECT_EQ(db->scalar(withIds(c.stored)).toString(), withIds(c.expected));
+    }
+}
+
+}  // namespace
