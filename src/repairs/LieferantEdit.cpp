@@ -93,6 +93,13 @@ void TLieferantEditForm::FormShow()
     for (int i = 0; i < 5; ++i)
         m_labels[i]->setText(*captions[i]);
     BitBtn2->setText(rscancel);
+    showStoredLieferant();
+    BitBtn1->setEnabled(!Edit1->text().isEmpty());
+    Edit1->setFocus();
+}
+
+void TLieferantEditForm::showStoredLieferant()
+{
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
         e->blockSignals(true);
     Edit1->clear();
@@ -100,6 +107,7 @@ void TLieferantEditForm::FormShow()
     Edit3->clear();
     Edit4->clear();
     Memo1->clear();
+    m_read.clear();
     if (LieferantEditID > 0) {
         platform::Query q(&DataModul->ZConnection);
         q.sql() << QStringLiteral("select li.id as liid, li.name, li.partner, li.telefon, li.mail, li.adresse from lieferanten li")
@@ -107,6 +115,7 @@ void TLieferantEditForm::FormShow()
         q.setParam(QStringLiteral("lid"), LieferantEditID);
         q.open();
         if (!q.isEmpty()) {
+            m_read.take(q, LieferantEditID);
             Edit1->setText(q.fieldByName(QStringLiteral("name")).asString());
             Edit2->setText(q.fieldByName(QStringLiteral("partner")).asString());
             Edit3->setText(q.fieldByName(QStringLiteral("telefon")).asString());
@@ -116,8 +125,6 @@ void TLieferantEditForm::FormShow()
     }
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
         e->blockSignals(false);
-    BitBtn1->setEnabled(!Edit1->text().isEmpty());
-    Edit1->setFocus();
 }
 
 void TLieferantEditForm::BitBtn1Click()
@@ -135,72 +142,70 @@ void TLieferantEditForm::BitBtn1Click()
         Edit4->setFocus();
         return;
     }
-    platform::Query same(&DataModul->ZConnection);
-    same.sql() << QStringLiteral("select li.id as liid, li.name from lieferanten li")
-               << QStringLiteral("where li.locid = :locid and li.name = :Lieferant");
-    same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    same.setParam(QStringLiteral("Lieferant"), Edit1->text());
-    same.open();
-    if (!same.isEmpty() && same.fieldByName(QStringLiteral("liid")).asInteger() != LieferantEditID) {
-        ui.showMessage(rsrecordexists);
-        Edit1->setFocus();
-        return;
-    }
     const bool isNew = LieferantEditID <= 0;
     const bool saved = RunWrite([&] {
         if (isNew) {
             InsertLieferant();
             return;
         }
-        LockRowOrRefuse(QStringLiteral("lieferanten"), LieferantEditID, rssuppliergone);
-        if (!UpdateLieferant())
-            throw StaleRecord(rssuppliergone);
+        m_read.lockUnchanged(rssuppliergone);
+        UpdateLieferant();
     });
-    if (saved)
+    if (saved) {
         done(ResultOk);
-    else if (isNew)
+        return;
+    }
+    if (isNew)
         LieferantEditID = -1;
+    if (m_read.refused() && !m_read.gone())
+        showStoredLieferant();
+    else
+        Edit1->setFocus();
 }
 
-namespace {
-
-void bindSupplier(platform::Query& q, const TLieferantEditForm& f)
+SupplierValues TLieferantEditForm::values() const
 {
-    q.setParam(QStringLiteral("name"), f.Edit1->text());
-    q.setParam(QStringLiteral("partner"), f.Edit2->text());
-    q.setParam(QStringLiteral("telefon"), f.Edit3->text());
-    q.setParam(QStringLiteral("mail"), f.Edit4->text());
-    const QString address = f.Memo1->toPlainText();
-    q.setParam(QStringLiteral("adresse"), address.trimmed().isEmpty() ? QVariant() : QVariant(address));
+    SupplierValues v;
+    v.locid = AppConfig.LocationId;
+    v.name = Edit1->text();
+    v.partner = Edit2->text();
+    v.telefon = Edit3->text();
+    v.mail = Edit4->text();
+    v.adresse = Memo1->toPlainText();
+    return v;
 }
 
-}  // namespace
-
-bool TLieferantEditForm::UpdateLieferant()
+void TLieferantEditForm::UpdateLieferant()
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update lieferanten set")
-            << QStringLiteral("name = :name, partner = :partner, telefon = :telefon, mail = :mail, adresse = :adresse")
-            << QStringLiteral("where id = :lid");
-    bindSupplier(q, *this);
-    q.setParam(QStringLiteral("lid"), LieferantEditID);
-    q.execSql();
-    // Unchanged values count no affected row: the row is looked for.
-    platform::Query exists(&DataModul->ZConnection);
-    exists.sql() << QStringLiteral("select id from lieferanten where id = :lid");
-    exists.setParam(QStringLiteral("lid"), LieferantEditID);
-    exists.open();
-    return !exists.isEmpty();
+    StoreLieferant(DataModul->ZConnection, LieferantEditID, values());
 }
 
 void TLieferantEditForm::InsertLieferant()
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("insert into lieferanten")
-            << QStringLiteral("(locid, name, partner, telefon, mail, adresse)")
-            << QStringLiteral("values (:locid, :name, :partner, :telefon, :mail, :adresse)");
-    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    bindSupplier(q, *this);
-    q.execSql();
-    LieferantEditID = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    LieferantEditID = StoreLieferant(DataModul->ZConnection, -1, values());
+}
+
+int StoreLieferant(platform::Connection& c, int id, const SupplierValues& v)
+{
+    RequireFreeName(c, QStringLiteral("lieferanten"), QStringLiteral("name"), v.locid, v.name, id, rsrecordexists);
+    const bool isNew = id <= 0;
+    platform::Query q(&c);
+    if (isNew) {
+        q.sql() << QStringLiteral("insert into lieferanten")
+                << QStringLiteral("(locid, name, partner, telefon, mail, adresse)")
+                << QStringLiteral("values (:locid, :name, :partner, :telefon, :mail, :adresse)");
+        q.setParam(QStringLiteral("locid"), v.locid);
+    } else {
+        q.sql() << QStringLiteral("update lieferanten set")
+                << QStringLiteral("name = :name, partner = :partner, telefon = :telefon, mail = :mail, adresse = :adresse")
+                << QStringLiteral("where id = :lid");
+        q.setParam(QStringLiteral("lid"), id);
+    }
+    q.setParam(QStringLiteral("name"), v.name);
+    q.setParam(QStringLiteral("partner"), v.partner);
+    q.setParam(QStringLiteral("telefon"), v.telefon);
+    q.setParam(QStringLiteral("mail"), v.mail);
+    q.setParam(QStringLiteral("adresse"), v.adresse.trimmed().isEmpty() ? QVariant() : QVariant(v.adresse));
+    ExecUnique(q, rsrecordexists);
+    return isNew ? c.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt() : id;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -9,6 +11,22 @@ class QPushButton;
 
 // The opening protocol of the supplier dialog.
 extern int LieferantEditID;  // supplier to edit, -1 for a new one; after an insert the new id
+
+namespace platform {
+class Connection;
+}
+
+// A supplier as the supplier dialog stores it.
+struct SupplierValues {
+    int locid = 0;
+    QString name, partner, telefon, mail;
+    QString adresse;  // blank: none
+};
+
+// Inside a transaction on `c`: stores the supplier, new (`id` <= 0) or changed; its id.
+// StaleRecord with "Datensatz bereits vorhanden" when another supplier of the site has the name,
+// also one that another workstation stores at this moment.
+int StoreLieferant(platform::Connection& c, int id, const SupplierValues& values);
 
 // Creates or edits one supplier of the site.
 class TLieferantEditForm : public QDialog {
@@ -31,14 +49,20 @@ public:
     void FormShow();
     void BitBtn1Click();
     void InsertLieferant();
-    // False when the supplier is no longer there.
-    bool UpdateLieferant();
+    void UpdateLieferant();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    SupplierValues values() const;
+    // The fields from the supplier as stored now.
+    void showStoredLieferant();
+
     QLabel* m_labels[5] = {};
+    RecordSnapshot m_read{QStringLiteral("lieferanten"),
+                          {QStringLiteral("name"), QStringLiteral("partner"), QStringLiteral("telefon"),
+                           QStringLiteral("mail"), QStringLiteral("adresse")}};
 };
 
 extern TLieferantEditForm* LieferantEditForm;

@@ -156,8 +156,9 @@ void TLieferantenListForm::ToolButton_AddClick()
     if (!RequireRight(&TUser::rpartse))
         return;
     LieferantEditID = -1;
-    if (platform::interaction().execDialog(LieferantEditDialog()) == TLieferantEditForm::ResultOk)
-        RefreshLieferanten(LieferantEditID);
+    const bool added = platform::interaction().execDialog(LieferantEditDialog()) == TLieferantEditForm::ResultOk;
+    // Also after a refusal: a supplier another workstation stored under the name meanwhile shows.
+    RefreshLieferanten(added ? LieferantEditID : 0);
 }
 
 void TLieferantenListForm::ToolButton_EditClick()
@@ -168,8 +169,9 @@ void TLieferantenListForm::ToolButton_EditClick()
     if (!q.active() || q.isEmpty())
         return;
     LieferantEditID = q.fieldByName(QStringLiteral("liid")).asInteger();
-    if (platform::interaction().execDialog(LieferantEditDialog()) == TLieferantEditForm::ResultOk)
-        RefreshLieferanten(LieferantEditID);
+    // Saved or not, the list shows the supplier as stored now.
+    platform::interaction().execDialog(LieferantEditDialog());
+    RefreshLieferanten(LieferantEditID);
 }
 
 int TLieferantenListForm::SupplierUseCount(int supplierId)
@@ -190,15 +192,8 @@ void TLieferantenListForm::ToolButton_DelClick()
         return;
     const int supplier = q.fieldByName(QStringLiteral("liid")).asInteger();
     // The button follows the list as read; the database decides.
-    const bool deleted = RunWrite([&] {
-        LockRowOrRefuse(QStringLiteral("lieferanten"), supplier);
-        if (const int uses = SupplierUseCount(supplier); uses > 0)
-            throw StaleRecord(rssupplierinuse.text().arg(uses));
-        platform::Query remove(&DataModul->ZConnection);
-        remove.sql() << QStringLiteral("delete from lieferanten") << QStringLiteral("where id = :lid");
-        remove.setParam(QStringLiteral("lid"), supplier);
-        remove.execSql();
-    });
+    const bool deleted = DeleteListedRow(q, QStringLiteral("liid"), QStringLiteral("lieferanten"), {QStringLiteral("name")},
+                                         SupplierUseCount, rssupplierinuse.text());
     if (deleted)
         RefreshLieferanten();
     else

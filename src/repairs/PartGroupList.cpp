@@ -7,6 +7,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/RecordSnapshot.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/ui/DBGrid.h"
@@ -152,14 +153,22 @@ std::optional<QString> TPartGroupListForm::askName(const QString& title, const Q
     return entry.text;
 }
 
-bool TPartGroupListForm::nameExists(const QString& name)
+int StorePartGroup(platform::Connection& c, int locid, int groupId, const QString& name)
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("select pg.bezeichnung from teilegroups pg where locid = :locid and bezeichnung = :uInsert");
-    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    RequireFreeName(c, QStringLiteral("teilegroups"), QStringLiteral("bezeichnung"), locid, name, 0,
+                    rsuc_recordalreadyexists);
+    platform::Query q(&c);
+    if (groupId <= 0) {
+        q.sql() << QStringLiteral("insert into teilegroups (locid, bezeichnung) values (:locid, :uInsert)");
+        q.setParam(QStringLiteral("locid"), locid);
+    } else {
+        q.sql() << QStringLiteral("update teilegroups set") << QStringLiteral("bezeichnung = :uInsert")
+                << QStringLiteral("where id = :pgid");
+        q.setParam(QStringLiteral("pgid"), groupId);
+    }
     q.setParam(QStringLiteral("uInsert"), name);
-    q.open();
-    return !q.isEmpty();
+    ExecUnique(q, rsuc_recordalreadyexists);
+    return groupId > 0 ? groupId : c.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
 }
 
 void TPartGroupListForm::reread(int currentId)
@@ -176,16 +185,8 @@ void TPartGroupListForm::ToolButton_AddGroupClick()
     if (!name)
         return;
     int added = 0;
-    RunWrite([&] {
-        if (nameExists(*name))
-            throw StaleRecord(rsuc_recordalreadyexists);
-        platform::Query insert(&DataModul->ZConnection);
-        insert.sql() << QStringLiteral("insert into teilegroups (locid, bezeichnung) values (:locid, :uInsert)");
-        insert.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        insert.setParam(QStringLiteral("uInsert"), *name);
-        insert.execSql();
-        added = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
-    });
+    RunWrite([&] { added = StorePartGroup(DataModul->ZConnection, AppConfig.LocationId, 0, *name); });
+    // Also after a refusal: a group another workstation stored under the name meanwhile shows.
     reread(added);
 }
 
@@ -198,19 +199,15 @@ void TPartGroupListForm::ToolButton_EditGroupClick()
         return;
     const int group = q.fieldByName(QStringLiteral("pgid")).asInteger();
     const QString current = q.fieldByName(QStringLiteral("bezeichnung")).asString();
+    // The name as the list showed it: a rename made meanwhile elsewhere is not renamed again.
+    RecordSnapshot shown(QStringLiteral("teilegroups"), {QStringLiteral("bezeichnung")});
+    shown.take(q, group);
     const std::optional<QString> name = askName(rseditgroup, current);
     if (!name || *name == current)
         return;
     RunWrite([&] {
-        LockRowOrRefuse(QStringLiteral("teilegroups"), group);
-        if (nameExists(*name))
-            throw StaleRecord(rsuc_recordalreadyexists);
-        platform::Query update(&DataModul->ZConnection);
-        update.sql() << QStringLiteral("update teilegroups set") << QStringLiteral("bezeichnung = :uInsert")
-                     << QStringLiteral("where id = :pgid");
-        update.setParam(QStringLiteral("uInsert"), *name);
-        update.setParam(QStringLiteral("pgid"), group);
-        update.execSql();
+        shown.lockUnchanged();
+        StorePartGroup(DataModul->ZConnection, AppConfig.LocationId, group, *name);
     });
     reread(group);
 }
@@ -235,15 +232,8 @@ void TPartGroupListForm::ToolButton_DelGroupClick()
         return;
     const int group = q.fieldByName(QStringLiteral("pgid")).asInteger();
     // The button follows the list as read; the database decides.
-    const bool deleted = RunWrite([&] {
-        LockRowOrRefuse(QStringLiteral("teilegroups"), group);
-        if (const int uses = GroupUseCount(group); uses > 0)
-            throw StaleRecord(rsgroupinuse.text().arg(uses));
-        platform::Query remove(&DataModul->ZConnection);
-        remove.sql() << QStringLiteral("delete from teilegroups") << QStringLiteral("where id = :pgid");
-        remove.setParam(QStringLiteral("pgid"), group);
-        remove.execSql();
-    });
+    const bool deleted = DeleteListedRow(q, QStringLiteral("pgid"), QStringLiteral("teilegroups"),
+                                         {QStringLiteral("bezeichnung")}, GroupUseCount, rsgroupinuse.text());
     reread(deleted ? 0 : group);
 }
 

@@ -15,6 +15,16 @@ namespace platform {
 class DBGrid;
 }
 
+namespace platform {
+class Connection;
+}
+
+// Inside a transaction on `c`: stores a part group of the site under the name, new (`groupId` <= 0)
+// or renamed; its id. StaleRecord with "Datensatz bereits vorhanden" when the site has a group of
+// that name (the group itself too: a rename that changes only the letter case), also one that
+// another workstation stores at this moment.
+int StorePartGroup(platform::Connection& c, int locid, int groupId, const QString& name);
+
 // The site's part groups with the number of parts in each: add, rename and delete.
 class TPartGroupListForm : public QDialog {
     Q_OBJECT
@@ -52,7 +62,6 @@ protected:
 private:
     // The entered name, or nothing after Cancel or a refused entry (the message was shown).
     std::optional<QString> askName(const QString& title, const QString& current);
-    bool nameExists(const QString& name);
     void reread(int currentId);
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/GridLook.h"
 #include "core/Karvex_MainData.h"
+#include "core/RecordSnapshot.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
@@ -70,6 +71,38 @@ void LockRowOrRefuse(const QString& table, int id, const QString& message)
     q.open();
     if (q.isEmpty())
         throw StaleRecord(message);
+}
+
+void RequireFreeName(platform::Connection& c, const QString& table, const QString& column, int locid,
+                     const QString& name, int ownId, const QString& message)
+{
+    platform::Query same(&c);
+    same.sql() << QStringLiteral("select id from ") + table + QStringLiteral(" where locid = :locid and ") + column
+                      + QStringLiteral(" = :name");
+    same.setParam(QStringLiteral("locid"), locid);
+    same.setParam(QStringLiteral("name"), name);
+    same.open();
+    for (same.first(); !same.eof(); same.next())
+        if (same.fieldByName(QStringLiteral("id")).asInteger() != ownId)
+            throw StaleRecord(message);
+}
+
+bool DeleteListedRow(const platform::DataSet& list, const QString& keyField, const QString& table,
+                     const QStringList& shownColumns, const std::function<int(int)>& useCount, const QString& inUse,
+                     const QString& goneMessage)
+{
+    const int id = list.fieldByName(keyField).asInteger();
+    RecordSnapshot shown(table, shownColumns);
+    shown.take(list, id);
+    return RunWrite([&] {
+        shown.lockUnchanged(goneMessage);
+        if (const int uses = useCount(id); uses > 0)
+            throw StaleRecord(inUse.arg(uses));
+        platform::Query remove(&DataModul->ZConnection);
+        remove.sql() << QStringLiteral("delete from ") + table << QStringLiteral("where id = :id");
+        remove.setParam(QStringLiteral("id"), id);
+        remove.execSql();
+    });
 }
 
 void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const QString& text)

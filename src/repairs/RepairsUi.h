@@ -11,12 +11,18 @@
 #include <QDate>
 #include <QStyle>
 
+#include <functional>
+
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QLabel;
 class QListWidget;
 class QToolButton;
+
+namespace platform {
+class Connection;
+}
 
 // What the windows of the repairs share on screen.
 
@@ -63,6 +69,21 @@ QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton
 // Inside RunWrite: locks the row of the table with the id for the rest of the transaction;
 // StaleRecord with the message (empty: the general one) when the row is gone.
 void LockRowOrRefuse(const QString& table, int id, const QString& message = {});
+
+// Inside RunWrite on `c`: StaleRecord with `message` when a row of the site other than `ownId` (0:
+// any row) carries the name in the column, compared as the column compares. A plain read: the
+// table's unique key holds the name against a workstation storing it at this moment, and a locking
+// read of a name that is not there would take a gap lock on which two such workstations deadlock.
+void RequireFreeName(platform::Connection& c, const QString& table, const QString& column, int locid,
+                     const QString& name, int ownId, const QString& message);
+
+// Deletes the current row of a list that the user confirmed, as the database has it now: refused
+// with the general message when a column of `shownColumns` changed since the list was read, with
+// the row's own message when it is gone (empty: the general one), and with `inUse` ("%1": the
+// number) when `useCount` finds records that name it. True when deleted.
+bool DeleteListedRow(const platform::DataSet& list, const QString& keyField, const QString& table,
+                     const QStringList& shownColumns, const std::function<int(int)>& useCount, const QString& inUse,
+                     const QString& goneMessage = {});
 
 // The longest name a name column holds (VARCHAR(255)).
 inline constexpr int MaxNameLength = 255;

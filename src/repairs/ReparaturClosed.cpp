@@ -361,8 +361,11 @@ void TReparaturClosedForm::FormShow()
         q.open();
         OpenPartList();
         found = !q.isEmpty();
-        if (!found)
+        if (!found) {
+            m_read.clear();
             return;
+        }
+        m_read.take(q, ReparaturMandateID);
         m_vlist = intField("vlist");
         m_status = intField("status");
         m_emptying = intField("emptying");
@@ -534,25 +537,6 @@ void TReparaturClosedForm::ComboBox_RisikoChange()
         selectByCode(ComboBox_Empty, risk == 1 ? EmptyingNotNeeded : EmptyingNecessary);
 }
 
-// Whether the order, locked inside the caller's transaction, is still as the dialog read it;
-// StaleRecord with a clear message when it was deleted or its state changed at another
-// workstation meanwhile.
-bool TReparaturClosedForm::orderUnchanged()
-{
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("select status, repdone, vlist, emptying from mandate where id = :SQLID for update");
-    q.setParam(QStringLiteral("SQLID"), ReparaturMandateID);
-    q.open();
-    if (q.isEmpty())
-        throw StaleRecord(rsordergone);
-    if (q.fieldByName(QStringLiteral("status")).asInteger() != m_status
-        || q.fieldByName(QStringLiteral("repdone")).asInteger() != m_repdone
-        || q.fieldByName(QStringLiteral("vlist")).asInteger() != m_vlist
-        || q.fieldByName(QStringLiteral("emptying")).asInteger() != m_emptying)
-        throw StaleRecord(rsorderchanged);
-    return true;
-}
-
 void TReparaturClosedForm::lockEditableOrder() const
 {
     platform::Query q(&DataModul->ZConnection);
@@ -574,18 +558,20 @@ void TReparaturClosedForm::BitBtn1Click()
     }
     if (!RequireRightOrExpert(&TUser::rrepe))
         return;
-    bool stale = true;
     const bool saved = RunWrite([&] {
-        stale = true;
-        orderUnchanged();
-        stale = false;
+        m_read.lockUnchanged(rsordergone, rsorderchanged);
         SaveMandate();
     });
     if (!saved) {
-        if (stale)
+        // Gone: nothing to show. Changed: the order as it is now, for the edit to be made again.
+        if (m_read.gone())
             done(ResultCancel);
+        else if (m_read.refused())
+            FormShow();
         return;
     }
+    // Stays open when the action stops: the next OK is not refused by this save.
+    m_read.reread();
     if (runAction(SelectedCode(ComboBox_SetStatus)))
         done(ResultSaved);
 }
@@ -955,7 +941,8 @@ void TReparaturClosedForm::InsertBookedPart(int partId, int amount)
     q.setParam(QStringLiteral("mandat_id"), ReparaturMandateID);
     q.setParam(QStringLiteral("part_id"), partId);
     q.setParam(QStringLiteral("menge"), amount);
-    q.execSql();
+    // The key holds the check against a workstation booking the part on the order at this moment.
+    ExecUnique(q, rspartbooked);
 }
 
 void TReparaturClosedForm::UpdateBookedPartAmount(int rplid, int amount)
@@ -1015,6 +1002,9 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
     if (ZQuery_PartList.isEmpty())
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
+    // The amount the change starts from, as the list showed it.
+    RecordSnapshot booking(QStringLiteral("mandatparts"), {QStringLiteral("menge")});
+    booking.take(ZQuery_PartList, rplid);
     BestandMode = 2;
     BestandPartID = ZQuery_PartList.fieldByName(QStringLiteral("part_id")).asInteger();
     BestandAmount = ZQuery_PartList.fieldByName(QStringLiteral("menge")).asInteger();
@@ -1027,7 +1017,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
         if (answer == platform::Answer::Yes) {
             RunWrite([&] {
                 lockEditableOrder();
-                LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+                booking.lockUnchanged();
                 DeleteBookedPart(rplid);
             });
             ZQuery_PartList.refresh();
@@ -1038,7 +1028,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
     const int amount = BestandResultAmount;
     RunWrite([&] {
         lockEditableOrder();
-        LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+        booking.lockUnchanged();
         UpdateBookedPartAmount(rplid, amount);
     });
     ZQuery_PartList.refresh();

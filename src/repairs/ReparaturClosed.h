@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QDialog>
@@ -148,7 +150,6 @@ private:
     void fillStatusBox(const QList<int>& actions);
     QString actionText(int action) const;
     bool mayEditParts() const;
-    bool orderUnchanged();
     // Inside RunWrite: the order locked and still open for changes to its booked parts.
     void lockEditableOrder() const;
     bool runAction(int action);
@@ -165,6 +166,11 @@ private:
     int m_emptying = 0;
     int m_repdone = 0;
     QString m_pictureFile;
+    // What the save writes and the status actions start from, as the dialog read it.
+    RecordSnapshot m_read{QStringLiteral("mandate"),
+                          {QStringLiteral("status"), QStringLiteral("repdone"), QStringLiteral("vlist"),
+                           QStringLiteral("emptying"), QStringLiteral("risiko"), QStringLiteral("ticket"),
+                           QStringLiteral("beschreibung"), QStringLiteral("picture")}};
 };
 
 extern TReparaturClosedForm* ReparaturClosedForm;

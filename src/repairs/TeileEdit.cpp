@@ -289,6 +289,10 @@ void TTeileEditForm::LoadPart()
     q.setParam(QStringLiteral("SQLID"), TeileEditID);
     q.open();
     const bool found = !q.isEmpty();
+    if (found)
+        m_read.take(q, TeileEditID);
+    else
+        m_read.clear();
     auto text = [&](const char* field) { return found ? q.fieldByName(QLatin1String(field)).asString() : QString(); };
     auto number = [&](const char* field) { return found ? q.fieldByName(QLatin1String(field)).asInteger() : 0; };
     Edit1->setText(text("bezeichnung"));
@@ -355,7 +359,7 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
         TeileEditLieferantID = -1;
     } else {
         const bool removed = RunWrite([this] {
-            LockRowOrRefuse(QStringLiteral("teile"), TeileEditID, rspartgone);
+            m_read.lockUnchanged(rspartgone);
             platform::Query update(&DataModul->ZConnection);
             update.sql() << QStringLiteral("update teile set") << QStringLiteral("lieferant_id = :lieferant_id")
                          << QStringLiteral("where id = :tid");
@@ -363,8 +367,13 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
             update.setParam(QStringLiteral("tid"), TeileEditID);
             update.execSql();
         });
-        if (!removed)
+        if (!removed) {
+            if (m_read.refused() && !m_read.gone())
+                showStoredPart();
             return;
+        }
+        // Written at once: the dialog's own change does not refuse its save.
+        m_read.reread();
         TeileEditLieferantID = -1;
     }
     Label1->clear();
@@ -454,97 +463,108 @@ void TTeileEditForm::SavePart()
         ComboBox_PartGroup->setFocus();
         return;
     }
-    platform::Query same(&DataModul->ZConnection);
-    same.sql() << QStringLiteral("select t.id as tid, t.bezeichnung from teile t")
-               << QStringLiteral("where t.locid = :locid and t.bezeichnung = :Part");
-    same.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    same.setParam(QStringLiteral("Part"), Edit1->text());
-    same.open();
-    for (same.first(); !same.eof(); same.next())
-        if (same.fieldByName(QStringLiteral("tid")).asInteger() != TeileEditID) {
-            ui.showMessage(rsrecordexists);
-            Edit1->setFocus();
-            return;
-        }
     const int group = SelectedCode(ComboBox_PartGroup);
     const bool isNew = TeileEditID <= 0;
+    bool storing = false;
     const bool saved = RunWrite([&] {
-        // What the part refers to, as it is now.
+        // The part as the dialog read it, and what it refers to, as they are now.
         if (!isNew)
-            LockRowOrRefuse(QStringLiteral("teile"), TeileEditID, rspartgone);
+            m_read.lockUnchanged(rspartgone);
         LockRowOrRefuse(QStringLiteral("teilegroups"), group, rsgroupgone);
         if (TeileEditLieferantID > 0)
             LockRowOrRefuse(QStringLiteral("lieferanten"), TeileEditLieferantID, rssuppliergone);
+        storing = true;
         if (isNew)
             InsertPart();
-        else if (!UpdatePart())
-            throw StaleRecord(rspartgone);
+        else
+            UpdatePart();
     });
-    if (saved)
+    if (saved) {
         done(ResultOk);
-    else if (isNew)
+        return;
+    }
+    if (isNew)
         TeileEditID = -1;
+    if (m_read.refused() && !m_read.gone())
+        showStoredPart();
+    else if (storing)
+        Edit1->setFocus();
 }
 
-void TTeileEditForm::bindPicture(platform::Query& q) const
+void TTeileEditForm::showStoredPart()
 {
+    ClearTeileEdit();
+    LoadPart();
+}
+
+PartValues TTeileEditForm::values() const
+{
+    PartValues v;
+    v.locid = AppConfig.LocationId;
+    v.bezeichnung = Edit1->text();
+    v.kurztext = Edit2->text();
+    v.info = Memo1->toPlainText();
+    v.lagerort = Edit_Lagerort->text();
+    v.herstellerNr = Edit4->text();
+    v.isPublic = CheckBox1->isChecked();
+    v.expert = CheckBox2->isChecked();
+    // An empty stock edit counts as 0.
+    v.bestand = Edit3->text().toInt();
+    v.lieferantId = TeileEditLieferantID;
+    v.partgroup = SelectedCode(ComboBox_PartGroup);
+    v.writeImage = m_pictureChange != PictureChange::None;
     if (m_pictureChange == PictureChange::Loaded)
-        q.paramByName(QStringLiteral("image")).setAsBlob(m_picture);
-    else
-        q.paramByName(QStringLiteral("image")).clear();
+        v.image = m_picture;
+    return v;
 }
 
 void TTeileEditForm::InsertPart()
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("insert into teile")
-            << QStringLiteral("(locid, bezeichnung, kurztext, info, lagerort, image, public, expert, bestand, hersteller_nr, lieferant_id, partgroup)")
-            << QStringLiteral("values (:locid, :bezeichnung, :kurztext, :info, :lagerort, :image, :public, :expert, :bestand,")
-            << QStringLiteral(":hersteller_nr, :lieferant_id, :partgroup)");
-    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-    q.setParam(QStringLiteral("bezeichnung"), Edit1->text());
-    q.setParam(QStringLiteral("kurztext"), Edit2->text());
-    q.setParam(QStringLiteral("info"), Memo1->toPlainText());
-    q.setParam(QStringLiteral("lagerort"), Edit_Lagerort->text());
-    bindPicture(q);
-    q.setParam(QStringLiteral("public"), CheckBox1->isChecked() ? 1 : 0);
-    q.setParam(QStringLiteral("expert"), CheckBox2->isChecked() ? 1 : 0);
-    // An empty stock edit counts as 0.
-    q.setParam(QStringLiteral("bestand"), Edit3->text().toInt());
-    q.setParam(QStringLiteral("hersteller_nr"), Edit4->text());
-    q.setParam(QStringLiteral("lieferant_id"), TeileEditLieferantID);
-    q.setParam(QStringLiteral("partgroup"), SelectedCode(ComboBox_PartGroup));
-    q.execSql();
-    TeileEditID = DataModul->ZConnection.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    TeileEditID = StorePart(DataModul->ZConnection, -1, values());
 }
 
-bool TTeileEditForm::UpdatePart()
+void TTeileEditForm::UpdatePart()
 {
-    platform::Query q(&DataModul->ZConnection);
-    q.sql() << QStringLiteral("update teile set")
-            << QStringLiteral("bezeichnung = :bezeichnung, kurztext = :kurztext, info = :info,");
-    if (m_pictureChange != PictureChange::None)
-        q.sql() << QStringLiteral("image = :image,");
-    q.sql() << QStringLiteral("public = :public, expert = :expert, partgroup = :partgroup, hersteller_nr = :hersteller_nr,")
-            << QStringLiteral("lieferant_id = :lieferant_id, lagerort = :lagerort")
-            << QStringLiteral("where id = :SQLID");
-    q.setParam(QStringLiteral("bezeichnung"), Edit1->text());
-    q.setParam(QStringLiteral("kurztext"), Edit2->text());
-    q.setParam(QStringLiteral("info"), Memo1->toPlainText());
-    if (m_pictureChange != PictureChange::None)
-        bindPicture(q);
-    q.setParam(QStringLiteral("public"), CheckBox1->isChecked() ? 1 : 0);
-    q.setParam(QStringLiteral("expert"), CheckBox2->isChecked() ? 1 : 0);
-    q.setParam(QStringLiteral("partgroup"), SelectedCode(ComboBox_PartGroup));
-    q.setParam(QStringLiteral("hersteller_nr"), Edit4->text());
-    q.setParam(QStringLiteral("lieferant_id"), TeileEditLieferantID);
-    q.setParam(QStringLiteral("lagerort"), Edit_Lagerort->text());
-    q.setParam(QStringLiteral("SQLID"), TeileEditID);
-    q.execSql();
-    // Unchanged values count no affected row: the row is looked for.
-    platform::Query exists(&DataModul->ZConnection);
-    exists.sql() << QStringLiteral("select id from teile where id = :SQLID");
-    exists.setParam(QStringLiteral("SQLID"), TeileEditID);
-    exists.open();
-    return !exists.isEmpty();
+    StorePart(DataModul->ZConnection, TeileEditID, values());
+}
+
+int StorePart(platform::Connection& c, int id, const PartValues& v)
+{
+    RequireFreeName(c, QStringLiteral("teile"), QStringLiteral("bezeichnung"), v.locid, v.bezeichnung, id, rsrecordexists);
+    const bool isNew = id <= 0;
+    platform::Query q(&c);
+    if (isNew) {
+        q.sql() << QStringLiteral("insert into teile")
+                << QStringLiteral("(locid, bezeichnung, kurztext, info, lagerort, image, public, expert, bestand, hersteller_nr, lieferant_id, partgroup)")
+                << QStringLiteral("values (:locid, :bezeichnung, :kurztext, :info, :lagerort, :image, :public, :expert, :bestand,")
+                << QStringLiteral(":hersteller_nr, :lieferant_id, :partgroup)");
+        q.setParam(QStringLiteral("locid"), v.locid);
+        q.setParam(QStringLiteral("bestand"), v.bestand);
+    } else {
+        q.sql() << QStringLiteral("update teile set")
+                << QStringLiteral("bezeichnung = :bezeichnung, kurztext = :kurztext, info = :info,");
+        if (v.writeImage)
+            q.sql() << QStringLiteral("image = :image,");
+        q.sql() << QStringLiteral("public = :public, expert = :expert, partgroup = :partgroup, hersteller_nr = :hersteller_nr,")
+                << QStringLiteral("lieferant_id = :lieferant_id, lagerort = :lagerort")
+                << QStringLiteral("where id = :SQLID");
+        q.setParam(QStringLiteral("SQLID"), id);
+    }
+    q.setParam(QStringLiteral("bezeichnung"), v.bezeichnung);
+    q.setParam(QStringLiteral("kurztext"), v.kurztext);
+    q.setParam(QStringLiteral("info"), v.info);
+    q.setParam(QStringLiteral("lagerort"), v.lagerort);
+    if (isNew || v.writeImage) {
+        if (v.image.isEmpty())
+            q.paramByName(QStringLiteral("image")).clear();
+        else
+            q.paramByName(QStringLiteral("image")).setAsBlob(v.image);
+    }
+    q.setParam(QStringLiteral("public"), v.isPublic ? 1 : 0);
+    q.setParam(QStringLiteral("expert"), v.expert ? 1 : 0);
+    q.setParam(QStringLiteral("hersteller_nr"), v.herstellerNr);
+    q.setParam(QStringLiteral("lieferant_id"), v.lieferantId);
+    q.setParam(QStringLiteral("partgroup"), v.partgroup);
+    ExecUnique(q, rsrecordexists);
+    return isNew ? c.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt() : id;
 }

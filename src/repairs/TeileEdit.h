@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QByteArray>
@@ -21,6 +23,24 @@ extern int TeileEditLieferantID;  // the part's supplier in the dialog (0 or les
 // The lines of a supplier's details: address, contact, then "Tel: " and " | Mail: " as far as set.
 QStringList SupplierDetailLines(const QString& adresse, const QString& partner, const QString& telefon,
                                 const QString& mail);
+
+// A part as the part dialog stores it.
+struct PartValues {
+    int locid = 0;
+    QString bezeichnung, kurztext, info, lagerort, herstellerNr;
+    bool isPublic = true;
+    bool expert = false;
+    int bestand = 0;  // stored by an insert only
+    int lieferantId = -1;
+    int partgroup = 0;
+    bool writeImage = false;  // an update leaves the stored picture as it is unless set
+    QByteArray image;         // empty: none
+};
+
+// Inside a transaction on `c`: stores the part, new (`id` <= 0) or changed; its id. StaleRecord
+// with "Datensatz bereits vorhanden" when another part of the site has the name, also one that
+// another workstation stores at this moment.
+int StorePart(platform::Connection& c, int id, const PartValues& values);
 
 // Adds or edits one part of the site: texts, group, supplier, flags, picture, and for a new part
 // the initial stock.
@@ -75,8 +95,7 @@ public:
     void SetSupplierButtons();
     void SavePart();
     void InsertPart();
-    // False when the part is no longer there.
-    bool UpdatePart();
+    void UpdatePart();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,10 +107,17 @@ private:
     void colorStockLabel(int stock);
     void showSupplier(const platform::DataSet& row);
     void showPicture(const QByteArray& jpeg);
-    void bindPicture(platform::Query& q) const;
+    PartValues values() const;
+    // The part as stored now, the dialog's edits dropped.
+    void showStoredPart();
     QLabel* m_captions[7] = {};
     QByteArray m_picture;
     PictureChange m_pictureChange = PictureChange::None;
+    RecordSnapshot m_read{QStringLiteral("teile"),
+                          {QStringLiteral("bezeichnung"), QStringLiteral("kurztext"), QStringLiteral("info"),
+                           QStringLiteral("lagerort"), QStringLiteral("image"), QStringLiteral("public"),
+                           QStringLiteral("expert"), QStringLiteral("partgroup"), QStringLiteral("hersteller_nr"),
+                           QStringLiteral("lieferant_id")}};
 };
 
 extern TTeileEditForm* TeileEditForm;

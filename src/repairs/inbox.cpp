@@ -327,6 +327,8 @@ void TInBoxForm::resetState()
     m_pictureFile.clear();
     m_pictureBytes.clear();
     ZQuery_Report.close();
+    m_read.clear();
+    m_readCancel.clear();
     m_rows.clear();
     for (QComboBox* box : {ComboBox_Anlage, ComboBox_Rows, ComboBox_Bays, ComboBox_Level, ComboBox_BTGroup,
                            ComboBox_Validet, ComboBox_Risiko, ComboBox_Empty})
@@ -424,6 +426,8 @@ void TInBoxForm::LoadInboxReport()
     q.open();
     if (q.isEmpty())
         return;
+    m_read.take(q, InboxEditID);
+    m_readCancel.take(q, InboxEditID);
     auto text = [&q](const char* name) { return q.fieldByName(QLatin1String(name)).asString(); };
     auto number = [&q](const char* name) { return q.fieldByName(QLatin1String(name)).asInteger(); };
 
@@ -911,8 +915,9 @@ bool TInBoxForm::mayChangeReport(int author, int status, int delFlag) const
     return seesVerification() || (author == CurrentUser.Id && status < 0 && delFlag <= 0);
 }
 
-void TInBoxForm::lockStoredReport() const
+void TInBoxForm::lockStoredReport(RecordSnapshot& read)
 {
+    read.lockUnchanged(rsreportgone);
     platform::Query q(&DataModul->ZConnection);
     q.sql() << QStringLiteral("select erstellt_user, status, del_flag from inbox where id = :id for update");
     q.setParam(QStringLiteral("id"), InboxEditID);
@@ -923,6 +928,16 @@ void TInBoxForm::lockStoredReport() const
                          q.fieldByName(QStringLiteral("status")).asInteger(),
                          q.fieldByName(QStringLiteral("del_flag")).asInteger()))
         throw StaleRecord();
+}
+
+void TInBoxForm::answerStaleReport(const RecordSnapshot& read)
+{
+    if (!read.refused() || read.gone()) {
+        closeOnStaleReport();
+        return;
+    }
+    RefreshInboxKeepPosition();
+    FormShow();
 }
 
 void TInBoxForm::closeOnStaleReport()
@@ -976,7 +991,7 @@ void TInBoxForm::BitBtn1Click()
     const bool saved = RunWrite([&] {
         if (edited) {
             stale = true;
-            lockStoredReport();
+            lockStoredReport(m_read);
             stale = false;
             UpdateInboxReport();
         } else {
@@ -985,7 +1000,7 @@ void TInBoxForm::BitBtn1Click()
     });
     if (!saved) {
         if (stale)
-            closeOnStaleReport();
+            answerStaleReport(m_read);
         return;
     }
     if (documents::MailDue(MailCodes::Inbox))
@@ -1007,7 +1022,7 @@ void TInBoxForm::ToolButton_StornoClick()
     if (!platform::interaction().confirm(cancelled ? rsundostorno : rsreallystorno))
         return;
     const bool written = RunWrite([&] {
-        lockStoredReport();
+        lockStoredReport(m_readCancel);
         platform::Query q(&DataModul->ZConnection);
         q.sql() << QStringLiteral("update inbox set del_flag = :flag where id = :id");
         q.setParam(QStringLiteral("flag"), cancelled ? 0 : 1);
@@ -1015,7 +1030,7 @@ void TInBoxForm::ToolButton_StornoClick()
         q.execSql();
     });
     if (!written) {
-        closeOnStaleReport();
+        answerStaleReport(m_readCancel);
         return;
     }
     if (documents::MailDue(MailCodes::Inbox))

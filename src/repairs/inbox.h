@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/db/Query.h"
 
 #include <QDialog>
@@ -173,10 +175,13 @@ private:
     // The user may change the stored report as read: a reviewer, or the author of his own new,
     // uncancelled report.
     bool mayChangeReport(int author, int status, int delFlag) const;
-    // Inside RunWrite: the stored report locked and still one the user may change; StaleRecord
-    // when it is gone or was changed so meanwhile.
-    void lockStoredReport() const;
-    // After a refusal of lockStoredReport: the list re-read and the dialog closed.
+    // Inside RunWrite: the stored report locked, the columns of `read` as the dialog read them and
+    // still one the user may change; StaleRecord when it is gone or was changed meanwhile.
+    void lockStoredReport(RecordSnapshot& read);
+    // After a refusal of lockStoredReport: a report changed meanwhile is shown as it is now, for the
+    // edit to be made again; one that is gone or no longer the user's to change closes the dialog.
+    void answerStaleReport(const RecordSnapshot& read);
+    // The list re-read and the dialog closed.
     void closeOnStaleReport();
     bool checkPicture(const QString& path, QByteArray* bytes);
     void readMatrix(int installationId);
@@ -200,6 +205,14 @@ private:
         int lastBay = 0;
     };
     QList<RowBays> m_rows;  // per entry of the row list
+    // The stored report as read: what a save writes, and the cancel mark the cancel toggles.
+    RecordSnapshot m_read{QStringLiteral("inbox"),
+                          {QStringLiteral("anlage_id"), QStringLiteral("row_id"), QStringLiteral("group_id"),
+                           QStringLiteral("bay_index"), QStringLiteral("position"), QStringLiteral("level"),
+                           QStringLiteral("bins"), QStringLiteral("bincount"), QStringLiteral("bauteil_id"),
+                           QStringLiteral("partbezeichnung"), QStringLiteral("ticket"), QStringLiteral("risiko"),
+                           QStringLiteral("emptying"), QStringLiteral("beschreibung"), QStringLiteral("picture")}};
+    RecordSnapshot m_readCancel{QStringLiteral("inbox"), {QStringLiteral("del_flag")}};
     int m_gapBay = 0;
     int m_incBay = 0;
     int m_bins = 0;

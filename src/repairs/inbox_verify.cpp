@@ -52,12 +52,12 @@ bool TInBoxForm::verify()
         if (!hasStoredReport())
             return;
         stale = true;
-        lockStoredReport();
+        lockStoredReport(m_read);
         stale = false;
     };
     auto refused = [&] {
         if (stale)
-            closeOnStaleReport();
+            answerStaleReport(m_read);
         return false;
     };
 

@@ -333,8 +333,10 @@ void uMainTabParts::ToolButton_PartAddClick()
     if (!RequireRight(&TUser::rpartse))
         return;
     TeileEditID = -1;
-    if (platform::interaction().execDialog(TeileEditDialog()) == TTeileEditForm::ResultOk) {
-        RefreshParts();
+    const bool added = platform::interaction().execDialog(TeileEditDialog()) == TTeileEditForm::ResultOk;
+    // Also after a refusal: a part another workstation stored under the name meanwhile shows.
+    RefreshParts();
+    if (added) {
         parts().locate(QStringLiteral("tid"), TeileEditID);
         ZQuery_PartsAfterScroll();
     }
@@ -365,17 +367,9 @@ void uMainTabParts::DeletePart()
     platform::Query& q = parts();
     if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord))
         return;
-    const int part = q.fieldByName(QStringLiteral("tid")).asInteger();
     // The button follows the list as read; the database decides.
-    RunWrite([part] {
-        LockRowOrRefuse(QStringLiteral("teile"), part);
-        if (const int uses = PartUseCount(part); uses > 0)
-            throw StaleRecord(rspartinuse.text().arg(uses));
-        platform::Query remove(&DataModul->ZConnection);
-        remove.sql() << QStringLiteral("delete from teile") << QStringLiteral("where id = :tid");
-        remove.setParam(QStringLiteral("tid"), part);
-        remove.execSql();
-    });
+    DeleteListedRow(q, QStringLiteral("tid"), QStringLiteral("teile"), {QStringLiteral("bezeichnung")}, PartUseCount,
+                    rspartinuse.text());
     RefreshParts();
 }
 

@@ -254,6 +254,38 @@ TEST_F(uMainTabPartsTest, DeleteRechecksTheDatabase)
     EXPECT_EQ(listed(), (QStringList{"Anker", "Boden", "Diagonale"}));
 }
 
+// Another workstation changes the part after the list was read: a rename refuses the delete and
+// the list shows the part as it is; a booking of stock does not.
+TEST_F(uMainTabPartsTest, DeleteOfAPartRenamedSinceTheListWasReadIsRefused)
+{
+    tab->ShowPartsTab();
+    const auto other = db->newConnection();
+    struct Case {
+        const char* what;
+        const char* elsewhere;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"renamed", "update teile set bezeichnung = 'Stütze B' where id = %1", true},
+        {"stock booked", "update teile set bestand = 1 where id = %1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(stuetze);
+        other->exec(QString::fromUtf8(c.elsewhere).arg(stuetze));
+        ScriptedInteraction ui;
+        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+        if (c.refused)
+            ui.expectMessage(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde "
+                                            "nichts gespeichert."));
+        tab->ToolButton_PartDel->click();
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from teile where id = %1").arg(stuetze)).toInt(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(field("bezeichnung"), QStringLiteral("Stütze B"));
+        }
+    }
+}
+
 TEST_F(uMainTabPartsTest, AddingMovesToTheNewPartAndCancellingKeepsThePosition)
 {
     tab->ShowPartsTab();

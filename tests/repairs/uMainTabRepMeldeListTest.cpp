@@ -39,7 +39,12 @@ protected:
             insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(id).arg(m));
         return id;
     }
-    int part(int stock) { return insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Stütze', %2").arg(Site).arg(stock)); }
+    // A part name is unique per site.
+    int part(int stock, const char* name = "Stütze")
+    {
+        return insert("teile", "locid, bezeichnung, bestand",
+                      QStringLiteral("%1, '%2', %3").arg(Site).arg(QString::fromUtf8(name)).arg(stock));
+    }
     void book(int mandat, int partId, int amount)
     {
         insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, %3").arg(mandat).arg(partId).arg(amount));
@@ -145,8 +150,8 @@ TEST_F(uMainTabRepMeldeListCloseTest, ListsWithoutACloseStepAndOrdersWithoutThei
 TEST_F(uMainTabRepMeldeListCloseTest, RepairListBooksSummedAmountsOnceAgainstTheStockOfThatMoment)
 {
     const int frame = part(4);
-    const int beam = part(10);
-    const int unused = part(7);
+    const int beam = part(10, "Traverse");
+    const int unused = part(7, "Anker");
     const int first = order(4, 2);
     const int second = order(4, 3);
     const int noParts = order(4, 1);

@@ -1,0 +1,451 @@
+#include "RepairsFixture.h"
+
+#include "repairs/LieferantEdit.h"
+#include "repairs/LieferantenList.h"
+#include "repairs/PartGroupList.h"
+#include "repairs/ReparaturClosed.h"
+#include "repairs/TeileBestand.h"
+#include "repairs/TeileEdit.h"
+#include "repairs/TeileList.h"
+#include "repairs/inbox.h"
+
+#include "support/ScriptedInteraction.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+const QString Stale =
+    QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+const QString OrderChanged = QStringLiteral("Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert");
+const QString ReallyDelete = QStringLiteral("Datensatz wirklich löschen, sicher?");
+
+class StaleSavesTest;
+using Window = void (StaleSavesTest::*)(bool refused);
+
+// Workstation B changes the record (SQL, "%1" its id) after this workstation's window read it;
+// then the window saves. `kept` reads what B stored, which stays whatever the window does.
+struct Case {
+    const char* what;
+    Window window;
+    const char* elsewhere;
+    const char* kept;
+    bool refused;
+};
+
+// One workstation's windows and commands on the repairs records, a second workstation on its own
+// connection changing the record in between.
+class StaleSavesTest : public RepairsFixture {
+protected:
+    void SetUp() override
+    {
+        RepairsFixture::SetUp();
+        CurrentUser.rpartse = 1;
+        CurrentUser.rrepe = 1;
+        other = db->newConnection();
+    }
+    void TearDown() override
+    {
+        CurrentUser.rinbox = 0;
+        CurrentUser.rrepe = 0;
+        other.reset();
+        RepairsFixture::TearDown();
+    }
+    // A part of a group and a supplier, alone in the tables.
+    void addRecords()
+    {
+        for (const char* table : {"teile", "teilegroups", "lieferanten", "mandate", "mandatparts", "inbox", "statuslisten",
+                                  "statuslistentry"})
+            db->exec(QStringLiteral("delete from ") + QLatin1String(table));
+        group = insert("teilegroups", "locid, bezeichnung", "1, 'Rahmen'");
+        supplier = insert("lieferanten", "locid, name, telefon", "1, 'Nord', '0401'");
+        part = insert("teile", "locid, bezeichnung, kurztext, bestand, partgroup, lieferant_id, public",
+                      QStringLiteral("1, 'Stütze', 'S 100', 3, %1, %2, 1").arg(group).arg(supplier));
+    }
+
+    // B's change of the record with the id; what it stored is checked after the save.
+    void elsewhere(int id)
+    {
+        const QString sql = QString::fromUtf8(current->elsewhere).arg(id);
+        other->exec(sql);
+        keptQuery = QString::fromUtf8(current->kept).arg(id);
+        keptValue = value(keptQuery).toString();
+    }
+    static QString text(const QString& sql) { return value(sql).toString(); }
+
+public:
+    // The windows and commands, each on a record of its own kind (public: the cases name them).
+
+    // A dialog on the record with the id: B's change once it is shown, then A's edit and OK.
+    // Refused, the dialog stays open and `shows` checks it against the record as stored now.
+    template <class Form>
+    void saveInDialog(Form& dialog, const char* name, int id, bool refused, const std::function<void(Form&)>& edit,
+                      const std::function<void(Form&)>& shows)
+    {
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<Form&>(d);
+            elsewhere(id);
+            edit(f);
+            f.BitBtn1->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                shows(f);
+                f.BitBtn2->click();
+            }
+        }, QLatin1String(name));
+        if (refused)
+            ui.expectMessage(Stale);
+        platform::interaction().execDialog(dialog);
+    }
+
+    // The part dialog: A changes the short text and saves.
+    void partDialog(bool refused)
+    {
+        TTeileEditForm dialog;
+        TeileEditID = part;
+        saveInDialog<TTeileEditForm>(
+            dialog, "TeileEditForm", part, refused, [](TTeileEditForm& f) { f.Edit2->setText(QStringLiteral("S 200")); },
+            [&](TTeileEditForm& f) {
+                EXPECT_EQ(f.Edit1->text(), text(QStringLiteral("select bezeichnung from teile where id = %1").arg(part)));
+                EXPECT_EQ(f.Edit2->text(), QStringLiteral("S 100"));
+            });
+        EXPECT_EQ(text(QStringLiteral("select kurztext from teile where id = %1").arg(part)),
+                  refused ? QStringLiteral("S 100") : QStringLiteral("S 200"));
+    }
+
+    // The part dialog's supplier removal, written at once.
+    void partSupplierRemoval(bool refused)
+    {
+        TTeileEditForm dialog;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TTeileEditForm&>(d);
+            elsewhere(part);
+            f.ToolButton_DelLieferant->click();
+            EXPECT_EQ(f.Label1->text(), refused ? QStringLiteral("Nord") : QString());
+            EXPECT_EQ(f.Edit2->text(), text(QStringLiteral("select kurztext from teile where id = %1").arg(part)));
+            f.BitBtn2->click();
+        }, "TeileEditForm");
+        if (refused)
+            ui.expectMessage(Stale);
+        TeileEditID = part;
+        platform::interaction().execDialog(dialog);
+        EXPECT_EQ(value(QStringLiteral("select lieferant_id from teile where id = %1").arg(part)).toInt(),
+                  refused ? supplier : -1);
+    }
+
+    // The supplier dialog: A changes the telephone and saves.
+    void supplierDialog(bool refused)
+    {
+        TLieferantEditForm dialog;
+        LieferantEditID = supplier;
+        saveInDialog<TLieferantEditForm>(
+            dialog, "LieferantEditForm", supplier, refused,
+            [](TLieferantEditForm& f) { f.Edit3->setText(QStringLiteral("0999")); },
+            [&](TLieferantEditForm& f) {
+                EXPECT_EQ(f.Edit1->text(), text(QStringLiteral("select name from lieferanten where id = %1").arg(supplier)));
+                EXPECT_EQ(f.Edit3->text(), QStringLiteral("0401"));
+            });
+        EXPECT_EQ(text(QStringLiteral("select telefon from lieferanten where id = %1").arg(supplier)),
+                  refused ? QStringLiteral("0401") : QStringLiteral("0999"));
+    }
+
+    // The supplier list's delete of an unused supplier.
+    void supplierDelete(bool refused)
+    {
+        const int unused = insert("lieferanten", "locid, name", "1, 'Süd'");
+        TLieferantenListForm list;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TLieferantenListForm&>(d);
+            ASSERT_TRUE(f.ZQuery_Lieferanten.locate("liid", unused));
+            elsewhere(unused);
+            f.ToolButton_Del->click();
+            if (refused) {
+                EXPECT_EQ(f.ZQuery_Lieferanten.fieldByName("name").asString(),
+                          text(QStringLiteral("select name from lieferanten where id = %1").arg(unused)));
+            }
+            f.BitBtn1->click();
+        }, "LieferantenListForm");
+        ui.expectMessage(ReallyDelete, Answer::Yes);
+        if (refused)
+            ui.expectMessage(Stale);
+        LieferantenListMode = 0;
+        platform::interaction().execDialog(list);
+        EXPECT_EQ(count(QStringLiteral("lieferanten where id = %1").arg(unused)), refused ? 1 : 0);
+        if (!refused)
+            keptQuery.clear();
+    }
+
+    // The part group list: A renames the group from the row it shows.
+    void partGroupRename(bool refused)
+    {
+        TPartGroupListForm list;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TPartGroupListForm&>(d);
+            ASSERT_TRUE(f.ZQuery_PartGroup.locate("pgid", group));
+            elsewhere(group);
+            f.ToolButton_EditGroup->click();
+            EXPECT_EQ(f.ZQuery_PartGroup.fieldByName("bezeichnung").asString(),
+                      text(QStringLiteral("select bezeichnung from teilegroups where id = %1").arg(group)));
+            f.BitBtn1->click();
+        }, "PartGroupListForm");
+        ui.expectInput(QStringLiteral("Gruppe bearbeiten"), QStringLiteral("Rahmen A"));
+        if (refused)
+            ui.expectMessage(Stale);
+        platform::interaction().execDialog(list);
+        EXPECT_EQ(count(QStringLiteral("teilegroups where bezeichnung = 'Rahmen A'")), refused ? 0 : 1);
+    }
+
+    // The part group list's delete of an empty group.
+    void partGroupDelete(bool refused)
+    {
+        const int empty = insert("teilegroups", "locid, bezeichnung", "1, 'Leer'");
+        TPartGroupListForm list;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TPartGroupListForm&>(d);
+            ASSERT_TRUE(f.ZQuery_PartGroup.locate("pgid", empty));
+            elsewhere(empty);
+            f.ToolButton_DelGroup->click();
+            f.BitBtn1->click();
+        }, "PartGroupListForm");
+        ui.expectMessage(ReallyDelete, Answer::Yes);
+        if (refused)
+            ui.expectMessage(Stale);
+        platform::interaction().execDialog(list);
+        EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1").arg(empty)), refused ? 1 : 0);
+    }
+
+    int addOrder()
+    {
+        return insert("mandate", "locid, vlist, status, emptying, risiko, group_id, bauteil_id, position, ticket, bincount",
+                      QStringLiteral("1, 1, 0, 2, 2, %1, %2, 'A1', 'T1', 1").arg(group).arg(part));
+    }
+    // Shows the repair order dialog on the order and runs the script in it.
+    void showOrder(int order, const std::function<void(TReparaturClosedForm&)>& script)
+    {
+        TReparaturClosedForm dialog;
+        new TTeileListForm(&dialog);
+        new TTeileBestandForm(&dialog);
+        ReparaturMandateID = order;
+        dialog.show();
+        script(dialog);
+        dialog.hide();
+    }
+
+    // The repair order dialog: A sets the risk and saves without a status action.
+    void repairOrder(bool refused)
+    {
+        const int order = addOrder();
+        ScriptedInteraction ui;
+        if (refused)
+            ui.expectMessage(OrderChanged);
+        showOrder(order, [&](TReparaturClosedForm& f) {
+            elsewhere(order);
+            f.ComboBox_Risiko->setCurrentIndex(f.ComboBox_Risiko->findData(3));
+            f.BitBtn1Click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.Edit_Ticket->text(), text(QStringLiteral("select ticket from mandate where id = %1").arg(order)));
+                EXPECT_EQ(f.ComboBox_Risiko->currentData().toInt(), 2);
+            }
+        });
+        EXPECT_EQ(value(QStringLiteral("select risiko from mandate where id = %1").arg(order)).toInt(), refused ? 2 : 3);
+    }
+
+    // The repair order dialog's change of a booked part's amount.
+    void bookedAmount(bool refused)
+    {
+        const int order = addOrder();
+        const int booking = insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(order).arg(part));
+        ScriptedInteraction ui;
+        ui.expectDialog([](QDialog& d) {
+            auto& form = static_cast<TTeileBestandForm&>(d);
+            form.Edit1->setText(QStringLiteral("3"));
+            form.BitBtn1Click();
+        }, "TeileBestandForm");
+        if (refused)
+            ui.expectMessage(Stale);
+        showOrder(order, [&](TReparaturClosedForm& f) {
+            elsewhere(booking);
+            f.ToolButton_EditPartClick();
+            EXPECT_EQ(f.ZQuery_PartList.fieldByName("menge").asInteger(),
+                      value(QStringLiteral("select menge from mandatparts where id = %1").arg(booking)).toInt());
+        });
+        EXPECT_EQ(value(QStringLiteral("select menge from mandatparts where id = %1").arg(booking)).toInt(), refused ? 5 : 3);
+    }
+
+    int storeReport()
+    {
+        return insert("inbox",
+                      "locid, bay_index, level, position, bincount, group_id, bauteil_id, partbezeichnung, risiko, "
+                      "emptying, ticket, erstellt_date, erstellt_user",
+                      QStringLiteral("1, 0, 'B', 'B10', 1, %1, %2, 'Stütze', 2, 2, 'T1', '2024-03-01 08:30', %3")
+                          .arg(group)
+                          .arg(part)
+                          .arg(CurrentUser.Id));
+    }
+    // Opens the damage report dialog on the report and runs the script in it.
+    void showReport(ScriptedInteraction& ui, int report, const std::function<void(TInBoxForm&)>& script)
+    {
+        TInBoxForm dialog;
+        new TTeileListForm(&dialog);
+        ui.expectDialog([&](QDialog& d) {
+            script(static_cast<TInBoxForm&>(d));
+            if (d.isVisible())
+                d.reject();
+        }, "InBoxForm");
+        InboxEditID = report;
+        platform::interaction().execDialog(dialog);
+    }
+
+    // The damage report dialog: its author changes the risk and saves.
+    void reportSave(bool refused)
+    {
+        const int report = storeReport();
+        ScriptedInteraction ui;
+        showReport(ui, report, [&](TInBoxForm& f) {
+            elsewhere(report);
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ComboBox_Risiko->setCurrentIndex(3);
+            f.BitBtn1->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.Edit_Ticket->text(), text(QStringLiteral("select ticket from inbox where id = %1").arg(report)));
+                EXPECT_EQ(f.ComboBox_Risiko->currentIndex(), 2);
+            }
+        });
+        EXPECT_EQ(value(QStringLiteral("select risiko from inbox where id = %1").arg(report)).toInt(), refused ? 2 : 3);
+    }
+
+    // The damage report dialog's cancel mark, toggled from what the dialog read.
+    void reportCancel(bool refused)
+    {
+        const int report = storeReport();
+        ScriptedInteraction ui;
+        showReport(ui, report, [&](TInBoxForm& f) {
+            elsewhere(report);
+            ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::Yes);
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ToolButton_Storno->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("Storniert"));
+            }
+        });
+        EXPECT_EQ(value(QStringLiteral("select del_flag from inbox where id = %1").arg(report)).toInt(), 1);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // The verifier makes a repair order of the report.
+    void reportVerify(bool refused)
+    {
+        CurrentUser.rinbox = 1;
+        const int report = storeReport();
+        ScriptedInteraction ui;
+        showReport(ui, report, [&](TInBoxForm& f) {
+            elsewhere(report);
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ComboBox_Validet->setCurrentIndex(1);
+            f.ComboBox_Risiko->setCurrentIndex(2);
+            f.ComboBox_Empty->setCurrentIndex(1);
+            f.BitBtn1->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.ComboBox_Risiko->currentIndex(),
+                          value(QStringLiteral("select risiko from inbox where id = %1").arg(report)).toInt());
+            }
+        });
+        EXPECT_EQ(count(QStringLiteral("inbox where id = %1").arg(report)), refused ? 1 : 0);
+        EXPECT_EQ(count("mandate where ticket = 'T1' or ticket = 'T-B'"), refused ? 0 : 1);
+        if (!refused)
+            keptQuery.clear();
+    }
+
+protected:
+    std::unique_ptr<platform::Connection> other;
+    const Case* current = nullptr;
+    QString keptQuery;
+    QString keptValue;
+    int group = 0, supplier = 0, part = 0;
+};
+
+TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOtherChangesDoNot)
+{
+    using T = StaleSavesTest;
+    const Case cases[] = {
+        {"part dialog, renamed", &T::partDialog, "update teile set bezeichnung = 'Stütze B' where id = %1",
+         "select bezeichnung from teile where id = %1", true},
+        {"part dialog, supplier changed", &T::partDialog, "update teile set lieferant_id = -1 where id = %1",
+         "select lieferant_id from teile where id = %1", true},
+        {"part dialog, stock booked", &T::partDialog, "update teile set bestand = 9 where id = %1",
+         "select bestand from teile where id = %1", false},
+        {"supplier removal, short text changed", &T::partSupplierRemoval, "update teile set kurztext = 'S B' where id = %1",
+         "select kurztext from teile where id = %1", true},
+        {"supplier removal, stock booked", &T::partSupplierRemoval, "update teile set bestand = 9 where id = %1",
+         "select bestand from teile where id = %1", false},
+        {"supplier dialog, renamed", &T::supplierDialog, "update lieferanten set name = 'Nord B' where id = %1",
+         "select name from lieferanten where id = %1", true},
+        {"supplier dialog, mail added", &T::supplierDialog, "update lieferanten set mail = 'b@nord.de' where id = %1",
+         "select mail from lieferanten where id = %1", true},
+        {"supplier dialog, a part names it", &T::supplierDialog,
+         "insert into teile (locid, bezeichnung, lieferant_id) values (1, 'Neu', %1)",
+         "select count(*) from teile where lieferant_id = %1", false},
+        {"supplier delete, renamed", &T::supplierDelete, "update lieferanten set name = 'Süd B' where id = %1",
+         "select name from lieferanten where id = %1", true},
+        {"supplier delete, telephone changed", &T::supplierDelete, "update lieferanten set telefon = '1' where id = %1",
+         "select telefon from lieferanten where id = %1", false},
+        {"part group rename, renamed", &T::partGroupRename, "update teilegroups set bezeichnung = 'Rahmen B' where id = %1",
+         "select bezeichnung from teilegroups where id = %1", true},
+        {"part group rename, a part added", &T::partGroupRename,
+         "insert into teile (locid, bezeichnung, partgroup) values (1, 'Neu', %1)",
+         "select count(*) from teile where partgroup = %1", false},
+        {"part group delete, renamed", &T::partGroupDelete, "update teilegroups set bezeichnung = 'Leer B' where id = %1",
+         "select bezeichnung from teilegroups where id = %1", true},
+        {"repair order, ticket changed", &T::repairOrder, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", true},
+        {"repair order, put on a list", &T::repairOrder, "update mandate set status = 1 where id = %1",
+         "select status from mandate where id = %1", true},
+        {"repair order, bins counted", &T::repairOrder, "update mandate set bincount = 5 where id = %1",
+         "select bincount from mandate where id = %1", false},
+        {"booked amount, changed", &T::bookedAmount, "update mandatparts set menge = 5 where id = %1",
+         "select menge from mandatparts where id = %1", true},
+        {"damage report, ticket changed", &T::reportSave, "update inbox set ticket = 'T-B' where id = %1",
+         "select ticket from inbox where id = %1", true},
+        {"damage report, its inspection set", &T::reportSave, "update inbox set kontroll_id = 7 where id = %1",
+         "select kontroll_id from inbox where id = %1", false},
+        {"damage report cancel, cancelled", &T::reportCancel, "update inbox set del_flag = 1 where id = %1",
+         "select del_flag from inbox where id = %1", true},
+        {"damage report cancel, ticket changed", &T::reportCancel, "update inbox set ticket = 'T-B' where id = %1",
+         "select ticket from inbox where id = %1", false},
+        {"verification, risk changed", &T::reportVerify, "update inbox set risiko = 3 where id = %1",
+         "select risiko from inbox where id = %1", true},
+        {"verification, stamp changed", &T::reportVerify, "update inbox set laststatus_date = '2024-04-01' where id = %1",
+         "select laststatus_date from inbox where id = %1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        addRecords();
+        current = &c;
+        keptQuery.clear();
+        (this->*c.window)(c.refused);
+        if (!keptQuery.isEmpty()) {
+            EXPECT_EQ(value(keptQuery).toString(), keptValue);
+        }
+    }
+}
+
+}  // namespace
