@@ -10,6 +10,7 @@
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Session.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/ui/Interaction.h"
 
 #include <QDateTime>
@@ -47,6 +48,26 @@ void clearRights()
         CurrentUser.*right.member = 0;
 }
 
+// The row of a login seen for the first time; 0 when the same login was stored at this moment by
+// another workstation (the site's key refused the second row).
+int insertWindowsUser(const QString& winUser)
+{
+    platform::Query insert(&DataModul->ZConnection);
+    insert.sql().add(QStringLiteral("insert into users (locid, login, lastlogin)"));
+    insert.sql().add(QStringLiteral("VALUES (:locid, :login, :LogDate)"));
+    insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
+    insert.paramByName(QStringLiteral("login")).setAsString(winUser);
+    insert.paramByName(QStringLiteral("LogDate")).setAsDateTime(QDateTime::currentDateTime());
+    try {
+        insert.execSql();
+    } catch (const platform::DbError& error) {
+        if (!platform::isDuplicateKey(error))
+            throw;
+        return 0;
+    }
+    return int(insert.lastInsertId());
+}
+
 }  // namespace
 
 void AutoLoginWindowsUser()
@@ -70,8 +91,15 @@ void AutoLoginWindowsUser()
     windowsUser.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
     windowsUser.paramByName(QStringLiteral("WinLogin")).setAsString(winUser);
     windowsUser.open();
+    int newId = 0;
+    if (windowsUser.isEmpty()) {
+        windowsUser.close();
+        newId = insertWindowsUser(winUser);
+        if (newId == 0)
+            windowsUser.open();  // stored by another workstation at this moment: its row is the one
+    }
 
-    if (!windowsUser.isEmpty()) {
+    if (newId == 0) {
         if (windowsUser.fieldByName(QStringLiteral("disact")).asInteger() == 1 && !AppConfig.DeveloperMode) {
             platform::interaction().error(rstheaccount.text() + u' ' + winUser + u' ' + rswasdeactivated.text()
                                           + QStringLiteral(", ") + QStringLiteral("\n\r") + rsprogramwillend.text());
@@ -94,14 +122,7 @@ void AutoLoginWindowsUser()
             CurrentUser.Account = 1;
     } else {
         windowsUser.close();
-        platform::Query insert(&DataModul->ZConnection);
-        insert.sql().add(QStringLiteral("insert into users (locid, login, lastlogin)"));
-        insert.sql().add(QStringLiteral("VALUES (:locid, :login, :LogDate)"));
-        insert.paramByName(QStringLiteral("locid")).setAsInteger(AppConfig.LocationId);
-        insert.paramByName(QStringLiteral("login")).setAsString(winUser);
-        insert.paramByName(QStringLiteral("LogDate")).setAsDateTime(QDateTime::currentDateTime());
-        insert.execSql();
-        CurrentUser.Id = int(insert.lastInsertId());
+        CurrentUser.Id = newId;
         CurrentUser.LoggedIn = false;
         CurrentUser.Account = -1;
         if (AppConfig.DeveloperMode)

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <chrono>
+#include <thread>
+
 using platform::Answer;
 using testsupport::ScriptedInteraction;
 
@@ -121,6 +124,30 @@ TEST_F(SessionTest, AutomaticLoginRecordsANewWindowsUserAndFindsAnExistingOne)
     EXPECT_TRUE(db->scalar("select lastlogin is not null from users").toBool());
     EXPECT_TRUE(form->MnuAccountApply->isVisible());
     EXPECT_FALSE(form->MnuAccountApply->isEnabled());
+}
+
+TEST_F(SessionTest, AutomaticLoginTakesTheRowAnotherWorkstationStoredAtTheSameMoment)
+{
+    {
+        ScriptedInteraction ui;
+        ASSERT_TRUE(start(ui));
+    }
+    db->exec("delete from users");
+    // Workstation B stores the same login and commits while A's insert waits on the site's key.
+    std::unique_ptr<platform::Connection> other = db->newConnection();
+    other->exec("start transaction");
+    other->exec(QString("insert into users (locid, login, account) values (%1, 'tester', 0)").arg(site));
+    const int otherId = other->scalar("select last_insert_id()").toInt();
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other->exec("commit");
+    });
+    ScriptedInteraction ui;
+    AutoLoginWindowsUser();
+    commitLater.join();
+    EXPECT_EQ(db->scalar("select count(*) from users").toInt(), 1);
+    EXPECT_EQ(CurrentUser.Id, otherId);
+    EXPECT_EQ(CurrentUser.Account, 0);
 }
 
 TEST_F(SessionTest, ExplicitLoginLoadsRightsAndWrongPasswordChangesNothing)
