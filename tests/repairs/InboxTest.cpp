@@ -314,8 +314,9 @@ TEST_F(InboxTest, TitleNamesTheStepInEitherLanguage)
         {id, 1, "Meldung bearbeiten und verifizieren", "Edit and Verify Report"},
     };
     for (const bool english : {false, true}) {
-        if (english)
+        if (english) {
             ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+        }
         for (const Case& c : cases) {
             CurrentUser.rinbox = c.rinbox;
             run(c.editId, [&](TInBoxForm& f) {
