@@ -366,7 +366,7 @@ TEST_F(SessionTest, LogoutAsksAboutPendingApplicationsAndClearsTheSession)
     form->ShowPage(form->TabSheet_Kontrollen);
 
     // The texts are English now.
-    const QString question = "There are still tasks to be done\n\rDo you really want to log out";
+    const QString question = "There are still tasks to be done\n\rDo you really want to log out?";
     ui.expectMessage(question, Answer::No);
     form->Login_BitBtnClick();
     EXPECT_TRUE(CurrentUser.LoggedIn);
