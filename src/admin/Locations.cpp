@@ -136,7 +136,7 @@ TLocationsForm& LocationsDialog()
 
 void TLocationsForm::SetLocationsCaptions()
 {
-    setWindowTitle(LocationsMode == Choose ? rsflocations.text() + u' ' + rschangeloc.text() : rsflocations.text());
+    setWindowTitle(LocationsMode == Choose ? rsflocationschange : rsflocations);
     BitBtn1->setText(LocationsMode == Choose ? rschangeloc : rsclose);
     BitBtn1->setIcon(platform::standardIcon(LocationsMode == Choose ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCloseButton));
     BitBtn2->setText(rscancel);

@@ -8,6 +8,7 @@
     X(rsclose, "Schließen") \
     X(rscancel, "Abbrechen") \
     X(rschangeloc, "wechseln") \
+    X(rsflocationschange, "Standorte wechseln") \
     X(rssearch, "suchen") \
     X(rsaddstandort, "Standort erstellen") \
     X(reseditstandort, "Standort bearbeiten") \

@@ -266,10 +266,11 @@ void TInBoxForm::buildLayout()
 
 void TInBoxForm::setCaptions()
 {
-    QString caption = rsinbox.text() + u' ' + (InboxEditID > 0 ? rsedit.text() : rsinput.text());
+    const bool editing = InboxEditID > 0;
     if (mayVerify())
-        caption += u' ' + rsand.text() + u' ' + rsverify.text();
-    setWindowTitle(caption);
+        setWindowTitle(editing ? rscaptioneditverify : rscaptionenterverify);
+    else
+        setWindowTitle(editing ? rscaptionedit : rscaptionenter);
     const platform::ResourceString* labels[] = {&rsanlage, &rsrow, &rsbay, &rslevel, &rsbin};
     const char* names[] = {"Label_Anlage", "Label_Rows", "Label_Bays", "Label_Level", "Label_Bins"};
     for (int i = 0; i < 5; ++i)

@@ -4,10 +4,10 @@
 
 #define KARVEX_INBOX_STRINGS(X) \
     X(rsinbox, "Meldung") \
-    X(rsinput, "eingeben") \
-    X(rsedit, "bearbeiten") \
-    X(rsand, "und") \
-    X(rsverify, "verifizieren") \
+    X(rscaptionenter, "Meldung eingeben") \
+    X(rscaptionedit, "Meldung bearbeiten") \
+    X(rscaptionenterverify, "Meldung eingeben und verifizieren") \
+    X(rscaptioneditverify, "Meldung bearbeiten und verifizieren") \
     X(rsanlage, "Anlage") \
     X(rsrow, "Reihe") \
     X(rsbay, "Feld") \

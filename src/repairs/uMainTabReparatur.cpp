@@ -358,7 +358,7 @@ void uMainTabReparatur::setCaptions()
     auto* form = static_cast<TKarvex_MainForm*>(parent());
     form->MainPageControl->setTabText(form->MainPageControl->indexOf(form->TabSheet_Reparaturen), rsrepairspage);
     form->PageControl_Reparaturen->setTabText(form->PageControl_Reparaturen->indexOf(form->TabSheet_Mandate), rsorderspage);
-    form->PageControl_Reparaturen->setTabText(form->PageControl_Reparaturen->indexOf(form->TabSheet_CallList), rslistspage);
+    form->PageControl_Reparaturen->setTabText(form->PageControl_Reparaturen->indexOf(form->TabSheet_CallList), rscalllistspage);
     QTabWidget* pages = form->PageControl_MandatDetails;
     pages->setTabText(pages->indexOf(TabSheet_MandatDetailsInfo), rsdetailspage);
     pages->setTabText(pages->indexOf(form->TabSheet_MandatDetailsParts), rspartspage);

@@ -27,6 +27,7 @@
     X(rsrepairspage, "Reparaturen") \
     X(rsorderspage, "Aufträge") \
     X(rslistspage, "Listen") \
+    X(rscalllistspage, "Listen") \
     X(rsdetailspage, "Details") \
     X(rspartspage, "Teile") \
     X(rsadditionalbins, "zusätzliche Fächer") \

@@ -162,9 +162,9 @@ TEST_F(AccountSetting, LanguageIsStoredAndAppliedAtOnce)
         Q_EMIT f.ComboBox_Language->activated(2);
         EXPECT_EQ(db->scalar(QString("select ulanguage from users where id = %1").arg(anna)).toString(), "en");
         EXPECT_EQ(AppConfig.Language, "en");
-        EXPECT_EQ(f.windowTitle(), "Account settings");
-        EXPECT_EQ(f.BitBtn2->text(), "close");
-        EXPECT_EQ(form->MnuAccountSetting->text(), "Account settings");
+        EXPECT_EQ(f.windowTitle(), "Account Settings");
+        EXPECT_EQ(f.BitBtn2->text(), "Close");
+        EXPECT_EQ(form->MnuAccountSetting->text(), "Account Settings");
         EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
 
         f.ComboBox_Language->setCurrentIndex(1);

@@ -111,7 +111,7 @@ TEST_F(RtfReaderTest, ShowsTheShippedQuickStartInGermanAndEnglish)
     EXPECT_TRUE(r.RichMemo->toPlainText().contains(QString::fromUtf8("öffnet in jedem Fenster")));
     chooseFolder("English");
     EXPECT_EQ(listed(), QStringList({"Quick start"}));
-    EXPECT_TRUE(r.RichMemo->toPlainText().contains("Program > Login"));
+    EXPECT_TRUE(r.RichMemo->toPlainText().contains("Program > Log In"));
 }
 
 TEST_F(RtfReaderTest, FoldersListTheirDocumentsInNameOrder)

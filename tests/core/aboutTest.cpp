@@ -247,8 +247,8 @@ TEST_F(AboutTest, CaptionsFollowTheLanguage)
     ui.expectDialog([&](QDialog& d) {
         auto& f = static_cast<TAboutForm&>(d);
         EXPECT_EQ(f.windowTitle(), "About - Karvex-Tool");
-        EXPECT_EQ(shownPages(f), QStringList({"Program", "Program history", "Database history"}));
-        EXPECT_EQ(gridTitles(*f.DBGrid1), QStringList({"Version", "Database", "updated", "User"}));
+        EXPECT_EQ(shownPages(f), QStringList({"Program", "Program History", "Database History"}));
+        EXPECT_EQ(gridTitles(*f.DBGrid1), QStringList({"Version", "Database", "Updated", "User"}));
         EXPECT_EQ(f.Label8->text(), "Home page");
     });
     ShowAboutBox();

@@ -406,14 +406,14 @@ TEST_F(StartupTest, LanguageParameterTranslatesTheProgram)
     writeModuleConfig();
     StartParameters << "lang=de" << "lang=en";
     ScriptedInteraction ui;
-    ui.expectInputCancel("System ID - if available")
-        .expectInput("No configuration yet.", "Werk Nord")
+    ui.expectInputCancel("System ID - If Available")
+        .expectInput("No Configuration Yet.", "Werk Nord")
         .expectMessage("There are no users yet")
-        .expectInputCancel("Please enter your first name");
+        .expectInputCancel("Enter Your First Name");
     ASSERT_TRUE(start(ui));
     EXPECT_EQ(platform::IniFile(configPath()).readString("Anwendung", "Sprache"), "en");
     EXPECT_EQ(data->ZConnection.scalar("select @@lc_time_names").toString(), "en_US");
-    EXPECT_EQ(form->MainPageControl->tabText(0), "Info board");
+    EXPECT_EQ(form->MainPageControl->tabText(0), "Info Board");
     EXPECT_EQ(form->StatusPanelText(TKarvex_MainForm::StatusPanel::Language), "en");
 }
 

@@ -386,14 +386,14 @@ TEST_F(SessionTest, LogoutAsksAboutPendingApplicationsAndClearsTheSession)
     });
     ASSERT_TRUE(CurrentUser.LoggedIn);
     EXPECT_EQ(AppConfig.Language, "en");
-    EXPECT_EQ(form->MnuLogout->text(), "Logout\tCtrl+L");
-    EXPECT_EQ(form->Mnu_UserManager->text(), "User management");
+    EXPECT_EQ(form->MnuLogout->text(), "Log Out\tCtrl+L");
+    EXPECT_EQ(form->Mnu_UserManager->text(), "User Management");
     EXPECT_TRUE(form->Panel31->isVisibleTo(form.get()));
     EXPECT_EQ(data->MemDataset.recordCount(), 1);
     form->ShowPage(form->TabSheet_Kontrollen);
 
     // The texts are English now.
-    const QString question = "There are still tasks to be done\n\rDo you really want to log out";
+    const QString question = "There are still tasks to be done\n\rDo you really want to log out?";
     ui.expectMessage(question, Answer::No);
     form->Login_BitBtnClick();
     EXPECT_TRUE(CurrentUser.LoggedIn);

@@ -391,7 +391,7 @@ TEST_F(AnlagenTest, CaptionsFollowTheModeAndTheLanguageAtEachShow)
     EXPECT_EQ(shown(0), (QStringList{"Anlage erstellen", "Bezeichnung", "Abbruch"}));
     EXPECT_EQ(shown(1), (QStringList{"Anlage bearbeiten", "Bezeichnung", "Abbruch"}));
     ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
-    EXPECT_EQ(shown(0), (QStringList{"Installation (new)", "Name", "Cancel"}));
+    EXPECT_EQ(shown(0), (QStringList{"Installation (New)", "Name", "Cancel"}));
 }
 
 }  // namespace

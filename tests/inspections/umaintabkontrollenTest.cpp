@@ -306,7 +306,7 @@ TEST_F(MainTabKontrollenTest, ComputedColumnsOfAKnownRowInGermanAndEnglish)
     ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
     const auto german_ = qScopeGuard([] { platform::Translation::clear(); });
     searchId(kid);
-    EXPECT_EQ(listField("Typ_SetText"), QStringLiteral("external inspection"));
+    EXPECT_EQ(listField("Typ_SetText"), QStringLiteral("External inspection"));
     EXPECT_EQ(listField("Status_SetText"), platform::Translation::lookup("umaintabkontrollen", "rsclosed", "abgeschlossen"));
     EXPECT_NE(listField("Status_SetText"), QStringLiteral("abgeschlossen"));
 }

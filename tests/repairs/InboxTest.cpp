@@ -12,6 +12,7 @@
 #include "platform/files/Process.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/RtfReader.h"
+#include "platform/text/Translation.h"
 #include "platform/ui/DBRichMemo.h"
 
 #include "support/ScriptedInteraction.h"
@@ -293,6 +294,36 @@ TEST_F(InboxTest, ReporterStoresANewReportAsEntered)
     });
     EXPECT_TRUE(value(QStringLiteral("select kontroll_id from inbox where id = %1").arg(InboxResultID)).isNull());
     EXPECT_TRUE(value(QStringLiteral("select beschreibung from inbox where id = %1").arg(InboxResultID)).isNull());
+}
+
+// The title names the step whole in either language: English cannot be put together word by word
+// from the German parts ("Report enter and verify").
+TEST_F(InboxTest, TitleNamesTheStepInEitherLanguage)
+{
+    const int id = storeReport();
+    struct Case {
+        int editId;
+        int rinbox;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {-1, 0, "Meldung eingeben", "Enter Report"},
+        {id, 0, "Meldung bearbeiten", "Edit Report"},
+        {-1, 1, "Meldung eingeben und verifizieren", "Enter and Verify Report"},
+        {id, 1, "Meldung bearbeiten und verifizieren", "Edit and Verify Report"},
+    };
+    for (const bool english : {false, true}) {
+        if (english) {
+            ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+        }
+        for (const Case& c : cases) {
+            CurrentUser.rinbox = c.rinbox;
+            run(c.editId, [&](TInBoxForm& f) {
+                EXPECT_EQ(f.windowTitle(), QString::fromUtf8(english ? c.english : c.german)) << c.editId << " " << c.rinbox;
+            });
+        }
+    }
 }
 
 TEST_F(InboxTest, EditorWhoSeesTheVerificationStillOnlySavesTheReport)

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "core/SessionFixture.h"
 
 #include "repairs/Module.h"
@@ -8,6 +9,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
+#include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
 #include "support/ClippedTexts.h"
 #include "platform/ui/DBRichMemo.h"
@@ -440,6 +442,27 @@ TEST_F(uMainTabReparaturTest, TheListsPageStoresTheOrdersSettingsAndTheRepairsPa
     form->ShowPage(form->TabSheet_Reparaturen);
     EXPECT_EQ(form->PageControl_Reparaturen->currentWidget(), form->TabSheet_Mandate);
     EXPECT_EQ(form->PageControl_MandatDetails->currentWidget(), tab->TabSheet_MandatDetailsInfo);
+}
+
+// German calls both the site's report lists and the order's detail page "Listen"; in English the two
+// tabs read apart.
+TEST_F(uMainTabReparaturTest, ReportListsAndTheOrdersListsAreNamedApartInEnglish)
+{
+    auto tabTexts = [](const QTabWidget* tabs) {
+        QStringList texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        return texts;
+    };
+    form->ShowPage(form->TabSheet_Reparaturen);
+    EXPECT_EQ(tabTexts(form->PageControl_Reparaturen), QStringList({"Aufträge", "Listen"}));
+    EXPECT_EQ(tabTexts(form->PageControl_MandatDetails), QStringList({"Details", "Teile", "Listen"}));
+
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    form->ShowPage(form->TabSheet_Info);
+    form->ShowPage(form->TabSheet_Reparaturen);
+    EXPECT_EQ(tabTexts(form->PageControl_Reparaturen), QStringList({"Orders", "Report Lists"}));
+    EXPECT_EQ(tabTexts(form->PageControl_MandatDetails), QStringList({"Details", "Parts", "Lists"}));
 }
 
 TEST(uMainTabReparaturColorsTest, OrderTextColourFollowsStatusClearingAndRepaired)
