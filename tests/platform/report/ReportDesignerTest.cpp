@@ -329,6 +329,29 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndPreviewUsesTheCurrentData)
     engine.design();
 }
 
+// The stack clears its unsaved step as the window goes; the window's own state is gone by then.
+TEST_F(ReportDesignerTest, ClosingWithoutSavingAfterOpeningAnotherTemplateLeavesBothFilesAlone)
+{
+    const QString fixture = QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report/data/minimal.lrf");
+    const QByteArray fixtureBytes = testsupport::readFile(fixture);
+    {
+        ReportDesigner designer(engine);
+        designer.show();
+        script.expectOpenFile(fixture);
+        trigger(designer, "actionOpen");
+        ASSERT_EQ(designer.fileName(), fixture);
+        designer.addBand(BandKind::PageFooter);
+        ASSERT_TRUE(designer.isModified());
+        ASSERT_FALSE(designer.undoStack()->isClean());
+        script.expectMessage("Die Änderungen an der Vorlage speichern?", platform::Answer::No);
+        trigger(designer, "actionClose");
+        EXPECT_FALSE(designer.isVisible());
+    }
+    EXPECT_EQ(testsupport::readFile(fixture), fixtureBytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Auftrag.lrf")));
+    EXPECT_EQ(engine.fileName(), dir.filePath("Auftrag.lrf")) << "the engine keeps its template";
+}
+
 TEST_F(ReportDesignerTest, AnEditorLeftOpenDoesNotWriteIntoAnotherObject)
 {
     ReportDesigner designer(engine);
