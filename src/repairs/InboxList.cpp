@@ -189,7 +189,8 @@ TInboxList::TInboxList(TKarvex_MainForm& form) : QObject(&form), m_form(form)
     inbox().setAfterScroll([this](platform::DataSet&) { ZQuery_InboxAfterScroll(); });
     ToolButton_InboxEdit->setEnabled(false);
     // A double click on an empty list reaches no record; the viewport reports it.
-    DBGrid_Inbox->viewport()->installEventFilter(this);
+    m_gridViewport = DBGrid_Inbox->viewport();
+    m_gridViewport->installEventFilter(this);
 
     connect(ToolButton_InboxEdit, &QToolButton::clicked, this, guarded(this, &TInboxList::ToolButton_InboxEditClick));
     connect(ToolButton_InboxPrint, &QToolButton::clicked, this, guarded(this, &TInboxList::ToolButton_InboxPrintClick));
@@ -209,7 +210,7 @@ TInboxList::~TInboxList()
 
 bool TInboxList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGrid_Inbox->viewport() && event->type() == QEvent::MouseButtonDblClick && currentReportId() <= 0) {
+    if (watched == m_gridViewport && event->type() == QEvent::MouseButtonDblClick && currentReportId() <= 0) {
         RunGuarded([this] { DBGrid_InboxDblClick(); });
         return true;
     }

@@ -89,6 +89,7 @@ private:
     bool openReport(int id);
 
     TKarvex_MainForm& m_form;
+    QObject* m_gridViewport = nullptr;  // watched; the grid may go before this list
     bool m_filling = false;
 };
 

@@ -279,6 +279,12 @@ struct RefusalCase {
     const char* reason;
 };
 
+// Printed as its name where a test reports its parameter.
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class U_UpdatesRefusal : public U_Updates, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(U_UpdatesRefusal, InstallsNothing)

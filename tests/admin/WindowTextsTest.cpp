@@ -169,6 +169,7 @@ TEST_P(WindowTexts, EveryWindowFitsItsTexts)
     EXPECT_EQ(clippedIn(designer, language + QStringLiteral("_designer")), std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowTexts, ::testing::Values("de", "en"));
+INSTANTIATE_TEST_SUITE_P(Languages, WindowTexts, ::testing::Values("de", "en"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/files/Zip.h"
 
 #include "support/TestFiles.h"
+#include "support/TestZip.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,11 +31,11 @@ void makeZip(const QString& path, const std::vector<RawEntry>& entries)
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(za, nullptr);
     for (const RawEntry& e : entries) {
-        void* copy = malloc(static_cast<size_t>(e.data.size()) + 1);
-        memcpy(copy, e.data.constData(), static_cast<size_t>(e.data.size()));
-        zip_source_t* src = zip_source_buffer(za, copy, static_cast<zip_uint64_t>(e.data.size()), 1);
+        zip_source_t* src = testsupport::zipBufferSource(za, e.data);
         ASSERT_NE(src, nullptr);
         const zip_int64_t index = zip_file_add(za, e.name, src, ZIP_FL_ENC_RAW);
+        if (index < 0)
+            zip_source_free(src);
         ASSERT_GE(index, 0) << e.name;
         if (e.unixMode) {
             ASSERT_EQ(zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,

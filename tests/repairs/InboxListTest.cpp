@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 
 using testsupport::ScriptedInteraction;
@@ -212,6 +213,23 @@ TEST_F(InboxListTest, EditButtonAndDoubleClickFollowTheRights)
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &click);
+}
+
+// As at the program's end: the window takes the list with it, and the grid goes before the list.
+TEST_F(InboxListTest, GoesWithTheWindowItsListIsOn)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    report(tester(), hallA, QStringLiteral("A1"));
+    QPointer<TInboxList> owned = new TInboxList(*form);
+    owned->ShowInboxList();
+    ASSERT_EQ(InboxList, owned.data());
+    ASSERT_EQ(listed().size(), 1);
+
+    form.reset();
+
+    EXPECT_TRUE(owned.isNull());
+    EXPECT_EQ(InboxList, nullptr);
 }
 
 TEST_F(InboxListTest, AddingNeedsALoginOnlyWhenTheOptionSaysSo)

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+struct zip;
+struct zip_source;
+
 // ZIP archives as a test needs them, names and attributes as given (also names no packer writes).
 namespace testsupport {
 
@@ -16,5 +19,8 @@ struct ZipItem {
 
 // Writes the archive; a failure fails the running test.
 void writeZip(const QString& path, const QList<ZipItem>& items);
+
+// A libzip source over a copy of the bytes; the source owns the copy (none for no bytes).
+zip_source* zipBufferSource(zip* archive, const QByteArray& data);
 
 } // namespace testsupport

@@ -109,7 +109,11 @@ ReportDesigner::ReportDesigner(ReportEngine& engine, QWidget* parent)
     resize(1300, 850);
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // The stack clears itself as it goes, after the members; its signals must not reach them.
+    m_undo->disconnect(this);
+}
 
 void ReportDesigner::buildUi()
 {

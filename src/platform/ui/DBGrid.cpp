@@ -162,8 +162,10 @@ private:
     DBGrid* m_grid;
 };
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(nullptr, this)), m_delegate(new Delegate(this))
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
+    m_model = new DataSetModel(nullptr, this);
+    m_delegate = new Delegate(this);
     // The model and the delegate that paints its cells are attached in setUpView; everything else
     // is the view's from the start (sorting is off in a new view).
     setEditTriggers(QAbstractItemView::NoEditTriggers);

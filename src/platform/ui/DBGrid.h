@@ -205,8 +205,9 @@ private:
     int columnWidthNow(int column) const;
     void adoptMovedColumns();
 
-    DataSetModel* m_model;
-    Delegate* m_delegate;
+    // Made in the constructor's body: they announce themselves to event(), which reads the rest.
+    DataSetModel* m_model = nullptr;
+    Delegate* m_delegate = nullptr;
     int m_gridId = 0;
     QList<Column> m_columns;  // empty: every field
     std::optional<GridColors> m_colors;

@@ -329,6 +329,27 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndPreviewUsesTheCurrentData)
     engine.design();
 }
 
+// The stack clears its unsaved step as the window goes; the window's own state is gone by then.
+TEST_F(ReportDesignerTest, ClosingWithoutSavingAfterAnotherTemplateWasOpenedWritesNothing)
+{
+    const QByteArray other = testsupport::readFile(QStringLiteral(KARVEX_TEST_DATA_DIR "/platform/report/data/minimal.lrf"));
+    testsupport::writeFile(dir.filePath("Andere.lrf"), other);
+    {
+        ReportDesigner designer(engine);
+        designer.show();
+        script.expectOpenFile(dir.filePath("Andere.lrf"));  // a name only the designer keeps, as a dialog's
+        trigger(designer, "actionOpen");
+        ASSERT_EQ(designer.fileName(), dir.filePath("Andere.lrf"));
+        designer.addBand(BandKind::PageFooter);
+        ASSERT_FALSE(designer.undoStack()->isClean());
+        script.expectMessage("Die Änderungen an der Vorlage speichern?", platform::Answer::No);
+        trigger(designer, "actionClose");
+        EXPECT_FALSE(designer.isVisible());
+    }
+    EXPECT_EQ(testsupport::readFile(dir.filePath("Andere.lrf")), other);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Auftrag.lrf")));
+}
+
 TEST_F(ReportDesignerTest, AnEditorLeftOpenDoesNotWriteIntoAnotherObject)
 {
     ReportDesigner designer(engine);

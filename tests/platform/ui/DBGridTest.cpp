@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -436,6 +437,23 @@ ViewState viewState(DBGrid& grid)
 
 // A grid takes its model into the view only when needed; until then it answers as a shown grid
 // does, and the page that shows it later paints as if the view had its model from the start.
+// The model and delegate the grid makes first report to its event handler before the view is up.
+TEST(DBGridSetUp, AGridMadeAndDestroyedNeverTakesItsModel)
+{
+    const auto viewModel = [](const DBGrid* grid) { return static_cast<const QAbstractItemView*>(grid)->model(); };
+    auto alone = std::make_unique<DBGrid>();
+    EXPECT_EQ(viewModel(alone.get()), nullptr);
+    EXPECT_NE(alone->dataSetModel(), nullptr);
+    alone.reset();
+
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QPointer<DBGrid> child = new DBGrid(window.get());
+    EXPECT_EQ(viewModel(child), nullptr) << "a child of a shown window is not shown itself";
+    window.reset();
+    EXPECT_TRUE(child.isNull());
+}
+
 TEST(DBGridSetUp, NeverShownGridsAnswerAndPaintAsShownOnes)
 {
     const QString longName = QStringLiteral("Ein sehr langer Name");
