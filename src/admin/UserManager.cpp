@@ -19,6 +19,7 @@
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/SortDirectionToggle.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QAction>
@@ -225,6 +226,7 @@ void TUserManagerForm::buildUserTab()
     SearchUser_Edit = named(new QLineEdit(GroupBox_UserList), "SearchUser_Edit");
     ComboBox_UserSort = named(new QComboBox(GroupBox_UserList), "ComboBox_UserSort");
     CheckBox_UserSortOption = named(new QCheckBox(GroupBox_UserList), "CheckBox_UserSortOption");
+    platform::showAsSortDirectionToggle(CheckBox_UserSortOption);
     ComboBox_UserFilter = named(new QComboBox(GroupBox_UserList), "ComboBox_UserFilter");
     platform::fitToContents(ComboBox_UserSearchField);
     platform::fitToContents(ComboBox_UserSort);

@@ -17,6 +17,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/SortDirectionToggle.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ void TUserManagerForm::buildExpertTab()
     SearchExpert_Edit = named(new QLineEdit(GroupBox_ExpertList), "SearchExpert_Edit");
     ComboBox_ExpertSort = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertSort");
     CheckBox_ExpertSortOption = named(new QCheckBox(GroupBox_ExpertList), "CheckBox_ExpertSortOption");
+    platform::showAsSortDirectionToggle(CheckBox_ExpertSortOption);
     ComboBox_ExpertFilter = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertFilter");
     platform::fitToContents(ComboBox_ExpertSearchField);
     platform::fitToContents(ComboBox_ExpertSort);

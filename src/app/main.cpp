@@ -9,6 +9,7 @@
 
 #include "platform/ui/Interaction.h"
 #include "platform/ui/ProgramStyle.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);  // Qt keeps all text as UTF-8 / UTF-16 in memory
     QApplication::setStyle(new platform::ProgramStyle);
+    const platform::ScreenFitting screenFitting;  // every window and dialog opens within the screen
     StartParameters = QCoreApplication::arguments();
 
     TDataModul dataModul;      // the client library of the configuration folder

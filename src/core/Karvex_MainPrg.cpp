@@ -22,6 +22,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/SideBar.h"
@@ -319,7 +320,8 @@ void addPageControls(QWidget* page, std::initializer_list<PageControls> bars, QH
         return control;
     };
     auto* row = new QWidget(page);
-    auto* layout = new QHBoxLayout(row);
+    // Wraps onto a second line where the page is too narrow: every command stays in view.
+    auto* layout = new platform::FlowLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const PageControls& bar : bars) {
         auto* toolBar = named(new QToolBar(row), bar.toolBar);
@@ -343,7 +345,6 @@ void addPageControls(QWidget* page, std::initializer_list<PageControls> bars, QH
                 layout->addWidget(keep(named(new QLineEdit(row), name)));
         }
     }
-    layout->addStretch(1);
     static_cast<QVBoxLayout*>(page->layout())->insertWidget(0, row);
 }
 

@@ -8,6 +8,7 @@
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
@@ -204,7 +205,7 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     SpeedButton_Preview = named(new QToolButton(GroupBox1), "SpeedButton_Preview");
     SpeedButton_Preview->setIcon(platform::standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton_Printer = named(new QToolButton(this), "SpeedButton_Printer");
-    SpeedButton_Printer->setIcon(platform::standardIcon(QStyle::SP_ComputerIcon));
+    SpeedButton_Printer->setIcon(ToolIcon(QStringLiteral("document-print")));
     BitBtn_OK = named(new QPushButton(this), "BitBtn_OK");
     BitBtn_OK->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn_OK->setDefault(true);

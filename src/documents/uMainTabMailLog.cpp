@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -115,7 +116,7 @@ uMainTabMailLog::uMainTabMailLog(TKarvex_MainForm& mainForm) : QObject(&mainForm
 
     // The date range, the number search and the context filter in the row of the page's controls.
     QWidget* row = ComboBox_FilterMailLog->parentWidget();
-    auto* rowLayout = static_cast<QBoxLayout*>(row->layout());
+    auto* rowLayout = static_cast<platform::FlowLayout*>(row->layout());
     DateTimePicker5 = named(new QDateEdit(row), "DateTimePicker5");
     DateTimePicker6 = named(new QDateEdit(row), "DateTimePicker6");
     for (QDateEdit* picker : {DateTimePicker5, DateTimePicker6}) {

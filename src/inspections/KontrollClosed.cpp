@@ -9,6 +9,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/RecordSnapshot.h"
+#include "core/ToolIcons.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
@@ -124,7 +125,7 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     ToolButton_ViewPreview = named(new QToolButton(toolBar), "ToolButton_ViewPreview");
     ToolButton6 = named(new QToolButton(toolBar), "ToolButton6");
     ToolButton_TemplateEdit->setIcon(platform::standardIcon(QStyle::SP_FileDialogDetailedView));
-    ToolButton_DirectPrint->setIcon(platform::standardIcon(QStyle::SP_ComputerIcon));
+    ToolButton_DirectPrint->setIcon(ToolIcon(QStringLiteral("document-print")));
     ToolButton_ViewPreview->setIcon(platform::standardIcon(QStyle::SP_FileDialogContentsView));
     for (QToolButton* b : {ToolButton_TemplateEdit, ToolButton_DirectPrint, ToolButton_ViewPreview, ToolButton6})
         toolBar->addWidget(b);

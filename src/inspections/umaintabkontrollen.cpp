@@ -323,7 +323,6 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
                  {ToolButton_KontrollenEdit, QStyle::SP_FileDialogDetailedView},
                  {ToolButton_KontrollenDelete, QStyle::SP_TrashIcon},
                  {ToolButton_KontrollenDone, QStyle::SP_DialogApplyButton},
-                 {ToolButton_KontrollenPrint, QStyle::SP_FileDialogContentsView},
                  {ToolButton_KontrollenRefresh, QStyle::SP_BrowserReload},
                  {ToolButton_Kontrollen_ViewDetails, QStyle::SP_ArrowDown},
                  {ToolButton_Kontrollen_ViewDetailsOff, QStyle::SP_ArrowUp},

@@ -16,7 +16,9 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/SortDirectionToggle.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QBoxLayout>
@@ -101,6 +103,7 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
     ComboBox_TeileSort = mainForm.PageControl<QComboBox>("ComboBox_TeileSort");
     ComboBox_TeileFilter = mainForm.PageControl<QComboBox>("ComboBox_TeileFilter");
     CheckBox_TeileSortOption = mainForm.PageControl<QCheckBox>("CheckBox_TeileSortOption");
+    platform::showAsSortDirectionToggle(CheckBox_TeileSortOption);
     ToolButton_PartAdd = mainForm.PageControl<QToolButton>("ToolButton_PartAdd");
     ToolButton_PartEdit = mainForm.PageControl<QToolButton>("ToolButton_PartEdit");
     ToolButton_PartDel = mainForm.PageControl<QToolButton>("ToolButton_PartDel");
@@ -117,7 +120,7 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
 
     // The search in the row of the page's controls, after its tool bar.
     QWidget* row = ComboBox_TeileFilter->parentWidget();
-    auto* rowLayout = static_cast<QBoxLayout*>(row->layout());
+    auto* rowLayout = static_cast<platform::FlowLayout*>(row->layout());
     Label_TeileSearch = named(new QLabel(row), "Label_TeileSearch");
     Teile_Search_Edit = named(new QLineEdit(row), "Teile_Search_Edit");
     rowLayout->insertWidget(1, Label_TeileSearch);

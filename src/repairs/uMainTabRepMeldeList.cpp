@@ -21,6 +21,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FlagGuard.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -417,7 +418,7 @@ uMainTabRepMeldeList::~uMainTabRepMeldeList()
 void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
 {
     QWidget* bar = ComboBox_RepMessageFilter->parentWidget();
-    auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
+    auto* row = dynamic_cast<platform::FlowLayout*>(bar->layout());
     DateTimePicker3 = named(new QDateEdit(bar), "DateTimePicker3");
     DateTimePicker4 = named(new QDateEdit(bar), "DateTimePicker4");
     for (QDateEdit* picker : {DateTimePicker3, DateTimePicker4}) {
@@ -431,13 +432,12 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         const int at = row->indexOf(ComboBox_ListenTypFilter);
         row->insertWidget(at, DateTimePicker3);
         row->insertWidget(at + 1, DateTimePicker4);
-        row->insertWidget(row->count() - 1, Label_RepListSearch);
-        row->insertWidget(row->count() - 1, RepList_Search_Edit);
+        row->addWidget(Label_RepListSearch);
+        row->addWidget(RepList_Search_Edit);
     }
     const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
         {ToolButton_RepMessageListDone, QStyle::SP_DialogApplyButton},
         {ToolButton_RepMessageListDel, QStyle::SP_TrashIcon},
-        {ToolButton_RepMessageListPrint, QStyle::SP_FileDialogContentsView},
         {ToolButton_RepMessageListDetailsVisible, QStyle::SP_TitleBarUnshadeButton},
         {ToolButton_RepMessageListDetailsVisibleOff, QStyle::SP_TitleBarShadeButton}};
     for (const auto& [button, icon] : icons)

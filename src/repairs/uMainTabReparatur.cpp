@@ -19,7 +19,9 @@
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/SortDirectionToggle.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
@@ -141,6 +143,7 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     ComboBox_RepUserFilter = mainForm.PageControl<QComboBox>("ComboBox_RepUserFilter");
     ComboBox_SortOrder = mainForm.PageControl<QComboBox>("ComboBox_SortOrder");
     CheckBox_SortOrderOption = mainForm.PageControl<QCheckBox>("CheckBox_SortOrderOption");
+    platform::showAsSortDirectionToggle(CheckBox_SortOrderOption);
     ToolButton_RepEdit = mainForm.PageControl<QToolButton>("ToolButton_RepEdit");
     ToolButton_RepDel = mainForm.PageControl<QToolButton>("ToolButton_RepDel");
     ToolButton_RepRefresh = mainForm.PageControl<QToolButton>("ToolButton_RepRefresh");
@@ -153,7 +156,6 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     ToolButton_RepAdd->setIcon(toolIcon(QStyle::SP_FileDialogNewFolder));
     ToolButton_RepEdit->setIcon(editingIcon());
     ToolButton_RepDel->setIcon(toolIcon(QStyle::SP_TrashIcon));
-    ToolButton_RepPrint->setIcon(toolIcon(QStyle::SP_DialogSaveButton));
     ToolButton_RepRefresh->setIcon(toolIcon(QStyle::SP_BrowserReload));
     ToolButton_RepDetailsVisible->setIcon(toolIcon(QStyle::SP_TitleBarUnshadeButton));
     ToolButton_RepDetailsVisibleOff->setIcon(toolIcon(QStyle::SP_TitleBarShadeButton));
@@ -260,7 +262,7 @@ void uMainTabReparatur::detailPageChanged()
 // detail area around the detail pages, and the page "Details" in front of "Teile" and "Listen".
 void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
 {
-    auto* row = static_cast<QBoxLayout*>(ComboBox_RepUserFilter->parentWidget()->layout());
+    auto* row = static_cast<platform::FlowLayout*>(ComboBox_RepUserFilter->parentWidget()->layout());
     ComboBox_RepUserFilterSets = named(new QComboBox(ComboBox_RepUserFilter->parentWidget()), "ComboBox_RepUserFilterSets");
     ComboBox_RepUserFilterSets->setMinimumContentsLength(16);
     ComboBox_RepUserFilterSets->setInsertPolicy(QComboBox::NoInsert);

@@ -41,12 +41,17 @@
 #include "platform/report/ReportEngine.h"
 
 #include "support/ClippedTexts.h"
+#include "support/TestFiles.h"
+
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -55,14 +60,65 @@ using testsupport::ScriptedInteraction;
 
 namespace {
 
-// Every window, dialog and page of the program at 1366 × 768, in German and in English: no text is cut
-// off. Pictures of each go to the folder named by KARVEX_SCREENSHOT_DIR when it is set.
-class WindowTexts : public SessionFixture, public ::testing::WithParamInterface<const char*> {
+// A language and the size of the screen the program runs on.
+struct Desktop {
+    const char* language;
+    QSize screen;
+};
+
+std::string desktopName(const ::testing::TestParamInfo<Desktop>& info)
+{
+    return QStringLiteral("%1_%2x%3")
+        .arg(QLatin1String(info.param.language))
+        .arg(info.param.screen.width())
+        .arg(info.param.screen.height())
+        .toStdString();
+}
+
+// Every window, dialog and page of the program on a screen of 1366 × 768 and of 1024 × 768, in German
+// and in English: each opens within the screen's free area, no tool bar folds a command behind its
+// extension arrow and no text is cut off. Pictures of the screen with each go to the folder named by
+// KARVEX_SCREENSHOT_DIR when it is set.
+class WindowTexts : public SessionFixture, public ::testing::WithParamInterface<Desktop> {
 protected:
     static void settle()
     {
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
+    }
+
+    // The offscreen screen is set when the application starts: a test for another size than this
+    // process has runs again in a process of its own with a virtual screen of that size.
+    static bool onScreenOf(QSize size)
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen && screen->size() == size;
+    }
+
+    static void runOnScreenOf(QSize size)
+    {
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty("KARVEX_WINDOWTEXTS_SCREEN")) << "the screen of the test's own process was not set";
+        QTemporaryDir folder;
+        const QString config = folder.filePath(QStringLiteral("screen.json"));
+        testsupport::writeFile(config, QStringLiteral(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": %1, )"
+                                                      R"("height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                                           .arg(size.width())
+                                           .arg(size.height())
+                                           .toUtf8());
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        environment.insert(QStringLiteral("KARVEX_WINDOWTEXTS_SCREEN"), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(280000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     }
 
     // The program as the entry starts it, in `language`, with a user holding every right logged in.
@@ -77,8 +133,6 @@ protected:
         inspections::registerModule(*form);
         repairs::registerModule(*form);
         admin::registerModule(*form);
-        form->showNormal();
-        form->resize(1366, 768);
         settle();
         login(ui, QStringLiteral("chef"), QStringLiteral("pw"));
         ASSERT_TRUE(CurrentUser.LoggedIn);
@@ -89,28 +143,36 @@ protected:
     {
         const QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR");
         if (!folder.isEmpty())
-            window.grab().save(folder + u'/' + name + QStringLiteral(".png"), "PNG");
+            window.screen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"), "PNG");
     }
 
-    // The clipped texts one a line, readable in a failure.
-    static std::string listed(const QStringList& clipped) { return clipped.join(u'\n').toStdString(); }
+    // What does not fit, one a line, readable in a failure: on each page, the texts cut off, the
+    // window beyond the screen's free area, the tool bars with commands behind their arrow.
+    static std::string unfit(QWidget& window)
+    {
+        const QStringList faults = testsupport::onEveryPage(window, [](QWidget& shown) {
+            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown);
+        });
+        return faults.join(u'\n').toStdString();
+    }
 
-    // The window shown at its own size, never beyond the screen, with its pages chosen in turn.
-    std::string clippedIn(QWidget& window, const QString& name)
+    // The window shown as the program shows it, with its pages chosen in turn.
+    std::string unfitIn(QWidget& window, const QString& name)
     {
         window.show();
         settle();
-        window.resize(window.size().boundedTo(QSize(1366, 768)));
-        settle();
-        const QStringList clipped = testsupport::clippedTextsOnEveryPage(window);
+        const std::string faults = unfit(window);
         picture(window, name);
         window.hide();
-        return listed(clipped);
+        return faults;
     }
 };
 
-TEST_P(WindowTexts, EveryWindowFitsItsTexts)
+TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
 {
+    if (!onScreenOf(GetParam().screen))
+        return runOnScreenOf(GetParam().screen);
+    const platform::ScreenFitting fitting;  // as the program's entry has it
     addUser("chef", "pw",
             "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rconstrv = 1, rconstre = 1, rauditv = 1, raudite = 1, "
             "rinbox = 1, rrepv = 1, rrepe = 1, remptyd = 1, rpartsv = 1, rpartse = 1, rmailtempl = 1");
@@ -147,29 +209,32 @@ TEST_P(WindowTexts, EveryWindowFitsItsTexts)
         {"part", [](QWidget* p) { return new TTeileEditForm(p); }},
         {"parts", [](QWidget* p) { return new TTeileListForm(p); }},
     };
-    const QString language = QString::fromLatin1(GetParam());
+    const QString language = QString::fromLatin1(GetParam().language);
+    const QString desktop = QString::fromStdString(desktopName(::testing::TestParamInfo<Desktop>(GetParam(), 0)));
     ScriptedInteraction ui;
     startIn(ui, language);
     ASSERT_TRUE(LoginForm);
-    EXPECT_EQ(clippedIn(*LoginForm, language + QStringLiteral("_login")), std::string());
+    EXPECT_EQ(unfitIn(*LoginForm, desktop + QStringLiteral("_login")), std::string());
     for (int i = 0; i < form->MainPageControl->count(); ++i) {
         QWidget* page = form->MainPageControl->widget(i);
         form->ShowPage(page);
         settle();
-        picture(*form, language + u'_' + page->objectName());
+        picture(*form, desktop + u'_' + page->objectName());
     }
-    EXPECT_EQ(listed(testsupport::clippedTextsOnEveryPage(*form)), std::string()) << "main window";
+    EXPECT_EQ(unfit(*form), std::string()) << "main window";
     for (const auto& [name, make] : windows) {
         SCOPED_TRACE(name);
         std::unique_ptr<QWidget> window(make(form.get()));
-        EXPECT_EQ(clippedIn(*window, language + u'_' + QLatin1String(name)), std::string());
+        EXPECT_EQ(unfitIn(*window, desktop + u'_' + QLatin1String(name)), std::string());
     }
     platform::report::ReportEngine engine;
     platform::report::ReportDesigner designer(engine);
-    EXPECT_EQ(clippedIn(designer, language + QStringLiteral("_designer")), std::string());
+    EXPECT_EQ(unfitIn(designer, desktop + QStringLiteral("_designer")), std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowTexts, ::testing::Values("de", "en"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowTexts,
+                         ::testing::Values(Desktop{"de", {1366, 768}}, Desktop{"en", {1366, 768}},
+                                           Desktop{"de", {1024, 768}}, Desktop{"en", {1024, 768}}),
+                         desktopName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "KontrollenFixture.h"
 
+#include "core/ToolIcons.h"
 #include "inspections/KontrollenRecords.h"
 #include "inspections/Module.h"
 #include "inspections/umaintabkontrollen.h"
@@ -85,6 +86,19 @@ protected:
     MainTabKontrollen* tab = nullptr;
     int user = 0;
 };
+
+// The inspections' print commands show the printer, not a page.
+TEST_F(MainTabKontrollenTest, PrintButtonsShowThePrintIcon)
+{
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("rauditv = 1"));
+    const QImage print = ToolIcon(QStringLiteral("document-print")).pixmap(32, 32).toImage();
+    for (const char* name : {"ToolButton_KontrollenPrint", "ToolButton_PrintKontrollDetails"}) {
+        const auto* button = form->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->icon().pixmap(32, 32).toImage(), print) << name;
+    }
+}
 
 TEST_F(MainTabKontrollenTest, ButtonStatesFollowStatusOrdersAndRight)
 {

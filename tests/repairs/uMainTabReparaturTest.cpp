@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "core/SessionFixture.h"
 
+#include "core/ToolIcons.h"
 #include "repairs/Module.h"
 #include "repairs/ReparaturClosed.h"
 #include "repairs/uMainTabReparatur.h"
@@ -96,6 +97,18 @@ protected:
     ScriptedInteraction prompts;
     uMainTabReparatur* tab = nullptr;
 };
+// Every print command of the repairs' pages shows the printer, none a floppy disk or a page.
+TEST_F(uMainTabReparaturTest, PrintButtonsShowThePrintIcon)
+{
+    const QImage print = ToolIcon(QStringLiteral("document-print")).pixmap(32, 32).toImage();
+    for (const char* name : {"ToolButton_RepPrint", "ToolButton_RepMessageListPrint", "ToolButton_InboxPrint",
+                             "ToolButton_InboxEmptyPrint"}) {
+        const auto* button = form->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->icon().pixmap(32, 32).toImage(), print) << name;
+    }
+}
+
 TEST_F(uMainTabReparaturTest, ListChoicesSelectTheSitesOrders)
 {
     const int observation = order(0, -1);

@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -69,19 +71,38 @@ inline QStringList clippedTexts(QWidget& window)
     return clipped;
 }
 
-// The clipped texts of the window with each page of each of its tab controls chosen in turn,
-// nested ones within each page of theirs; each text once. The pages chosen before stay chosen.
-inline QStringList clippedTextsOnEveryPage(QWidget& window)
+// What does not fit the screen: the window reaching beyond its screen's free area, and each tool
+// bar that shows some of its commands only behind its extension arrow. The window must be shown.
+inline QStringList offScreen(QWidget& window)
+{
+    QStringList faults;
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QRect available = window.screen()->availableGeometry();
+    if (!available.contains(window.frameGeometry()))
+        faults << QStringLiteral("window at %1 beyond the screen's %2").arg(text(window.frameGeometry()), text(available));
+    for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+        const auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+        if (bar->isVisible() && more && more->isVisible())
+            faults << bar->objectName() + QStringLiteral(": commands behind the extension arrow");
+    }
+    return faults;
+}
+
+// What `check` finds in the window with each page of each of its tab controls chosen in turn,
+// nested ones within each page of theirs; each finding once. The pages chosen before stay chosen.
+inline QStringList onEveryPage(QWidget& window, const std::function<QStringList(QWidget&)>& check)
 {
     const auto settle = [] {
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
     };
-    QStringList clipped;
+    QStringList found;
     const auto add = [&] {
-        for (const QString& text : clippedTexts(window))
-            if (!clipped.contains(text))
-                clipped << text;
+        for (const QString& text : check(window))
+            if (!found.contains(text))
+                found << text;
     };
     // The tab controls directly inside `area` (not inside another tab control within it).
     const auto tabsIn = [](QWidget* area) {
@@ -113,7 +134,13 @@ inline QStringList clippedTextsOnEveryPage(QWidget& window)
     settle();
     add();
     visit(&window);
-    return clipped;
+    return found;
+}
+
+// The clipped texts of the window on every page, as onEveryPage chooses them.
+inline QStringList clippedTextsOnEveryPage(QWidget& window)
+{
+    return onEveryPage(window, [](QWidget& shown) { return clippedTexts(shown); });
 }
 
 }  // namespace testsupport

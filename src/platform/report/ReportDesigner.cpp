@@ -8,6 +8,7 @@
 #include "ReportStrings.h"
 #include "ReportTemplateFile.h"
 
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -120,10 +121,20 @@ void ReportDesigner::buildUi()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QToolBar(this);
-    bar->setObjectName("DesignerToolBar");
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(bar);
+    // The tool bars wrap onto further lines on a narrow screen, each with all its commands in view.
+    auto* bars = new QWidget(this);
+    auto* barsLayout = new platform::FlowLayout(bars);
+    barsLayout->setContentsMargins(0, 0, 0, 0);
+    barsLayout->setSpacing(0);
+    layout->addWidget(bars);
+    const auto addBar = [&](const char* name) {
+        auto* made = new QToolBar(bars);
+        made->setObjectName(QLatin1String(name));
+        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        barsLayout->addWidget(made);
+        return made;
+    };
+    QToolBar* bar = addBar("DesignerToolBar");
 
     auto action = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, auto slot) {
         QAction* a = bar->addAction(platform::standardIcon(icon), text);
@@ -137,7 +148,7 @@ void ReportDesigner::buildUi()
     action("actionSaveAs", rsdsgsaveas, QStyle::SP_DialogSaveButton, [this] { saveAs(); });
     bar->addSeparator();
     action("actionPreview", rsdsgpreview, QStyle::SP_FileDialogContentsView, [this] { preview(); });
-    bar->addSeparator();
+    bar = addBar("DesignerEditBar");
     auto edit = [&](QAction* a, const char* name, const char* theme, QStyle::StandardPixmap icon,
                     QKeySequence::StandardKey key) {
         a->setObjectName(QLatin1String(name));
@@ -160,10 +171,7 @@ void ReportDesigner::buildUi()
     action("actionClose", rsdsgclose, QStyle::SP_DialogCloseButton, [this] { reject(); });
 
     // What goes onto the page, and how large it is shown.
-    bar = new QToolBar(this);
-    bar->setObjectName("DesignerObjectBar");
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(bar);
+    bar = addBar("DesignerObjectBar");
 
     m_tools = new QActionGroup(this);
     m_tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);

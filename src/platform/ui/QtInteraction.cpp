@@ -1,6 +1,7 @@
 #include "platform/ui/QtInteraction.h"
 
 #include "platform/files/Paths.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,6 +15,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -138,6 +141,9 @@ InputResult QtInteraction::input(const InputRequest& request)
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.defaultText);
     dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+    // Qt sizes the box by its line alone; the window manager would cut the title to fit.
+    const QSize natural = dialog.sizeHint();
+    dialog.resize(std::max(natural.width(), titleBarWidth(dialog, request.title)), natural.height());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return {true, dialog.textValue()};

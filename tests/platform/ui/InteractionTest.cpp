@@ -331,6 +331,27 @@ TEST(QtInteraction, MaskedInputBox)
     EXPECT_TRUE(cancelled.text.isEmpty());
 }
 
+// Qt sizes an input box by its line alone, and the window manager then cuts the title down.
+TEST(QtInteraction, InputBoxIsWideEnoughForItsTitleAndPrompt)
+{
+    platform::QtInteraction ui;
+    for (const auto& [title, prompt] : {std::pair{"System ID - falls vorhanden", "Ihre System ID:"},
+                                        std::pair{"OK", "Bitte geben Sie den Namen der neuen Gruppe ein:"}}) {
+        int width = 0;
+        int needed = 0;
+        whenShown<QInputDialog>([&](QInputDialog* dialog) {
+            width = dialog->width();
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            needed = std::max(QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(title)) + 100,
+                              dialog->fontMetrics().horizontalAdvance(QString::fromUtf8(prompt)));
+            dialog->reject();
+        });
+        ui.inputText(QString::fromUtf8(title), QString::fromUtf8(prompt));
+        EXPECT_GE(width, needed) << title;
+    }
+}
+
 TEST(QtInteraction, EndRequestLeavesTheLoopAndSilencesPrompts)
 {
     platform::QtInteraction ui;

@@ -1,0 +1,108 @@
+#include "platform/ui/ScreenFit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+// A dialog wider and higher than the screen's free area, shown.
+std::unique_ptr<QDialog> largeDialogShown()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    auto dialog = std::make_unique<QDialog>();
+    dialog->resize(available.width() + 300, available.height() + 50);
+    dialog->show();
+    settle();
+    return dialog;
+}
+
+TEST(ScreenFit, WindowsLargerThanTheAreaAreMaximizedOthersMovedIn)
+{
+    const QRect area(0, 30, 1024, 738);  // a task bar above
+    const struct {
+        const char* what;
+        QRect frame;
+        QRect placed;
+        bool maximized;
+    } cases[] = {
+        {"inside stays", {100, 100, 600, 400}, {100, 100, 600, 400}, false},
+        {"exactly the area stays", area, area, false},
+        {"too wide", {0, 30, 1300, 600}, area, true},
+        {"too high by one", {0, 30, 800, 739}, area, true},
+        {"under the task bar moves down", {10, 0, 600, 400}, {10, 30, 600, 400}, false},
+        {"beyond the right and bottom moves back", {900, 700, 400, 300}, {624, 468, 400, 300}, false},
+        {"left of the area moves right", {-50, 100, 400, 300}, {0, 100, 400, 300}, false},
+    };
+    for (const auto& c : cases) {
+        const platform::ScreenPlace place = platform::placeOnScreen(c.frame, area);
+        EXPECT_EQ(place.frame, c.placed) << c.what;
+        EXPECT_EQ(place.maximized, c.maximized) << c.what;
+    }
+}
+
+// Shown while the fitting is on, a dialog larger than the screen opens maximized within it and a
+// window placed partly off the screen is moved onto it; smaller ones keep their sizes.
+TEST(ScreenFit, ShownWindowsOpenWithinTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const platform::ScreenFitting fitting;
+    const auto large = largeDialogShown();
+    EXPECT_TRUE(large->isMaximized());
+    EXPECT_TRUE(available.contains(large->frameGeometry())) << large->frameGeometry().width();
+
+    QDialog small;
+    small.resize(300, 200);
+    small.show();
+    settle();
+    EXPECT_FALSE(small.isMaximized());
+    EXPECT_EQ(small.size(), QSize(300, 200));
+    EXPECT_TRUE(available.contains(small.frameGeometry()));
+
+    QMainWindow moved;
+    moved.resize(400, 300);
+    moved.move(available.right() - 100, available.top() + 20);
+    moved.show();
+    settle();
+    EXPECT_EQ(moved.size(), QSize(400, 300));
+    EXPECT_TRUE(available.contains(moved.frameGeometry())) << moved.frameGeometry().x();
+
+}
+
+TEST(ScreenFit, WithoutTheFittingWindowsKeepTheirSize)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        const platform::ScreenFitting fitting;
+    }
+    const auto large = largeDialogShown();
+    EXPECT_FALSE(large->isMaximized());
+    EXPECT_EQ(large->width(), available.width() + 300);
+}
+
+// A title bar shows the title beside its icon and buttons: the width grows with the title and
+// leaves room beyond it, but never exceeds the screen.
+TEST(ScreenFit, TitleBarWidthHoldsTheTitleAndItsButtons)
+{
+    QDialog dialog;
+    const QString title = QStringLiteral("System ID - falls vorhanden");
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(title);
+    EXPECT_GE(platform::titleBarWidth(dialog, title), text + 100);
+    EXPECT_GT(platform::titleBarWidth(dialog, title + title), platform::titleBarWidth(dialog, title));
+    EXPECT_EQ(platform::titleBarWidth(dialog, title.repeated(40)), dialog.screen()->availableGeometry().width());
+}
+
+}  // namespace
