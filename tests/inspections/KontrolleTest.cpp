@@ -63,9 +63,11 @@ protected:
             db->exec(QStringLiteral("update kontrollen set %1 where id = %2").arg(more).arg(id));
         return id;
     }
+    // User 7 first, then the next user ids: a user is on an inspection once.
     static void addStaff(int kid, int validity)
     {
-        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity, datum) values (%1, 7, %2, now())")
+        db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity, datum) "
+                                "select %1, 7 + count(*), %2, now() from kontrollusers where kontroll_id = %1")
                      .arg(kid)
                      .arg(validity));
     }
