@@ -394,8 +394,8 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
     file("Frei");
     const int one = bindTemplate(1100, 1120, "Eins", 0, 1);
     const int two = bindTemplate(1100, 1120, "Zwei", 0, 0);
-    const int gone[] = {bindTemplate(1100, 1120, "Frei", 0, 0), bindTemplate(1100, 1120, "Eins", 0, 0, -1),
-                        bindTemplate(1100, 1120, "Zwei", 0, 0, -1)};
+    const int gone[] = {bindTemplate(1100, 1120, "Frei", 0, 0), bindTemplate(1100, 1110, "Eins", 0, 0),
+                        bindTemplate(1100, 1110, "Zwei", 0, 0)};
     const auto other = db->newConnection();
     ScriptedInteraction ui;
     showManager(ui, [&](TFormularManagerForm& f) {

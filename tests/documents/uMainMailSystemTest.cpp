@@ -43,12 +43,14 @@ protected:
     QString mailFile(const char* name) const { return MailDir() + u'/' + QLatin1String(name); }
     QByteArray handoff(const char* name) const { return readFile(mailFile(name)); }
 
+    int templates = 0;  // a name is unique per site and mail code
     void mailTemplate(int code, const QString& subject, const QString& body, int isStd = 1, int isPublic = 1)
     {
         platform::Query q(&data->ZConnection);
         q.sql() << "insert into mailtemplates (locid, hgroup, bezeichnung, subject, body, public, std)"
-                << "values (:locid, :hgroup, 'Vorlage', :subject, :body, :public, :std)";
+                << "values (:locid, :hgroup, :name, :subject, :body, :public, :std)";
         q.setParam("locid", site);
+        q.setParam("name", QStringLiteral("Vorlage %1").arg(++templates));
         q.setParam("hgroup", code);
         q.paramByName("subject").setAsBlob(platform::toCp1252(subject));
         q.paramByName("body").setAsBlob(platform::toCp1252(body));
