@@ -39,7 +39,13 @@ protected:
             insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(id).arg(m));
         return id;
     }
-    int part(int stock) { return insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Stütze', %2").arg(Site).arg(stock)); }
+    // "Stütze", then "Stütze 2", ...: a name is unique per site.
+    int parts = 0;
+    int part(int stock)
+    {
+        const QString name = ++parts == 1 ? QStringLiteral("Stütze") : QStringLiteral("Stütze %1").arg(parts);
+        return insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, '%2', %3").arg(Site).arg(name).arg(stock));
+    }
     void book(int mandat, int partId, int amount)
     {
         insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, %3").arg(mandat).arg(partId).arg(amount));

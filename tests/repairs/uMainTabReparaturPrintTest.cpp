@@ -56,7 +56,8 @@ TEST_F(uMainTabReparaturPrintTest, PrintOpensTheDialogForTheOrderAndTheListKeeps
     for (int i = 0; i < 3; ++i)
         orders << insert("mandate", "locid, anlage_id, vlist, status, risiko, level, position, bauteil_id, plaintext",
                          QStringLiteral("%1, %2, 1, 0, 2, '%3', '0%3', %4, 'Traverse verbogen'").arg(site).arg(hall).arg(i + 1).arg(part));
-    insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 3").arg(orders[1]).arg(part));
+    const int other = insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Rahmenstütze 120', 2").arg(site));
+    insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 3").arg(orders[1]).arg(other));
     const int booking = insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 4").arg(orders[1]).arg(part));
     tab->ShowMandateTab();
     platform::Query& list = data->ZQuery_Mandate;
