@@ -7,6 +7,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
@@ -77,6 +78,35 @@ QString withoutIndex(const QString& table, const QString& name)
         .arg(literal(table), literal(name));
 }
 
+// Rows whose key columns are all set: only those can meet each other in a unique key.
+QString allSet(const QString& columns)
+{
+    QStringList notNull;
+    for (const QString& c : columnList(columns))
+        notNull << quoted(c) + QStringLiteral(" is not null");
+    return notNull.join(QStringLiteral(" and "));
+}
+
+// "a, b desc" as an order of quoted columns, the id last.
+QString orderBy(const QString& keepOrder)
+{
+    QStringList parts;
+    for (const QString& part : keepOrder.split(u',')) {
+        const QStringList words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty() || words.size() > 2 || (words.size() == 2 && words[1] != QStringLiteral("desc")))
+            throw std::logic_error("schema step: not an order: " + keepOrder.toStdString());
+        parts << quoted(words[0]) + (words.size() == 2 ? QStringLiteral(" desc") : QString());
+    }
+    if (!parts.contains(QStringLiteral("`id`")))
+        parts << QStringLiteral("`id`");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString addUniqueKey(const QString& table, const QString& name, const QString& columns)
+{
+    return QStringLiteral("alter table %1 add unique key if not exists %2 (%3)").arg(quoted(table), quoted(name), quotedColumns(columns));
+}
+
 bool returnsRow(platform::Connection& connection, const QString& sql)
 {
     platform::Query q(&connection, sql);
@@ -134,8 +164,7 @@ SchemaStep NewUniqueKey(const QString& table, const QString& name, const QString
 {
     SchemaStep step;
     step.pending = withoutIndex(table, name);
-    step.statements << QStringLiteral("alter table %1 add unique key if not exists %2 (%3)")
-                           .arg(quoted(table), quoted(name), quotedColumns(columns));
+    step.statements << addUniqueKey(table, name, columns);
     step.table = table;
     step.key = name;
     step.columns = columnList(columns).join(QStringLiteral(", "));
@@ -144,12 +173,38 @@ SchemaStep NewUniqueKey(const QString& table, const QString& name, const QString
         return step;
     }
     // Grouped under the columns' own collations: exactly the rows the key would refuse.
-    QStringList notNull;
-    for (const QString& c : columnList(columns))
-        notNull << quoted(c) + QStringLiteral(" is not null");
     step.blockers = QStringLiteral("select concat(concat_ws(' / ', %1), ' (', count(*), ')') from %2 where %3 "
                                    "group by %1 having count(*) > 1 order by %1")
-                        .arg(quotedColumns(columns), quoted(table), notNull.join(QStringLiteral(" and ")));
+                        .arg(quotedColumns(columns), quoted(table), allSet(columns));
+    return step;
+}
+
+SchemaStep MergedUniqueKey(const QString& table, const QString& name, const QString& columns, const QString& keepOrder,
+                           const std::vector<std::pair<QString, QString>>& combined)
+{
+    SchemaStep step;
+    step.pending = withoutIndex(table, name);
+    step.table = table;
+    step.key = name;
+    step.columns = columnList(columns).join(QStringLiteral(", "));
+    // Each row's place in its group; the derived table is read whole before any row changes.
+    const QString group = QStringLiteral("partition by %1").arg(quotedColumns(columns));
+    const QString ranked = QStringLiteral("row_number() over (%1 order by %2) as pos").arg(group, orderBy(keepOrder));
+    if (!combined.empty()) {
+        QStringList values;
+        QStringList sets;
+        for (const auto& [column, aggregate] : combined) {
+            values << QStringLiteral("%1(%2) over (%3) as %2").arg(identifier(aggregate), quoted(column), group);
+            sets << QStringLiteral("keep.%1 = r.%1").arg(quoted(column));
+        }
+        step.merge << QStringLiteral("update %1 keep join (select id, count(*) over (%2) as n, %3, %4 from %1 where %5) r "
+                                     "on r.id = keep.id and r.pos = 1 and r.n > 1 set %6")
+                          .arg(quoted(table), group, ranked, values.join(QStringLiteral(", ")), allSet(columns),
+                               sets.join(QStringLiteral(", ")));
+    }
+    step.merge << QStringLiteral("delete extra from %1 extra join (select id, %2 from %1 where %3) r on r.id = extra.id where r.pos > 1")
+                      .arg(quoted(table), ranked, allSet(columns));
+    step.statements << addUniqueKey(table, name, columns);
     return step;
 }
 
@@ -201,6 +256,25 @@ const std::vector<SchemaStep>& SchemaSteps()
         s.push_back(mergeOpenLists);
         s.push_back(NewColumn("statuslisten", "open_flag", "tinyint as (case when status = 0 then 1 end) stored"));
         s.push_back(NewUniqueKey("statuslisten", "uq_statuslisten_open", "locid, typ, open_flag"));
+        // Links stored twice are merged first, so that a run refused at a name below has merged
+        // them all. Of an inspection's staff the confirmed row stays; a part booked twice on an
+        // order keeps the sum of its amounts; a template file bound twice in a kind keeps its
+        // default and public flags.
+        s.push_back(MergedUniqueKey("kontrollusers", "uq_kontrollusers_kontroll_user", "kontroll_id, users_id", "validity desc"));
+        s.push_back(MergedUniqueKey("kontrollanlagen", "uq_kontrollanlagen_kontroll_anlage", "kontroll_id, anlage_id", "id"));
+        s.push_back(MergedUniqueKey("experts", "uq_experts_user_id", "user_id", "id"));
+        s.push_back(MergedUniqueKey("mandatparts", "uq_mandatparts_mandat_part", "mandat_id, part_id", "id", {{"menge", "sum"}}));
+        s.push_back(MergedUniqueKey("templates", "uq_templates_locid_kind_template", "locid, hgroup, ugroup, template", "id",
+                                    {{"std", "max"}, {"public", "max"}}));
+        // Names and logins that are unique per site (sites: per system id), as the checks compare them.
+        s.push_back(NewUniqueKey("standorte", "uq_standorte_systemid_standort", "systemid, standort"));
+        s.push_back(NewUniqueKey("users", "uq_users_locid_login", "locid, login"));
+        s.push_back(NewUniqueKey("groups", "uq_groups_locid_name", "locid, name"));
+        s.push_back(NewUniqueKey("areas", "uq_areas_locid_name", "locid, name"));
+        s.push_back(NewUniqueKey("teile", "uq_teile_locid_bezeichnung", "locid, bezeichnung"));
+        s.push_back(NewUniqueKey("teilegroups", "uq_teilegroups_locid_bezeichnung", "locid, bezeichnung"));
+        s.push_back(NewUniqueKey("lieferanten", "uq_lieferanten_locid_name", "locid, name"));
+        s.push_back(NewUniqueKey("mailtemplates", "uq_mailtemplates_locid_bezeichnung", "locid, hgroup, bezeichnung"));
         return s;
     }();
     return steps;
@@ -221,12 +295,25 @@ SchemaUpgradeResult UpgradeSchema(platform::Connection& connection, const std::v
                 return result;
             }
         }
-        for (const QString& statement : step.statements) {
-            connection.exec(statement);
+        auto run = [&](const QString& statement) {
+            const quint64 affected = connection.exec(statement);
             result.statements << statement;
             if (ran)
                 ran(statement);
+            return affected;
+        };
+        if (!step.merge.isEmpty()) {
+            // All or nothing: a run that stopped half-way must not combine the same rows twice.
+            quint64 removed = 0;
+            platform::Transaction transaction(connection);
+            for (const QString& statement : step.merge)
+                removed = run(statement);
+            transaction.commit();
+            if (removed > 0)
+                result.merged << rslinksmerged.text().arg(step.table).arg(removed).arg(step.columns);
         }
+        for (const QString& statement : step.statements)
+            run(statement);
     }
     return result;
 }
@@ -265,6 +352,13 @@ void RunSchemaUpgrade(TUpdatesForm& form, const std::vector<SchemaStep>& steps)
     form.Label35->setVisible(false);
     QStringList ran;
     SchemaUpgradeResult result;
+    // The merged rows' counts are listed and recorded with the statements.
+    auto finish = [&] {
+        for (const QString& line : result.merged)
+            form.AddLine(line);
+        if (!ran.isEmpty())
+            RecordSchemaUpgrade(ran + result.merged);
+    };
     try {
         const WaitCursor cursor;
         result = UpgradeSchema(DataModul->ZConnection, steps, [&](const QString& statement) {
@@ -278,8 +372,7 @@ void RunSchemaUpgrade(TUpdatesForm& form, const std::vector<SchemaStep>& steps)
             RecordSchemaUpgrade(ran);
         throw;
     }
-    if (!ran.isEmpty())
-        RecordSchemaUpgrade(ran);
+    finish();
     if (!result.refusal.isEmpty()) {
         form.AddLine(result.refusal);
         form.ShowResult(result.refusal, QStringLiteral("#c00000"));

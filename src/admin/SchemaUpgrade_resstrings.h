@@ -13,6 +13,7 @@
     X(rsduplicatesblock, "Der eindeutige Schlüssel %1 der Tabelle %2 kann nicht angelegt werden, solange diese Einträge " \
                          "mehrfach vorkommen (%3): %4. Bitte benennen Sie sie um und starten Sie die Aktualisierung " \
                          "erneut; es wurde nichts gelöscht.") \
+    X(rslinksmerged, "Tabelle %1: %2 doppelte Einträge (%3) zusammengeführt") \
     X(rsupgradestopped, "Die Aktualisierung der Datenbank wurde angehalten: ") \
 
 namespace SchemaUpgradeTexts {

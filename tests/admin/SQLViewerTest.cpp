@@ -259,14 +259,14 @@ TEST_F(SQLViewer, CtrlEnterAndF9RunTheMemo)
     };
     int expected = 0;
     for (const Case& c : cases) {
-        viewer->SQLCommandEdit->setPlainText(QStringLiteral("INSERT INTO areas (locid, name) VALUES (1, 'x')"));
+        viewer->SQLCommandEdit->setPlainText(QStringLiteral("INSERT INTO areas (locid, name) VALUES (1, NULL)"));
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
         QApplication::sendEvent(viewer->SQLCommandEdit, &press);
         expected += c.runs ? 1 : 0;
         EXPECT_EQ(rowsOf("areas"), expected) << c.key << " " << c.modifiers.toInt();
         if (c.runs) {
             EXPECT_TRUE(press.isAccepted());
-            EXPECT_EQ(viewer->SQLCommandEdit->toPlainText(), QStringLiteral("INSERT INTO areas (locid, name) VALUES (1, 'x')"))
+            EXPECT_EQ(viewer->SQLCommandEdit->toPlainText(), QStringLiteral("INSERT INTO areas (locid, name) VALUES (1, NULL)"))
                 << "the key is consumed";
         }
     }

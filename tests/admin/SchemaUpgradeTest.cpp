@@ -185,6 +185,74 @@ TEST_F(SchemaUpgrade, OpenListsHeldTwiceAreMergedKeepingTheirEntries)
     EXPECT_EQ(UpgradeSchema(old->connection()).statements, QStringList{});
 }
 
+// Links stored twice (by workstations adding them at the same moment) are merged into one row
+// before their key is added, in the same run that is then refused at a name stored twice: the
+// refusal names them, no name row changes. Each name key refuses in turn until its names are
+// told apart; then the definitions are those of a new database and the keys hold.
+TEST_F(SchemaUpgrade, DuplicateLinksAreMergedAndDuplicateNamesRefused)
+{
+    TestDatabase current(QStringLiteral("SchemaCurrent"));
+    auto old = firstReleaseDatabase(QStringLiteral("SchemaLinks"));
+    // Staff of inspection 5: user 3 three times, confirmed only in the second row; user 4 once.
+    old->exec("insert into kontrollusers (kontroll_id, users_id, validity) values (5, 3, 0), (5, 3, 1), (5, 3, 0), "
+              "(5, 4, 0), (6, 3, 0), (6, 3, 0), (6, null, 0), (6, null, 0)");
+    const int confirmed = old->scalar("select id from kontrollusers where validity = 1").toInt();
+    old->exec("insert into kontrollanlagen (kontroll_id, anlage_id, hu_date) values (5, 7, '2026-01-01'), (5, 7, '2027-01-01'), (5, 8, null)");
+    old->exec("insert into experts (user_id, ex_active) values (3, 1), (3, 0), (4, 0)");
+    old->exec("insert into mandatparts (mandat_id, part_id, menge) values (20, 9, 2), (20, 9, 3), (20, 10, 1), (21, 9, 4)");
+    // The same file twice in one kind, one row the default, the other public; 'a' is another file.
+    old->exec("insert into templates (locid, hgroup, ugroup, template, public, std) values (1, 1000, 1010, 'A', 0, 1), "
+              "(1, 1000, 1010, 'A', 1, 0), (1, 1000, 1010, 'a', 0, 0), (1, 1000, 1110, 'A', 0, 0)");
+    old->exec("insert into users (locid, login) values (1, 'anna'), (1, 'anna'), (1, 'Anna'), (2, 'anna')");
+    old->exec("insert into `groups` (locid, name) values (1, 'Lager'), (1, 'LAGER'), (1, 'Läger'), (2, 'Lager')");
+    old->exec("insert into teile (locid, bezeichnung) values (1, 'Schraube'), (1, 'Schraube'), (1, 'Schraube 😀')");
+    const QString names = "select 'u', id, locid, login from users union all select 'g', id, locid, name from `groups` "
+                          "union all select 't', id, locid, bezeichnung from teile order by 1, 2";
+    const QStringList namesBefore = rowsOf(*old, names);
+
+    const SchemaUpgradeResult first = UpgradeSchema(old->connection());
+    EXPECT_EQ(first.refusal, rsduplicatesblock.text().arg("uq_users_locid_login", "users", "locid, login", "1 / anna (2)"));
+    EXPECT_EQ(first.merged, (QStringList{rslinksmerged.text().arg("kontrollusers").arg(3).arg("kontroll_id, users_id"),
+                                         rslinksmerged.text().arg("kontrollanlagen").arg(1).arg("kontroll_id, anlage_id"),
+                                         rslinksmerged.text().arg("experts").arg(1).arg("user_id"),
+                                         rslinksmerged.text().arg("mandatparts").arg(1).arg("mandat_id, part_id"),
+                                         rslinksmerged.text().arg("templates").arg(1).arg("locid, hgroup, ugroup, template")}));
+    EXPECT_EQ(rowsOf(*old, "select kontroll_id, users_id, validity from kontrollusers order by 1, 2"),
+              (QStringList{"5|3|1", "5|4|0", "6|NULL|0", "6|NULL|0", "6|3|0"}));
+    EXPECT_EQ(old->scalar("select id from kontrollusers where kontroll_id = 5 and users_id = 3").toInt(), confirmed);
+    EXPECT_EQ(rowsOf(*old, "select kontroll_id, anlage_id, year(hu_date) from kontrollanlagen order by 1, 2"),
+              (QStringList{"5|7|2026", "5|8|NULL"}));
+    EXPECT_EQ(rowsOf(*old, "select user_id, ex_active from experts order by 1"), (QStringList{"3|1", "4|0"}));
+    EXPECT_EQ(rowsOf(*old, "select mandat_id, part_id, menge from mandatparts order by 1, 2"),
+              (QStringList{"20|9|5", "20|10|1", "21|9|4"}));
+    EXPECT_EQ(rowsOf(*old, "select ugroup, template, public, std from templates order by 1, 2 collate utf8mb4_bin"),
+              (QStringList{"1010|A|1|1", "1010|a|0|0", "1110|A|0|0"}));
+    EXPECT_EQ(rowsOf(*old, names), namesBefore);
+    EXPECT_THROW(old->exec("insert into kontrollusers (kontroll_id, users_id) values (5, 4)"), platform::DbError);
+
+    // Each name key in turn, once the one before it holds.
+    old->exec("update users set login = 'anna2' where login = 'anna' and locid = 1 order by id desc limit 1");
+    const SchemaUpgradeResult second = UpgradeSchema(old->connection());
+    // Letter case alone does not tell names apart; the group shows either spelling.
+    const auto groupsRefused = [](const QString& shown) {
+        return rsduplicatesblock.text().arg("uq_groups_locid_name", "groups", "locid, name", "1 / " + shown + " (2)");
+    };
+    EXPECT_TRUE(second.refusal == groupsRefused("Lager") || second.refusal == groupsRefused("LAGER")) << second.refusal.toStdString();
+    EXPECT_EQ(second.merged, QStringList{});
+    old->exec("update `groups` set name = 'Lager 2' where name = 'LAGER' collate utf8mb4_bin");
+    EXPECT_EQ(UpgradeSchema(old->connection()).refusal,
+              rsduplicatesblock.text().arg("uq_teile_locid_bezeichnung", "teile", "locid, bezeichnung", "1 / Schraube (2)"));
+    old->exec("update teile set bezeichnung = 'Schraube M8' where bezeichnung = 'Schraube' order by id desc limit 1");
+
+    const SchemaUpgradeResult last = UpgradeSchema(old->connection());
+    EXPECT_TRUE(last.refusal.isEmpty()) << last.refusal.toStdString();
+    EXPECT_EQ(differences(definitions(*old), definitions(current)), QStringList{});
+    EXPECT_THROW(old->exec("insert into teile (locid, bezeichnung) values (1, 'SCHRAUBE')"), platform::DbError);
+    EXPECT_THROW(old->exec("insert into templates (locid, hgroup, ugroup, template) values (1, 1000, 1010, 'a')"), platform::DbError);
+    old->exec("insert into users (locid, login) values (1, 'ANNA')");
+    EXPECT_EQ(UpgradeSchema(old->connection()).statements, QStringList{});
+}
+
 // The updates window's button on a first-release database: asked first, every statement listed,
 // the run recorded in `appversion`; the second press says there is nothing to do and records
 // nothing. "No" changes nothing.
@@ -221,7 +289,7 @@ TEST_F(SchemaUpgradeWindow, ButtonAsksRunsListsAndRecords)
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     QStringList expected;
     for (const SchemaStep& step : SchemaSteps())
-        expected += step.statements;
+        expected += step.merge + step.statements;
     EXPECT_EQ(listLines(), expected);
     EXPECT_EQ(form->Label35->text(), "Datenbank aktualisiert");
     EXPECT_EQ(form->Label35->styleSheet(), "color: #008000");
@@ -237,6 +305,22 @@ TEST_F(SchemaUpgradeWindow, ButtonAsksRunsListsAndRecords)
     EXPECT_EQ(listLines(), QStringList{});
     EXPECT_EQ(form->Label35->text(), "Die Datenbank ist bereits auf dem aktuellen Stand.");
     EXPECT_EQ(updateRows(), 1);
+}
+
+// Links merged by the run: their count is listed after the statements and recorded with them.
+TEST_F(SchemaUpgradeWindow, MergedLinksAreListedAndRecorded)
+{
+    old->exec("insert into kontrollusers (kontroll_id, users_id) values (5, 3), (5, 3), (5, 3)");
+    ui.expectMessage(rsupgradequestion, Answer::Yes);
+    form->BitBtn_dbupgrade->click();
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    const QString merged = rslinksmerged.text().arg("kontrollusers").arg(2).arg("kontroll_id, users_id");
+    ASSERT_FALSE(listLines().isEmpty());
+    EXPECT_EQ(listLines().last(), merged);
+    EXPECT_EQ(listLines().count(merged), 1);
+    EXPECT_EQ(form->Label35->text(), "Datenbank aktualisiert");
+    EXPECT_TRUE(old->scalar("select dbupdate from appversion where appversion = 'Update'").toString().endsWith("\n" + merged));
+    EXPECT_EQ(old->scalar("select count(*) from kontrollusers").toInt(), 1);
 }
 
 // A refused step and a statement the server rejects: each shown in an error box and in red,

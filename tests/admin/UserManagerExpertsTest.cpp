@@ -214,9 +214,10 @@ TEST_F(UserManagerExperts, StatusTextsAndExpiredTrainingsStayAsTheyAre)
 TEST_F(UserManagerExperts, CountsClosedInspectionsAndDeletingTheLastExpertHidesTheTab)
 {
     addTraining(user, "Regal", 1);
-    db->exec("insert into kontrollen (id, locid, typ, status) values (1, 1, 0, 2), (2, 1, 1, 2), (3, 1, 1, 2), (4, 1, 0, 1)");
+    db->exec("insert into kontrollen (id, locid, typ, status) values (1, 1, 0, 2), (2, 1, 1, 2), (3, 1, 1, 2), (4, 1, 0, 1), "
+             "(5, 1, 1, 2)");
     db->exec(QStringLiteral("insert into kontrollusers (kontroll_id, users_id, validity) values "
-                            "(1, %1, 1), (2, %1, 1), (3, %1, 1), (4, %1, 1), (2, %1, 0)").arg(user));
+                            "(1, %1, 1), (2, %1, 1), (3, %1, 1), (4, %1, 1), (5, %1, 0)").arg(user));
     ScriptedInteraction ui;
     openExperts(ui, [&](TUserManagerForm& f) {
         ui.expectMessage("Möchten Sie den Experten und alle Schulungen löschen?", Answer::No)

@@ -2,10 +2,13 @@
 // exclusive holds across the nodes, and a conflict between them is run again, never shown raw.
 // KARVEX_CLUSTER_PORT_A and KARVEX_CLUSTER_PORT_B name the client ports of the two nodes (host and
 // login as for the other tests); without them every test here is skipped.
+#include "admin/UserManager_resstrings.h"
 #include "core/WriteGuard.h"
 #include "repairs/RepairRecords.h"
+#include "repairs/TeileEdit_resstrings.h"
 #include "repairs/uMainTabRepMeldeList.h"
 
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include "support/ScriptedInteraction.h"
@@ -247,6 +250,76 @@ TEST_F(TwoWorkstationsTest, CloseRacedAgainstANewEntry)
     }
     EXPECT_TRUE(ui.messages().empty());
     std::cout << "the new entry was on the list before its report in " << onReportedList << " of 12 rounds\n";
+}
+
+// The same group, part or staff member added on both nodes at the same moment, each by the
+// statements of the program's command (the check under its lock, then the insert): the check
+// sees nothing on either node, the unique key holds across them. One row remains; for a name the
+// other workstation gets the rule's message, a staff member already on the inspection is not
+// added again, and no raw error is shown.
+TEST_F(TwoWorkstationsTest, SameNameOrLinkAddedOnBothNodesIsStoredOnce)
+{
+    const int inspection = insert(QStringLiteral("insert into kontrollen (locid, status) values (%1, 0)").arg(Site));
+    const struct {
+        const char* kind;
+        const char* check;   // %1 the site or inspection, %2 the name or user
+        const char* insert;
+        QString message;     // empty: the loser adds nothing and says nothing
+    } kinds[] = {
+        {"group", "select id from `groups` where locid = %1 and name = '%2' for update",
+         "insert into `groups` (locid, name) values (%1, '%2')", UserManagerTexts::rsuc_recordalreadyexists.text()},
+        {"part", "select id from teile where locid = %1 and bezeichnung = '%2' for update",
+         "insert into teile (locid, bezeichnung) values (%1, '%2')", rsrecordexists.text()},
+        {"staff", "select id from kontrollusers where kontroll_id = %1 and users_id = %2 for update",
+         "insert into kontrollusers (kontroll_id, users_id, validity) values (%1, %2, 0)", QString()},
+    };
+    for (const auto& k : kinds) {
+        const int owner = QByteArray(k.kind) == "staff" ? inspection : Site;
+        int conflicts = 0;
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(std::string(k.kind) + " round " + std::to_string(round));
+            const QString name = QByteArray(k.kind) == "staff" ? QString::number(100 + round) : QStringLiteral("Name %1").arg(round);
+            const QString checkSql = QString::fromLatin1(k.check).arg(owner).arg(name);
+            const QString insertSql = QString::fromLatin1(k.insert).arg(owner).arg(name);
+            testsupport::ScriptedInteraction ui;
+            if (!k.message.isEmpty())
+                ui.expectMessage(k.message);
+            auto add = [&](Connection& c, bool& added, int& runs) {
+                return RunWrite(c, [&] {
+                    added = false;
+                    ++runs;
+                    platform::Query there(&c, checkSql);
+                    there.open();
+                    if (!there.isEmpty()) {
+                        if (k.message.isEmpty())
+                            return;
+                        throw StaleRecord(k.message);
+                    }
+                    platform::Query q(&c, insertSql);
+                    try {
+                        ExecUnique(q, k.message);
+                    } catch (const StaleRecord&) {
+                        if (!k.message.isEmpty())
+                            throw;
+                        return;  // stored by the other workstation a moment ago
+                    }
+                    added = true;
+                });
+            };
+            bool addedA = false;
+            bool addedB = false;
+            int runsA = 0;
+            int runsB = 0;
+            together([&] { add(*a, addedA, runsA); }, [&] { add(*b, addedB, runsB); });
+            EXPECT_NE(addedA, addedB);
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            const QString count = QString(checkSql).replace("select id", "select count(*)").remove(" for update");
+            EXPECT_EQ(value(count).toInt(), 1);
+            EXPECT_EQ(a->scalar(count).toInt(), 1);
+            conflicts += runsA + runsB - 2;
+        }
+        std::cout << k.kind << ": " << conflicts << " runs again after a conflict in 10 rounds\n";
+    }
 }
 
 } // namespace
