@@ -17,4 +17,8 @@ struct ZipItem {
 // Writes the archive; a failure fails the running test.
 void writeZip(const QString& path, const QList<ZipItem>& items);
 
+// The bytes of the archive with the uncompressed size of the entry named `name` set to `size`
+// in its local header and in the central directory.
+QByteArray withDeclaredSize(QByteArray zipBytes, const QByteArray& name, quint32 size);
+
 } // namespace testsupport
