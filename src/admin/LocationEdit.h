@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -13,6 +15,8 @@ class QPushButton;
 class TLocationEditForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
     // The longest site name the table holds, in characters.
@@ -42,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     bool m_isDefaultSite = false;
     QString m_storedName;  // the name as loaded (the default site keeps it)
 };

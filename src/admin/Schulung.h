@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -14,6 +16,8 @@ class QPushButton;
 class TSchulungForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
 
@@ -54,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     void store(bool insert);
 };
 

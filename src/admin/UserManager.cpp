@@ -161,6 +161,12 @@ TUserManagerForm::TUserManagerForm(QWidget* parent) : QDialog(parent)
         link->setDataSet(list);
         return link;
     };
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Login, Edit_Vorname, Edit_Nachname, Edit_Email})
+        m_unsavedUser.watch(w);
+    for (const Right& right : rights()) {
+        m_unsavedUser.watch(this->*right.userBox);
+        m_unsavedGroup.watch(this->*right.groupBox);
+    }
     m_userCount = countLink(&ZQuery_Users, GroupBox_UserList);
     m_expertCount = countLink(&ZQuery_Experts, GroupBox_ExpertList);
 }
@@ -381,6 +387,9 @@ void TUserManagerForm::tabChanged(int index)
     QWidget* next = PageControl->widget(index);
     if (next == m_shownTab)
         return;
+    // The users tab is left only with an address that can be stored.
+    if (m_shownTab == TabSheet_User && !CheckEmail())
+        return;
     runTabExit(m_shownTab);
     m_shownTab = next;
     runTabShow(next);
@@ -414,8 +423,13 @@ void TUserManagerForm::BitBtn1Click() {}
 
 void TUserManagerForm::done(int result)
 {
-    if (isVisible())
+    if (isVisible()) {
+        if (!platform::UnsavedChanges::mayDiscard({&m_unsavedUser, &m_unsavedGroup}))
+            return;
         RunGuarded([this] { FormCloseQuery(); });
+    }
+    m_unsavedUser.forget();
+    m_unsavedGroup.forget();
     QDialog::done(result);
 }
 
@@ -587,10 +601,15 @@ void TUserManagerForm::saveUserListSettings()
 bool TUserManagerForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the mail box for another control of the window, not the window losing its focus.
+    // Checked once the click that took the focus (a tab, a button) has done its work, so the tab
+    // shown and the page shown stay one.
     if (watched == Edit_Email && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Edit_EmailExit();
+            QMetaObject::invokeMethod(this, [this] {
+                if (isVisible())
+                    Edit_EmailExit();
+            }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -23,7 +23,7 @@ void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposed
         return;
     memo.saveRtfFile(chosen.path);  // a failure to write is ignored
     if (QFile::exists(chosen.path))
-        platform::interaction().openDocumentOrSay(chosen.path);
+        platform::interaction().openWrittenFile(chosen.path);
 }
 
 }  // namespace inspectionsui

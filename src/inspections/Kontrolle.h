@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -20,6 +22,8 @@ extern int KontrolleResultID;
 class TKontrolleForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultStored = 1;
     static constexpr int ResultCancel = 3;
 
@@ -64,6 +68,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     void showDuration(int days);
     void setStatusEntries();
     int chosenStatus() const;

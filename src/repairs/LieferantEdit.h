@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,6 +16,8 @@ extern int LieferantEditID;  // supplier to edit, -1 for a new one; after an ins
 class TLieferantEditForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 3;
 
@@ -38,6 +42,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     QLabel* m_labels[5] = {};
 };
 

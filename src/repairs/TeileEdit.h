@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Query.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -27,6 +28,8 @@ QStringList SupplierDetailLines(const QString& adresse, const QString& partner, 
 class TTeileEditForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 3;
     // A stock fits the integer column.
@@ -83,6 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     enum class PictureChange { None, Loaded, Removed };
 
     void colorStockLabel(int stock);
