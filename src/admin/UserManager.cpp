@@ -607,7 +607,8 @@ bool TUserManagerForm::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             QMetaObject::invokeMethod(this, [this] {
-                if (isVisible())
+                // Not when the cursor is back in the box (a check on the way put it there).
+                if (isVisible() && QApplication::focusWidget() != Edit_Email)
                     Edit_EmailExit();
             }, Qt::QueuedConnection);
     }

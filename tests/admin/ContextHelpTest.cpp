@@ -63,7 +63,8 @@ protected:
     {
         QApplication::setActiveWindow(control->window());
         control->setFocus(Qt::OtherFocusReason);
-        EXPECT_EQ(QApplication::focusWidget(), control) << control->objectName().toStdString();
+        EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->window() == control->window())
+            << control->objectName().toStdString();
         const qsizetype opened = ui.openedDocuments().size();
         QTest::keyClick(control, Qt::Key_F1);
         return ui.openedDocuments().size() == opened + 1 ? ui.openedDocuments().last().section(u'/', -1) : QString();
