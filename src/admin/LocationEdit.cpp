@@ -104,7 +104,10 @@ TLocationEditForm::TLocationEditForm(QWidget* parent) : QDialog(parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLocationEditForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     connect(BitBtn3, &QPushButton::clicked, this, [] {
         if (OpenSiteMailAddresses)
             RunGuarded([] { OpenSiteMailAddresses(LocationEditID); });
@@ -135,6 +138,13 @@ void TLocationEditForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TLocationEditForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TLocationEditForm::FormShow()

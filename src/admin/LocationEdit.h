@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordSnapshot.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
 
@@ -19,6 +20,8 @@ class Connection;
 class TLocationEditForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
     // The longest site name the table holds, in characters.
@@ -48,6 +51,7 @@ private:
     // Fills the fields from the stored site.
     void loadSite();
 
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     bool m_isDefaultSite = false;
     QString m_storedName;  // the name as loaded (the default site keeps it)
     // The columns the save writes, as the dialog read them.

@@ -78,7 +78,10 @@ TSchulungForm::TSchulungForm(QWidget* parent) : QDialog(parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TSchulungForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     connect(ComboBox_Expired, &QComboBox::currentIndexChanged, this, [this] { ComboBox_ExpiredChange(); });
 }
 
@@ -107,6 +110,13 @@ void TSchulungForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TSchulungForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TSchulungForm::FormShow()

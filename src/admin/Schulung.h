@@ -3,6 +3,8 @@
 #include "core/RecordSnapshot.h"
 
 #include <QDate>
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -16,6 +18,8 @@ class QPushButton;
 class TSchulungForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
 
@@ -56,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     void store(bool insert);
     // After a refused save: whether the training can still be edited (there and not expired).
     bool stillEditable();

@@ -11,6 +11,7 @@
 #include "platform/text/VersionCompare.h"
 #include "platform/update/UpdateLock.h"
 #include "platform/update/UpdateNames.h"
+#include "platform/update/UpdatePackage.h"
 #include "platform/update/UpdatePlacement.h"
 #include "platform/update/UpdateSignature.h"
 #include "platform/update/UpdateStrings.h"
@@ -87,6 +88,7 @@ struct FetchedFile {
     QString name;
     QString source;   // where the tool put it
     std::unique_ptr<QTemporaryFile> staged;
+    std::unique_ptr<platform::StagedPackage> unpacked;  // a package, unpacked beside the program folder
     bool package() const { return name.endsWith(PackageExtension); }
 };
 
@@ -199,7 +201,7 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
         if (!platform::IsPlainUpdateName(name, SettingsFileName))
             refuseFile(name, platform::rsbadname);
         if (pathExists(folder + name))
-            into.push_back({section, name, folder + name, nullptr});
+            into.push_back({section, name, folder + name, nullptr, nullptr});
     };
     for (const QString& version : newer)
         for (const QString& name : platform::SectionValues(cfg, version))
@@ -211,7 +213,8 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
         if (name.endsWith(PackageExtension))
             plan(extras, ExtrasSection, name, paths.updatesFolder());
 
-    // Every file matches its line, and every package may be unpacked, before the first is placed.
+    // Every file matches its line, and every package is unpacked and checked, before the first is
+    // placed.
     for (auto* files : {&programFiles, &extras})
         for (FetchedFile& file : *files) {
             const platform::ManifestEntry* entry = description.manifest.find(file.section, file.name);
@@ -225,30 +228,63 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
             if (!file.staged)
                 refuseFile(file.name, problem);
         }
+    for (auto* files : {&programFiles, &extras})
+        for (FetchedFile& file : *files)
+            if (file.package()) {
+                QString failure;
+                file.unpacked = platform::StagedPackage::stage(file.staged->fileName(), paths.programFolder,
+                                                               platform::PackageLimits{}, &failure);
+                if (!file.unpacked)
+                    throw std::runtime_error(rspackagerefused.text().arg(file.name, failure).toStdString());
+            }
 
-    for (FetchedFile& file : programFiles) {
-        if (file.package()) {
-            UnzipFile(file.staged->fileName(), paths.programFolder, paths.backupFolder(), file.name);
-            form.AddLine(QStringLiteral("... unzip: ") + file.name);
-            writeLog(log, QStringLiteral("Update"), lastNewer, file.name + UnzipSuffix);
-        } else {
+    // Then placed; when one step fails every file placed is put back, so the program folder is
+    // wholly old or wholly new.
+    platform::PlacementJournal journal;
+    if (!pathExists(paths.backupFolder()))
+        journal.madeFolders << platform::excludeTrailingPathDelimiter(paths.backupFolder());  // made by the first backup
+    const auto placePackage = [&](FetchedFile& file) {
+        QString failure;
+        if (!file.unpacked->place(paths.backupFolder(), journal, &failure))
+            throw std::runtime_error(rspackagerefused.text().arg(file.name, failure).toStdString());
+        form.AddLine(QStringLiteral("... unzip: ") + file.name);
+    };
+    try {
+        for (FetchedFile& file : programFiles) {
+            if (file.package()) {
+                placePackage(file);
+                continue;
+            }
             const QString target = paths.programFolder + file.name;
             QString failure;
-            const bool placed = (!pathExists(target) || !platform::KeepBackup(target, paths.backupFolder(), &failure).isEmpty())
+            const bool existed = pathExists(target);
+            const QString backup = existed ? platform::KeepBackup(target, paths.backupFolder(), &failure) : QString();
+            const bool placed = (!existed || !backup.isEmpty())
                                 && platform::PlaceStaged(*file.staged, target,
                                                          platform::PlacementMode(target, platform::IsExecutableFile(file.source)),
                                                          &failure);
-            if (!placed)
+            if (!placed) {
+                if (!backup.isEmpty())
+                    QFile::remove(backup);  // the target is still the old file
                 throw std::runtime_error(rsfilenotplaced.text().arg(file.name, failure).toStdString());
+            }
+            journal.placed.push_back({target, backup});
         }
+        for (FetchedFile& file : extras)
+            placePackage(file);
+    } catch (...) {
+        journal.undo();
+        throw;
+    }
+
+    for (const FetchedFile& file : programFiles) {
+        if (file.package())
+            writeLog(log, QStringLiteral("Update"), lastNewer, file.name + UnzipSuffix);
         QFile::remove(file.source);
     }
     int n = 0;
-    for (FetchedFile& file : extras) {
-        ++n;
-        UnzipFile(file.staged->fileName(), paths.programFolder, paths.backupFolder(), file.name);
-        form.AddLine(QStringLiteral("... unzip: ") + file.name);
-        writeLog(log, ExtrasSection, QStringLiteral("unzip_%1").arg(n), file.name + UnzipSuffix);
+    for (const FetchedFile& file : extras) {
+        writeLog(log, ExtrasSection, QStringLiteral("unzip_%1").arg(++n), file.name + UnzipSuffix);
         QFile::remove(file.source);
     }
 }

@@ -186,6 +186,12 @@ TUserManagerForm::TUserManagerForm(QWidget* parent)
         link->setDataSet(list);
         return link;
     };
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Login, Edit_Vorname, Edit_Nachname, Edit_Email})
+        m_unsavedUser.watch(w);
+    for (const Right& right : rights()) {
+        m_unsavedUser.watch(this->*right.userBox);
+        m_unsavedGroup.watch(this->*right.groupBox);
+    }
     m_userCount = countLink(&ZQuery_Users, GroupBox_UserList);
     m_expertCount = countLink(&ZQuery_Experts, GroupBox_ExpertList);
 }
@@ -407,6 +413,9 @@ void TUserManagerForm::tabChanged(int index)
     QWidget* next = PageControl->widget(index);
     if (next == m_shownTab)
         return;
+    // The users tab is left only with an address that can be stored.
+    if (m_shownTab == TabSheet_User && !CheckEmail())
+        return;
     runTabExit(m_shownTab);
     m_shownTab = next;
     runTabShow(next);
@@ -440,8 +449,13 @@ void TUserManagerForm::BitBtn1Click() {}
 
 void TUserManagerForm::done(int result)
 {
-    if (isVisible())
+    if (isVisible()) {
+        if (!platform::UnsavedChanges::mayDiscard({&m_unsavedUser, &m_unsavedGroup}))
+            return;
         RunGuarded([this] { FormCloseQuery(); });
+    }
+    m_unsavedUser.forget();
+    m_unsavedGroup.forget();
     QDialog::done(result);
 }
 
@@ -613,10 +627,16 @@ void TUserManagerForm::saveUserListSettings()
 bool TUserManagerForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the mail box for another control of the window, not the window losing its focus.
+    // Checked once the click that took the focus (a tab, a button) has done its work, so the tab
+    // shown and the page shown stay one.
     if (watched == Edit_Email && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Edit_EmailExit();
+            QMetaObject::invokeMethod(this, [this] {
+                // Not when the cursor is back in the box (a check on the way put it there).
+                if (isVisible() && QApplication::focusWidget() != Edit_Email)
+                    Edit_EmailExit();
+            }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "core/RecordSnapshot.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
 #include <QDate>
@@ -235,6 +236,8 @@ public:
     void ComboBox_AreasChange();
     void ComboBox_GroupsChange();
     void Edit_EmailExit();
+    // The typed mail address is empty or valid; otherwise says so and puts the cursor into it.
+    bool CheckEmail();
     void SpeedButton_DelUserPasswortClick();
     void SpeedButton_DelUserSettingsClick();
     void SpeedButton_DisableUserClick();
@@ -342,6 +345,9 @@ private:
     int m_areaId = 0;
     QWidget* m_shownTab = nullptr;
     bool m_showing = false;
+    // The user's details and rights, and the group's rights, as last read or saved.
+    platform::UnsavedChanges m_unsavedUser;
+    platform::UnsavedChanges m_unsavedGroup;
     std::unique_ptr<platform::FieldLink> m_userCount;
     std::unique_ptr<platform::FieldLink> m_expertCount;
 };

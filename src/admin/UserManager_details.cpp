@@ -199,6 +199,7 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
         ComboBox_Groups->setCurrentIndex(0);
         setUserDetailsEnabled(false, false, false);
         SpeedButton_DelUserPasswort->setEnabled(false);
+        m_unsavedUser.remember();
         return;
     }
     auto text = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asString(); };
@@ -251,6 +252,7 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
 
     for (const Right& right : rights())
         (this->*right.userBox)->setChecked(number(right.userColumn) == 1);
+    m_unsavedUser.remember();
 }
 
 bool TUserManagerForm::selectedUserExists()
@@ -300,7 +302,7 @@ void requireAsShown(const platform::Query& row, const platform::Query& shown, st
 
 void TUserManagerForm::ToolButton_UserSaveClick()
 {
-    if (!RequireRight(&TUser::ruserm) || !selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || !CheckEmail() || !selectedUserExists())
         return;
     const int uid = selectedUserId();
     bool loginTaken = false;
@@ -357,11 +359,19 @@ void TUserManagerForm::ToolButton_UserSaveClick()
 
 void TUserManagerForm::Edit_EmailExit()
 {
+    CheckEmail();
+}
+
+bool TUserManagerForm::CheckEmail()
+{
     const QString address = Edit_Email->text();
     if (address.isEmpty() || IsValidEmail(address))
-        return;
+        return true;
     platform::interaction().information(rsuc_pleaseinsertvalidmailadress);
+    PageControl->setCurrentWidget(TabSheet_User);
+    PageControl_UserDetails->setCurrentWidget(TabSheet_UDetails);
     Edit_Email->setFocus();
+    return false;
 }
 
 void TUserManagerForm::ComboBox_AreasChange()

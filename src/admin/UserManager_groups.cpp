@@ -261,6 +261,7 @@ void TUserManagerForm::ZQuery_GroupsAfterScroll()
         box->setEnabled(hasRow);
         box->setChecked(hasRow && q.fieldByName(QLatin1String(right.groupColumn)).asInteger() == 1);
     }
+    m_unsavedGroup.remember();
 }
 
 void TUserManagerForm::SearchGroup_EditChange()

@@ -147,7 +147,7 @@ void saveAndOpenCertificate(int trainingId, const QString& proposedName)
         platform::interaction().error(file.errorString() + QStringLiteral(": ") + chosen.path);
         return;
     }
-    platform::interaction().openDocumentOrSay(chosen.path);
+    platform::interaction().openWrittenFile(chosen.path);
 }
 
 int activeUserManagers()

@@ -103,7 +103,10 @@ TAccountApplyForm::TAccountApplyForm(QWidget* parent) : QDialog(parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
 }
 
 TAccountApplyForm::~TAccountApplyForm()
@@ -121,6 +124,13 @@ void TAccountApplyForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TAccountApplyForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 bool TAccountApplyForm::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -16,6 +18,8 @@ class Connection;
 class TAccountApplyForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     // Modal results.
     static constexpr int ResultRegistered = 1;  // a new application row was inserted
     static constexpr int ResultExisting = 11;   // an existing row was updated, or the login was refused
@@ -50,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     bool appliesOnBehalf() const;
     void refuse(const QString& message, QWidget* field);
 };

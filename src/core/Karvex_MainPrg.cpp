@@ -681,6 +681,7 @@ void TKarvex_MainForm::HideAllPages()
 void TKarvex_MainForm::FormCreate()
 {
     SetHelpKeyword(this, QStringLiteral("html/Programm.html"));
+    SetHelpPages(this, MainPageControl);
     setWindowTitle(rsdesigncaption);
     resize(1260, 690);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

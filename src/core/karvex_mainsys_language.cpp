@@ -17,12 +17,14 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTranslator>
 #include <QWidget>
 
 namespace {
 
 constexpr const char* HelpKeywordProperty = "karvexHelpKeyword";
+constexpr const char* HelpPagesProperty = "karvexHelpPages";
 constexpr const char* HelpKeywordPrefix = "html/";
 constexpr const char* CompiledHelpFile = "Karvex-Tool.chm";
 
@@ -163,9 +165,23 @@ void SetHelpKeyword(QWidget* widget, const QString& keyword)
     widget->setProperty(HelpKeywordProperty, keyword);
 }
 
+void SetHelpPages(QWidget* window, QTabWidget* pages)
+{
+    window->setProperty(HelpPagesProperty, QVariant::fromValue<QObject*>(pages));
+}
+
 QString HelpKeywordOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        // Reached from outside its pages (a page's control finds the page's keyword first).
+        if (const auto* pages = qobject_cast<const QTabWidget*>(w->property(HelpPagesProperty).value<QObject*>())) {
+            const int shown = pages->currentIndex();
+            if (shown >= 0 && pages->isTabVisible(shown)) {
+                const QString page = pages->widget(shown)->property(HelpKeywordProperty).toString();
+                if (!page.isEmpty())
+                    return page;
+            }
+        }
         const QString keyword = w->property(HelpKeywordProperty).toString();
         if (!keyword.isEmpty())
             return keyword;

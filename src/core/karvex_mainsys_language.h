@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTabWidget;
 class QWidget;
 
 // Language of the user interface and of the connection, translations, and the help base.
@@ -25,6 +26,9 @@ QString HelpBaseAddress(const QString& helpMode, const QString& homepage, const 
 
 // F1 help: a window or page carries a keyword "html/" and a page name.
 void SetHelpKeyword(QWidget* widget, const QString& keyword);
+// A window whose pages carry their own keywords: from its controls outside the pages (side bar,
+// tool bar, menu) and from the window itself, help is the page shown, when it has a keyword.
+void SetHelpPages(QWidget* window, QTabWidget* pages);
 QString HelpKeywordOf(const QWidget* widget);  // the widget's or the nearest parent's
 // The address F1 opens for a keyword under the current base address.
 QString HelpAddressFor(const QString& keyword);

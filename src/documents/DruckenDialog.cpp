@@ -509,7 +509,7 @@ void TDruckenDialogForm::BitBtn_PDFClick()
     }
     // Only a file written now is opened, never an older one of that name.
     if (exported && QFileInfo::exists(file.path))
-        platform::interaction().openDocumentOrSay(file.path);
+        platform::interaction().openWrittenFile(file.path);
 }
 
 namespace documents {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordSnapshot.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
 #include <QString>
@@ -26,6 +27,8 @@ QString FirstCharacterOutsideCp1252(const QString& text);
 class TEditMailTemplateForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
 
@@ -60,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     void refuse(const QString& text, QWidget* field);
     void setRecipientLabel();
     // Name, subject and body of the template as stored, into the fields and the snapshot.

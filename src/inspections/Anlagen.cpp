@@ -127,7 +127,10 @@ TAnlagenForm::TAnlagenForm(QWidget* parent) : QDialog(parent)
     for (QLineEdit* edit : {Edit_Anlagen_FirstRow, Edit_Anlagen_LastRow, Edit_Anlagen_GapRow})
         connect(edit, &QLineEdit::textChanged, this, [] { AnlageMatrixChanged = true; });
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TAnlagenForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     setCaptions();
 }
 
@@ -163,6 +166,13 @@ void TAnlagenForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TAnlagenForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TAnlagenForm::done(int result)

@@ -3,6 +3,8 @@
 #include "core/AnlagenMatrix.h"
 #include "core/RecordSnapshot.h"
 
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 #include <QVariant>
 
@@ -34,6 +36,8 @@ extern bool AnlageMatrixChanged;
 class TAnlagenForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultStored = 1;
     static constexpr int ResultCancel = 2;
     // Characters of the name and system columns.
@@ -78,6 +82,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     QList<QLabel*> m_captionLabels;  // "von", "bis", "Abstand", ... of the matrix lines
     QVariant m_storedPrefix;
     anlagenmatrix::Matrix m_matrix;

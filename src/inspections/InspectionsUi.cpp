@@ -24,7 +24,7 @@ void openRtfWithOffice(const platform::DBRichMemo& memo, const QString& proposed
         return;
     memo.saveRtfFile(chosen.path);  // a failure to write is ignored
     if (QFile::exists(chosen.path))
-        platform::interaction().openDocumentOrSay(chosen.path);
+        platform::interaction().openWrittenFile(chosen.path);
 }
 
 bool takeShownRow(RecordSnapshot& snapshot, const platform::DataSet& list, const QString& keyField, int key)

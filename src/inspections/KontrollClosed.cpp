@@ -204,7 +204,10 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
                     {BitBtn1, &TKontrollClosedForm::BitBtn1Click}};
     for (const auto& c : commands)
         connect(c.button, &QAbstractButton::clicked, this, guarded(this, c.handler));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     SetKontrollClosedCaptions();
 }
 
@@ -226,6 +229,13 @@ void TKontrollClosedForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TKontrollClosedForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TKontrollClosedForm::SetKontrollClosedCaptions()
@@ -518,7 +528,7 @@ void TKontrollClosedForm::ToolButton_OfficeClick()
     const QString path = AnmerkungFilePath(KontrollClosedID);
     RichMemo1->saveRtfFile(path);  // a failure to write is ignored
     if (QFile::exists(path))
-        platform::interaction().openDocumentOrSay(path);
+        platform::interaction().openWrittenFile(path);
 }
 
 void TKontrollClosedForm::SetKontrollReportVariables()

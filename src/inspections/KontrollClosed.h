@@ -3,6 +3,7 @@
 #include "core/RecordSnapshot.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -43,6 +44,8 @@ bool CheckKontrollDetails(int kid);
 class TKontrollClosedForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultClosed = 1;
     static constexpr int ResultCancel = 3;
 
@@ -122,6 +125,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     bool isExternal() const;
     QString templateName() const;
     bool templateFilePresent() const;

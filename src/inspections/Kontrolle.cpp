@@ -136,7 +136,10 @@ TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, guarded(this, &TKontrolleForm::DateTimePicker2Change));
     connect(ComboBox_Typ, &QComboBox::currentIndexChanged, this, guarded(this, &TKontrolleForm::ComboBox_TypChange));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TKontrolleForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     SetKontrolleCaptions();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -171,6 +174,13 @@ void TKontrolleForm::showEvent(QShowEvent* event)
     if (parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TKontrolleForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TKontrolleForm::done(int result)

@@ -3,6 +3,8 @@
 #include "core/RecordSnapshot.h"
 
 #include <QDate>
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -22,6 +24,8 @@ extern int KontrolleResultID;
 class TKontrolleForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultStored = 1;
     static constexpr int ResultCancel = 3;
 
@@ -68,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     void showDuration(int days);
     void setStatusEntries();
     int chosenStatus() const;

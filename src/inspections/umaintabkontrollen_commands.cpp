@@ -240,7 +240,7 @@ void MainTabKontrollen::ViewKontrollPDF()
                                      .toStdString());
     file.close();
     if (QFile::exists(chosen.path))
-        platform::interaction().openDocumentOrSay(chosen.path);
+        platform::interaction().openWrittenFile(chosen.path);
 }
 
 void MainTabKontrollen::OpenKontrollAnmerkungOffice()

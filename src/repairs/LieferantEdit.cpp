@@ -61,7 +61,10 @@ TLieferantEditForm::TLieferantEditForm(QWidget* parent) : QDialog(parent)
     column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
     resize(420, 360);
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TLieferantEditForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty())
             BitBtn1->setEnabled(true);
@@ -83,6 +86,13 @@ void TLieferantEditForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TLieferantEditForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TLieferantEditForm::FormShow()

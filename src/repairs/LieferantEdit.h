@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordSnapshot.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
 
@@ -32,6 +33,8 @@ int StoreLieferant(platform::Connection& c, int id, const SupplierValues& values
 class TLieferantEditForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 3;
 
@@ -59,6 +62,7 @@ private:
     // The fields from the supplier as stored now.
     void showStoredLieferant();
 
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     QLabel* m_labels[5] = {};
     RecordSnapshot m_read{QStringLiteral("lieferanten"),
                           {QStringLiteral("name"), QStringLiteral("partner"), QStringLiteral("telefon"),

@@ -271,7 +271,10 @@ void TReparaturClosedForm::buildLayout()
     connect(ToolButton_DelPart, &QToolButton::clicked, this, guarded(this, &TReparaturClosedForm::ToolButton_DelPartClick, m_filling));
     connect(DBGrid_RepParts, &platform::DBGrid::dblClick, this, guarded(this, &TReparaturClosedForm::DBGrid_RepPartsDblClick, m_filling));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TReparaturClosedForm::BitBtn1Click, m_filling));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     ZQuery_PartList.setAfterScroll([this](platform::DataSet&) { ZQuery_PartListAfterScroll(); });
 }
 
@@ -302,6 +305,13 @@ void TReparaturClosedForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TReparaturClosedForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 QString TReparaturClosedForm::field(const char* name) const
@@ -821,7 +831,7 @@ void TReparaturClosedForm::ToolButton_OfficeClick()
     if (platform::fileExists(path))
         platform::deleteFile(path);
     if (RichMemo1->saveRtfFile(path) && platform::fileExists(path))
-        platform::interaction().openDocumentOrSay(path);
+        platform::interaction().openWrittenFile(path);
 }
 
 void TReparaturClosedForm::ToolButton_AddImageClick()
@@ -871,7 +881,8 @@ void TReparaturClosedForm::done(int result)
 void TReparaturClosedForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        done(ResultCancel);
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
         return;
     }
     QDialog::keyPressEvent(event);

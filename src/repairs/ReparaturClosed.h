@@ -3,6 +3,7 @@
 #include "core/RecordSnapshot.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
 #include <QList>
@@ -49,6 +50,8 @@ bool MandateReadOnly(bool userMayEdit, int status, int repdone);
 class TReparaturClosedForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
     static constexpr int ResultClosed = 11;
@@ -142,6 +145,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     void buildLayout();
     void SetReparaturCaptions();
     void EnableOrderControls();

@@ -59,7 +59,10 @@ TTeileBestandForm::TTeileBestandForm(QWidget* parent) : QDialog(parent)
     column->addWidget(StatusBar);
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TTeileBestandForm::BitBtn1Click));
     connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
 }
 
 TTeileBestandForm::~TTeileBestandForm()
@@ -77,6 +80,13 @@ void TTeileBestandForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TTeileBestandForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TTeileBestandForm::FormShow()

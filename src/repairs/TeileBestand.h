@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/UnsavedChanges.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -19,6 +21,8 @@ extern int BestandResultAmount;  // mode 2: the amount entered
 class TTeileBestandForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 2;
     // An amount fits the booking's integer column.
@@ -52,6 +56,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
 };
 
 extern TTeileBestandForm* TeileBestandForm;

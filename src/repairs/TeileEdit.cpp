@@ -141,7 +141,10 @@ TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
     resize(520, 600);
 
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TTeileEditForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (m_unsaved.mayDiscard())
+            done(ResultCancel);
+    });
     connect(ToolButton_Lieferant, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_LieferantClick));
     connect(ToolButton_DelLieferant, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_DelLieferantClick));
     connect(ToolButton_Image, &QToolButton::clicked, this, guarded(this, &TTeileEditForm::ToolButton_ImageClick));
@@ -183,6 +186,13 @@ void TTeileEditForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     RunGuarded([this] { FormShow(); });
+    m_unsaved.rememberShown(this);
+}
+
+void TTeileEditForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        QDialog::reject();
 }
 
 void TTeileEditForm::FormShow()

@@ -3,6 +3,7 @@
 #include "core/RecordSnapshot.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -47,6 +48,8 @@ int StorePart(platform::Connection& c, int id, const PartValues& values);
 class TTeileEditForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape and the window's close button: asks first when edits are unsaved.
+    void reject() override;
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 3;
     // A stock fits the integer column.
@@ -102,6 +105,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    platform::UnsavedChanges m_unsaved;  // the edits as shown
     enum class PictureChange { None, Loaded, Removed };
 
     void colorStockLabel(int stock);

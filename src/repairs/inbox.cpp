@@ -98,6 +98,8 @@ TInBoxForm::TInBoxForm(QWidget* parent) : QDialog(parent)
     buildLayout();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    m_unsaved.watch(this);
+    m_unsaved.watch([this] { return QString::number(m_partId) + u'|' + m_pictureFile + u'|' + QString::number(m_pictureShown); });
 }
 
 TInBoxForm::~TInBoxForm()
@@ -261,7 +263,7 @@ void TInBoxForm::buildLayout()
     connect(Edit_Ticket, &QLineEdit::textChanged, this, [this] { Edit_TicketChange(); });
     connect(Edit_Ticket, &QLineEdit::editingFinished, this, [this] { Edit_TicketExit(); });
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TInBoxForm::BitBtn1Click, m_loading));
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TInBoxForm::setCaptions()
@@ -403,6 +405,7 @@ void TInBoxForm::FormShow()
     } else {
         ComboBox_Anlage->setFocus();
     }
+    m_unsaved.remember();
 }
 
 void TInBoxForm::selectByText(QComboBox* box, const QString& text)
@@ -718,7 +721,7 @@ void TInBoxForm::ToolButton_OfficeClick()
         return;
     m_descriptionFile = path;
     if (platform::fileExists(path))
-        platform::interaction().openDocumentOrSay(path);
+        platform::interaction().openWrittenFile(path);
 }
 
 void TInBoxForm::deleteDescriptionFile()
@@ -1071,8 +1074,15 @@ void TInBoxForm::SendInboxMail(int subStatus)
     });
 }
 
+void TInBoxForm::reject()
+{
+    if (m_unsaved.mayDiscard())
+        done(ResultCancel);
+}
+
 void TInBoxForm::done(int result)
 {
+    m_unsaved.forget();
     deleteDescriptionFile();
     QDialog::done(result);
 }
@@ -1124,7 +1134,7 @@ bool TInBoxForm::eventFilter(QObject* watched, QEvent* event)
 void TInBoxForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        done(ResultCancel);
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);

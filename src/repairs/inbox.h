@@ -3,6 +3,7 @@
 #include "core/RecordSnapshot.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -40,6 +41,8 @@ bool ContainsBins(const QString& container, const QString& position);
 class TInBoxForm : public QDialog {
     Q_OBJECT
 public:
+    // Escape, "Abbruch" and the window's close button: leaves after asking when edits are unsaved.
+    void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultStorno = 2;
     static constexpr int ResultCancel = 3;
@@ -200,6 +203,7 @@ private:
     QByteArray m_pictureBytes;  // of the chosen file, read and checked when it was chosen
     QString m_descriptionFile;
     bool m_loading = false;
+    platform::UnsavedChanges m_unsaved;  // the report as loaded
     struct RowBays {
         int firstBay = 0;
         int lastBay = 0;

@@ -107,7 +107,7 @@ void bookListParts(platform::Connection& c, int slid, StatusListProgress* progre
     if (progress)
         progress->begin(rsupdatepartsstock.text() + QStringLiteral(" ..."), QString(), parts.recordCount());
     Query book(&c);
-    book.sql() << QStringLiteral("update teile set") << QStringLiteral("bestand = bestand - :total")
+    book.sql() << QStringLiteral("update teile set") << QStringLiteral("bestand = coalesce(bestand, 0) - :total")
                << QStringLiteral("where id = :tID");
     for (parts.first(); !parts.eof(); parts.next()) {
         const int total = parts.fieldByName(QStringLiteral("total")).asInteger();

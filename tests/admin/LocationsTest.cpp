@@ -54,7 +54,7 @@ protected:
             auto& e = static_cast<TLocationEditForm&>(d);
             inside(e);
             if (e.isVisible())
-                e.BitBtn2->click();
+                e.done(TLocationEditForm::ResultCancel);  // closed by the test: no question
         }, "LocationEditForm");
         button->click();
     }

@@ -164,7 +164,7 @@ TEST_F(NameComparisonDialogs, MailTemplateNames)
             e.Memo_Body->setPlainText("Text");
             e.BitBtn_OK->click();
             if (e.isVisible())
-                e.reject();
+                e.done(QDialog::Rejected);  // closed by the test: no question
         }, "EditMailTemplateForm");
         if (p.same)
             ui.expectMessage("Bitte eine für diese Gruppe eindeutige Beschreibung eingeben");
@@ -195,7 +195,7 @@ TEST_F(NameComparisonDialogs, InstallationNames)
                 edit->setText(QString::fromUtf8(text));
             f.BitBtn1Click();
             if (f.isVisible())
-                f.reject();
+                f.done(QDialog::Rejected);  // closed by the test: no question
         }, "AnlagenForm");
         if (p.same)
             ui.expectMessage("Datensatz bereits vorhanden");

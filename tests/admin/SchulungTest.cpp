@@ -71,6 +71,7 @@ TEST_F(Schulung, NewTrainingWithTheDefaultsAndItsChecks)
         EXPECT_EQ(s.DateTimePicker->date(), today);
         EXPECT_EQ(s.DateTimePicker->minimumDate(), QDate(1900, 1, 1));
         s.Edit_Name->setText("x");
+        ui.expectMessage("Änderungen verwerfen?", platform::Answer::Yes);
         s.BitBtn2->click();
     });
     EXPECT_EQ(db->scalar("select count(*) from schulungen").toInt(), 1);
@@ -121,6 +122,7 @@ TEST_F(Schulung, NeverExpiresClearsTheAlternative)
         EXPECT_FALSE(s.ComboBox_Oder->isEnabled());
         s.ComboBox_Expired->setCurrentIndex(2);
         EXPECT_TRUE(s.ComboBox_Oder->isEnabled());
+        ui.expectMessage("Änderungen verwerfen?", platform::Answer::Yes);
         s.BitBtn2->click();
     });
 }

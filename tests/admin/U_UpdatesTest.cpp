@@ -277,6 +277,7 @@ struct RefusalCase {
     QByteArray extraListing;             // added to [2.10.0]
     std::function<void(U_Updates&)> tamper;  // after the tool ran
     const char* reason;
+    std::function<QByteArray(QByteArray)> damage = {};  // of pack.zip, before it is signed
 };
 
 // Printed as its name where a test reports its parameter.
@@ -294,6 +295,8 @@ TEST_P(U_UpdatesRefusal, InstallsNothing)
                                         + "[Datenbank Update]\n1=DB 1.10\n[Database 1.10]\n1=create table upd_probe (n int)\n");
     publisher.publish("notes.txt", "new notes");
     testsupport::writeZip(publisher.folder() + "pack.zip", c.package);
+    if (c.damage)
+        testsupport::writeFile(publisher.folder() + "pack.zip", c.damage(readFile(publisher.folder() + "pack.zip")));
     publisher.sign();
     put(programDir_ + "notes.txt", "old notes");
     fetchOnLaunch({"notes.txt", "pack.zip"}, {}, [this, &c] {
@@ -325,6 +328,8 @@ TEST_P(U_UpdatesRefusal, InstallsNothing)
 }
 
 const QList<ZipItem> goodPackage = {{"lang/pack.po", "po"}};
+// Refused only while it is unpacked, after notes.txt was checked and could be placed.
+const QList<ZipItem> packageWithC = {{"lang/pack.po", "po"}, {"c.txt", "SECOND-CONTENT", 0100644, true}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, U_UpdatesRefusal,
@@ -352,7 +357,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SymlinkEntry", {{"lang/pack.po", "po"}, {"lang/passwd", "/etc/passwd", 0120777}}, {}, {},
                     "pack.zip: der Eintrag \"lang/passwd\" ist eine Verknüpfung oder ein Gerät"},
         RefusalCase{"BombEntry", {{"lang/pack.po", "po"}, {"zeros.bin", QByteArray(8 * 1024 * 1024, '\0')}}, {}, {},
-                    "pack.zip: der Eintrag \"zeros.bin\" ist ungewöhnlich stark komprimiert"}),
+                    "pack.zip: der Eintrag \"zeros.bin\" ist ungewöhnlich stark komprimiert"},
+        RefusalCase{"PackageSizeLies", packageWithC, {}, {}, "Das Paket pack.zip wird nicht entpackt: ",
+                    [](QByteArray zip) { return testsupport::withDeclaredSize(zip, "c.txt", 10); }},
+        RefusalCase{"PackageBadChecksum", packageWithC, {}, {}, "Das Paket pack.zip wird nicht entpackt: ",
+                    [](QByteArray zip) {
+                        zip[zip.indexOf("SECOND-CONTENT")] = 'X';
+                        return zip;
+                    }},
+        RefusalCase{"PackageFileWhereAFolderMustGo", {{"lang/pack.po", "po"}, {"help/de/a.rtf", "rtf"}}, {},
+                    [](U_Updates& t) { t.put(t.configDir() + "../help", "a file where a folder must go"); },
+                    "Das Paket pack.zip wird nicht entpackt: "}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.what); });
 
 } // namespace

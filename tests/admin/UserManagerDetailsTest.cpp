@@ -2,7 +2,11 @@
 
 #include "core/AccountApply.h"
 
+#include <QApplication>
 #include <QFile>
+#include <functional>
+#include <QTabBar>
+#include <QtTest/QTest>
 #include <QLabel>
 
 using platform::Answer;
@@ -92,15 +96,117 @@ TEST_F(UserManagerDetails, SaveStoresTextsAndRightsWithTheirViewEditPairs)
         f.Edit_Vorname->setText(QStringLiteral("Jörg 'Jo' 😀"));
         f.Edit_Nachname->setText(QString(300, u'x'));
         f.Edit_Email->setText("kein-mail");
+        // The save checks the address first: nothing is stored.
         ui.expectMessage("Bitte geben Sie eine gültige email Adresse ein");
-        f.Edit_EmailExit();
+        f.ToolButton_UserSaveClick();
         EXPECT_EQ(f.focusWidget(), f.Edit_Email);
+        EXPECT_EQ(userValue(user, "concat(coalesce(vorname, ''), coalesce(email, ''), rmailtempl)"), "0");
+        f.Edit_Email->setText("jo@example.com");
         f.ToolButton_UserSaveClick();
     });
     EXPECT_EQ(userValue(user, "vorname"), QStringLiteral("Jörg 'Jo' 😀"));
     EXPECT_EQ(userValue(user, "char_length(nachname)"), "100") << "cut to the column by the box";
-    EXPECT_EQ(userValue(user, "email"), "kein-mail") << "saved though the check complained";
+    EXPECT_EQ(userValue(user, "email"), "jo@example.com");
     EXPECT_EQ(userValue(user, "concat(rauditv, raudite, rrepv, rrepe, rinbox, rmailtempl, radmin)"), "1100010");
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// An invalid address left for another page: the message comes after the click, and the user's
+// details are shown again with the typed address and the cursor in it, each tab with its page.
+TEST_F(UserManagerDetails, AnInvalidAddressLeftForAnotherPageBringsTheDetailsBack)
+{
+    addUser("kruse", "account = 1, group_id = -1");
+    ScriptedInteraction ui;
+    openManager(ui, [&](TUserManagerForm& f) {
+        selectUser(f, "kruse");
+        QApplication::setActiveWindow(&f);
+        const auto expectDetailsShown = [&](const char* step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            for (QTabWidget* pages : {f.PageControl, f.PageControl_UserDetails}) {
+                EXPECT_EQ(pages->tabBar()->currentIndex(), pages->indexOf(pages->currentWidget()));
+                EXPECT_TRUE(pages->currentWidget()->isVisible());
+            }
+            EXPECT_EQ(f.PageControl->currentWidget(), f.TabSheet_User);
+            EXPECT_EQ(f.PageControl_UserDetails->currentWidget(), f.TabSheet_UDetails);
+            EXPECT_EQ(f.Edit_Email->text(), "kein-mail");
+            EXPECT_EQ(QApplication::focusWidget(), f.Edit_Email);
+        };
+        const auto clickTab = [](QTabWidget* pages, QWidget* page) {
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(pages->indexOf(page)).center());
+        };
+        f.Edit_Email->setFocus();
+        f.Edit_Email->setText("kein-mail");
+
+        // The rights page of the details, then a click on a right there.
+        clickTab(f.PageControl_UserDetails, f.TabSheet_UAdmin);
+        ui.expectMessage("Bitte geben Sie eine gültige email Adresse ein");
+        f.CheckBox_U_admin->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        expectDetailsShown("rights page");
+
+        // Another tab of the window.
+        ui.expectMessage("Bitte geben Sie eine gültige email Adresse ein");
+        clickTab(f.PageControl, f.TabSheet_Groups);
+        QCoreApplication::processEvents();
+        expectDetailsShown("groups tab");
+
+        f.Edit_Email->clear();
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// Ticked rights or typed details not saved yet: "Schließen", Escape and the window's close button
+// ask first; No keeps the window with the ticks, Yes closes it storing nothing. The group's ticks
+// count the same. Saved or unchanged, the window closes without a word.
+TEST_F(UserManagerDetails, ClosingWithUnsavedTicksAsksBeforeDiscardingThem)
+{
+    const int user = addUser("kruse", "account = 1, group_id = -1");
+    db->exec("insert into `groups` (locid, name) values (1, 'Lager')");
+    const std::pair<const char*, std::function<void(TUserManagerForm&)>> leaves[] = {
+        {"Schließen", [](TUserManagerForm& f) { f.BitBtn1->click(); }},
+        {"Escape", [](TUserManagerForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"close button", [](TUserManagerForm& f) { f.close(); }},
+    };
+    const std::pair<const char*, std::function<void(TUserManagerForm&)>> ticks[] = {
+        {"user", [](TUserManagerForm& f) {
+             f.CheckBox_U_AuditsE->setChecked(true);
+             f.CheckBox_U_TeileV->setChecked(true);
+         }},
+        {"group", [](TUserManagerForm& f) { f.CheckBox_UG_RepE->setChecked(true); }},
+    };
+    for (const auto& [how, leave] : leaves)
+        for (const auto& [whose, tick] : ticks) {
+            SCOPED_TRACE(std::string(how) + ", " + whose);
+            ScriptedInteraction ui;
+            ui.expectDialog([&](QDialog& dialog) {
+                auto& f = static_cast<TUserManagerForm&>(dialog);
+                selectUser(f, "kruse");
+                tick(f);
+                ui.expectMessage("Änderungen verwerfen?", Answer::No);
+                leave(f);
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_TRUE(f.CheckBox_U_AuditsE->isChecked() || f.CheckBox_UG_RepE->isChecked());
+                ui.expectMessage("Änderungen verwerfen?", Answer::Yes);
+                leave(f);
+                EXPECT_FALSE(f.isVisible());
+            }, "UserManagerForm");
+            ShowUserManagerForm();
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            EXPECT_EQ(userValue(user, "concat(rauditv, raudite, rpartsv)"), "000");
+            EXPECT_EQ(db->scalar("select grepe from `groups`").toInt(), 0);
+        }
+
+    ScriptedInteraction ui;
+    openManager(ui, [&](TUserManagerForm& f) {
+        selectUser(f, "kruse");
+        f.CheckBox_U_TeileV->setChecked(true);
+        f.ToolButton_UserSaveClick();
+        f.CheckBox_U_RepV->setChecked(true);
+        f.CheckBox_U_RepV->setChecked(false);  // ticked and cleared: nothing to lose
+    });
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(userValue(user, "rpartsv"), "1");
 }
 
 TEST_F(UserManagerDetails, LoginUniqueWithinTheSite)

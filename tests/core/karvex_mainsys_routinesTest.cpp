@@ -200,7 +200,7 @@ TEST_F(HelpTest, F1InANewInstallationOpensTheShippedPage)
     }
 }
 
-// Without a program for the page on the desktop, F1 says which page it could not open.
+// Without a program for the page on the desktop, F1 says, as information, which page it could not open.
 TEST_F(HelpTest, F1WithoutAProgramForThePageSaysSo)
 {
     ScriptedInteraction ui;
@@ -216,6 +216,8 @@ TEST_F(HelpTest, F1WithoutAProgramForThePageSaysSo)
     ui.expectMessage("Es ist kein Programm eingerichtet, das \"" + page + "\" öffnen kann.");
     ShowContextHelp(&window);
     EXPECT_EQ(ui.openedDocuments(), QStringList{page});
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 

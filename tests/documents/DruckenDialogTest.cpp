@@ -335,17 +335,20 @@ TEST_F(DruckenDialogTest, PdfDruckWritesThePdfUnderTheProposedNameAndOpensIt)
     });
     EXPECT_TRUE(ui2.openedDocuments().isEmpty());
 
-    // A desktop without a program for PDF files: the file is written and the message names it.
+    // A desktop without a program for PDF files: the file is written, and an information (no error)
+    // says so and where.
     ASSERT_TRUE(QFile::remove(target));
     ScriptedInteraction ui3;
     ui3.setOpenDocumentResult(false);
     showDialog(ui3, 1000, inboxId(1), {}, [&](TDruckenDialogForm& f) {
         f.ComboBox_GroupName->setCurrentIndex(0);
         ui3.expectSaveFile(target);
-        ui3.expectMessage("Es ist kein Programm eingerichtet, das \"" + target + "\" öffnen kann.");
+        ui3.expectMessage("Die Datei wurde gespeichert: " + target + "\n\nEs ist kein Programm eingerichtet, das sie öffnen kann.");
         f.BitBtn_PDF->click();
     });
     EXPECT_EQ(ui3.openedDocuments(), QStringList{target});
+    ASSERT_EQ(ui3.messages().size(), 1u);
+    EXPECT_EQ(ui3.messages()[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(pdfPages(target), 1);
     EXPECT_EQ(ui3.pendingExpectations(), 0u);
 }

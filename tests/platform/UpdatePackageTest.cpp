@@ -132,28 +132,6 @@ TEST_F(UpdatePackageTest, PackageThatUnpacksToFarMoreThanItIsIsRefused)
     EXPECT_EQ(testsupport::fileTree(program()), before);
 }
 
-namespace {
-
-// The bytes of the archive with the uncompressed size of the entry named `name` set to `size`
-// in its local header and in the central directory.
-QByteArray withDeclaredSize(QByteArray bytes, const QByteArray& name, quint32 size)
-{
-    const auto patch = [&](const QByteArray& signature, int nameLengthAt, int nameAt, int sizeAt) {
-        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1)) {
-            const int nameLength = quint8(bytes[at + nameLengthAt]) | quint8(bytes[at + nameLengthAt + 1]) << 8;
-            if (bytes.mid(at + nameAt, nameLength) != name)
-                continue;
-            for (int i = 0; i < 4; ++i)
-                bytes[at + sizeAt + i] = char((size >> (8 * i)) & 0xff);
-        }
-    };
-    patch(QByteArray("PK\x03\x04", 4), 26, 30, 22);
-    patch(QByteArray("PK\x01\x02", 4), 28, 46, 24);
-    return bytes;
-}
-
-} // namespace
-
 // A package refused while it is unpacked leaves the folder as it was to the byte: no file
 // replaced, no new file, no new folder, no backup, nothing staged beside it.
 TEST_F(UpdatePackageTest, PackageRefusedWhileUnpackingLeavesTheFolderAsItWas)
@@ -172,9 +150,9 @@ TEST_F(UpdatePackageTest, PackageRefusedWhileUnpackingLeavesTheFolderAsItWas)
              return bytes;
          }},
         {"a size that lies", before + QList<ZipItem>{{"c.txt", "SECOND-CONTENT", 0100644, true}},
-         [](QByteArray bytes) { return withDeclaredSize(bytes, "c.txt", 10); }},
+         [](QByteArray bytes) { return testsupport::withDeclaredSize(bytes, "c.txt", 10); }},
         {"a size that lies upwards", before + QList<ZipItem>{{"c.txt", "SECOND-CONTENT", 0100644, true}},
-         [](QByteArray bytes) { return withDeclaredSize(bytes, "c.txt", 20); }},
+         [](QByteArray bytes) { return testsupport::withDeclaredSize(bytes, "c.txt", 20); }},
         {"a file where the program folder has one", before + QList<ZipItem>{{"help/de/a.rtf", "rtf"}}, {}},
         {"a file where the package has a folder", before + QList<ZipItem>{{"lib", "file"}, {"lib/x.so", "x"}}, {}},
     };

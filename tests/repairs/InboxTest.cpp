@@ -101,7 +101,7 @@ protected:
         ui.expectDialog([&](QDialog& d) {
             script(static_cast<TInBoxForm&>(d));
             if (d.isVisible())
-                d.reject();
+                d.done(QDialog::Rejected);  // closed by the test, not by the person: no question
             result = d.result();
         }, "InBoxForm");
         platform::interaction().execDialog(*dialog);
@@ -237,10 +237,48 @@ TEST_F(InboxTest, KeysResetThePositionOpenThePickerAndClose)
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         QApplication::sendEvent(f.Edit_Bauteil, &f2);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), Answer::Yes);  // the installation was chosen
         QApplication::sendEvent(&f, &escape);
         EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(result, TInBoxForm::ResultCancel);
+}
+
+// A filled report left with Escape, "Abbruch" or the window's close button asks first: No keeps
+// the window as filled, Yes closes it storing nothing. Unchanged, it closes without a word.
+TEST_F(InboxTest, LeavingAFilledReportAsksBeforeDiscardingIt)
+{
+    const int reports = count(QStringLiteral("inbox"));
+    const std::pair<const char*, std::function<void(TInBoxForm&)>> leaves[] = {
+        {"Escape", [](TInBoxForm& f) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&f, &escape);
+         }},
+        {"Abbruch", [](TInBoxForm& f) { f.BitBtn2->click(); }},
+        {"close button", [](TInBoxForm& f) { f.close(); }},
+    };
+    for (const auto& [how, leave] : leaves) {
+        SCOPED_TRACE(how);
+        const int result = run(-1, [&](TInBoxForm& f) {
+            leave(f);
+            EXPECT_FALSE(f.isVisible()) << "nothing entered";
+        });
+        EXPECT_NE(result, TInBoxForm::ResultSaved);
+        run(-1, [&](TInBoxForm& f) {
+            choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("B"), {10, 12});
+            f.RichMemo1->setPlainText(QStringLiteral("Traverse verbogen"));
+            ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), Answer::No);
+            leave(f);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.Panel_Position->text(), QStringLiteral("B10 B12"));
+            EXPECT_EQ(f.RichMemo1->toPlainText(), QStringLiteral("Traverse verbogen"));
+            ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), Answer::Yes);
+            leave(f);
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    EXPECT_EQ(count(QStringLiteral("inbox")), reports);
 }
 
 TEST_F(InboxTest, OkNamesTheMissingInputAndStaysOpen)

@@ -66,7 +66,7 @@ protected:
             f.Memo1->setPlainText(address);
             f.BitBtn1->click();
             if (f.isVisible())
-                f.BitBtn2->click();
+                f.done(TLieferantEditForm::ResultCancel);  // closed by the test: no question
         }, "LieferantEditForm");
     }
     static QString current(TLieferantenListForm& f) { return f.ZQuery_Lieferanten.fieldByName("name").asString(); }
@@ -220,6 +220,7 @@ TEST_F(LieferantenListTest, ASupplierDeletedElsewhereIsNotStoredAgain)
         f.Edit2->setText(QStringLiteral("Herr West"));
         f.BitBtn1->click();
         EXPECT_TRUE(f.isVisible());
+        ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), platform::Answer::Yes);
         f.BitBtn2->click();
     }, "LieferantEditForm");
     ui.expectMessage(QStringLiteral("Der Lieferant wurde inzwischen gelöscht."));

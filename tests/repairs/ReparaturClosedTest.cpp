@@ -207,6 +207,7 @@ TEST_F(ReparaturClosedTest, RepairedWithoutPartsAnsweredNoOpensThePickerAndWrite
         choose(d.ComboBox_SetStatus, Repaired);
         d.BitBtn1Click();
         EXPECT_TRUE(d.isVisible());
+        ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), Answer::Yes);  // the status chosen is not saved
         d.BitBtn2->click();
     });
     EXPECT_EQ(result, TReparaturClosedForm::ResultCancel);
@@ -279,8 +280,10 @@ TEST_F(ReparaturClosedTest, UnblockByAnUnprivilegedUserNeedsAValidConfirmer)
         const int result = open(order, ui, [&](TReparaturClosedForm& d) {
             choose(d.ComboBox_SetStatus, Unblock);
             d.BitBtn1Click();
-            if (d.isVisible())
+            if (d.isVisible()) {
+                ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), Answer::Yes);  // the status chosen is not saved
                 d.BitBtn2->click();
+            }
         });
         EXPECT_EQ(result, c.unblocked ? TReparaturClosedForm::ResultSaved : TReparaturClosedForm::ResultCancel);
         EXPECT_EQ(orderState(order), QLatin1String(c.unblocked ? "1/2/3" : "1/3/3"));
@@ -342,6 +345,7 @@ TEST_F(ReparaturClosedTest, RedRiskPreselectsNecessaryClearing)
         choose(d.ComboBox_Risiko, 1);
         d.ComboBox_RisikoChange();
         EXPECT_EQ(d.ComboBox_Empty->currentData().toInt(), 1);
+        ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), Answer::Yes);
         d.BitBtn2->click();
     });
 }

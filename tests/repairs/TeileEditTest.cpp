@@ -76,7 +76,7 @@ protected:
                 f.Edit1->setText(QString::fromUtf8(amount));
             f.BitBtn1->click();
             if (f.isVisible())
-                f.BitBtn2->click();
+                f.done(TTeileBestandForm::ResultCancel);  // closed by the test: no question
         };
     }
     static void fillNew(TTeileEditForm& f, const QString& name)

@@ -175,6 +175,16 @@ TEST_F(uMainTabRepMeldeListCloseTest, RepairListBooksSummedAmountsOnceAgainstThe
     book(third, beam, 12);
     EXPECT_EQ(close(list(4, {third})), StatusListClose::Closed);
     EXPECT_EQ(stock(beam), -3);
+
+    // An empty stock counts as 0, as the stock correction counts it.
+    const int empty = part(0);
+    db->exec(QStringLiteral("update teile set bestand = null where id = %1").arg(empty));
+    const int fourth = order(4, 1);
+    book(fourth, empty, 2);
+    EXPECT_EQ(close(list(4, {fourth})), StatusListClose::Closed);
+    const QVariant booked = value(QStringLiteral("select bestand from teile where id = %1").arg(empty));
+    EXPECT_FALSE(booked.isNull());
+    EXPECT_EQ(booked.toInt(), -2);
 }
 
 TEST_F(uMainTabRepMeldeListCloseTest, ReportedListIsNeverClosedAgain)

@@ -37,4 +37,20 @@ void writeZip(const QString& path, const QList<ZipItem>& items)
     ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
 }
 
+QByteArray withDeclaredSize(QByteArray bytes, const QByteArray& name, quint32 size)
+{
+    const auto patch = [&](const QByteArray& signature, int nameLengthAt, int nameAt, int sizeAt) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1)) {
+            const int nameLength = quint8(bytes[at + nameLengthAt]) | quint8(bytes[at + nameLengthAt + 1]) << 8;
+            if (bytes.mid(at + nameAt, nameLength) != name)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + sizeAt + i] = char((size >> (8 * i)) & 0xff);
+        }
+    };
+    patch(QByteArray("PK\x03\x04", 4), 26, 30, 22);
+    patch(QByteArray("PK\x01\x02", 4), 28, 46, 24);
+    return bytes;
+}
+
 } // namespace testsupport

@@ -22,5 +22,8 @@ void writeZip(const QString& path, const QList<ZipItem>& items);
 
 // A libzip source over a copy of the bytes; the source owns the copy (none for no bytes).
 zip_source* zipBufferSource(zip* archive, const QByteArray& data);
+// The bytes of the archive with the uncompressed size of the entry named `name` set to `size`
+// in its local header and in the central directory.
+QByteArray withDeclaredSize(QByteArray zipBytes, const QByteArray& name, quint32 size);
 
 } // namespace testsupport

@@ -3,6 +3,9 @@
 #include "platform/ui/QtInteraction.h"
 #include "platform/ui/UiStrings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform {
 
 namespace {
@@ -18,8 +21,22 @@ bool Interaction::openDocumentOrSay(const QString& pathOrUrl)
 {
     if (openDocument(pathOrUrl))
         return true;
-    error(rsnoprogramtoopen.text().arg(pathOrUrl));
+    information(rsnoprogramtoopen.text().arg(pathOrUrl));
     return false;
+}
+
+bool Interaction::openWrittenFile(const QString& path)
+{
+    if (openDocument(path))
+        return true;
+    information(rsfilesaved.text().arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())) + QStringLiteral("\n\n")
+                + rsnoprogramforfile.text());
+    return false;
+}
+
+bool Interaction::confirmDiscardChanges()
+{
+    return confirm(rsdiscardchanges, Answer::No);
 }
 
 Interaction& interaction()

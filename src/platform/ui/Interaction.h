@@ -133,8 +133,13 @@ public:
     {
         return message({MessageKind::Confirmation, {}, text, MessageButtons::YesNo, defaultButton}) == Answer::Yes;
     }
-    // openDocument, and when the desktop has no program for it, an error message naming it.
+    // openDocument, and when the desktop has no program for it, an information naming it (a page
+    // or file that is there, only not shown).
     bool openDocumentOrSay(const QString& pathOrUrl);
+    // The same for a file the program has just written: the information says it was saved, and where.
+    bool openWrittenFile(const QString& path);
+    // A window's unsaved changes: true when the person lets them go ("Änderungen verwerfen?").
+    bool confirmDiscardChanges();
     InputResult inputText(const QString& title, const QString& prompt, const QString& defaultText = {})
     {
         return input({title, prompt, defaultText, false});

@@ -12,6 +12,9 @@
     X(rsnavnext, "Nächster Datensatz") \
     X(rsnavlast, "Letzter Datensatz") \
     X(rsnoprogramtoopen, "Es ist kein Programm eingerichtet, das \"%1\" öffnen kann.") \
+    X(rsfilesaved, "Die Datei wurde gespeichert: %1") \
+    X(rsnoprogramforfile, "Es ist kein Programm eingerichtet, das sie öffnen kann.") \
+    X(rsdiscardchanges, "Änderungen verwerfen?") \
 
 namespace platform {
 

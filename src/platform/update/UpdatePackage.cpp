@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
-#include <QScopeGuard>
 
 #include <zip.h>
 
@@ -187,30 +186,6 @@ bool makeFolders(const QString& path, QStringList& made)
     return true;
 }
 
-// What the placing of one package changed, and how to undo it.
-struct Placement {
-    struct Placed {
-        QString target;
-        QString backup; // empty: the file was new
-    };
-    std::vector<Placed> placed;
-    QStringList madeFolders; // in the order they were made
-
-    // Puts every replaced file back from its backup, removes the new ones and the folders made.
-    void undo()
-    {
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            QString ignored;
-            if (it->backup.isEmpty())
-                ::unlink(QFile::encodeName(it->target).constData());
-            else
-                RestoreBackup(it->backup, it->target, &ignored);
-        }
-        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
-            ::rmdir(QFile::encodeName(*it).constData());
-    }
-};
-
 } // namespace
 
 QString PackagePath(const QString& entryName)
@@ -308,70 +283,91 @@ std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const Pa
 bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QString& backupFolder,
                    const PackageLimits& limits, QString* failure)
 {
-    const auto entries = CheckPackage(zipPath, limits, failure);
-    if (!entries)
+    const auto package = StagedPackage::stage(zipPath, targetFolder, limits, failure);
+    if (!package)
         return false;
+    PlacementJournal journal;
+    if (package->place(backupFolder, journal, failure))
+        return true;
+    journal.undo();
+    return false;
+}
+
+std::unique_ptr<StagedPackage> StagedPackage::stage(const QString& zipPath, const QString& targetFolder,
+                                                    const PackageLimits& limits, QString* failure)
+{
+    auto entries = CheckPackage(zipPath, limits, failure);
+    if (!entries)
+        return nullptr;
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty()) {
         *failure = rsnotwritten.text().arg(targetFolder);
-        return false;
+        return nullptr;
     }
     // Nothing is written while a place is taken by a link or a folder, or a folder leads outside.
     for (const PackageEntry& entry : *entries) {
         const QString target = root + u'/' + entry.path;
         if (!walkFolders(root, folderOf(entry), entry.path, false, failure))
-            return false;
+            return nullptr;
         if (!entry.directory && IsSymbolicLink(target)) {
             *failure = rsentrylink.text().arg(entry.path);
-            return false;
+            return nullptr;
         }
         if (!entry.directory && QFileInfo(target).isDir()) {
             *failure = rsnotwritten.text().arg(target);
-            return false;
+            return nullptr;
         }
     }
 
     // The whole package is unpacked and checked beside the program folder first.
-    const QString staging = makeStagingFolder(root);
-    if (staging.isEmpty()) {
+    std::unique_ptr<StagedPackage> package(new StagedPackage);
+    package->m_root = root;
+    package->m_staging = makeStagingFolder(root);
+    package->m_entries = std::move(*entries);
+    if (package->m_staging.isEmpty()) {
         *failure = rsnotwritten.text().arg(root);
-        return false;
+        return nullptr;
     }
-    const auto removeStaging = qScopeGuard([&] { QDir(staging).removeRecursively(); });
-    {
-        const Archive za = openArchive(zipPath, failure);
-        if (!za)
-            return false;
-        QStringList ignored;
-        for (const PackageEntry& entry : *entries) {
-            if (!makeFolders(staging + u'/' + folderOf(entry), ignored)) {
-                *failure = rsnotwritten.text().arg(root + u'/' + folderOf(entry));
-                return false;
-            }
-            if (!entry.directory && !stageEntry(za.get(), entry, staging + u'/' + entry.path, failure))
-                return false;
+    const QString& staging = package->m_staging;
+    const Archive za = openArchive(zipPath, failure);
+    if (!za)
+        return nullptr;
+    QStringList ignored;
+    for (const PackageEntry& entry : package->m_entries) {
+        if (!makeFolders(staging + u'/' + folderOf(entry), ignored)) {
+            *failure = rsnotwritten.text().arg(root + u'/' + folderOf(entry));
+            return nullptr;
         }
+        if (!entry.directory && !stageEntry(za.get(), entry, staging + u'/' + entry.path, failure))
+            return nullptr;
     }
+    return package;
+}
 
-    // Then placed file by file; a failure puts back what was placed, so the folder is wholly old.
-    Placement placement;
-    auto undo = qScopeGuard([&] { placement.undo(); });
-    for (const PackageEntry& entry : *entries) {
+StagedPackage::~StagedPackage()
+{
+    if (!m_staging.isEmpty())
+        QDir(m_staging).removeRecursively();
+}
+
+bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal, QString* failure)
+{
+    for (const PackageEntry& entry : m_entries) {
         const QString relativeFolder = folderOf(entry);
-        if (!walkFolders(root, relativeFolder, entry.path, false, failure))
+        if (!walkFolders(m_root, relativeFolder, entry.path, false, failure))
             return false;
-        if (!makeFolders(root + u'/' + relativeFolder, placement.madeFolders)) {
-            *failure = rsnotwritten.text().arg(root + u'/' + relativeFolder);
+        if (!makeFolders(m_root + u'/' + relativeFolder, journal.madeFolders)) {
+            *failure = rsnotwritten.text().arg(m_root + u'/' + relativeFolder);
             return false;
         }
         if (entry.directory)
             continue;
-        const QString target = root + u'/' + entry.path;
+        const QString target = m_root + u'/' + entry.path;
         const int mode = PlacementMode(target, entry.executable);
         QString backup;
         if (QFileInfo::exists(target) || IsSymbolicLink(target)) {
             const QString backups = QDir::cleanPath(backupFolder + u'/' + relativeFolder);
-            if (!makeFolders(backups, placement.madeFolders)) {
+            if (!makeFolders(backups, journal.madeFolders)) {
                 *failure = rsbackupfailed.text().arg(backups, rsnotwritten.text().arg(backups));
                 return false;
             }
@@ -379,14 +375,13 @@ bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QS
             if (backup.isEmpty())
                 return false;
         }
-        if (!PlaceFile(staging + u'/' + entry.path, target, mode, failure)) {
+        if (!PlaceFile(m_staging + u'/' + entry.path, target, mode, failure)) {
             if (!backup.isEmpty())
                 ::unlink(QFile::encodeName(backup).constData());  // the target is still the old file
             return false;
         }
-        placement.placed.push_back({target, backup});
+        journal.placed.push_back({target, backup});
     }
-    undo.dismiss();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -52,5 +53,29 @@ std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const Pa
 // folder, refuses the package before anything is replaced. False with the reason in `failure`.
 bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QString& backupFolder,
                    const PackageLimits& limits, QString* failure);
+
+struct PlacementJournal;
+
+// UnpackPackage in its two steps, for an update of several files that is placed only when every
+// one of them could be unpacked: stage() checks the package and unpacks it into its staging folder
+// (every refusal of UnpackPackage comes here, before anything is placed); place() then places its
+// files, noting each in the journal, which the caller undoes when any step of the update fails.
+// The staging folder goes with the object.
+class StagedPackage {
+public:
+    static std::unique_ptr<StagedPackage> stage(const QString& zipPath, const QString& targetFolder,
+                                                const PackageLimits& limits, QString* failure);
+    ~StagedPackage();
+    StagedPackage(const StagedPackage&) = delete;
+    StagedPackage& operator=(const StagedPackage&) = delete;
+
+    bool place(const QString& backupFolder, PlacementJournal& journal, QString* failure);
+
+private:
+    StagedPackage() = default;
+    QString m_root;     // the target folder, canonical
+    QString m_staging;
+    QList<PackageEntry> m_entries;
+};
 
 } // namespace platform

@@ -224,4 +224,19 @@ bool RestoreBackup(const QString& backup, const QString& target, QString* failur
     return true;
 }
 
+void PlacementJournal::undo()
+{
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        QString ignored;
+        if (it->backup.isEmpty())
+            ::unlink(QFile::encodeName(it->target).constData());
+        else
+            RestoreBackup(it->backup, it->target, &ignored);
+    }
+    for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+        ::rmdir(QFile::encodeName(*it).constData());
+    placed.clear();
+    madeFolders.clear();
+}
+
 } // namespace platform

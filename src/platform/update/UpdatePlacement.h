@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QTemporaryFile;
 
@@ -36,5 +39,20 @@ bool PlaceFile(const QString& staged, const QString& target, int mode, QString* 
 // Puts a backup made by KeepBackup back at `target`, replacing what stands there; the backup is
 // gone afterwards. False with the reason.
 bool RestoreBackup(const QString& backup, const QString& target, QString* failure);
+
+// What the placing of an update changed, so that all of it can be undone: the files placed (with
+// their backups) and the folders made, in order.
+struct PlacementJournal {
+    struct Placed {
+        QString target;
+        QString backup;  // empty: the file was new
+    };
+    std::vector<Placed> placed;
+    QStringList madeFolders;
+
+    // Puts every replaced file back from its backup, removes the new ones and the folders made,
+    // last first; the journal is empty afterwards.
+    void undo();
+};
 
 } // namespace platform

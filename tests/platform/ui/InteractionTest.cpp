@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -251,6 +253,35 @@ TEST(ScriptedInteraction, ProcessesDocumentsRestartAndEnd)
     // Once the end is requested no prompt waits for a person: recorded, answered as closed, no expectation needed.
     EXPECT_FALSE(ui.confirm(QStringLiteral("Möchten Sie das Programm beenden?")));
     EXPECT_EQ(script.lastMessage(), QStringLiteral("Möchten Sie das Programm beenden?"));
+}
+
+// A desktop without a program for a document: the outcome is told as information, never as an
+// error; a file the program has just written is named as saved, with its full path.
+TEST(Interaction, WithoutAProgramForADocumentTheOutcomeIsAnInformation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString written = dir.path() + QStringLiteral("/Bericht.pdf");
+    const struct {
+        std::function<bool(platform::Interaction&)> open;
+        QString text;
+    } cases[] = {
+        {[&](platform::Interaction& ui) { return ui.openWrittenFile(written); },
+         QStringLiteral("Die Datei wurde gespeichert: ") + written + QStringLiteral("\n\nEs ist kein Programm eingerichtet, das sie öffnen kann.")},
+        {[](platform::Interaction& ui) { return ui.openDocumentOrSay(QStringLiteral("https://example.org/help/de/html/Login.html")); },
+         QStringLiteral("Es ist kein Programm eingerichtet, das \"https://example.org/help/de/html/Login.html\" öffnen kann.")},
+    };
+    for (const auto& c : cases) {
+        ScriptedInteraction ui;
+        EXPECT_TRUE(c.open(ui)) << "opened: nothing said";
+        EXPECT_TRUE(ui.messages().empty());
+        ui.setOpenDocumentResult(false);
+        ui.expectMessage(c.text);
+        EXPECT_FALSE(c.open(ui));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].kind, MessageKind::Information);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
 }
 
 TEST(ScriptedInteraction, InstallsItselfAndRestoresThePrevious)
