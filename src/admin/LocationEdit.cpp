@@ -260,8 +260,10 @@ void TLocationEditForm::BitBtn1Click()
         return;
     }
     // Changed at another workstation: the dialog shows the site as it is now.
-    if (m_read.refused() && !m_read.gone())
+    if (m_read.refused() && !m_read.gone()) {
         loadSite();
+        m_unsaved.remember();  // what is stored now is what the window holds
+    }
     Edit1->setFocus();
 }
 

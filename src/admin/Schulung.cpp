@@ -225,6 +225,7 @@ void TSchulungForm::BitBtn1Click()
         // Changed at another workstation: the dialog shows the training as it is now, to be
         // edited again.
         LoadSchulung();
+        m_unsaved.remember();  // what is stored now is what the window holds
         ComboBox_Oder->setEnabled(ComboBox_Expired->currentIndex() != 0);
         Edit_Name->setFocus();
         return;

@@ -235,7 +235,7 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
                 file.unpacked = platform::StagedPackage::stage(file.staged->fileName(), paths.programFolder,
                                                                platform::PackageLimits{}, &failure);
                 if (!file.unpacked)
-                    throw std::runtime_error(rspackagerefused.text().arg(file.name, failure).toStdString());
+                    throw UpdateRefused(rspackagerefused.text().arg(file.name, failure));
             }
 
     // Then placed; when one step fails every file placed is put back, so the program folder is

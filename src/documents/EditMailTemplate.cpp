@@ -365,8 +365,10 @@ void TEditMailTemplateForm::BitBtn_OKClick()
         if (m_read.gone() || (MailTemplateEditID >= 1 && m_read.isEmpty()))
             return done(ResultCancel);
         // Changed elsewhere: the editor shows it as it is now, to edit again.
-        if (m_read.refused())
+        if (m_read.refused()) {
             loadTemplate();
+            m_unsaved.remember();  // what is stored now is what the window holds
+        }
         else
             Edit1->setFocus();
         return;

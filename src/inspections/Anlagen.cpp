@@ -341,8 +341,10 @@ void TAnlagenForm::BitBtn1Click()
         inspectionsui::BusyCursor busy;
         if (!RunWrite([&] { outcome = StoreAnlage(DataModul->ZConnection, values, &id); })) {
             // Changed elsewhere: the dialog shows the installation as it is now.
-            if (m_read.refused())
+            if (m_read.refused()) {
                 loadInstallation();
+                m_unsaved.remember();  // what is stored now is what the window holds
+            }
             return;
         }
     }

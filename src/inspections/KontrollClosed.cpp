@@ -486,9 +486,13 @@ bool TKontrollClosedForm::storeRemarks(bool clear)
         save.execSql();
     });
     reloadKontrolle();
+    if (stored)
+        m_unsaved.remember();
     // Changed elsewhere: the editor shows the remarks as they are now.
-    if (!stored && shown.refused() && !shown.gone())
+    if (!stored && shown.refused() && !shown.gone()) {
         showStoredRemarks();
+        m_unsaved.remember();  // what is stored now is what the window holds
+    }
     return stored;
 }
 
@@ -510,6 +514,7 @@ void TKontrollClosedForm::ToolButton_ClearAnmerkungClick()
         const platform::FlagGuard filling(m_filling);
         RichMemo1->clear();
     }
+    m_unsaved.remember();
     ToolButton_SaveAnmerkung->setEnabled(false);
     ToolButton_ClearAnmerkung->setEnabled(false);
 }
@@ -764,6 +769,7 @@ void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
     RunGuarded([this] { OpenKontrollClosedQueries(); });
     if (!stored && remarks.refused()) {
         showStoredRemarks();
+        m_unsaved.remember();  // what is stored now is what the window holds
         return;
     }
     if (!stored) {

@@ -413,9 +413,10 @@ void TKontrolleForm::BitBtn1Click()
         InsertKontrolle();
     else if (!UpdateKontrolle()) {
         // Only the dates changed: the dialog shows them as they are now, to edit again.
-        if (datesChangedElsewhere())
+        if (datesChangedElsewhere()) {
             LoadKontrolle();
-        else
+            m_unsaved.remember();  // what is stored now is what the window holds
+        } else
             done(ResultCancel);
         return;
     }

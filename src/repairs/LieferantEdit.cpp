@@ -167,8 +167,10 @@ void TLieferantEditForm::BitBtn1Click()
     }
     if (isNew)
         LieferantEditID = -1;
-    if (m_read.refused() && !m_read.gone())
+    if (m_read.refused() && !m_read.gone()) {
         showStoredLieferant();
+        m_unsaved.remember();  // what is stored now is what the window holds
+    }
     else
         Edit1->setFocus();
 }

@@ -576,8 +576,10 @@ void TReparaturClosedForm::BitBtn1Click()
         // Gone: nothing to show. Changed: the order as it is now, for the edit to be made again.
         if (m_read.gone())
             done(ResultCancel);
-        else if (m_read.refused())
+        else if (m_read.refused()) {
             FormShow();
+            m_unsaved.remember();  // what is stored now is what the window holds
+        }
         return;
     }
     // Stays open when the action stops: the next OK is not refused by this save.

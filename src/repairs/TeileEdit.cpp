@@ -378,8 +378,10 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
             update.execSql();
         });
         if (!removed) {
-            if (m_read.refused() && !m_read.gone())
+            if (m_read.refused() && !m_read.gone()) {
                 showStoredPart();
+                m_unsaved.remember();  // what is stored now is what the window holds
+            }
             return;
         }
         // Written at once: the dialog's own change does not refuse its save.
@@ -495,8 +497,10 @@ void TTeileEditForm::SavePart()
     }
     if (isNew)
         TeileEditID = -1;
-    if (m_read.refused() && !m_read.gone())
+    if (m_read.refused() && !m_read.gone()) {
         showStoredPart();
+        m_unsaved.remember();  // what is stored now is what the window holds
+    }
     else if (storing)
         Edit1->setFocus();
 }

@@ -278,6 +278,7 @@ struct RefusalCase {
     std::function<void(U_Updates&)> tamper;  // after the tool ran
     const char* reason;
     std::function<QByteArray(QByteArray)> damage = {};  // of pack.zip, before it is signed
+    std::function<void(U_Updates&)> prepare = {};       // of the program folder, before the update
 };
 
 // Printed as its name where a test reports its parameter.
@@ -309,6 +310,8 @@ TEST_P(U_UpdatesRefusal, InstallsNothing)
         entries.removeIf([](const QString& entry) { return entry.startsWith("inc"); });
         return entries;
     };
+    if (c.prepare)
+        c.prepare(*this);
     const QStringList before = programFiles();
     const int rows = appVersionRows();
     ui.expectMessageContaining(QString::fromUtf8(c.reason));
@@ -365,9 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
                         zip[zip.indexOf("SECOND-CONTENT")] = 'X';
                         return zip;
                     }},
-        RefusalCase{"PackageFileWhereAFolderMustGo", {{"lang/pack.po", "po"}, {"help/de/a.rtf", "rtf"}}, {},
-                    [](U_Updates& t) { t.put(t.configDir() + "../help", "a file where a folder must go"); },
-                    "Das Paket pack.zip wird nicht entpackt: "}),
+        RefusalCase{"PackageFileWhereAFolderMustGo", {{"lang/pack.po", "po"}, {"help/de/a.rtf", "rtf"}}, {}, {},
+                    "Das Paket pack.zip wird nicht entpackt: ", {},
+                    [](U_Updates& t) { t.put(t.configDir() + "../help", "a file where a folder must go"); }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.what); });
 
 } // namespace

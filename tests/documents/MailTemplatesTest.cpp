@@ -187,7 +187,7 @@ TEST_F(MailTemplates, OkChecksInOrderAndKeepsTheEditorOpen)
             e.Memo_Body->setPlainText(QString::fromUtf8(c.body));
             e.BitBtn_OK->click();
             EXPECT_TRUE(e.isVisible());
-            e.reject();
+            e.done(QDialog::Rejected);  // the edits are let go without the question
         });
         ui.expectMessage(c.message);
         platform::interaction().execDialog(*editor);
@@ -300,7 +300,7 @@ TEST_F(MailTemplates, PlaceholderGoesAtTheCaretBehindUmlautsAndReplacesASelectio
         EXPECT_FALSE(e.ListBox->isEnabled());
         e.InsertPlaceholder();
         EXPECT_EQ(e.Memo_Subject->toPlainText(), "Grüße {mail_adresse} {location_name}  Jürgen");
-        e.reject();
+        e.done(QDialog::Rejected);  // the edits are let go without the question
     });
     platform::interaction().execDialog(*editor);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
@@ -399,7 +399,7 @@ TEST_F(MailTemplates, NameTakenMeanwhileIsRefusedUnderTheLock)
             ui.expectMessage("Bitte eine für diese Gruppe eindeutige Beschreibung eingeben");
             e.BitBtn_OK->click();
             EXPECT_TRUE(e.isVisible());
-            e.reject();
+            e.done(QDialog::Rejected);  // the edits are let go without the question
         });
         f.ToolButton_AddTemplate->click();
     });

@@ -247,7 +247,7 @@ TEST_F(AnlagenTest, NamesAreUniqueWithinASite)
             fill(f, Example);
             f.BitBtn1Click();
             EXPECT_EQ(f.focusWidget(), f.Edit_Anlagen_Bezeichnung);
-            f.BitBtn2->click();
+            f.done(TAnlagenForm::ResultCancel);  // the edits are let go without the question
         }, {anlagen::rsrecordexists}), TAnlagenForm::ResultCancel);
     }
     EXPECT_EQ(AnlageEditID, -1);

@@ -147,6 +147,7 @@ TEST_F(KontrollClosedTest, ShowingOffersSixYearsTheDefaultTemplateAndTheBadgeOfA
         EXPECT_EQ(f.Label_TemplateFileNotExist->text(), QStringLiteral("Reportvorlage Datei nicht vorhanden"));
         EXPECT_FALSE(f.BitBtn1->isEnabled());
         EXPECT_FALSE(f.ToolButton_ViewPreview->isEnabled());
+        ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), platform::Answer::Yes);
         f.BitBtn2->click();
     });
     EXPECT_EQ(KontrollClosedID, -1);
@@ -478,6 +479,7 @@ TEST_F(KontrollClosedTest, RemarksOfAnInspectionClosedElsewhereAreNeitherSavedNo
         ui.expectMessage(stale);
         f.ToolButton_ClearAnmerkungClick();
         EXPECT_EQ(f.RichMemo1->plainText(), QStringLiteral("hier")) << "the editor keeps what was not stored";
+        ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), platform::Answer::Yes);
         f.BitBtn2->click();
     });
     EXPECT_EQ(db->scalar(QStringLiteral("select plaintext from kontrollen where id = %1").arg(kid)).toString(), QStringLiteral("anderswo"));

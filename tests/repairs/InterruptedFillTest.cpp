@@ -72,7 +72,7 @@ TEST_F(InterruptedFillTest, WindowAnswersTheNextChoiceAfterAFillFailed)
                  t.failingOn(QStringLiteral("anlagenrows"), [&] { choose(f.ComboBox_Anlage, QStringLiteral("Halle 1")); });
                  choose(f.ComboBox_Anlage, QStringLiteral("Hochregal"));
                  handled = f.ComboBox_Rows->count() == 1 && f.ComboBox_Rows->itemText(0) == QStringLiteral("7");
-                 d.reject();
+                 d.done(QDialog::Rejected);  // the choice is let go without the question
              }, "InBoxForm");
              platform::interaction().execDialog(dialog);
              return handled;

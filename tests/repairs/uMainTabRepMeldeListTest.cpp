@@ -177,7 +177,7 @@ TEST_F(uMainTabRepMeldeListCloseTest, RepairListBooksSummedAmountsOnceAgainstThe
     EXPECT_EQ(stock(beam), -3);
 
     // An empty stock counts as 0, as the stock correction counts it.
-    const int empty = part(0);
+    const int empty = part(0, "Leerer Bestand");
     db->exec(QStringLiteral("update teile set bestand = null where id = %1").arg(empty));
     const int fourth = order(4, 1);
     book(fourth, empty, 2);
