@@ -52,7 +52,11 @@ protected:
     static void SetUpTestSuite()
     {
         db = std::make_unique<TestDatabase>("ReportEngine");
-        db->exec("insert into teile (id, bezeichnung) values (1, 'Stütze'), (2, 'Traverse'), (3, 'Sicherungsbolzen')");
+        // Twelve parts under three names (a part is booked once per order).
+        for (int id = 1; id <= 12; ++id)
+            db->exec(QStringLiteral("insert into teile (id, bezeichnung) values (%1, '%2')")
+                         .arg(id)
+                         .arg(QStringList{"Stütze", "Traverse", "Sicherungsbolzen"}.at((id - 1) % 3)));
         Query insert(&db->connection());
         insert.sql().add("insert into mandate (id, partbezeichnung, erstellt_date, picture)");
         insert.sql().add("values (:id, :name, :date, :picture)");
@@ -67,7 +71,7 @@ protected:
         // Order 1 has 12 parts, order 2 none, order 3 three.
         for (int i = 0; i < 12; ++i)
             db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (1, %1, %2)")
-                         .arg(i % 3 + 1)
+                         .arg(i + 1)
                          .arg(i + 1));
         for (int i = 0; i < 3; ++i)
             db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (3, %1, 1)").arg(i + 1));
@@ -75,8 +79,9 @@ protected:
         for (int id = 101; id <= 140; ++id) {
             db->exec(QStringLiteral("insert into mandate (id, partbezeichnung) values (%1, 'Summen')").arg(id));
             for (int j = 0; j < id % 4; ++j)
-                db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (%1, 1, %2)")
+                db->exec(QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values (%1, %2, %3)")
                              .arg(id)
+                             .arg(j + 1)
                              .arg(id % 5 == 0 && j == 0 ? QStringLiteral("NULL") : QString::number((id * 7 + j) % 9)));
         }
     }
