@@ -1,4 +1,5 @@
 #include "UserManagerFixture.h"
+#include "support/AtOnce.h"
 
 #include "admin/LocationEdit.h"
 #include "admin/LocationEdit_resstrings.h"
@@ -27,26 +28,14 @@ protected:
 
     std::array<QString, 2> race(const Store& store, const QString& name)
     {
-        std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
-        std::array<QString, 2> told;
-        std::barrier ready(2);
-        std::vector<std::thread> threads;
+        std::array<QString, 2> refused;
+        std::array<QString, 2> told = testsupport::atOnce(*db, [&](platform::Connection& c, size_t i) {
+            refused[i] = store(c, name);
+            return refused[i].isEmpty();
+        });
         for (size_t i = 0; i < 2; ++i)
-            threads.emplace_back([&, i] {
-                ready.arrive_and_wait();
-                try {
-                    platform::runTransaction(*connections[i], [&] {
-                        told[i] = store(*connections[i], name);
-                        return told[i].isEmpty();
-                    });
-                } catch (const StaleRecord& refusal) {
-                    told[i] = refusal.message();
-                } catch (const platform::DbError& error) {
-                    told[i] = QStringLiteral("error: ") + error.message();
-                }
-            });
-        for (std::thread& t : threads)
-            t.join();
+            if (!refused[i].isEmpty())
+                told[i] = refused[i];
         return told;
     }
 };

@@ -1,4 +1,5 @@
 #include "DocumentsFixture.h"
+#include "support/AtOnce.h"
 
 #include "documents/EditMailAdressen.h"
 #include "documents/EditMailTemplate.h"
@@ -251,25 +252,7 @@ protected:
     // Runs `store` on two connections at once; what each was told (empty: stored).
     std::array<QString, 2> race(const std::function<bool(platform::Connection&)>& store)
     {
-        std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
-        std::array<QString, 2> told;
-        std::barrier ready(2);
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < 2; ++i)
-            threads.emplace_back([&, i] {
-                ready.arrive_and_wait();
-                try {
-                    if (!platform::runTransaction(*connections[i], [&] { return store(*connections[i]); }))
-                        told[i] = QStringLiteral("refused by the check");
-                } catch (const StaleRecord& refusal) {
-                    told[i] = refusal.message();
-                } catch (const platform::DbError& error) {
-                    told[i] = QStringLiteral("error: ") + error.message();
-                }
-            });
-        for (std::thread& t : threads)
-            t.join();
-        return told;
+        return testsupport::atOnce(*db, [&](platform::Connection& c, size_t) { return store(c); });
     }
     static void expectOneStoredOneTold(const std::array<QString, 2>& told, const QString& message)
     {

@@ -1,4 +1,5 @@
 #include "KontrollenFixture.h"
+#include "support/AtOnce.h"
 
 #include "inspections/Anlagen.h"
 #include "inspections/AnlagenList.h"
@@ -238,26 +239,11 @@ protected:
     // Runs `add` on two connections at once; how many said they added a row.
     int race(const std::function<bool(platform::Connection&)>& add)
     {
-        std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
         std::array<bool, 2> added{false, false};
-        std::array<QString, 2> errors;
-        std::barrier ready(2);
-        std::vector<std::thread> threads;
+        const std::array<QString, 2> told =
+            testsupport::atOnce(*db, [&](platform::Connection& c, size_t i) { return added[i] = add(c); });
         for (size_t i = 0; i < 2; ++i)
-            threads.emplace_back([&, i] {
-                ready.arrive_and_wait();
-                try {
-                    platform::runTransaction(*connections[i], [&] { return added[i] = add(*connections[i]); });
-                } catch (const StaleRecord& refusal) {
-                    errors[i] = refusal.message();
-                } catch (const platform::DbError& error) {
-                    errors[i] = error.message();
-                }
-            });
-        for (std::thread& t : threads)
-            t.join();
-        EXPECT_EQ(errors[0], QString());
-        EXPECT_EQ(errors[1], QString());
+            EXPECT_EQ(told[i], added[i] ? QString() : QStringLiteral("not stored"));
         return int(std::count(added.begin(), added.end(), true));
     }
 };

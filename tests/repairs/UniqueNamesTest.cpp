@@ -1,4 +1,5 @@
 #include "RepairsFixture.h"
+#include "support/AtOnce.h"
 
 #include "repairs/LieferantEdit.h"
 #include "repairs/PartGroupList.h"
@@ -28,30 +29,14 @@ protected:
     // Each workstation's outcome: "stored", the refusal's message, or the error.
     std::array<QString, 2> race(const Store& store, const QString& name)
     {
-        std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
-        std::array<QString, 2> outcomes;
-        std::barrier ready(2);
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < 2; ++i)
-            threads.emplace_back([&, i] {
-                platform::Connection& c = *connections[i];
-                // The second types the name in other letter case: the key compares as the rule does.
-                const QString typed = i == 0 ? name : name.toUpper();
-                ready.arrive_and_wait();
-                try {
-                    platform::runTransaction(c, [&] {
-                        store(c, i, typed);
-                        return true;
-                    });
-                    outcomes[i] = Stored;
-                } catch (const StaleRecord& refusal) {
-                    outcomes[i] = refusal.message();
-                } catch (const platform::DbError& error) {
-                    outcomes[i] = QStringLiteral("error: ") + error.message();
-                }
-            });
-        for (std::thread& t : threads)
-            t.join();
+        std::array<QString, 2> outcomes = testsupport::atOnce(*db, [&](platform::Connection& c, size_t i) {
+            // The second types the name in other letter case: the key compares as the rule does.
+            store(c, i, i == 0 ? name : name.toUpper());
+            return true;
+        });
+        for (QString& outcome : outcomes)
+            if (outcome.isEmpty())
+                outcome = Stored;
         std::sort(outcomes.begin(), outcomes.end());
         return outcomes;
     }
