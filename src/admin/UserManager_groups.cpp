@@ -142,7 +142,9 @@ void requireNameFree(platform::Connection& connection, const QString& table, int
 {
     platform::Query q(&connection);
     q.sql().add(QStringLiteral("select t.name from ") + table + QStringLiteral(" t"));
-    q.sql().add(QStringLiteral("where locid = :locid and name = :uInsert and id <> :id for update"));
+    // Without a lock: a locking read of a missing name takes a gap lock, on which two workstations
+    // storing the same name deadlock each other; the key holds the name.
+    q.sql().add(QStringLiteral("where locid = :locid and name = :uInsert and id <> :id"));
     q.paramByName(QStringLiteral("locid")).setAsInteger(locid);
     q.paramByName(QStringLiteral("uInsert")).setAsString(name);
     q.paramByName(QStringLiteral("id")).setAsInteger(exceptId);

@@ -279,15 +279,23 @@ void TAccountApplyForm::ApplyForAccount()
 
 namespace {
 
-// Inside a write: the site's row of the login under its lock, or none.
+// Inside a write: the site's row of the login under its lock, or none. A login not stored yet is
+// looked for without a lock: a locking read of a missing row takes a gap lock, on which two
+// workstations applying for the same login deadlock each other; the site's key holds it instead.
 void lockLogin(platform::Query& existingLogin, const AccountApplication& application)
 {
-    existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
-    existingLogin.sql().add(QStringLiteral("from users u"));
-    existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin for update"));
-    existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(application.locid);
-    existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(application.login);
-    existingLogin.open();
+    for (const bool locking : {false, true}) {
+        existingLogin.sql().clear();
+        existingLogin.sql().add(QStringLiteral("select u.id, u.login, u.account, u.disact"));
+        existingLogin.sql().add(QStringLiteral("from users u"));
+        existingLogin.sql().add(QStringLiteral("where locid = :locid and login = :sLogin")
+                                + (locking ? QStringLiteral(" for update") : QString()));
+        existingLogin.paramByName(QStringLiteral("locid")).setAsInteger(application.locid);
+        existingLogin.paramByName(QStringLiteral("sLogin")).setAsString(application.login);
+        existingLogin.open();
+        if (existingLogin.isEmpty())
+            return;
+    }
 }
 
 // Inside a write: the new application row; false when the unique key refused it because another
