@@ -74,6 +74,7 @@ bool RecordSnapshot::read(platform::Connection& connection, const QVariant& key)
 void RecordSnapshot::take(const platform::DataSet& row, const QVariant& key)
 {
     m_values = valuesOf(row);
+    m_written.reset();
     m_key = key;
     m_refusal = Refusal::None;
 }
@@ -82,6 +83,7 @@ void RecordSnapshot::clear()
 {
     m_key = QVariant();
     m_values.clear();
+    m_written.reset();
     m_refusal = Refusal::None;
 }
 
@@ -94,6 +96,7 @@ void RecordSnapshot::lockUnchanged(platform::Connection& connection, const QStri
                                    const QString& changedMessage)
 {
     m_refusal = Refusal::None;
+    m_written.reset();
     if (isEmpty())
         throw platform::DataSetError(QStringLiteral("nothing read of ") + m_table);
     platform::Query q(&connection);
@@ -110,13 +113,27 @@ void RecordSnapshot::lockUnchanged(platform::Connection& connection, const QStri
     }
 }
 
-void RecordSnapshot::reread()
+void RecordSnapshot::keepWritten()
 {
-    reread(DataModul->ZConnection);
+    keepWritten(DataModul->ZConnection);
 }
 
-void RecordSnapshot::reread(platform::Connection& connection)
+void RecordSnapshot::keepWritten(platform::Connection& connection)
 {
-    if (!isEmpty())
-        read(connection, QVariant(m_key));
+    if (isEmpty())
+        throw platform::DataSetError(QStringLiteral("nothing read of ") + m_table);
+    platform::Query q(&connection);
+    q.sql() << selectText(true);
+    q.setParam(QStringLiteral("snapshotkey"), m_key);
+    q.open();
+    if (q.isEmpty())
+        throw StaleRecord();  // this transaction's own row is gone: nothing may be committed
+    m_written = valuesOf(q);
+}
+
+void RecordSnapshot::adoptWritten()
+{
+    if (m_written)
+        m_values = std::move(*m_written);
+    m_written.reset();
 }

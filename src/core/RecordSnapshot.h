@@ -16,12 +16,14 @@ class DataSet;
 // The columns of one stored row that a window's save writes, kept as the window read them. The
 // save checks them again under the row's lock: a column another workstation changed meanwhile
 // refuses the save, so nothing is written back from a stale row. Columns the save does not write
-// are not kept and never block it.
+// are not kept and never block it, unless the save's rule depends on them (a cancel mark, a state,
+// a confirmation, the file a command replaces): those are kept too.
 //
 //   RecordSnapshot m_read{"lieferanten", {"name", "partner", "telefon"}};
 //   fill:  m_read.read(id);                          (or take() from the query the window read)
-//   save:  RunWrite([&] { m_read.lockUnchanged(rsgone); update ...; });
+//   save:  ok = RunWrite([&] { m_read.lockUnchanged(rsgone); update ...; m_read.keepWritten(); });
 //          if (m_read.refused()) refill the window from the row as it is now
+//          if (ok) m_read.adoptWritten();            (a window that stays open)
 class RecordSnapshot {
 public:
     RecordSnapshot(QString table, QStringList columns, QString keyColumn = QStringLiteral("id"));
@@ -46,10 +48,16 @@ public:
     void lockUnchanged(const QString& goneMessage = {}, const QString& changedMessage = {});
     void lockUnchanged(platform::Connection& connection, const QString& goneMessage = {},
                        const QString& changedMessage = {});
-    // After the save committed: the columns as now stored, so a second save from the same window
-    // is not refused by its own first one. Reads outside any lock.
-    void reread();
-    void reread(platform::Connection& connection);
+    // Inside RunWrite, after the save wrote and while its lock still holds: the columns as this
+    // transaction stored them, kept aside until the commit. No other workstation can change the
+    // row in between, so a window that stays open keeps exactly what it wrote.
+    void keepWritten();
+    void keepWritten(platform::Connection& connection);
+    // After the transaction committed: what keepWritten took becomes the read values, so a second
+    // save from the same window is not refused by its own first one. Without a keepWritten in
+    // that transaction the read values stay as they were (the next save is then checked against
+    // them). Never reads.
+    void adoptWritten();
 
     // Whether the last lockUnchanged refused because the row changed or is gone: the window then
     // shows the record as it is now. Reset by every read, take, clear and lockUnchanged.
@@ -68,5 +76,6 @@ private:
     QString m_keyColumn;
     QVariant m_key;
     std::vector<Value> m_values;
+    std::optional<std::vector<Value>> m_written;  // taken by keepWritten, adopted after the commit
     Refusal m_refusal = Refusal::None;
 };

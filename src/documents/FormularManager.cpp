@@ -579,6 +579,8 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         update.setParam(QStringLiteral("template"), name);
         update.setParam(QStringLiteral("tid"), d.Tid);
         ExecUnique(update, inUseMessage(name));
+        if (const auto shown = m_shown.find(d.Tid); shown != m_shown.end())
+            shown->keepWritten();
         // The file last: when it cannot be renamed, the row keeps its name too.
         if (!platform::moveFile(TemplateFilePath(folder, d.Template), TemplateFilePath(folder, name)))
             throw StaleRecord(rsrenamefailed);
@@ -588,7 +590,7 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         return;
     }
     if (const auto shown = m_shown.find(d.Tid); shown != m_shown.end())
-        shown->reread();
+        shown->adoptWritten();
     d.Template = name;
     node->setText(0, name);
     setNodeData(node, d);

@@ -571,6 +571,7 @@ void TReparaturClosedForm::BitBtn1Click()
     const bool saved = RunWrite([&] {
         m_read.lockUnchanged(rsordergone, rsorderchanged);
         SaveMandate();
+        m_read.keepWritten();
     });
     if (!saved) {
         // Gone: nothing to show. Changed: the order as it is now, for the edit to be made again.
@@ -583,7 +584,7 @@ void TReparaturClosedForm::BitBtn1Click()
         return;
     }
     // Stays open when the action stops: the next OK is not refused by this save.
-    m_read.reread();
+    m_read.adoptWritten();
     if (runAction(SelectedCode(ComboBox_SetStatus)))
         done(ResultSaved);
 }

@@ -376,6 +376,7 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
             update.setParam(QStringLiteral("lieferant_id"), -1);
             update.setParam(QStringLiteral("tid"), TeileEditID);
             update.execSql();
+            m_read.keepWritten();
         });
         if (!removed) {
             if (m_read.refused() && !m_read.gone()) {
@@ -385,7 +386,7 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
             return;
         }
         // Written at once: the dialog's own change does not refuse its save.
-        m_read.reread();
+        m_read.adoptWritten();
         TeileEditLieferantID = -1;
     }
     Label1->clear();

@@ -34,6 +34,7 @@ protected:
             q.setParam(QStringLiteral("t"), telefon);
             q.setParam(QStringLiteral("id"), id);
             q.execSql();
+            read.keepWritten(db->connection());
         });
     }
     QString stored(const QString& column) { return db->scalar(QStringLiteral("select %1 from lieferanten").arg(column)).toString(); }
@@ -77,16 +78,17 @@ TEST_F(RecordSnapshotTest, AChangeOfAKeptColumnRefusesTheSaveAndOthersDoNot)
     }
 }
 
-TEST_F(RecordSnapshotTest, ADeletedRowGivesItsOwnMessageAndARereadAllowsTheNextSave)
+TEST_F(RecordSnapshotTest, ADeletedRowGivesItsOwnMessageAndWhatWasWrittenAllowsTheNextSave)
 {
     RecordSnapshot read(QStringLiteral("lieferanten"), {QStringLiteral("telefon")});
     ASSERT_TRUE(read.read(db->connection(), id));
     {
         ScriptedInteraction ui;
         EXPECT_TRUE(saveTelephone(read, QStringLiteral("222")));
-        // The window's own first save does not refuse its second once re-read.
-        read.reread(db->connection());
+        // The window's own first save does not refuse its second once adopted.
+        read.adoptWritten();
         EXPECT_TRUE(saveTelephone(read, QStringLiteral("333")));
+        read.adoptWritten();
     }
     other->exec(QStringLiteral("delete from lieferanten"));
     ScriptedInteraction ui;
@@ -95,6 +97,25 @@ TEST_F(RecordSnapshotTest, ADeletedRowGivesItsOwnMessageAndARereadAllowsTheNextS
     EXPECT_TRUE(read.gone());
     EXPECT_FALSE(read.read(db->connection(), id));
     EXPECT_TRUE(read.isEmpty());
+}
+
+TEST_F(RecordSnapshotTest, AChangeCommittedRightAfterTheSaveIsNotTakenAsRead)
+{
+    RecordSnapshot read(QStringLiteral("lieferanten"), {QStringLiteral("name"), QStringLiteral("telefon")});
+    ASSERT_TRUE(read.read(db->connection(), id));
+    {
+        ScriptedInteraction ui;
+        ASSERT_TRUE(saveTelephone(read, QStringLiteral("222")));
+    }
+    // B commits between A's commit and A taking its new read values.
+    other->exec(QStringLiteral("update lieferanten set name = 'B'"));
+    read.adoptWritten();
+    ScriptedInteraction ui;
+    ui.expectMessage(rsrecordchangedelsewhere);
+    EXPECT_FALSE(saveTelephone(read, QStringLiteral("333")));
+    EXPECT_TRUE(read.refused());
+    EXPECT_EQ(stored(QStringLiteral("name")), QStringLiteral("B"));
+    EXPECT_EQ(stored(QStringLiteral("telefon")), QStringLiteral("222"));
 }
 
 TEST_F(RecordSnapshotTest, AKeyRefusalBecomesTheRulesMessageAndNothingIsWritten)
