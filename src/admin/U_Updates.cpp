@@ -241,6 +241,8 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
     // Then placed; when one step fails every file placed is put back, so the program folder is
     // wholly old or wholly new.
     platform::PlacementJournal journal;
+    if (QString failure; !journal.keepOnDisk(paths.programFolder, &failure))
+        throw UpdateRefused(rsupdaterefused.text().arg(failure));
     if (!pathExists(paths.backupFolder()))
         journal.madeFolders << platform::excludeTrailingPathDelimiter(paths.backupFolder());  // made by the first backup
     const auto placePackage = [&](FetchedFile& file) {
@@ -259,16 +261,17 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
             QString failure;
             const bool existed = pathExists(target);
             const QString backup = existed ? platform::KeepBackup(target, paths.backupFolder(), &failure) : QString();
-            const bool placed = (!existed || !backup.isEmpty())
-                                && platform::PlaceStaged(*file.staged, target,
-                                                         platform::PlacementMode(target, platform::IsExecutableFile(file.source)),
-                                                         &failure);
-            if (!placed) {
-                if (!backup.isEmpty())
-                    QFile::remove(backup);  // the target is still the old file
-                throw std::runtime_error(rsfilenotplaced.text().arg(file.name, failure).toStdString());
+            const auto notPlaced = [&] {
+                return std::runtime_error(rsfilenotplaced.text().arg(file.name, failure).toStdString());
+            };
+            // Noted first: a crash from here on is put back at the next start.
+            if ((existed && backup.isEmpty()) || !journal.notePlacing(target, backup, &failure))
+                throw notPlaced();
+            if (!platform::PlaceStaged(*file.staged, target,
+                                       platform::PlacementMode(target, platform::IsExecutableFile(file.source)), &failure)) {
+                journal.notPlaced();  // the target is still the old file
+                throw notPlaced();
             }
-            journal.placed.push_back({target, backup});
         }
         for (FetchedFile& file : extras)
             placePackage(file);
@@ -276,6 +279,7 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
         journal.undo();
         throw;
     }
+    journal.finish();
 
     for (const FetchedFile& file : programFiles) {
         if (file.package())

@@ -115,6 +115,7 @@ void TUpdatesForm::showEvent(QShowEvent* event)
 
 void TUpdatesForm::FormShow()
 {
+    RestoreInterruptedUpdate();  // an update cut short elsewhere or earlier is put back first
     setWindowTitle(rsprogramupdates);
     BitBtn_updates->setText(rscheckupdates);
     BitBtn_dbupgrade->setText(SchemaUpgradeTexts::rsupgradedatabase);

@@ -14,10 +14,14 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Interaction.h"
+#include "platform/update/UpdateLock.h"
+#include "platform/update/UpdatePlacement.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using platform::interaction;
 
@@ -98,9 +102,30 @@ void ReadProgramVersion()
     AppConfig.AppVersion = ProgramVersionText();
 }
 
+void RestoreInterruptedUpdate()
+{
+    const QString programFolder = platform::programFolder();
+    const QStringList journals = platform::PlacementJournalPaths(programFolder);
+    if (std::none_of(journals.begin(), journals.end(), [](const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }))
+        return;
+    const platform::UpdateLock running(programFolder + QStringLiteral("inc/"));
+    if (!running.acquired())
+        return;  // an update in progress keeps its journal
+    const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programFolder);
+    if (found.journal.isEmpty())
+        return;
+    if (found.unreadable)
+        interaction().error(rsupdatejournalunreadable.text().arg(found.journal, found.problem));
+    else if (!found.failures.isEmpty())
+        interaction().error(rsupdatenotputback.text() + u'\n' + found.failures.join(u'\n'));
+    else
+        interaction().information(rsupdateputback.text().arg(found.restored));
+}
+
 void LoadConfigAndConnect()
 {
     SetupLanguage();
+    RestoreInterruptedUpdate();  // before anything else reads the program folder
     const QString configDir = platform::programFolder() + QStringLiteral("inc");
     platform::forceDirectories(configDir);
     HidePath(configDir);

@@ -32,6 +32,9 @@
     X(rsinstallationnotreadable, "Die Installationseinstellungen konnten nicht gelesen werden") \
     X(rsinstallationnotwritten, "Die Installationseinstellungen konnten nicht geschrieben werden") \
     X(rssecretfilesopen, "Diese Einstellungsdateien mit Passwörtern sind für andere Benutzer lesbar und konnten nicht auf den Eigentümer beschränkt werden") \
+    X(rsupdateputback, "Eine Aktualisierung wurde unterbrochen, bevor alle Dateien ersetzt waren. Der Programmordner wurde auf den Stand davor zurückgesetzt (%1 Dateien).") \
+    X(rsupdatenotputback, "Eine unterbrochene Aktualisierung konnte nicht vollständig zurückgenommen werden; der Programmordner kann alte und neue Dateien mischen:") \
+    X(rsupdatejournalunreadable, "Das Protokoll einer unterbrochenen Aktualisierung kann nicht gelesen werden, der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
     X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \

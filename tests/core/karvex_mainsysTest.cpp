@@ -4,6 +4,9 @@
 #include "core/DBConnect.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/karvex_mainsys_resstrings.h"
+
+#include "platform/update/UpdatePlacement.h"
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
@@ -646,3 +649,46 @@ TEST_F(StartupTest, NewSiteIsNotKeptWhenItsFirstUserCannotBeWritten)
 }
 
 }  // namespace
+
+namespace {
+
+class InterruptedUpdateTest : public CoreFixture {};
+
+}  // namespace
+
+// A start after an update cut short puts the replaced file back, removes the new one and says how
+// many; a journal it cannot read is reported and left for the administrator.
+TEST_F(InterruptedUpdateTest, StartPutsTheProgramFolderBackAndSaysSo)
+{
+    const QString program = platform::programFolder();
+    const QString backup = incDir() + QStringLiteral(".backup/Karvex-Tool");
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    testsupport::writeFile(program + QStringLiteral("Karvex-Tool"), "new program");
+    testsupport::writeFile(backup, "old program");
+    testsupport::writeFile(program + QStringLiteral("neu.txt"), "new file");
+    const QString journal = platform::PlacementJournalPaths(program).first();
+    const QByteArray text = QStringLiteral(R"({"journal": 1, "madeFolders": [], "placed": [
+        {"target": "%1Karvex-Tool", "backup": "%2"}, {"target": "%1neu.txt", "backup": ""}]})")
+                                .arg(program.chopped(1) + u'/', backup)
+                                .toUtf8();
+    testsupport::writeFile(journal, text);
+    {
+        ScriptedInteraction ui;
+        ui.expectMessage(rsupdateputback.text().arg(2));
+        RestoreInterruptedUpdate();
+    }
+    EXPECT_EQ(testsupport::readFile(program + QStringLiteral("Karvex-Tool")), "old program");
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("neu.txt")));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    {
+        ScriptedInteraction ui;  // nothing to say on the next start
+        RestoreInterruptedUpdate();
+    }
+
+    testsupport::writeFile(journal, "{\"journal\": 1, \"placed\": [");
+    ScriptedInteraction ui;
+    ui.expectMessageContaining(journal);
+    RestoreInterruptedUpdate();
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    QFile::remove(journal);
+}

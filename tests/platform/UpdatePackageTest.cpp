@@ -1,4 +1,5 @@
 #include "platform/update/UpdatePackage.h"
+#include "platform/update/UpdatePlacement.h"
 
 #include "support/TestFiles.h"
 #include "support/TestZip.h"
@@ -7,6 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -17,6 +21,8 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -307,3 +313,111 @@ TEST_F(UpdatePackageTest, DamagedEntryReplacesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Every name below `folder` with its content and mode.
+QStringList treeWithModes(const QString& folder)
+{
+    QStringList entries = testsupport::fileTree(folder);
+    for (QString& entry : entries) {
+        struct stat st {};
+        const QString path = folder + entry.left(entry.indexOf(u'='));
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        entry += QStringLiteral(" mode ") + QString::number(st.st_mode & 07777, 8);
+    }
+    return entries;
+}
+
+} // namespace
+
+// A process killed while it places an update leaves its journal; the next look puts the folder
+// back exactly as it was and removes the journal.
+TEST_F(UpdatePackageTest, PlacementKilledMidwayIsPutBackAtTheNextStart)
+{
+    put(program() + QStringLiteral("a.txt"), "old a");
+    QFile::setPermissions(program() + QStringLiteral("a.txt"), QFileDevice::Permissions(0x6640));
+    put(program() + QStringLiteral("Karvex-Tool"), "old program");
+    QFile::setPermissions(program() + QStringLiteral("Karvex-Tool"), QFileDevice::Permissions(0x7755));
+    put(program() + QStringLiteral("lang/x.po"), "old po");
+    put(backups() + QStringLiteral("a.txt"), "an earlier backup");
+    writeZip(zip(), {{"a.txt", "new a"},
+                     {"sub/deeper/new.txt", "new"},
+                     {"Karvex-Tool", "new program", 0100755},
+                     {"lang/x.po", "new po"},
+                     {"z.txt", "new z"}});
+    const QStringList before = treeWithModes(program());
+
+    for (const int stopAfter : {0, 1, 3, 4}) {
+        SCOPED_TRACE(stopAfter);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child places the package and is killed before its file number stopAfter + 1.
+            QString failure;
+            const auto package = platform::StagedPackage::stage(zip(), program(), {}, &failure);
+            platform::PlacementJournal journal;
+            int noted = 0;
+            journal.beforePlacing = [&] {
+                if (noted++ == stopAfter)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            if (package && journal.keepOnDisk(package->root(), &failure))
+                package->place(backups(), journal, &failure);
+            ::_exit(3);  // not killed: the test's count is wrong
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const QStringList journals = platform::PlacementJournalPaths(program());
+        ASSERT_TRUE(QFileInfo::exists(journals.first()));
+        // The staging folder of the killed process is left behind; it is no part of the folder.
+        for (const QString& staging : QDir(root()).entryList({QStringLiteral(".prog.unpack-*")}, QDir::Dirs | QDir::Hidden))
+            QDir(root() + staging).removeRecursively();
+
+        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+        EXPECT_EQ(found.journal, journals.first());
+        EXPECT_FALSE(found.unreadable) << found.problem.toStdString();
+        EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
+        EXPECT_EQ(found.restored, stopAfter + 1);
+        EXPECT_EQ(treeWithModes(program()).join(u'\n').toStdString(), before.join(u'\n').toStdString());
+        EXPECT_FALSE(QFileInfo::exists(journals.first()));
+        EXPECT_TRUE(platform::RestoreInterruptedPlacement(program()).journal.isEmpty());
+    }
+}
+
+// A journal that is not one, or that names files outside the folder, is reported and kept; nothing
+// is touched.
+TEST_F(UpdatePackageTest, JournalThatCannotBeTrustedIsReportedAndKept)
+{
+    put(program() + QStringLiteral("a.txt"), "a");
+    put(root() + QStringLiteral("outside.txt"), "outside");
+    put(backups() + QStringLiteral("a.txt"), "backup");
+    const QString outside = QJsonDocument(QJsonObject{{QStringLiteral("journal"), 1},
+                                                      {QStringLiteral("placed"), QJsonArray{QJsonObject{
+                                                           {QStringLiteral("target"), root() + QStringLiteral("outside.txt")},
+                                                           {QStringLiteral("backup"), QString()}}}},
+                                                      {QStringLiteral("madeFolders"), QJsonArray{}}})
+                                .toJson();
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"cut off", R"({"journal": 1, "placed": [{"target": ")"},
+        {"not a journal", R"({"name": "something else"})"},
+        {"a file outside the folder", outside.toUtf8()},
+        {"a path that climbs out", QByteArray(R"({"journal":1,"placed":[{"target":")") + program().toUtf8()
+                                       + R"(../outside.txt","backup":""}],"madeFolders":[]})"},
+    };
+    const QString journal = platform::PlacementJournalPaths(program()).first();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(journal, c.text);
+        const QStringList tree = testsupport::fileTree(root());
+        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+        EXPECT_EQ(found.journal, journal);
+        EXPECT_TRUE(found.unreadable);
+        EXPECT_FALSE(found.problem.isEmpty());
+        EXPECT_EQ(testsupport::fileTree(root()), tree);
+    }
+}

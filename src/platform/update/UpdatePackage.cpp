@@ -287,8 +287,12 @@ bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QS
     if (!package)
         return false;
     PlacementJournal journal;
-    if (package->place(backupFolder, journal, failure))
+    if (!journal.keepOnDisk(package->root(), failure))
+        return false;
+    if (package->place(backupFolder, journal, failure)) {
+        journal.finish();
         return true;
+    }
     journal.undo();
     return false;
 }
@@ -375,12 +379,13 @@ bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal
             if (backup.isEmpty())
                 return false;
         }
+        // Noted first: a crash from here on is put back at the next start.
+        if (!journal.notePlacing(target, backup, failure))
+            return false;  // undo puts the kept backup back over the still old file
         if (!PlaceFile(m_staging + u'/' + entry.path, target, mode, failure)) {
-            if (!backup.isEmpty())
-                ::unlink(QFile::encodeName(backup).constData());  // the target is still the old file
+            journal.notPlaced();
             return false;
         }
-        journal.placed.push_back({target, backup});
     }
     return true;
 }

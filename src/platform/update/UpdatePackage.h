@@ -48,7 +48,8 @@ std::optional<QList<PackageEntry>> CheckPackage(const QString& zipPath, const Pa
 // leaves the target folder untouched. Then each file is placed: an existing one is kept in
 // `backupFolder` under the same relative path (see KeepBackup) and replaced by renaming the
 // staged file over it. When a placement fails, every replaced file is put back from its backup,
-// the new files and the folders made are removed. A file keeps the permissions of the one it
+// the new files and the folders made are removed; a journal beside the folder lets the next start
+// do the same after a crash (RestoreInterruptedPlacement). A file keeps the permissions of the one it
 // replaces. A link at a file's place, or a folder on the way that leads outside the target
 // folder, refuses the package before anything is replaced. False with the reason in `failure`.
 bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QString& backupFolder,
@@ -70,6 +71,7 @@ public:
     StagedPackage& operator=(const StagedPackage&) = delete;
 
     bool place(const QString& backupFolder, PlacementJournal& journal, QString* failure);
+    const QString& root() const { return m_root; }
 
 private:
     StagedPackage() = default;

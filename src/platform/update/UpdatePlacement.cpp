@@ -1,12 +1,18 @@
 #include "platform/update/UpdatePlacement.h"
 
+#include "platform/text/AtomicFile.h"
 #include "platform/update/UpdateStrings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
@@ -196,6 +202,14 @@ bool PlaceFile(const QString& staged, const QString& target, int mode, QString* 
 
 bool RestoreBackup(const QString& backup, const QString& target, QString* failure)
 {
+    // A backup kept as a hard link of a target never replaced: rename would leave both names.
+    struct stat kept {}, standing {};
+    if (::lstat(native(backup).constData(), &kept) == 0 && ::lstat(native(target).constData(), &standing) == 0
+        && kept.st_dev == standing.st_dev && kept.st_ino == standing.st_ino) {
+        ::unlink(native(backup).constData());
+        syncFolder(QFileInfo(backup).absolutePath());
+        return true;
+    }
     if (std::rename(native(backup).constData(), native(target).constData()) == 0) {
         syncFolder(QFileInfo(target).absolutePath());
         return true;
@@ -224,19 +238,200 @@ bool RestoreBackup(const QString& backup, const QString& target, QString* failur
     return true;
 }
 
-void PlacementJournal::undo()
+namespace {
+
+const QString JournalVersionKey = QStringLiteral("journal");
+const QString PlacedKey = QStringLiteral("placed");
+const QString TargetKey = QStringLiteral("target");
+const QString BackupKey = QStringLiteral("backup");
+const QString FoldersKey = QStringLiteral("madeFolders");
+
+QByteArray journalText(const PlacementJournal& journal)
 {
+    QJsonArray placed;
+    for (const PlacementJournal::Placed& p : journal.placed)
+        placed.append(QJsonObject{{TargetKey, p.target}, {BackupKey, p.backup}});
+    return QJsonDocument(QJsonObject{{JournalVersionKey, 1},
+                                     {PlacedKey, placed},
+                                     {FoldersKey, QJsonArray::fromStringList(journal.madeFolders)}})
+        .toJson();
+}
+
+// The journal's entries, or nullopt with the reason when it is not one this program wrote.
+std::optional<PlacementJournal> readJournal(const QString& path, QString* problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = file.errorString();
+        return std::nullopt;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonObject root = document.object();
+    if (error.error != QJsonParseError::NoError || root.value(JournalVersionKey).toInt() != 1
+        || !root.value(PlacedKey).isArray() || !root.value(FoldersKey).isArray()) {
+        *problem = error.error != QJsonParseError::NoError ? error.errorString() : rsjournalnotvalid.text();
+        return std::nullopt;
+    }
+    PlacementJournal journal;
+    for (const QJsonValue& value : root.value(PlacedKey).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (!entry.value(TargetKey).isString() || !entry.value(BackupKey).isString()) {
+            *problem = rsjournalnotvalid.text();
+            return std::nullopt;
+        }
+        journal.placed.push_back({entry.value(TargetKey).toString(), entry.value(BackupKey).toString()});
+    }
+    for (const QJsonValue& value : root.value(FoldersKey).toArray()) {
+        if (!value.isString()) {
+            *problem = rsjournalnotvalid.text();
+            return std::nullopt;
+        }
+        journal.madeFolders << value.toString();
+    }
+    return journal;
+}
+
+// Whether `path` names a place inside the folder `root`, as given or as resolved.
+bool liesInside(const QString& path, const QString& root)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (!QDir::isAbsolutePath(path) || clean != path)
+        return false;
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    return clean.startsWith(QDir::cleanPath(root) + u'/') || (!canonical.isEmpty() && clean.startsWith(canonical + u'/'));
+}
+
+} // namespace
+
+QStringList PlacementJournalPaths(const QString& root)
+{
+    const QFileInfo info(QDir::cleanPath(root));
+    return {info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".placement"),
+            info.absoluteFilePath() + QStringLiteral("/.placement")};
+}
+
+bool PlacementJournal::keepOnDisk(const QString& root, QString* failure)
+{
+    QString lastError;
+    for (const QString& candidate : PlacementJournalPaths(root)) {
+        if (IsSymbolicLink(candidate)) {
+            lastError = rslinkrefused.text();
+            continue;
+        }
+        file = candidate;
+        if (save(&lastError))
+            return true;
+    }
+    file.clear();
+    *failure = rsjournalnotwritten.text().arg(lastError);
+    return false;
+}
+
+bool PlacementJournal::notePlacing(const QString& target, const QString& backup, QString* failure)
+{
+    placed.push_back({target, backup});
+    if (!save(failure))
+        return false;
+    if (beforePlacing)
+        beforePlacing();
+    return true;
+}
+
+void PlacementJournal::notPlaced()
+{
+    if (placed.empty())
+        return;
+    if (!placed.back().backup.isEmpty())
+        ::unlink(native(placed.back().backup).constData());
+    placed.pop_back();
+    QString ignored;
+    save(&ignored);  // were it not written, the next start would only put the same old file back
+}
+
+bool PlacementJournal::save(QString* failure)
+{
+    if (file.isEmpty())
+        return true;
+    QString error;
+    if (!writeFileAtomic(file, journalText(*this), &error) || !syncFolder(QFileInfo(file).absolutePath())) {
+        *failure = rsjournalnotwritten.text().arg(error.isEmpty() ? systemError(errno) : error);
+        return false;
+    }
+    return true;
+}
+
+void PlacementJournal::finish()
+{
+    if (!file.isEmpty() && ::unlink(native(file).constData()) == 0)
+        syncFolder(QFileInfo(file).absolutePath());
+    placed.clear();
+    madeFolders.clear();
+}
+
+QStringList PlacementJournal::undo()
+{
+    QStringList failures;
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        QString ignored;
-        if (it->backup.isEmpty())
-            ::unlink(QFile::encodeName(it->target).constData());
-        else
-            RestoreBackup(it->backup, it->target, &ignored);
+        QString failure;
+        struct stat st {};
+        if (it->backup.isEmpty()) {
+            if (::unlink(native(it->target).constData()) != 0 && errno != ENOENT)
+                failures << it->target + QStringLiteral(": ") + systemError(errno);
+        } else if (::lstat(native(it->backup).constData(), &st) != 0 && errno == ENOENT
+                   && QFileInfo::exists(it->target)) {
+            continue;  // put back already by an earlier run that was cut short itself
+        } else if (!RestoreBackup(it->backup, it->target, &failure)) {
+            failures << failure;
+        }
     }
     for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
         ::rmdir(QFile::encodeName(*it).constData());
+    if (failures.isEmpty())
+        finish();
     placed.clear();
     madeFolders.clear();
+    return failures;
+}
+
+InterruptedPlacement RestoreInterruptedPlacement(const QString& root)
+{
+    InterruptedPlacement found;
+    const QString folder = QFileInfo(root).exists() ? QDir::cleanPath(root) : QString();
+    for (const QString& candidate : PlacementJournalPaths(root)) {
+        if (!QFileInfo::exists(candidate) && !IsSymbolicLink(candidate))
+            continue;
+        found.journal = candidate;
+        if (IsSymbolicLink(candidate)) {
+            found.unreadable = true;
+            found.problem = rslinkrefused.text();
+            return found;
+        }
+        auto journal = readJournal(candidate, &found.problem);
+        if (journal && !folder.isEmpty()) {
+            for (const PlacementJournal::Placed& p : journal->placed)
+                if (!liesInside(p.target, folder) || (!p.backup.isEmpty() && !QDir::isAbsolutePath(p.backup)))
+                    journal.reset();
+            if (journal)
+                for (const QString& made : journal->madeFolders)
+                    if (!QDir::isAbsolutePath(made))
+                        journal.reset();
+            if (!journal)
+                found.problem = rsjournalnotvalid.text();
+        }
+        if (!journal || folder.isEmpty()) {
+            found.unreadable = true;
+            if (found.problem.isEmpty())
+                found.problem = rsnotwritten.text().arg(root);
+            return found;
+        }
+        journal->file = candidate;
+        found.restored = int(journal->placed.size());
+        found.failures = journal->undo();
+        found.restored -= int(found.failures.size());
+        return found;
+    }
+    return found;
 }
 
 } // namespace platform

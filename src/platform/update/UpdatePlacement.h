@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QTemporaryFile;
@@ -41,7 +42,10 @@ bool PlaceFile(const QString& staged, const QString& target, int mode, QString* 
 bool RestoreBackup(const QString& backup, const QString& target, QString* failure);
 
 // What the placing of an update changed, so that all of it can be undone: the files placed (with
-// their backups) and the folders made, in order.
+// their backups) and the folders made, in order. Kept on disk (keepOnDisk) it survives a crash: each
+// file is noted and the journal written before the file is replaced, and the journal is removed
+// only after the last one, so a placement cut short is put back at the next start
+// (RestoreInterruptedPlacement).
 struct PlacementJournal {
     struct Placed {
         QString target;
@@ -49,10 +53,43 @@ struct PlacementJournal {
     };
     std::vector<Placed> placed;
     QStringList madeFolders;
+    QString file;  // the journal on disk; empty: kept in memory only
+    // Called after each file is noted and before it is replaced (lets a test stop the process there).
+    std::function<void()> beforePlacing;
 
+    // Keeps the journal on disk for an update placed into `root`: beside the folder where the
+    // folder above it can be written, else inside it. False with the reason when neither can.
+    bool keepOnDisk(const QString& root, QString* failure);
+    // Notes a file about to be replaced (or placed new) and writes the journal; false with the
+    // reason, and the file must then not be replaced.
+    bool notePlacing(const QString& target, const QString& backup, QString* failure);
+    // The file noted last could not be replaced and still holds the old one: its note and its
+    // backup go.
+    void notPlaced();
+    // Writes the journal as it stands (atomically); true when kept in memory only.
+    bool save(QString* failure);
+    // The update is placed completely: the journal on disk is removed.
+    void finish();
     // Puts every replaced file back from its backup, removes the new ones and the folders made,
-    // last first; the journal is empty afterwards.
-    void undo();
+    // last first; the journal is empty afterwards, and removed from disk when all went back.
+    // The files that could not be put back, with the reasons.
+    QStringList undo();
 };
+
+// The places a journal of an update into `root` is kept, in the order they are tried.
+QStringList PlacementJournalPaths(const QString& root);
+
+// What the look for an interrupted placement found.
+struct InterruptedPlacement {
+    QString journal;         // the journal found; empty: none, the folder is as an update left it
+    bool unreadable = false; // it could not be read: nothing was put back, the journal stays
+    QString problem;         // why it could not be read
+    int restored = 0;        // files put back or removed
+    QStringList failures;    // files that could not be put back (the journal then stays)
+};
+
+// Puts back every file that an update into `root` placed before it was cut short (a crash, a
+// killed process, a power cut) and removes its journal. Only files inside `root` are touched.
+InterruptedPlacement RestoreInterruptedPlacement(const QString& root);
 
 } // namespace platform

@@ -31,7 +31,9 @@
     X(rspackagetoomanyentries, "das Paket enthält mehr als %1 Einträge") \
     X(rspackagecompressed, "das Paket ist ungewöhnlich stark komprimiert (%1 Bytes aus %2 Bytes)") \
     X(rsentrysize, "der Eintrag \"%1\" enthält nicht die angegebenen %2 Bytes") \
-    X(rsentryoutside, "der Ordner von \"%1\" führt aus dem Programmordner hinaus")
+    X(rsentryoutside, "der Ordner von \"%1\" führt aus dem Programmordner hinaus") \
+    X(rsjournalnotwritten, "das Protokoll der Aktualisierung kann nicht geschrieben werden: %1") \
+    X(rsjournalnotvalid, "es ist kein Protokoll einer Aktualisierung dieses Programms")
 
 namespace platform {
 
