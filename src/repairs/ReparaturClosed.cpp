@@ -574,13 +574,7 @@ void TReparaturClosedForm::BitBtn1Click()
         m_read.keepWritten();
     });
     if (!saved) {
-        // Gone: nothing to show. Changed: the order as it is now, for the edit to be made again.
-        if (m_read.gone())
-            done(ResultCancel);
-        else if (m_read.refused()) {
-            FormShow();
-            m_unsaved.remember();  // what is stored now is what the window holds
-        }
+        answerRefusal();
         return;
     }
     // Stays open when the action stops: the next OK is not refused by this save.
@@ -594,24 +588,35 @@ bool TReparaturClosedForm::runAction(int action)
 {
     using namespace MandateAction;
     platform::Interaction& ui = platform::interaction();
+    int list = 0;
     switch (action) {
     case ClearAgain:
-        return PutOnOpenStatusList(ListTypeClearingAgain, ReparaturMandateID, [this] {
-                   SetClearingEntriesDone();
-                   SetMandateStatus(OrderClearingOrdered, EmptyingNecessary);
-               }) > 0;
+        return writeAction([&] {
+                   list = PutOnOpenStatusList(ListTypeClearingAgain, ReparaturMandateID, [this] {
+                       SetClearingEntriesDone();
+                       SetMandateStatus(OrderClearingOrdered, EmptyingNecessary);
+                   });
+               })
+               && list > 0;
     case ClearingNeeded:
-        return PutOnOpenStatusList(ListTypeClearingNeeded, ReparaturMandateID,
-                                   [this] { SetMandateStatus(OrderClearingOrdered, EmptyingNecessary); }) > 0;
+        return writeAction([&] {
+                   list = PutOnOpenStatusList(ListTypeClearingNeeded, ReparaturMandateID,
+                                              [this] { SetMandateStatus(OrderClearingOrdered, EmptyingNecessary); });
+               })
+               && list > 0;
     case ClearingDone:
-        PutOnOpenStatusList(ListTypeClearingDone, ReparaturMandateID);
-        SetMandateStatus(OrderClearingDone, EmptyingDone);
-        return true;
+        return writeAction([&] {
+            PutOnOpenStatusList(ListTypeClearingDone, ReparaturMandateID);
+            SetMandateStatus(OrderClearingDone, EmptyingDone);
+        });
     case Repaired:
         if (!ZQuery_PartList.isEmpty()) {
-            if (m_status == OrderClearingOrdered)
-                RemoveFromOpenClearingLists();
-            SetMandateRepaired();
+            if (!writeAction([&] {
+                    if (m_status == OrderClearingOrdered)
+                        RemoveFromOpenClearingLists();
+                    SetMandateRepaired();
+                }))
+                return false;
             ui.information(rsordercompleted);
             return true;
         }
@@ -619,22 +624,24 @@ bool TReparaturClosedForm::runAction(int action)
             ToolButton_AddPartClick();
             return false;
         }
-        RemoveFromOpenClearingLists();
-        SetMandateRepaired();
-        return true;
+        return writeAction([&] {
+            RemoveFromOpenClearingLists();
+            SetMandateRepaired();
+        });
     case Unblock:
         return unblock();
     case Block:
         if (!CurrentUser.IsExpert && !ui.confirm(rsspecialrights))
             return false;
-        SetMandateStatus(OrderBlocked, SelectedCode(ComboBox_Empty));
-        return true;
+        return writeAction([&] { SetMandateStatus(OrderBlocked, SelectedCode(ComboBox_Empty)); });
     case MakeRepairOrder: {
         const int clearing = SelectedCode(ComboBox_Empty);
         if (clearing == EmptyingNecessary || clearing == EmptyingDone) {
             const bool necessary = clearing == EmptyingNecessary;
-            PutOnOpenStatusList(necessary ? ListTypeClearingNeeded : ListTypeClearingDone, ReparaturMandateID);
-            SetMandateStatus(necessary ? OrderClearingOrdered : OrderClearingDone, clearing);
+            return writeAction([&] {
+                PutOnOpenStatusList(necessary ? ListTypeClearingNeeded : ListTypeClearingDone, ReparaturMandateID);
+                SetMandateStatus(necessary ? OrderClearingOrdered : OrderClearingDone, clearing);
+            });
         }
         return true;
     }
@@ -643,12 +650,34 @@ bool TReparaturClosedForm::runAction(int action)
     }
 }
 
+bool TReparaturClosedForm::writeAction(const std::function<void()>& writes)
+{
+    const bool written = RunWrite([&] {
+        m_read.lockUnchanged(rsordergone, rsorderchanged);
+        writes();
+    });
+    if (!written)
+        answerRefusal();
+    return written;
+}
+
+void TReparaturClosedForm::answerRefusal()
+{
+    // Gone: nothing to show. Changed: the order as it is now, for the edit to be made again.
+    if (m_read.gone())
+        done(ResultCancel);
+    else if (m_read.refused()) {
+        FormShow();
+        m_unsaved.remember();  // what is stored now is what the window holds
+    }
+}
+
 bool TReparaturClosedForm::unblock()
 {
     if (!(CurrentUser.SuperAdmin || CurrentUser.radmin == 1 || CurrentUser.IsExpert) && !confirmedByPrivilegedUser())
         return false;
-    SetMandateStatus(m_vlist == ListObservation ? OrderNoClearing : OrderClearingDone, SelectedCode(ComboBox_Empty));
-    return true;
+    return writeAction(
+        [&] { SetMandateStatus(m_vlist == ListObservation ? OrderNoClearing : OrderClearingDone, SelectedCode(ComboBox_Empty)); });
 }
 
 // The login dialog in confirmation mode: the user who signs in there must be able to log in

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -156,6 +158,10 @@ private:
     bool mayEditParts() const;
     // Inside RunWrite: the order locked and still open for changes to its booked parts.
     void lockEditableOrder() const;
+    // The action's writes in one transaction, the order locked and still as the dialog read it
+    // (or as its save wrote it); refused, the dialog answers as a refused save does.
+    bool writeAction(const std::function<void()>& writes);
+    void answerRefusal();
     bool runAction(int action);
     bool unblock();
     bool confirmedByPrivilegedUser();

@@ -332,6 +332,7 @@ void TInBoxForm::resetState()
     ZQuery_Report.close();
     m_read.clear();
     m_readCancel.clear();
+    m_readVerify.clear();
     m_rows.clear();
     for (QComboBox* box : {ComboBox_Anlage, ComboBox_Rows, ComboBox_Bays, ComboBox_Level, ComboBox_BTGroup,
                            ComboBox_Validet, ComboBox_Risiko, ComboBox_Empty})
@@ -432,6 +433,7 @@ void TInBoxForm::LoadInboxReport()
         return;
     m_read.take(q, InboxEditID);
     m_readCancel.take(q, InboxEditID);
+    m_readVerify.take(q, InboxEditID);
     auto text = [&q](const char* name) { return q.fieldByName(QLatin1String(name)).asString(); };
     auto number = [&q](const char* name) { return q.fieldByName(QLatin1String(name)).asInteger(); };
 

@@ -217,6 +217,12 @@ private:
                            QStringLiteral("partbezeichnung"), QStringLiteral("ticket"), QStringLiteral("risiko"),
                            QStringLiteral("emptying"), QStringLiteral("beschreibung"), QStringLiteral("picture")}};
     RecordSnapshot m_readCancel{QStringLiteral("inbox"), {QStringLiteral("del_flag")}};
+    // What a verification decides on besides: the cancel mark and state the dialog showed, and the
+    // inspection the order takes over.
+    RecordSnapshot m_readVerify{QStringLiteral("inbox"),
+                                m_read.columns()
+                                    + QStringList{QStringLiteral("status"), QStringLiteral("del_flag"),
+                                                  QStringLiteral("kontroll_id")}};
     int m_gapBay = 0;
     int m_incBay = 0;
     int m_bins = 0;

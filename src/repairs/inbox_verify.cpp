@@ -52,12 +52,12 @@ bool TInBoxForm::verify()
         if (!hasStoredReport())
             return;
         stale = true;
-        lockStoredReport(m_read);
+        lockStoredReport(m_readVerify);
         stale = false;
     };
     auto refused = [&] {
         if (stale)
-            answerStaleReport(m_read);
+            answerStaleReport(m_readVerify);
         return false;
     };
 

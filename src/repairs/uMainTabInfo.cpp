@@ -6,6 +6,7 @@
 #include "repairs/RepairsUi.h"
 #include "repairs/uMainTabInfo_resstrings.h"
 #include "repairs/uMainTabRepMeldeList.h"
+#include "repairs/uMainTabRepMeldeList_resstrings.h"
 
 #include "documents/DruckenDialog.h"
 #include "documents/uMainMailSystem.h"
@@ -413,9 +414,17 @@ void uMainTabInfo::CloseEmptyingList(int listId)
 {
     if (EmptyingConfirmCount < 1 || EmptyingListID < 1)
         return;
-    // A list reported on another workstation meanwhile was mailed there; it is not mailed again.
+    // A list reported on another workstation meanwhile was mailed there; it is not mailed again,
+    // and the user is told that his clearings were reported there.
     bool reportedHere = false;
-    if (!RunWrite([&] { reportedHere = markReportedIn(DataModul->ZConnection, listId); }))
+    bool reportedElsewhere = false;
+    if (!RunWrite([&] {
+            reportedHere = markReportedIn(DataModul->ZConnection, listId);
+            reportedElsewhere = !reportedHere;
+            if (reportedElsewhere)
+                throw StaleRecord(rslistchangedelsewhere);
+        })
+        && !reportedElsewhere)
         return;
     EmptyingConfirmCount = 0;
     EmptyingListID = 0;

@@ -797,6 +797,8 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
     const int slid = selectedListId();
     if (slid <= 0 || !platform::interaction().confirm(rsreallydeleterecord))
         return;
+    Query& e = entries();
+    const bool shownEmpty = !e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid;
     // Entry and empty list go in one transaction.
     RunWrite([&] {
         DeleteStatusListItem(0);
@@ -806,6 +808,8 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
         left.open();
         if (left.fieldByName(QStringLiteral("n")).asInteger() == 0)
             DeleteStatusListItem(1);
+        else if (shownEmpty)
+            throw StaleRecord(rslistchangedelsewhere);  // an entry added meanwhile keeps the list
     });
     refreshLists(slid);
     if (DataModul->ZQuery_Mandate.active())
@@ -901,6 +905,9 @@ void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
         PanelProgress progress(*form, GroupBox_ListProgessLabel);
         committed = RunWrite([&] {
             result = closeStatusListIn(DataModul->ZConnection, AppConfig.LocationId, CurrentUser.Id, slid, &progress);
+            // Reported or deleted on another workstation meanwhile: nothing was closed here.
+            if (result != StatusListClose::Closed)
+                throw StaleRecord(rslistchangedelsewhere);
         });
     }
     refreshLists(slid);

@@ -8,6 +8,11 @@
 #include "repairs/TeileEdit.h"
 #include "repairs/TeileList.h"
 #include "repairs/inbox.h"
+#include "repairs/uMainTabInfo.h"
+#include "repairs/uMainTabRepMeldeList.h"
+
+#include "core/Karvex_MainPrg.h"
+#include "core/Login.h"
 
 #include "support/ScriptedInteraction.h"
 
@@ -26,18 +31,23 @@ const QString Stale =
     QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
 const QString OrderChanged = QStringLiteral("Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert");
 const QString ReallyDelete = QStringLiteral("Datensatz wirklich löschen, sicher?");
+const char* const ListChanged =
+    "Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.";
+const char* const ReportGone = "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert";
 
 class StaleSavesTest;
 using Window = void (StaleSavesTest::*)(bool refused);
 
-// Workstation B changes the record (SQL, "%1" its id) after this workstation's window read it;
-// then the window saves. `kept` reads what B stored, which stays whatever the window does.
+// Workstation B changes the record (SQL, "%1" its id; several statements joined by "; ") after
+// this workstation's window read it; then the window saves. `kept` reads what B stored, which
+// stays whatever the window does. A refused save shows `told`, or the general message without.
 struct Case {
     const char* what;
     Window window;
     const char* elsewhere;
     const char* kept;
     bool refused;
+    const char* told = nullptr;
 };
 
 // One workstation's windows and commands on the repairs records, a second workstation on its own
@@ -49,12 +59,16 @@ protected:
         RepairsFixture::SetUp();
         CurrentUser.rpartse = 1;
         CurrentUser.rrepe = 1;
+        admin = addUser(QStringLiteral("admin"), QStringLiteral("radmin = 1"));
         other = db->newConnection();
     }
     void TearDown() override
     {
         CurrentUser.rinbox = 0;
         CurrentUser.rrepe = 0;
+        CurrentUser.remptyd = 0;
+        EmptyingConfirmCount = 0;
+        EmptyingListID = 0;
         other.reset();
         RepairsFixture::TearDown();
     }
@@ -73,12 +87,18 @@ protected:
     // B's change of the record with the id; what it stored is checked after the save.
     void elsewhere(int id)
     {
-        const QString sql = QString::fromUtf8(current->elsewhere).arg(id);
-        other->exec(sql);
-        keptQuery = QString::fromUtf8(current->kept).arg(id);
+        const auto withId = [id](const char* sql) {
+            const QString text = QString::fromUtf8(sql);
+            return text.contains(QLatin1String("%1")) ? text.arg(id) : text;
+        };
+        for (const QString& sql : withId(current->elsewhere).split(QStringLiteral("; ")))
+            other->exec(sql);
+        keptQuery = withId(current->kept);
         keptValue = value(keptQuery).toString();
     }
     static QString text(const QString& sql) { return value(sql).toString(); }
+    // What a refused save shows.
+    QString told() const { return current->told ? QString::fromUtf8(current->told) : Stale; }
 
 public:
     // The windows and commands, each on a record of its own kind (public: the cases name them).
@@ -237,6 +257,7 @@ public:
         TReparaturClosedForm dialog;
         new TTeileListForm(&dialog);
         new TTeileBestandForm(&dialog);
+        new TLoginForm(&dialog);
         ReparaturMandateID = order;
         dialog.show();
         script(dialog);
@@ -283,6 +304,138 @@ public:
                       value(QStringLiteral("select menge from mandatparts where id = %1").arg(booking)).toInt());
         });
         EXPECT_EQ(value(QStringLiteral("select menge from mandatparts where id = %1").arg(booking)).toInt(), refused ? 5 : 3);
+    }
+
+    // The repair order dialog unblocks a blocked order; B's change comes while an administrator
+    // confirms it, after the dialog's own save.
+    void orderUnblock(bool refused)
+    {
+        const int order = addOrder();
+        db->exec(QStringLiteral("update mandate set status = 3, emptying = 3 where id = %1").arg(order));
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            elsewhere(order);
+            LoginAuthUserID = admin;
+            d.done(QDialog::Accepted);
+        }, "LoginForm");
+        if (refused)
+            ui.expectMessage(OrderChanged);
+        showOrder(order, [&](TReparaturClosedForm& f) {
+            f.ComboBox_SetStatus->setCurrentIndex(f.ComboBox_SetStatus->findData(MandateAction::Unblock));
+            f.BitBtn1Click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.Edit_Ticket->text(), text(QStringLiteral("select ticket from mandate where id = %1").arg(order)));
+            }
+        });
+        if (!refused) {
+            EXPECT_EQ(value(QStringLiteral("select status from mandate where id = %1").arg(order)).toInt(), 2);
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // The report lists page with the lists read and the list with the id current; B's change, then
+    // the script presses A's button.
+    void onListsPage(int slid, const std::function<void(uMainTabRepMeldeList&)>& script)
+    {
+        TKarvex_MainForm form;
+        uMainTabRepMeldeList tab(form);
+        tab.OpenStatusLists();
+        ASSERT_TRUE(data->ZQuery_RepStatusMeldungList.locate("slid", slid));
+        elsewhere(slid);
+        script(tab);
+    }
+    int addList(int typ, const QList<int>& orders = {})
+    {
+        const int slid = insert("statuslisten", "locid, typ, status, erstellt_date, update_date",
+                                QStringLiteral("1, %1, 0, now(), now()").arg(typ));
+        for (int order : orders)
+            insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(slid).arg(order));
+        return slid;
+    }
+
+    // A reports an open repair-done list whose order has two of the part booked.
+    void listClose(bool refused)
+    {
+        const int order = addOrder();
+        db->exec(QStringLiteral("update mandate set status = 4 where id = %1").arg(order));
+        insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(order).arg(part));
+        const int slid = addList(4, {order});
+        ScriptedInteraction ui;
+        if (refused)
+            ui.expectMessage(told());
+        else
+            ui.expectMessage(QStringLiteral("Meldungs Liste abgeschlossen, das Protkoll drucken?"), Answer::No);
+        onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDoneClick(); });
+        if (!refused) {
+            EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', (select bestand from teile)) from statuslisten where id = %1")
+                               .arg(slid)),
+                      QStringLiteral("1 1"));
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // A deletes an open list the page shows empty.
+    void emptyListDelete(bool refused)
+    {
+        const int slid = addList(0);
+        ScriptedInteraction ui;
+        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        if (refused)
+            ui.expectMessage(told());
+        onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDelClick(); });
+        if (!refused) {
+            EXPECT_EQ(count(QStringLiteral("statuslisten where id = %1").arg(slid)), 0);
+            keptQuery.clear();
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // A takes the one order waiting for its clearing order off an open clearing list.
+    void listEntryRemoval(bool refused)
+    {
+        const int order = addOrder();
+        const int slid = addList(0, {order});
+        ScriptedInteraction ui;
+        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        if (refused)
+            ui.expectMessage(told());
+        onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDelClick(); });
+        if (!refused) {
+            EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(order)),
+                      QStringLiteral("-1 1"));
+            EXPECT_EQ(count(QStringLiteral("statuslisten where id = %1").arg(slid)), 0) << "emptied, the list goes too";
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // The info board reports the clearings this workstation confirmed onto the open done list.
+    void clearingReport(bool refused)
+    {
+        CurrentUser.remptyd = 1;
+        const int order = addOrder();
+        db->exec(QStringLiteral("update mandate set status = 2, emptying = 3 where id = %1").arg(order));
+        const int slid = addList(1, {order});
+        ScriptedInteraction ui;
+        TKarvex_MainForm form;
+        uMainTabInfo info(form);
+        EmptyingConfirmCount = 1;
+        EmptyingListID = slid;
+        elsewhere(slid);
+        if (refused)
+            ui.expectMessage(told());
+        info.ToolButton_InboxEmptyListDoneClick();
+        // Reported here or there: nothing is left for this workstation to report.
+        EXPECT_EQ(EmptyingConfirmCount, 0);
+        EXPECT_EQ(EmptyingListID, 0);
+        EXPECT_FALSE(info.ToolButton_InboxEmptyListDone->isEnabled());
+        if (!refused) {
+            EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', (select min(status) from statuslistentry where "
+                                          "statuslist_id = %1)) from statuslisten where id = %1")
+                               .arg(slid)),
+                      QStringLiteral("1 1"));
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
 
     int storeReport()
@@ -354,25 +507,34 @@ public:
     {
         CurrentUser.rinbox = 1;
         const int report = storeReport();
+        const QString stored = QStringLiteral("inbox where id = %1").arg(report);
         ScriptedInteraction ui;
         showReport(ui, report, [&](TInBoxForm& f) {
             elsewhere(report);
             if (refused)
-                ui.expectMessage(Stale);
+                ui.expectMessage(told());
             f.ComboBox_Validet->setCurrentIndex(1);
             f.ComboBox_Risiko->setCurrentIndex(2);
             f.ComboBox_Empty->setCurrentIndex(1);
             f.BitBtn1->click();
-            EXPECT_EQ(f.isVisible(), refused);
-            if (refused) {
+            // Refused, the dialog stays open on a report still stored, shown as it is now.
+            EXPECT_EQ(f.isVisible(), refused && count(stored) == 1);
+            if (f.isVisible()) {
                 EXPECT_EQ(f.ComboBox_Risiko->currentIndex(),
                           value(QStringLiteral("select risiko from inbox where id = %1").arg(report)).toInt());
+                if (value(QStringLiteral("select del_flag from inbox where id = %1").arg(report)).toInt() == 1) {
+                    EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("Storniert"));
+                } else if (value(QStringLiteral("select status from inbox where id = %1").arg(report)).toInt() == 0) {
+                    EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("pausiert"));
+                }
             }
         });
-        EXPECT_EQ(count(QStringLiteral("inbox where id = %1").arg(report)), refused ? 1 : 0);
         EXPECT_EQ(count("mandate where ticket = 'T1' or ticket = 'T-B'"), refused ? 0 : 1);
-        if (!refused)
+        if (!refused) {
+            EXPECT_EQ(count(stored), 0);
             keptQuery.clear();
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
 
 protected:
@@ -381,6 +543,7 @@ protected:
     QString keptQuery;
     QString keptValue;
     int group = 0, supplier = 0, part = 0;
+    int admin = 0;
 };
 
 TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOtherChangesDoNot)
@@ -435,6 +598,44 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "select risiko from inbox where id = %1", true},
         {"verification, stamp changed", &T::reportVerify, "update inbox set laststatus_date = '2024-04-01' where id = %1",
          "select laststatus_date from inbox where id = %1", false},
+        {"verification, cancelled by its author", &T::reportVerify, "update inbox set del_flag = 1 where id = %1",
+         "select del_flag from inbox where id = %1", true},
+        {"verification, marked for later", &T::reportVerify, "update inbox set status = 0 where id = %1",
+         "select status from inbox where id = %1", true},
+        {"verification, its inspection changed", &T::reportVerify, "update inbox set kontroll_id = 7 where id = %1",
+         "select kontroll_id from inbox where id = %1", true},
+        {"verification, deleted by another verifier", &T::reportVerify, "delete from inbox where id = %1",
+         "select count(*) from inbox where id = %1", true, ReportGone},
+        {"unblock, released while confirming", &T::orderUnblock, "update mandate set status = 5, ticket = 'T-B' where id = %1",
+         "select concat(status, ' ', ticket) from mandate where id = %1", true},
+        {"unblock, bins counted while confirming", &T::orderUnblock, "update mandate set bincount = 5 where id = %1",
+         "select bincount from mandate where id = %1", false},
+        {"list close, reported elsewhere", &T::listClose,
+         "update statuslisten set status = 1 where id = %1; update teile set bestand = bestand - 2",
+         "select concat(status, ' ', (select bestand from teile)) from statuslisten where id = %1", true, ListChanged},
+        {"list close, emptied and deleted elsewhere", &T::listClose,
+         "delete from statuslistentry where statuslist_id = %1; delete from statuslisten where id = %1",
+         "select concat(count(*), ' ', (select bestand from teile)) from statuslisten where id = %1", true, ListChanged},
+        {"list close, an order's ticket changed", &T::listClose, "update mandate set ticket = 'T-B'",
+         "select ticket from mandate", false},
+        {"empty list delete, an entry added", &T::emptyListDelete,
+         "insert into statuslistentry (statuslist_id, mandat_id) values (%1, 0)",
+         "select count(*) from statuslistentry where statuslist_id = %1", true, ListChanged},
+        {"empty list delete, deleted elsewhere", &T::emptyListDelete, "delete from statuslisten where id = %1",
+         "select count(*) from statuslisten where id = %1", true, ListChanged},
+        {"empty list delete, touched elsewhere", &T::emptyListDelete,
+         "update statuslisten set update_date = '2026-01-01' where id = %1", "select count(*) from statuslisten where id = %1",
+         false},
+        {"entry removal, removed elsewhere", &T::listEntryRemoval, "delete from statuslistentry where statuslist_id = %1",
+         "select count(*) from statuslistentry where statuslist_id = %1", true, ListChanged},
+        {"entry removal, its order's ticket changed", &T::listEntryRemoval, "update mandate set ticket = 'T-B'",
+         "select ticket from mandate", false},
+        {"clearing report, reported elsewhere", &T::clearingReport,
+         "update statuslistentry set status = 1 where statuslist_id = %1; update statuslisten set status = 1 where id = %1",
+         "select status from statuslisten where id = %1", true, ListChanged},
+        {"clearing report, a clearing added elsewhere", &T::clearingReport,
+         "insert into statuslistentry (statuslist_id, mandat_id) values (%1, 0)",
+         "select count(*) from statuslistentry where statuslist_id = %1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
