@@ -3,6 +3,7 @@
 // KARVEX_CLUSTER_PORT_A and KARVEX_CLUSTER_PORT_B name the client ports of the two nodes (host and
 // login as for the other tests); without them every test here is skipped.
 #include "admin/UserManager_resstrings.h"
+#include "core/Karvex_MainPrg_resstrings.h"
 #include "core/WriteGuard.h"
 #include "repairs/RepairRecords.h"
 #include "repairs/TeileEdit_resstrings.h"
@@ -254,9 +255,9 @@ TEST_F(TwoWorkstationsTest, CloseRacedAgainstANewEntry)
 
 // The same group, part or staff member added on both nodes at the same moment, each by the
 // statements of the program's command (the check under its lock, then the insert): the check
-// sees nothing on either node, the unique key holds across them. One row remains; for a name the
-// other workstation gets the rule's message, a staff member already on the inspection is not
-// added again, and no raw error is shown.
+// sees nothing on either node, the unique key holds across them. One row remains, the other
+// workstation gets the rule's message (for a staff member already on the inspection the message of
+// a record changed elsewhere), and no raw error is shown.
 TEST_F(TwoWorkstationsTest, SameNameOrLinkAddedOnBothNodesIsStoredOnce)
 {
     const int inspection = insert(QStringLiteral("insert into kontrollen (locid, status) values (%1, 0)").arg(Site));
@@ -264,14 +265,14 @@ TEST_F(TwoWorkstationsTest, SameNameOrLinkAddedOnBothNodesIsStoredOnce)
         const char* kind;
         const char* check;   // %1 the site or inspection, %2 the name or user
         const char* insert;
-        QString message;     // empty: the loser adds nothing and says nothing
+        QString message;     // what the workstation that adds nothing is told
     } kinds[] = {
         {"group", "select id from `groups` where locid = %1 and name = '%2' for update",
          "insert into `groups` (locid, name) values (%1, '%2')", UserManagerTexts::rsuc_recordalreadyexists.text()},
         {"part", "select id from teile where locid = %1 and bezeichnung = '%2' for update",
          "insert into teile (locid, bezeichnung) values (%1, '%2')", rsrecordexists.text()},
         {"staff", "select id from kontrollusers where kontroll_id = %1 and users_id = %2 for update",
-         "insert into kontrollusers (kontroll_id, users_id, validity) values (%1, %2, 0)", QString()},
+         "insert into kontrollusers (kontroll_id, users_id, validity) values (%1, %2, 0)", rsrecordchangedelsewhere.text()},
     };
     for (const auto& k : kinds) {
         const int owner = QByteArray(k.kind) == "staff" ? inspection : Site;
@@ -282,27 +283,17 @@ TEST_F(TwoWorkstationsTest, SameNameOrLinkAddedOnBothNodesIsStoredOnce)
             const QString checkSql = QString::fromLatin1(k.check).arg(owner).arg(name);
             const QString insertSql = QString::fromLatin1(k.insert).arg(owner).arg(name);
             testsupport::ScriptedInteraction ui;
-            if (!k.message.isEmpty())
-                ui.expectMessage(k.message);
+            ui.expectMessage(k.message);
             auto add = [&](Connection& c, bool& added, int& runs) {
                 return RunWrite(c, [&] {
                     added = false;
                     ++runs;
                     platform::Query there(&c, checkSql);
                     there.open();
-                    if (!there.isEmpty()) {
-                        if (k.message.isEmpty())
-                            return;
+                    if (!there.isEmpty())
                         throw StaleRecord(k.message);
-                    }
                     platform::Query q(&c, insertSql);
-                    try {
-                        ExecUnique(q, k.message);
-                    } catch (const StaleRecord&) {
-                        if (!k.message.isEmpty())
-                            throw;
-                        return;  // stored by the other workstation a moment ago
-                    }
+                    ExecUnique(q, k.message);
                     added = true;
                 });
             };
