@@ -162,12 +162,10 @@ void TAnlagenListForm::done(int result)
 
 bool InsertKontrollAnlage(int aid, int kid)
 {
-    bool added = false;
-    const bool committed = RunWrite([&] { added = StoreKontrollAnlage(DataModul->ZConnection, aid, kid); });
-    return committed && added;
+    return RunWrite([&] { StoreKontrollAnlage(DataModul->ZConnection, aid, kid); });
 }
 
-bool StoreKontrollAnlage(platform::Connection& connection, int aid, int kid)
+void StoreKontrollAnlage(platform::Connection& connection, int aid, int kid)
 {
     LockOpenKontrolle(connection, kid);
     platform::Query installation(&connection);
@@ -183,7 +181,7 @@ bool StoreKontrollAnlage(platform::Connection& connection, int aid, int kid)
     there.setParam(QStringLiteral("kontroll_id"), kid);
     there.open();
     if (!there.isEmpty())
-        return false;  // added by another workstation: nothing changes, the confirmations stay
+        throw StaleRecord();  // added by another workstation: nothing changes, the confirmations stay
     platform::Query q(&connection);
     q.sql() << QStringLiteral("insert into kontrollanlagen")
             << QStringLiteral("(anlage_id, kontroll_id, hu_date, hu_lastdate)")
@@ -192,10 +190,8 @@ bool StoreKontrollAnlage(platform::Connection& connection, int aid, int kid)
             << QStringLiteral("where a.id = :anlage_id");
     q.setParam(QStringLiteral("anlage_id"), aid);
     q.setParam(QStringLiteral("kontroll_id"), kid);
-    if (RefusedByUniqueKey(q))
-        return false;  // added by another workstation at this moment: the same as above
+    ExecUnique(q, QString());  // added by another workstation at this moment: the same as above
     ResetKontrollUsersValidity(connection, kid);
-    return true;
 }
 
 bool DeleteKontrollAnlage(int kaid, int kid)

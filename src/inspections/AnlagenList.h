@@ -56,13 +56,12 @@ extern TAnlagenListForm* AnlagenListForm;
 TAnlagenListForm& AnlagenListDialog();
 
 // Adds the installation to the inspection with the installation's due dates of this moment and
-// makes every staff member confirm again, in one transaction. Nothing when it already is part of
-// it; the message of a record changed elsewhere when the inspection is closed or gone or the
-// installation gone. True when added.
+// makes every staff member confirm again, in one transaction. The message of a record changed
+// elsewhere, and nothing added, when it already is part of it, when the inspection is closed or
+// gone or the installation gone. True when added.
 bool InsertKontrollAnlage(int aid, int kid);
-// Inside a transaction on `connection`: the add above without its messages; StaleRecord when the
-// inspection is closed or gone or the installation gone. True when added.
-bool StoreKontrollAnlage(platform::Connection& connection, int aid, int kid);
+// Inside a transaction on `connection`: the add above; StaleRecord for each of its refusals.
+void StoreKontrollAnlage(platform::Connection& connection, int aid, int kid);
 // Removes the installation row `kaid` of the open inspection `kid` and makes every staff member
 // confirm again; the message of a record changed elsewhere when the row or the open inspection is
 // gone. True when removed.

@@ -8,6 +8,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/Karvex_MainPrg_resstrings.h"
 #include "core/UserPassword.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -284,21 +285,32 @@ void TExpertsListForm::done(int result)
 
 bool InsertKontrollUser(int kid, int userId, bool expert)
 {
-    bool added = false;
-    const bool committed = RunWrite([&] { added = StoreKontrollUser(DataModul->ZConnection, kid, userId, expert); });
-    return committed && added;
+    return RunWrite([&] { StoreKontrollUser(DataModul->ZConnection, kid, userId, expert); });
 }
 
-bool StoreKontrollUser(platform::Connection& connection, int kid, int userId, bool expert)
+void StoreKontrollUser(platform::Connection& connection, int kid, int userId, bool expert)
 {
     LockOpenKontrolle(connection, kid);
+    // The user as the picker offered him: of the site, with an active account, and an expert or
+    // not as the picker showed him.
+    platform::Query user(&connection);
+    user.sql() << QStringLiteral("select u.locid, u.account, u.disact, ex.ex_active,")
+               << QStringLiteral("(select count(confirm) from schulungen s where ex.user_id = s.expert_id and ex.ex_active = 1 and confirm = 1) as schulungen")
+               << QStringLiteral("from users u left join experts ex on (ex.user_id = u.id)")
+               << QStringLiteral("where u.id = :uid for update");
+    user.setParam(QStringLiteral("uid"), userId);
+    user.open();
+    if (user.isEmpty() || user.fieldByName(QStringLiteral("locid")).asInteger() != AppConfig.LocationId
+        || user.fieldByName(QStringLiteral("account")).asInteger() != 1 || user.fieldByName(QStringLiteral("disact")).asInteger() != 0
+        || isQualified(user) != expert)
+        throw StaleRecord();
     platform::Query there(&connection);
     there.sql() << QStringLiteral("select ku.id from kontrollusers ku where ku.kontroll_id = :kid and ku.users_id = :uid for update");
     there.setParam(QStringLiteral("kid"), kid);
     there.setParam(QStringLiteral("uid"), userId);
     there.open();
     if (!there.isEmpty())
-        return false;
+        throw StaleRecord();  // added by another workstation since the picker was read
     platform::Query q(&connection);
     q.sql() << QStringLiteral("insert into kontrollusers")
             << QStringLiteral("(kontroll_id, users_id, expert, validity, datum)")
@@ -309,7 +321,7 @@ bool StoreKontrollUser(platform::Connection& connection, int kid, int userId, bo
     q.setParam(QStringLiteral("validity"), userId == CurrentUser.Id ? 1 : 0);
     q.setParam(QStringLiteral("datum"), QDateTime::currentDateTime());
     // Added by another workstation at this moment: the same as when it is there already.
-    return !RefusedByUniqueKey(q);
+    ExecUnique(q, QString());
 }
 
 namespace {
@@ -381,7 +393,19 @@ void KontrollUserThrottle::succeeded(int userId)
     m_members.remove(userId);
 }
 
-KontrollUserConfirm ConfirmKontrollUser(int kuid)
+namespace {
+
+// Whether the member's user row (account, disact, passwrd) allows a confirmation by password.
+bool accountAvailable(const platform::DataSet& user)
+{
+    return !user.isEmpty() && user.fieldByName(QStringLiteral("account")).asInteger() > 0
+           && user.fieldByName(QStringLiteral("disact")).asInteger() != 1
+           && !user.fieldByName(QStringLiteral("passwrd")).asString().isEmpty();
+}
+
+}  // namespace
+
+KontrollUserConfirm ConfirmKontrollUser(int kuid, bool shownUnconfirmed)
 {
     platform::Query row(&DataModul->ZConnection);
     row.sql() << QStringLiteral("select ku.users_id as uid, ku.validity, k.status")
@@ -391,8 +415,12 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid)
     row.setParam(QStringLiteral("kuid"), kuid);
     row.open();
     if (row.isEmpty() || row.fieldByName(QStringLiteral("validity")).asInteger() > 0
-        || row.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed)
+        || row.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed) {
+        // Removed, confirmed or closed since the window showed it open and unconfirmed.
+        if (shownUnconfirmed)
+            platform::interaction().error(rsrecordchangedelsewhere);
         return KontrollUserConfirm::NotNeeded;
+    }
 
     platform::Query member(&DataModul->ZConnection);
     member.sql() << QStringLiteral("select u.id as uid, u.account, u.disact, u.passwrd")
@@ -402,9 +430,7 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid)
     member.setParam(QStringLiteral("uid"), row.fieldByName(QStringLiteral("uid")).asInteger());
     member.open();
     platform::Interaction& ui = platform::interaction();
-    if (member.isEmpty() || member.fieldByName(QStringLiteral("account")).asInteger() <= 0
-        || member.fieldByName(QStringLiteral("disact")).asInteger() == 1
-        || member.fieldByName(QStringLiteral("passwrd")).asString().isEmpty()) {
+    if (!accountAvailable(member)) {
         ui.showMessage(rsaccountisnotavailable);
         return KontrollUserConfirm::AccountNotAvailable;
     }
@@ -423,19 +449,33 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid)
         return KontrollUserConfirm::Refused;
     }
     throttle.succeeded(userId);
-    // The row and its inspection as they are after the password was typed.
-    bool confirmed = false;
+    // The row, its inspection and the member's account as they are after the password was typed:
+    // confirmed, removed, closed or made unavailable meanwhile refuses.
+    bool unavailable = false;
     const bool committed = RunWrite([&] {
-        confirmed = false;
+        unavailable = false;
         lockStaffRow(kuid);
+        platform::Query account(&DataModul->ZConnection);
+        account.sql() << QStringLiteral("select u.account, u.disact, u.passwrd from users u where u.id = :uid for update");
+        account.setParam(QStringLiteral("uid"), userId);
+        account.open();
+        if (!accountAvailable(account)) {
+            unavailable = true;
+            return;
+        }
         platform::Query confirm(&DataModul->ZConnection);
         confirm.sql() << QStringLiteral("update kontrollusers set") << QStringLiteral("validity = 1")
                       << QStringLiteral("where id = :kuid and validity = 0");
         confirm.setParam(QStringLiteral("kuid"), kuid);
         confirm.execSql();
-        confirmed = confirm.rowsAffected() > 0;
+        if (confirm.rowsAffected() == 0)
+            throw StaleRecord();
     });
-    return committed && confirmed ? KontrollUserConfirm::Confirmed : KontrollUserConfirm::NotNeeded;
+    if (committed && unavailable) {
+        ui.showMessage(rsaccountisnotavailable);
+        return KontrollUserConfirm::AccountNotAvailable;
+    }
+    return committed ? KontrollUserConfirm::Confirmed : KontrollUserConfirm::NotNeeded;
 }
 
 // --- the external firm ---

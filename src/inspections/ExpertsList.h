@@ -76,13 +76,13 @@ extern TExpertsListForm* ExpertsListForm;
 // The picker of the program, created on first use.
 TExpertsListForm& ExpertsListDialog();
 
-// Adds the user as unconfirmed staff of the inspection (confirmed when it is the current user);
-// nothing when he already is staff, the message of a record changed elsewhere when the inspection
-// is closed or gone. True when a row was added.
+// Adds the user as unconfirmed staff of the inspection (confirmed when it is the current user).
+// The message of a record changed elsewhere, and nothing added, when he already is staff, when
+// the inspection is closed or gone, or when the user is no longer of the site, active, or an
+// expert as `expert` says. True when a row was added.
 bool InsertKontrollUser(int kid, int userId, bool expert);
-// Inside a transaction on `connection`: the add above without its messages; StaleRecord when the
-// inspection is closed or gone. True when a row was added.
-bool StoreKontrollUser(platform::Connection& connection, int kid, int userId, bool expert);
+// Inside a transaction on `connection`: the add above; StaleRecord for each of its refusals.
+void StoreKontrollUser(platform::Connection& connection, int kid, int userId, bool expert);
 // Removes the staff row of the open inspection `kid` (any inspection for -1); the message of a
 // record changed elsewhere when the row or the open inspection is gone. True when removed.
 bool DeleteKontrollUser(int kuid, int kid = -1);
@@ -94,8 +94,10 @@ void ResetKontrollUsersValidity(platform::Connection& connection, int kid);
 enum class KontrollUserConfirm { Confirmed, NotNeeded, AccountNotAvailable, Throttled, Refused };
 // Asks the staff member of the row for his password and marks the row confirmed when it matches
 // and the row and its open inspection are still there (otherwise the message of a record changed
-// elsewhere). Nothing is asked for a row that is gone, already confirmed or of a closed inspection.
-KontrollUserConfirm ConfirmKontrollUser(int kuid);
+// elsewhere). Nothing is asked for a row that is gone, already confirmed or of a closed inspection;
+// with `shownUnconfirmed` (the window showed the row unconfirmed in an open inspection) that is
+// said with the message of a record changed elsewhere.
+KontrollUserConfirm ConfirmKontrollUser(int kuid, bool shownUnconfirmed = false);
 
 // Wrong passwords per member: after MaxFailures in a row each further try waits LockSeconds.
 class KontrollUserThrottle {

@@ -156,7 +156,8 @@ void ExpertsListTab::ToolButton_KontrollenExpertValidityClick()
 {
     if (!hasRow(staff()))
         return;
-    ConfirmKontrollUser(staff().fieldByName(QStringLiteral("kuid")).asInteger());
+    const bool shownUnconfirmed = !currentClosed() && staff().fieldByName(QStringLiteral("validity")).asInteger() <= 0;
+    ConfirmKontrollUser(staff().fieldByName(QStringLiteral("kuid")).asInteger(), shownUnconfirmed);
     m_tab.RefreshKontrollenTab();
 }
 

@@ -8,6 +8,7 @@
 #include "core/DialogOnDemand.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg_resstrings.h"
 #include "core/RecordSnapshot.h"
 #include "core/ToolIcons.h"
 #include "core/WriteGuard.h"
@@ -90,6 +91,16 @@ QString KontrollReportPdfPath(const QString& mailDir, int kid, const QDateTime& 
            + QStringLiteral("]-") + sendTime.date().toString(QStringLiteral("dd.MM.yyyy")) + u'-'
            + sendTime.time().toString(QStringLiteral("hh.mm")) + QStringLiteral(".pdf");
 }
+
+namespace {
+
+// The refusal of a closing while damage reports of the inspection are still unchecked.
+QString openReportsText(int open)
+{
+    return rscheckinboxverify.text() + QStringLiteral(" (") + QString::number(open) + u')';
+}
+
+}  // namespace
 
 bool CheckKontrollDetails(int kid)
 {
@@ -346,6 +357,9 @@ void TKontrollClosedForm::LoadKontrollClosedData()
 bool TKontrollClosedForm::loadRemarks()
 {
     RichMemo1->clear();
+    m_remarks.clear();
+    if (!ZQuery_Kontrollen.isEmpty() && ZQuery_Kontrollen.fieldByName(QStringLiteral("kid")).asInteger() == KontrollClosedID)
+        m_remarks.take(ZQuery_Kontrollen, KontrollClosedID);
     const bool stored = !ZQuery_Kontrollen.isEmpty() && !ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).isNull();
     if (stored)
         RichMemo1->loadRtf(ZQuery_Kontrollen.fieldByName(QStringLiteral("anmerkung")).asBytes());
@@ -467,9 +481,12 @@ void TKontrollClosedForm::showStoredRemarks()
 
 bool TKontrollClosedForm::storeRemarks(bool clear)
 {
-    RecordSnapshot shown = shownRemarks();
-    if (!inspectionsui::takeShownRow(shown, ZQuery_Kontrollen, QStringLiteral("kid"), KontrollClosedID))
+    // The remarks as the editor was filled with them, or as this dialog last stored them.
+    RecordSnapshot& shown = m_remarks;
+    if (shown.isEmpty() && !shown.read(KontrollClosedID)) {
+        platform::interaction().error(rsrecordchangedelsewhere);
         return false;
+    }
     const bool stored = RunWrite(connection(), [&] {
         LockOpenKontrolle(KontrollClosedID);
         shown.lockUnchanged();
@@ -484,10 +501,13 @@ bool TKontrollClosedForm::storeRemarks(bool clear)
         }
         save.setParam(QStringLiteral("kid"), KontrollClosedID);
         save.execSql();
+        shown.keepWritten(connection());
     });
     reloadKontrolle();
-    if (stored)
+    if (stored) {
+        shown.adoptWritten();
         m_unsaved.remember();
+    }
     // Changed elsewhere: the editor shows the remarks as they are now.
     if (!stored && shown.refused() && !shown.gone()) {
         showStoredRemarks();
@@ -689,7 +709,7 @@ void TKontrollClosedForm::BitBtn1Click()
     }
     const int open = CountOpenInboxReports();
     if (open > 0) {
-        platform::interaction().error(rscheckinboxverify.text() + QStringLiteral(" (") + QString::number(open) + u')');
+        platform::interaction().error(openReportsText(open));
         return;
     }
     std::optional<QDateTime> badge;
@@ -732,22 +752,27 @@ void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
     bool stale = false;
     bool stored = false;
     // The closing stores the remarks too: not over remarks changed elsewhere since they were read.
-    RecordSnapshot remarks = shownRemarks();
-    if (!ZQuery_Kontrollen.isEmpty() && ZQuery_Kontrollen.fieldByName(QStringLiteral("kid")).asInteger() == KontrollClosedID)
-        remarks.take(ZQuery_Kontrollen, KontrollClosedID);
+    RecordSnapshot& remarks = m_remarks;
     try {
         stored = RunWrite(connection(), [&] {
             pdf.reset();
             platform::Query state(&connection());
-            state.sql() << QStringLiteral("select status from kontrollen where id = :kid for update");
-            state.setParam(QStringLiteral("kid"), KontrollClosedID);
-            state.open();
+            LockKontrolleState(state, KontrollClosedID);
             alreadyClosed = state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed;
-            stale = alreadyClosed || state.fieldByName(QStringLiteral("status")).asInteger() != KontrollCodes::InWork;
+            // Active as the list showed it, and still complete: a staff member reset or added, or an
+            // installation removed, since the status was last decided leaves it open.
+            stale = alreadyClosed || state.fieldByName(QStringLiteral("status")).asInteger() != KontrollCodes::InWork
+                    || !IsKontrolleComplete(KontrollCompletenessOf(state));
             if (alreadyClosed)
                 throw StaleRecord(rskontrollealreadyclosed);
             if (stale)
                 throw StaleRecord();
+            // Damage reports and orders of the inspection as they are now, under its lock.
+            // A refusal here leaves the dialog open, as the same checks before the write do.
+            if (const int open = CountOpenInboxReports(); open > 0)
+                throw StaleRecord(openReportsText(open));
+            if (!CheckKontrollDetails(KontrollClosedID))
+                throw StaleRecord(rsthedetailtablecontainsentriesfromsystemsthathavenotbeenchecked);
             if (!remarks.isEmpty())
                 remarks.lockUnchanged();
             if (badge)

@@ -146,6 +146,7 @@ private:
 
     QPrinter* m_outputPrinter = nullptr;
     bool m_filling = false;
+    RecordSnapshot m_remarks{shownRemarks()};  // the remarks as the editor shows them stored
 };
 
 extern TKontrollClosedForm* KontrollClosedForm;

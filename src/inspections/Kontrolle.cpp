@@ -233,6 +233,9 @@ void TKontrolleForm::FormShow()
 
     const bool create = KontrolleEditID < 1;
     m_read.clear();
+    m_shownFirm.clear();
+    m_loadedIncomplete = false;
+    m_nowIncomplete = false;
     DateTimePicker1->setEnabled(create);
     DateTimePicker2->setEnabled(create);
     ComboBox_Typ->setEnabled(create);
@@ -242,9 +245,11 @@ void TKontrolleForm::FormShow()
     LoadKontrolle();
 }
 
-void TKontrolleForm::LoadKontrolle()
+namespace {
+
+// The inspection as the dialog shows it, :kid bound; `locking` reads it under its lock.
+void selectKontrolle(platform::Query& q, bool locking)
 {
-    platform::Query q(&DataModul->ZConnection);
     q.sql() << QStringLiteral("select")
             << QStringLiteral("id as kid, k.start, k.datum, k.osva,")
             << QStringLiteral("DATEDIFF(k.datum, k.start) +1 as dauer,")
@@ -258,11 +263,33 @@ void TKontrolleForm::LoadKontrolle()
             << QStringLiteral("from kontrollen k")
             << QStringLiteral("where")
             << QStringLiteral("id = :kid");
+    if (locking)
+        q.sql() << QStringLiteral("for update");
+}
+
+// Whether the dialog offers no status for the inspection of `q`'s row: it lacks data.
+bool incompleteAsShown(const platform::DataSet& q)
+{
+    const bool external = q.fieldByName(QStringLiteral("typ")).asInteger() == KontrollCodes::External;
+    return (!external && (q.fieldByName(QStringLiteral("intern_users")).asInteger() == 0
+                          || q.fieldByName(QStringLiteral("wrong_users")).asInteger() > 0))
+           || (external && (q.fieldByName(QStringLiteral("firma")).isNull() || q.fieldByName(QStringLiteral("firmam")).isNull()))
+           || q.fieldByName(QStringLiteral("count_anlagen")).asInteger() == 0;
+}
+
+}  // namespace
+
+void TKontrolleForm::LoadKontrolle()
+{
+    platform::Query q(&DataModul->ZConnection);
+    selectKontrolle(q, false);
     q.paramByName(QStringLiteral("kid")).setAsInteger(KontrolleEditID);
     q.open();
     if (q.isEmpty())
         return;
     m_read.take(q, KontrolleEditID);
+    m_shownFirm.take(q, KontrolleEditID);
+    m_loadedIncomplete = incompleteAsShown(q);
 
     auto text = [&q](const char* name) {
         const platform::Field& f = q.fieldByName(QLatin1String(name));
@@ -302,11 +329,7 @@ void TKontrolleForm::LoadKontrolle()
     ComboBox_Typ->setEnabled(true);
     ComboBox_Status->setEnabled(true);
 
-    const bool incomplete = (!external && (q.fieldByName(QStringLiteral("intern_users")).asInteger() == 0
-                                           || q.fieldByName(QStringLiteral("wrong_users")).asInteger() > 0))
-                            || (external && (firma.isNull() || firmam.isNull()))
-                            || q.fieldByName(QStringLiteral("count_anlagen")).asInteger() == 0;
-    if (incomplete) {
+    if (m_loadedIncomplete) {
         ComboBox_Status->setEnabled(false);
         ComboBox_Status->setCurrentIndex(-1);
     }
@@ -365,17 +388,26 @@ void TKontrolleForm::InsertKontrolle()
 bool TKontrolleForm::UpdateKontrolle()
 {
     const int typ = ComboBox_Typ->currentIndex();
+    const bool clearsFirm = typ != m_loadedTyp && typ == KontrollCodes::Internal;
+    m_nowIncomplete = false;
     // The inspection as this dialog showed it: still there, of the type and status it had when
-    // loaded (so never closed). Otherwise another workstation changed it and nothing is written.
+    // loaded (so never closed), still complete when a status was offered, and with the firm it
+    // showed when the change of type clears it. Otherwise another workstation changed it and
+    // nothing is written.
     return RunWrite([&] {
             platform::Query state(&DataModul->ZConnection);
-            state.sql() << QStringLiteral("select k.typ, k.status from kontrollen k where k.id = :SQLID for update");
-            state.setParam(QStringLiteral("SQLID"), KontrolleEditID);
+            selectKontrolle(state, true);
+            state.setParam(QStringLiteral("kid"), KontrolleEditID);
             state.open();
             if (state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() != m_loadedStatus
                 || state.fieldByName(QStringLiteral("typ")).asInteger() != m_loadedTyp)
                 throw StaleRecord();
             m_read.lockUnchanged();
+            m_nowIncomplete = !m_loadedIncomplete && incompleteAsShown(state);
+            if (m_nowIncomplete)
+                throw StaleRecord();
+            if (clearsFirm)
+                m_shownFirm.lockUnchanged();
             platform::Query q(&DataModul->ZConnection);
             q.sql() << QStringLiteral("update kontrollen set")
                     << QStringLiteral("start = :start, datum = :datum,")

@@ -62,8 +62,9 @@ public:
     void InsertKontrolle();
     // False (after the message) when the inspection was changed elsewhere since it was loaded.
     bool UpdateKontrolle();
-    // Whether the last UpdateKontrolle was refused only because the dates changed elsewhere.
-    bool datesChangedElsewhere() const { return m_read.refused(); }
+    // Whether the last UpdateKontrolle was refused because the dates, the firm it clears or the
+    // completeness its status choice needs changed elsewhere: the dialog shows them as they are now.
+    bool datesChangedElsewhere() const { return m_read.refused() || m_shownFirm.refused() || m_nowIncomplete; }
     void LockClosedKontrolle();
 
     void done(int result) override;
@@ -81,6 +82,10 @@ private:
     int m_loadedStatus = -1;
     // The dates the save writes, as loaded; type and status are held by the state check.
     RecordSnapshot m_read{QStringLiteral("kontrollen"), {QStringLiteral("start"), QStringLiteral("datum")}};
+    // The firm as loaded, which a change to an internal inspection clears.
+    RecordSnapshot m_shownFirm{QStringLiteral("kontrollen"), {QStringLiteral("firma"), QStringLiteral("firmam")}};
+    bool m_loadedIncomplete = false;  // no status offered
+    bool m_nowIncomplete = false;     // the last save found it incomplete since then
 };
 
 extern TKontrolleForm* KontrolleForm;

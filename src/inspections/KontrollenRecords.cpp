@@ -175,22 +175,10 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
     const bool committed = RunWrite(c, [&] {
         stored.reset();
         platform::Query state(&c);
-        state.sql() << QStringLiteral("select k.typ, k.status, k.firma, k.firmam,")
-                    << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id) as intern_users,")
-                    << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id and ku.validity = 0) as wrong_users,")
-                    << QStringLiteral("(select count(*) from kontrollanlagen ka where ka.kontroll_id = k.id) as count_anlagen")
-                    << QStringLiteral("from kontrollen k where k.id = :kid for update");
-        state.setParam(QStringLiteral("kid"), kid);
-        state.open();
+        LockKontrolleState(state, kid);
         if (state.isEmpty())
             return;
-        KontrollCompleteness k;
-        k.typ = state.fieldByName(QStringLiteral("typ")).asInteger();
-        k.internUsers = state.fieldByName(QStringLiteral("intern_users")).asInteger();
-        k.wrongUsers = state.fieldByName(QStringLiteral("wrong_users")).asInteger();
-        k.countAnlagen = state.fieldByName(QStringLiteral("count_anlagen")).asInteger();
-        k.hasFirma = !state.fieldByName(QStringLiteral("firma")).isNull();
-        k.hasFirmam = !state.fieldByName(QStringLiteral("firmam")).isNull();
+        const KontrollCompleteness k = KontrollCompletenessOf(state);
         const int before = state.fieldByName(QStringLiteral("status")).asInteger();
         const int status = KontrolleStatusAfterRule(before, k);
         stored = status;
@@ -204,6 +192,17 @@ std::optional<int> StoreKontrolleStatus(const platform::DataSet& list)
         q.execSql();
     });
     return committed ? stored : std::nullopt;
+}
+
+void LockKontrolleState(platform::Query& state, int kid)
+{
+    state.sql() << QStringLiteral("select k.typ, k.status, k.firma, k.firmam,")
+                << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id) as intern_users,")
+                << QStringLiteral("(select count(*) from kontrollusers ku where ku.kontroll_id = k.id and ku.validity = 0) as wrong_users,")
+                << QStringLiteral("(select count(*) from kontrollanlagen ka where ka.kontroll_id = k.id) as count_anlagen")
+                << QStringLiteral("from kontrollen k where k.id = :kid for update");
+    state.setParam(QStringLiteral("kid"), kid);
+    state.open();
 }
 
 int LockOpenKontrolle(int kid)

@@ -61,6 +61,10 @@ std::optional<int> KontrollSearchId(const QString& text);
 // stored status, or nothing when the inspection is gone or the write failed (after its message).
 std::optional<int> StoreKontrolleStatus(const platform::DataSet& list);
 
+// Inside a write: opens `state` on the inspection's row under its lock, with the columns the
+// status rule reads (KontrollCompletenessOf takes them); empty when the inspection is gone.
+void LockKontrolleState(platform::Query& state, int kid);
+
 // Inside a write's transaction on the program's connection: locks the inspection and returns its
 // type; throws StaleRecord when it is gone or closed, the state in which no inspection command
 // may change it any more.

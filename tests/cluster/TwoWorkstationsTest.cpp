@@ -3,7 +3,10 @@
 // KARVEX_CLUSTER_PORT_A and KARVEX_CLUSTER_PORT_B name the client ports of the two nodes (host and
 // login as for the other tests); without them every test here is skipped.
 #include "admin/UserManager_resstrings.h"
+#include "core/Karvex_MainPrg_resstrings.h"
 #include "core/WriteGuard.h"
+#include "core/karvex_mainsys.h"
+#include "inspections/ExpertsList.h"
 #include "repairs/RepairRecords.h"
 #include "repairs/TeileEdit_resstrings.h"
 #include "repairs/uMainTabRepMeldeList.h"
@@ -253,56 +256,56 @@ TEST_F(TwoWorkstationsTest, CloseRacedAgainstANewEntry)
 }
 
 // The same group, part or staff member added on both nodes at the same moment, each by the
-// statements of the program's command (the check under its lock, then the insert): the check
-// sees nothing on either node, the unique key holds across them. One row remains; for a name the
-// other workstation gets the rule's message, a staff member already on the inspection is not
-// added again, and no raw error is shown.
+// statements of the program's command (the check under its lock, then the insert; for the staff
+// member the command's own routine): the check sees nothing on either node, the unique key holds
+// across them. One row remains, the other
+// workstation gets the rule's message (for a staff member already on the inspection the message of
+// a record changed elsewhere), and no raw error is shown.
 TEST_F(TwoWorkstationsTest, SameNameOrLinkAddedOnBothNodesIsStoredOnce)
 {
+    AppConfig.LocationId = Site;  // the workstations' site, whose users the staff picker offers
     const int inspection = insert(QStringLiteral("insert into kontrollen (locid, status) values (%1, 0)").arg(Site));
     const struct {
         const char* kind;
         const char* check;   // %1 the site or inspection, %2 the name or user
-        const char* insert;
-        QString message;     // empty: the loser adds nothing and says nothing
+        const char* insert;  // nullptr: the staff picker's add
+        QString message;     // what the workstation that adds nothing is told
     } kinds[] = {
         {"group", "select id from `groups` where locid = %1 and name = '%2' for update",
          "insert into `groups` (locid, name) values (%1, '%2')", UserManagerTexts::rsuc_recordalreadyexists.text()},
         {"part", "select id from teile where locid = %1 and bezeichnung = '%2' for update",
          "insert into teile (locid, bezeichnung) values (%1, '%2')", rsrecordexists.text()},
         {"staff", "select id from kontrollusers where kontroll_id = %1 and users_id = %2 for update",
-         "insert into kontrollusers (kontroll_id, users_id, validity) values (%1, %2, 0)", QString()},
+         nullptr, rsrecordchangedelsewhere.text()},
     };
     for (const auto& k : kinds) {
         const int owner = QByteArray(k.kind) == "staff" ? inspection : Site;
         int conflicts = 0;
         for (int round = 0; round < 10; ++round) {
             SCOPED_TRACE(std::string(k.kind) + " round " + std::to_string(round));
-            const QString name = QByteArray(k.kind) == "staff" ? QString::number(100 + round) : QStringLiteral("Name %1").arg(round);
+            const QString name = k.insert ? QStringLiteral("Name %1").arg(round)
+                                          : QString::number(insert(QStringLiteral("insert into users (locid, login, account, disact) "
+                                                                                  "values (%1, 'staff%2', 1, 0)").arg(Site).arg(round)));
             const QString checkSql = QString::fromLatin1(k.check).arg(owner).arg(name);
-            const QString insertSql = QString::fromLatin1(k.insert).arg(owner).arg(name);
+            const QString insertSql = k.insert ? QString::fromLatin1(k.insert).arg(owner).arg(name) : QString();
+            syncB();  // node B has the user and the inspection
             testsupport::ScriptedInteraction ui;
-            if (!k.message.isEmpty())
-                ui.expectMessage(k.message);
+            ui.expectMessage(k.message);
             auto add = [&](Connection& c, bool& added, int& runs) {
                 return RunWrite(c, [&] {
                     added = false;
                     ++runs;
+                    if (!k.insert) {
+                        StoreKontrollUser(c, inspection, name.toInt(), false);
+                        added = true;
+                        return;
+                    }
                     platform::Query there(&c, checkSql);
                     there.open();
-                    if (!there.isEmpty()) {
-                        if (k.message.isEmpty())
-                            return;
+                    if (!there.isEmpty())
                         throw StaleRecord(k.message);
-                    }
                     platform::Query q(&c, insertSql);
-                    try {
-                        ExecUnique(q, k.message);
-                    } catch (const StaleRecord&) {
-                        if (!k.message.isEmpty())
-                            throw;
-                        return;  // stored by the other workstation a moment ago
-                    }
+                    ExecUnique(q, k.message);
                     added = true;
                 });
             };

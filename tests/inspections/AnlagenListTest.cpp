@@ -114,12 +114,14 @@ TEST_F(AnlagenListTest, AddingTwiceLeavesOneRowAndClosedInspectionsTakeNone)
     const int regal = anlage(QStringLiteral("Regal"));
     const int kid = addKontrolle(Code::Internal, Code::NotEnoughData);
     const int closed = addKontrolle(Code::Internal, Code::Closed);
-    // Two workstations picked the same installation.
-    EXPECT_TRUE(InsertKontrollAnlage(regal, kid));
-    EXPECT_FALSE(InsertKontrollAnlage(regal, kid));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1").arg(kid)), 1);
-    // A closed or missing inspection refuses with the message of a record changed elsewhere.
+    // Two workstations picked the same installation: the second is told, as when the inspection
+    // is closed or missing.
     const QString stale = QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
+    EXPECT_TRUE(InsertKontrollAnlage(regal, kid));
+    ui.expectMessage(stale);
+    EXPECT_FALSE(InsertKontrollAnlage(regal, kid));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1").arg(kid)), 1);
     ui.expectMessage(stale).expectMessage(stale);
     EXPECT_FALSE(InsertKontrollAnlage(regal, closed));
     EXPECT_FALSE(InsertKontrollAnlage(regal, closed + 100));

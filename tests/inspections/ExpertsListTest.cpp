@@ -127,7 +127,8 @@ TEST_F(ExpertsListTest, PickerOffersOnlyActiveUsersOfTheSiteNotYetStaff)
     EXPECT_EQ(count(QStringLiteral("select expert from kontrollusers where users_id = %1").arg(me)), 0);
     EXPECT_EQ(DataModul->ZQuery_Kontrollusers.recordCount(), 3);
 
-    // With nobody left, OK keeps the picker open; a second insert of the same user adds nothing.
+    // With nobody left, OK keeps the picker open; a second insert of the same user adds nothing
+    // and says so.
     ui.expectDialog([&](QDialog& d) {
         auto& f = static_cast<TExpertsListForm&>(d);
         EXPECT_TRUE(f.ZQuery_ExpertList.isEmpty());
@@ -136,7 +137,9 @@ TEST_F(ExpertsListTest, PickerOffersOnlyActiveUsersOfTheSiteNotYetStaff)
         f.BitBtn2->click();
     }, QStringLiteral("ExpertsListForm"));
     tab->ToolButton_KontrollenExpertAdd->click();
-    EXPECT_FALSE(InsertKontrollUser(kid, bert, false));
+    ui.expectMessage(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert."));
+    EXPECT_FALSE(InsertKontrollUser(kid, bert, true));
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollusers where kontroll_id = %1").arg(kid)), 3);
 
     // A closed inspection takes no staff.

@@ -57,6 +57,8 @@ protected:
                      .arg(kid)
                      .arg(db->scalar("select max(id) from anlagen").toInt()));
         addStaff(kid, user, 1);
+        if (typ == Code::External)  // complete, as an active one is
+            db->exec(QStringLiteral("update kontrollen set firma = 'Prüf GmbH', firmam = 'Ute' where id = %1").arg(kid));
         return kid;
     }
 

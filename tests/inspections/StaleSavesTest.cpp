@@ -232,33 +232,216 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
     }
 }
 
+// Workstation A starts a command of the inspections page on what it shows; B, on its own
+// connection, first changes what the command's rule decides on without writing it, does the same
+// work, or deletes the record. A is told, and the stored state is B's.
+TEST_F(StaleSaves, ACommandWhoseRuleOrWorkChangedElsewhereSaysSoAndStoresNothingOfItsOwn)
+{
+    enum Command { AddStaff, RemoveStaff, ConfirmStaff, AddInstallation, RemoveInstallation, EditDates, ToInternal, Close, Delete };
+    struct Case {
+        Command command;
+        const char* elsewhere;  // B's statement: %1 the inspection, %2 bert, %3 an installation not in it, %4 the site
+        const char* check;      // after A's command: this query gives `stored`
+        const char* stored;
+        const char* message;    // what A is told; nullptr: the message of a record changed elsewhere
+    };
+    const char* const Closed = "Die Kontrolle ist bereits abgeschlossen";
+    const char* const Unchecked = "Die Detail-Tabelle enthält Einträge von nicht geprüften Anlagen";
+    const Case cases[] = {
+        // B added him (the work done), took his account away or closed the inspection (the rule).
+        {AddStaff, "insert into kontrollusers (kontroll_id, users_id, validity, datum) values (%1, %2, 0, now())",
+         "select count(*) from kontrollusers where kontroll_id = %1 and users_id = %2", "1", nullptr},
+        {AddStaff, "update users set disact = 1 where id = %2", "select count(*) from kontrollusers where users_id = %2", "0", nullptr},
+        {AddStaff, "update experts set ex_active = 0 where user_id = %2", "select count(*) from kontrollusers where users_id = %2", "0", nullptr},
+        {AddStaff, "update kontrollen set status = 2 where id = %1", "select count(*) from kontrollusers where users_id = %2", "0", nullptr},
+        {RemoveStaff, "delete from kontrollusers where users_id = %2", "select count(*) from kontrollusers where kontroll_id = %1", "1", nullptr},
+        {RemoveStaff, "update kontrollen set status = 2 where id = %1", "select count(*) from kontrollusers where users_id = %2", "1", nullptr},
+        {ConfirmStaff, "update kontrollusers set validity = 1 where users_id = %2", "select validity from kontrollusers where users_id = %2", "1",
+         nullptr},
+        {ConfirmStaff, "delete from kontrollusers where users_id = %2", "select count(*) from kontrollusers where users_id = %2", "0", nullptr},
+        {ConfirmStaff, "update kontrollen set status = 2 where id = %1", "select validity from kontrollusers where users_id = %2", "0", nullptr},
+        {AddInstallation, "insert into kontrollanlagen (kontroll_id, anlage_id) values (%1, %3)",
+         "select concat(count(*), '/', min(ku.validity)) from kontrollanlagen ka, kontrollusers ku where ka.kontroll_id = %1 "
+         "and ka.anlage_id = %3 and ku.kontroll_id = %1", "1/1", nullptr},
+        {AddInstallation, "delete from anlagen where id = %3", "select count(*) from kontrollanlagen where kontroll_id = %1", "1", nullptr},
+        {RemoveInstallation, "delete from kontrollanlagen where kontroll_id = %1", "select count(*) from kontrollusers where validity = 1", "1",
+         nullptr},
+        // The status choice needs a complete inspection: B emptied the firm's employees or took the
+        // installation away. The change to internal clears the firm: B stored another one.
+        {EditDates, "update kontrollen set firmam = NULL where id = %1", "select date(start) from kontrollen where id = %1", "2026-05-04", nullptr},
+        {EditDates, "delete from kontrollanlagen where kontroll_id = %1", "select date(start) from kontrollen where id = %1", "2026-05-04", nullptr},
+        {ToInternal, "update kontrollen set firma = 'Andere GmbH' where id = %1", "select concat(typ, firma) from kontrollen where id = %1",
+         "1Andere GmbH", nullptr},
+        // Closing: B reset the confirmations (the status is not decided again yet), gave an order
+        // for an installation that is not inspected, or closed it himself.
+        {Close, "update kontrollusers set validity = 0 where kontroll_id = %1", "select concat(status, fanlage is null) from kontrollen where id = %1",
+         "11", nullptr},
+        {Close, "insert into mandate (locid, kontroll_id, anlage_id, status) values (%4, %1, %3, 0)",
+         "select concat(status, fanlage is null) from kontrollen where id = %1", "11", Unchecked},
+        {Close, "update kontrollen set status = 2 where id = %1", "select concat(status, fanlage is null) from kontrollen where id = %1", "21",
+         Closed},
+        {Delete, "delete from kontrollen where id = %1", "select count(*) from kontrollusers where kontroll_id = %1", "1", nullptr},
+        {Delete, "update kontrollen set status = 2 where id = %1", "select count(*) from kontrollen where id = %1", "1", nullptr},
+    };
+    ScriptedInteraction ui;
+    start(ui);
+    const int bert = addUser(QStringLiteral("bert"), QStringLiteral("pw"));
+    db->exec(QStringLiteral("insert into experts (user_id, ex_active) values (%1, 1)").arg(bert));
+    db->exec(QStringLiteral("insert into schulungen (expert_id, confirm) values (%1, 1)").arg(bert));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elsewhere);
+        const int kid = showInspection();
+        db->exec(QStringLiteral("update users set disact = 0 where id = %1").arg(bert));
+        db->exec(QStringLiteral("update experts set ex_active = 1 where user_id = %1").arg(bert));
+        db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Lager %2')").arg(site).arg(kid));
+        const int lager = count("select max(id) from anlagen");
+        if (c.command == RemoveStaff || c.command == ConfirmStaff) {
+            addStaff(kid, bert);
+            tab->ToolButton_KontrollenRefreshClick();
+            select(kid);
+            ASSERT_TRUE(DataModul->ZQuery_Kontrollusers.locate(
+                QStringLiteral("kuid"), count(QStringLiteral("select id from kontrollusers where users_id = %1").arg(bert))));
+        }
+        ASSERT_FALSE(DataModul->ZQuery_KontrollAnlagen.isEmpty());
+        auto sql = [&](const char* text) {
+            return QString::fromUtf8(text)
+                .replace("%1", QString::number(kid))
+                .replace("%2", QString::number(bert))
+                .replace("%3", QString::number(lager))
+                .replace("%4", QString::number(site));
+        };
+        auto elsewhere = [&] { other->exec(sql(c.elsewhere)); };
+        const QString told = c.message ? QString::fromUtf8(c.message) : Stale;
+        switch (c.command) {
+        case AddStaff:
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TExpertsListForm&>(d);
+                ASSERT_TRUE(f.ZQuery_ExpertList.locate(QStringLiteral("uid"), bert));
+                elsewhere();
+                f.BitBtn1Click();
+            }, "ExpertsListForm");
+            ui.expectMessage(told);
+            tab->findChild<ExpertsListTab*>()->ToolButton_KontrollenExpertAddClick();
+            break;
+        case RemoveStaff:
+            elsewhere();
+            ui.expectMessage(told);
+            tab->findChild<ExpertsListTab*>()->ToolButton_KontrollenExpertDeleteClick();
+            break;
+        case ConfirmStaff:
+            elsewhere();
+            ui.expectMessage(told);  // asked for no password
+            tab->findChild<ExpertsListTab*>()->ToolButton_KontrollenExpertValidityClick();
+            break;
+        case AddInstallation:
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TAnlagenListForm&>(d);
+                ASSERT_TRUE(f.ZQuery.locate(QStringLiteral("aid"), lager));
+                elsewhere();
+                ui.expectMessage(told);
+                f.BitBtn1Click();
+            }, "AnlagenListForm");
+            tab->ToolButton_KontrollAnlageAdd->click();
+            break;
+        case RemoveInstallation:
+            elsewhere();
+            ui.expectMessage(told);
+            tab->ToolButton_KontrollAnlageDelete->click();
+            break;
+        case EditDates:
+        case ToInternal:
+            // A refused dialog stays open and shows the inspection as it is now.
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TKontrolleForm&>(d);
+                EXPECT_TRUE(f.ComboBox_Status->isEnabled());
+                elsewhere();
+                if (c.command == ToInternal)
+                    f.ComboBox_Typ->setCurrentIndex(Code::Internal);
+                else
+                    f.DateTimePicker1->setDate(QDate(2026, 5, 3));
+                ui.expectMessage(told);
+                f.BitBtn1Click();
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(f.DateTimePicker1->date(), QDate(2026, 5, 4));
+                EXPECT_EQ(f.ComboBox_Typ->currentIndex(), Code::External);
+                EXPECT_EQ(f.Label_FirmaData->text(), stored("kontrollen", "firma", kid));
+                EXPECT_EQ(f.ComboBox_Status->isEnabled(), c.command == ToInternal) << "a status is offered only when complete";
+                f.BitBtn2->click();
+            }, "KontrolleForm");
+            tab->ToolButton_KontrollenEditClick();
+            break;
+        case Close:
+            ui.expectDialog([&](QDialog& d) {
+                auto& f = static_cast<TKontrollClosedForm&>(d);
+                elsewhere();
+                other->exec(QStringLiteral("update kontrollen set anmerkung = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1").arg(kid));
+                f.RichMemo1->setPlainText("Von A");
+                f.CheckBox_HUReady->setChecked(true);
+                f.ComboBox_HUMonth->setCurrentIndex(3);
+                ui.expectMessage(told);
+                f.BitBtn1Click();
+                EXPECT_EQ(f.isVisible(), c.message == Unchecked) << "orders still to check leave the dialog open";
+                if (!f.isVisible())
+                    return;
+                // B's remarks, stored before A's OK and read again after its refusal, are not taken
+                // as what A's editor was filled with.
+                ui.expectMessage(Stale);
+                f.ToolButton_SaveAnmerkungClick();
+                EXPECT_EQ(f.RichMemo1->plainText(), "Von B");
+                EXPECT_EQ(stored("kontrollen", "plaintext", kid), "Von B");
+                f.BitBtn2->click();  // nothing unsaved: the window was filled again
+            }, "KontrollClosedForm");
+            tab->ToolButton_KontrollenDoneClick();
+            break;
+        case Delete:
+            elsewhere();
+            ui.expectMessage(told);
+            tab->ToolButton_KontrollenDeleteClick();
+            break;
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(db->scalar(sql(c.check)).toString(), QString::fromUtf8(c.stored));
+        db->exec("delete from mandate");
+        db->exec("delete from kontrollusers");
+        db->exec("delete from kontrollanlagen");
+        db->exec("delete from kontrollen");
+    }
+}
+
 // Two workstations add the same staff member or installation to an inspection at the same moment,
 // each on its own connection, through the routine the page's add command runs.
 class SameLinkAtOnce : public KontrollenFixture {
 protected:
-    // Runs `add` on two connections at once; how many said they added a row.
-    int race(const std::function<bool(platform::Connection&)>& add)
+    // Runs `add` on two connections at once; how many added a row. Each other one is told.
+    int race(const std::function<void(platform::Connection&)>& add)
     {
-        std::array<bool, 2> added{false, false};
-        const std::array<QString, 2> told =
-            testsupport::atOnce(*db, [&](platform::Connection& c, size_t i) { return added[i] = add(c); });
-        for (size_t i = 0; i < 2; ++i)
-            EXPECT_EQ(told[i], added[i] ? QString() : QStringLiteral("not stored"));
-        return int(std::count(added.begin(), added.end(), true));
+        const std::array<QString, 2> told = testsupport::atOnce(*db, [&](platform::Connection& c, size_t) {
+            add(c);
+            return true;
+        });
+        int added = 0;
+        for (const QString& t : told) {
+            if (t.isEmpty())
+                ++added;
+            else
+                EXPECT_EQ(t, Stale);
+        }
+        return added;
     }
 };
 
-TEST_F(SameLinkAtOnce, StaffAndInstallationAreAddedOnceAndTheOtherAddsNothing)
+TEST_F(SameLinkAtOnce, StaffAndInstallationAreAddedOnceAndTheOtherIsTold)
 {
+    AppConfig.LocationId = site;  // the workstations' site, whose users the picker offers
     const int bert = addUser(QStringLiteral("bert"), QStringLiteral("pw"));
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const int kid = addKontrolle(Code::Internal, Code::InWork);
         db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Lager %2')").arg(site).arg(round));
         const int aid = count("select max(id) from anlagen");
-        EXPECT_EQ(race([&](platform::Connection& c) { return StoreKontrollUser(c, kid, bert, false); }), 1);
+        EXPECT_EQ(race([&](platform::Connection& c) { StoreKontrollUser(c, kid, bert, false); }), 1);
         EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollusers where kontroll_id = %1 and users_id = %2").arg(kid).arg(bert)), 1);
-        EXPECT_EQ(race([&](platform::Connection& c) { return StoreKontrollAnlage(c, aid, kid); }), 1);
+        EXPECT_EQ(race([&](platform::Connection& c) { StoreKontrollAnlage(c, aid, kid); }), 1);
         EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1 and anlage_id = %2").arg(kid).arg(aid)), 1);
     }
     // The key holds without the check: a second row of the same link is refused.

@@ -193,15 +193,17 @@ TEST_F(TwoWorkstationsTest, ConfirmationsAreResetOnlyWhenAnInstallationWasReally
     auto confirmed = [&] {
         return count(QStringLiteral("select count(*) from kontrollusers where kontroll_id = %1 and validity = 1").arg(kid));
     };
-    // The picker offers the spare installation; another workstation adds it first.
+    // The picker offers the spare installation; another workstation adds it first: this one is
+    // told and resets nothing.
     ui.expectDialog([&](QDialog& d) {
         auto& picker = static_cast<TAnlagenListForm&>(d);
         ASSERT_TRUE(picker.ZQuery.locate(QStringLiteral("aid"), spare));
         elsewhere(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id) values (%1, %2)").arg(kid).arg(spare));
+        ui.expectMessage(Stale);
         picker.BitBtn1Click();
     }, QStringLiteral("AnlagenListForm"));
     installationsTab->ToolButton_KontrollAnlageAddClick();
-    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(confirmed(), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1 and anlage_id = %2").arg(kid).arg(spare)), 1);
 
