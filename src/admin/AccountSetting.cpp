@@ -403,12 +403,16 @@ void TAccountSettingForm::ComboBox_LanguageChange()
         store.paramByName(QStringLiteral("ulanguage")).setValue(code.isEmpty() ? QVariant() : QVariant(code));
         store.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
         store.execSql();
+        m_languageRead.keepWritten();
     });
     ZQuery_User.refresh();
-    showLanguage();
     // Refused: the box shows the language stored at another workstation meanwhile.
-    if (!saved)
+    if (!saved) {
+        showLanguage();
         return;
+    }
+    // The box keeps the language this save wrote, as read under its lock.
+    m_languageRead.adoptWritten();
 
     // The program switches at once; the info board comes back as the only page.
     if (Karvex_MainForm)
@@ -455,12 +459,14 @@ void TAccountSettingForm::Edit_PasswortExit()
         ui.error(rspasswordmismatch);
         return;
     }
-    if (!userpassword::SetUserPassword(CurrentUser.Id, first.text))
-        return;
+    // Stored only over the old password just checked: a change or reset at another workstation
+    // meanwhile refuses it.
+    const bool stored = RunWrite([&] { userpassword::ReplaceUserPassword(CurrentUser.Id, old.text, first.text); });
     Edit_Passwort->setText(QLatin1String(Placeholder));
     m_passwordTyped = false;
     ZQuery_User.refresh();
-    ui.information(rspasswordsaved);
+    if (stored)
+        ui.information(rspasswordsaved);
 }
 
 void TAccountSettingForm::BitBtn1Click()
@@ -526,16 +532,15 @@ void TAccountSettingForm::SetSchulungConfirm(int value)
     if (!ZQuery_Schulungen.active() || ZQuery_Schulungen.isEmpty())
         return;
     const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
-    const int shown = ZQuery_Schulungen.fieldByName(QStringLiteral("confirm")).asInteger();
+    // What the user confirms or declines: the own training with its data and certificate as the
+    // list showed them, in the same state.
+    RecordSnapshot shown(QStringLiteral("schulungen"),
+                         {QStringLiteral("expert_id"), QStringLiteral("sdatum"), QStringLiteral("expired"),
+                          QStringLiteral("cancelexpired"), QStringLiteral("name"), QStringLiteral("confirm")});
+    shown.take(ZQuery_Schulungen, sid);
     RunWrite([&] {
-        // The own training as the list showed it: still there and in the same state.
-        platform::Query row(&DataModul->ZConnection);
-        row.sql().add(QStringLiteral("select confirm from schulungen where id = :sid and expert_id = :uid for update"));
-        row.paramByName(QStringLiteral("sid")).setAsInteger(sid);
-        row.paramByName(QStringLiteral("uid")).setAsInteger(CurrentUser.Id);
-        row.open();
-        if (row.isEmpty() || row.fieldByName(QStringLiteral("confirm")).asInteger() != shown)
-            throw StaleRecord();
+        shown.lockUnchanged();
+        usermanager::requireShownCertificate(ZQuery_Schulungen);
         platform::Query training(&DataModul->ZConnection);
         training.sql().add(QStringLiteral("update schulungen set confirm = :confirm where id = :sid"));
         training.paramByName(QStringLiteral("confirm")).setAsInteger(value);

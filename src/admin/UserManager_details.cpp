@@ -474,7 +474,7 @@ void TUserManagerForm::ToolButton_UserExpertClick()
         expert.paramByName(QStringLiteral("userid")).setAsInteger(uid);
         expert.open();
         if (!expert.isEmpty())
-            throw StaleRecord();
+            throw StaleRecord(rsuc_recordalreadyexists);
         platform::Query insert(&DataModul->ZConnection);
         insert.sql().add(QStringLiteral("insert into experts (user_id, ex_active, datum)"));
         insert.sql().add(QStringLiteral("values (:userid, 0, :datum)"));
@@ -509,7 +509,8 @@ void TUserManagerForm::SpeedButton_DelUserPasswortClick()
         lockUser(row, uid);
         if (row.fieldByName(QStringLiteral("disact")).asInteger() == 1)
             throw StaleRecord(rsuc_passwordresetdeactivated);
-        if (row.fieldByName(QStringLiteral("account")).asInteger() != 1)
+        // A password deleted meanwhile: nothing left to delete.
+        if (row.fieldByName(QStringLiteral("account")).asInteger() != 1 || row.fieldByName(QStringLiteral("passwrd")).isNull())
             throw StaleRecord();
         platform::Query update(&DataModul->ZConnection);
         update.sql().add(QStringLiteral("update users set passwrd = NULL where id = :uid"));

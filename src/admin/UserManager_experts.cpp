@@ -514,9 +514,12 @@ void TUserManagerForm::ToolButton_SchulungDeleteClick()
         return;
     const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
     RunWrite([&] {
-        // An expired training (2) stays, also when it expired since the list was read.
+        // An expired training (2) stays, also when it expired since the list was read; one
+        // confirmed or given another certificate meanwhile is not deleted unseen.
         if (lockTraining(sid) == 2)
             throw StaleRecord();
+        m_trainingRead.lockUnchanged(rsuc_traininggone);
+        usermanager::requireShownCertificate(ZQuery_Schulungen);
         platform::Query remove(&DataModul->ZConnection);
         remove.sql().add(QStringLiteral("delete from schulungen where id = :sid"));
         remove.paramByName(QStringLiteral("sid")).setAsInteger(sid);
@@ -549,6 +552,8 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
             const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
             RunWrite([&] {
                 m_trainingRead.lockUnchanged(rsuc_traininggone);
+                // Another workstation's certificate is not written over unseen.
+                usermanager::requireShownCertificate(ZQuery_Schulungen);
                 const int active = lockExpert(expertId);
                 const bool firstTraining = lockedCountedTrainings(userId) == 0;
                 SaveDocumentBlob(DocumentColumn::SchulungenCertificate, chosen.path, sid);
@@ -575,6 +580,9 @@ void TUserManagerForm::ToolButton_SchulungRemoveFileClick()
     const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
     RunWrite([&] {
         m_trainingRead.lockUnchanged(rsuc_traininggone);
+        // Only the certificate the list showed is removed: not one stored meanwhile, nor is an
+        // already removed one removed again.
+        usermanager::requireShownCertificate(ZQuery_Schulungen);
         const int active = lockExpert(expertId);
         const bool onlyTraining = lockedCountedTrainings(userId) == 1;
         platform::Query remove(&DataModul->ZConnection);

@@ -88,11 +88,25 @@ void setTrainingsSql(platform::Query& t, const QString& condition)
 {
     t.sql().clear();
     t.sql().add(QStringLiteral("select s.id as sid, s.expert_id, s.confirm, s.sdatum, s.expired, s.cancelexpired, s.name,"));
-    t.sql().add(QStringLiteral("(s.fanlage is not null) as hasfile"));
+    t.sql().add(QStringLiteral("(s.fanlage is not null) as hasfile, md5(s.fanlage) as filesum"));
     t.sql().add(QStringLiteral("from schulungen s"));
     t.sql().add(QStringLiteral("left join users u on u.id = s.expert_id"));
     t.sql().add(QStringLiteral("where ") + condition);
     t.sql().add(QStringLiteral("order by sdatum desc"));
+}
+
+void requireShownCertificate(const platform::DataSet& trainings)
+{
+    platform::Query now(&DataModul->ZConnection);
+    now.sql().add(QStringLiteral("select md5(fanlage) as filesum from schulungen where id = :sid for update"));
+    now.paramByName(QStringLiteral("sid")).setAsInteger(trainings.fieldByName(QStringLiteral("sid")).asInteger());
+    now.open();
+    if (now.isEmpty())
+        throw StaleRecord();
+    const platform::Field& stored = now.fieldByName(QStringLiteral("filesum"));
+    const platform::Field& shown = trainings.fieldByName(QStringLiteral("filesum"));
+    if (stored.isNull() != shown.isNull() || stored.asString() != shown.asString())
+        throw StaleRecord();
 }
 
 QColor trainingColour(int confirm, bool withCertificate)

@@ -45,8 +45,11 @@ void selectSavedIndex(QComboBox* box, int index);
 int userSetValue(int gridId, const char* column);
 
 // The trainings list's statement: every column but the certificate's bytes (whether it has one is
-// `hasfile`), under the condition given (on users u), newest first.
+// `hasfile`, which one `filesum`), under the condition given (on users u), newest first.
 void setTrainingsSql(platform::Query& trainings, const QString& condition);
+// Inside a write, with the training's row locked: refuses (StaleRecord) when its certificate is
+// not the one the list's current row showed: stored, replaced or removed at another workstation.
+void requireShownCertificate(const platform::DataSet& trainings);
 // Font colour of a training in a list by its state; a training with a certificate is blue.
 QColor trainingColour(int confirm, bool withCertificate);
 // The status line of the list's current training: its validity and the alternative condition.

@@ -1,6 +1,7 @@
 #include "core/UserPassword.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys_cipher.h"
 
 #include "platform/db/Query.h"
@@ -119,6 +120,21 @@ bool SetUserPassword(int userId, const QString& password)
     if (stored.isEmpty())
         return false;
     return storeForUser(userId, stored);
+}
+
+void ReplaceUserPassword(int userId, const QString& oldPassword, const QString& newPassword)
+{
+    // The slow hash before the lock.
+    const QString stored = newPassword.isEmpty() ? QString() : MakeStored(newPassword);
+    if (stored.isEmpty())
+        throw std::runtime_error("no password hash made");
+    platform::Query row(connection());
+    row.sql().add(QStringLiteral("select passwrd from users where id = :uid for update"));
+    row.paramByName(QStringLiteral("uid")).setAsInteger(userId);
+    row.open();
+    if (row.isEmpty() || !Matches(oldPassword, row.fieldByName(QStringLiteral("passwrd")).asString()))
+        throw StaleRecord();
+    storeForUser(userId, stored);
 }
 
 }  // namespace userpassword

@@ -14,4 +14,8 @@ bool IsLegacy(const QString& stored);
 bool CheckUserPassword(int userId, const QString& password);
 // Stores a new password of the user row as a hash (refuses an empty one: returns false).
 bool SetUserPassword(int userId, const QString& password);
+// Inside a write: stores the new password (not empty) only while the user row, read under its
+// lock, still holds the old one; StaleRecord when the row is gone or its password was changed or
+// reset meanwhile.
+void ReplaceUserPassword(int userId, const QString& oldPassword, const QString& newPassword);
 }  // namespace userpassword

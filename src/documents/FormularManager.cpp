@@ -91,19 +91,25 @@ bool boundBySomeSite(const QString& name)
     return !q.isEmpty();
 }
 
-// Inside a write: the names bound in a sub-kind of the site, read under their locks.
-QStringList lockSubKind(platform::Connection& connection, int locid, int hgroup, int ugroup)
+// Inside a write: the names bound in a sub-kind of the site, read under their locks; the ids of
+// its defaults, in ascending order, in `defaults`.
+QStringList lockSubKind(platform::Connection& connection, int locid, int hgroup, int ugroup, QList<int>* defaults = nullptr)
 {
     platform::Query rows(&connection);
-    rows.sql() << QStringLiteral("select id, template from templates")
+    rows.sql() << QStringLiteral("select id, template, std from templates")
                << QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup for update");
     rows.setParam(QStringLiteral("locid"), locid);
     rows.setParam(QStringLiteral("hgroup"), hgroup);
     rows.setParam(QStringLiteral("ugroup"), ugroup);
     rows.open();
     QStringList names;
-    for (rows.first(); !rows.eof(); rows.next())
+    for (rows.first(); !rows.eof(); rows.next()) {
         names << rows.fieldByName(QStringLiteral("template")).asString();
+        if (defaults && rows.fieldByName(QStringLiteral("std")).asInteger() == 1)
+            defaults->append(rows.fieldByName(QStringLiteral("id")).asInteger());
+    }
+    if (defaults)
+        std::sort(defaults->begin(), defaults->end());
     return names;
 }
 
@@ -453,14 +459,17 @@ void TFormularManagerForm::bind(const QString& name)
     const rNodeData d = *NodeData(node);
     int id = 0;
     int isStd = 0;
-    const bool bound = RunWrite([&] { id = BindTemplate(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, name, &isStd); });
+    RecordSnapshot shown = shownName();
+    const bool bound = RunWrite([&] {
+        id = BindTemplate(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, name, &isStd);
+        // The new row as this transaction stored it, while its lock holds.
+        shown.read(DataModul->ZConnection, id);
+    });
     if (!bound) {
         reloadAfterRefusal();
         return;
     }
     QTreeWidgetItem* added = addNode(node, name, {0, id, d.HGroup, d.UGroup, name, 0, isStd});
-    RecordSnapshot shown = shownName();
-    shown.read(id);
     m_shown.insert(id, shown);
     node->setExpanded(true);
     TreeView1->setCurrentItem(added);
@@ -634,9 +643,19 @@ void TFormularManagerForm::ToolButton_SetStarClick()
     if (!IsTemplateNode(node))
         return;
     const rNodeData d = *NodeData(node);
+    // The sub-kind's default as the tree shows it: one made the default meanwhile, this template
+    // or another, is not marked again or overridden unseen.
+    QList<int> shownDefaults;
+    for (int i = 0; i < node->parent()->childCount(); ++i)
+        if (const std::optional<rNodeData> s = NodeData(node->parent()->child(i)); s && s->Std == 1)
+            shownDefaults.append(s->Tid);
+    std::sort(shownDefaults.begin(), shownDefaults.end());
     const bool marked = RunWrite([&] {
-        lockSubKind(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup);
+        QList<int> defaults;
+        lockSubKind(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, &defaults);
         lockShownTemplate(d.Tid);
+        if (defaults != shownDefaults)
+            throw StaleRecord();
         Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
                          QStringLiteral("where locid = :locid and ugroup = :ugroup")});
         clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);

@@ -492,13 +492,27 @@ void TMailTemplatesForm::ToolButton_SetStarClick()
     if (!item || d.Tid <= 0 || !ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid))
         return;
     const int group = ZQuery_MailTemplates.fieldByName(QStringLiteral("hgroup")).asInteger();
+    // The code's default as the tree shows it: one made the default meanwhile, this template or
+    // another, is not marked again or overridden unseen.
+    QList<int> shownDefaults;
+    for (int i = 0; i < item->parent()->childCount(); ++i)
+        if (const rNodeData c = nodeData(item->parent()->child(i)); c.Std == 1)
+            shownDefaults.append(c.Tid);
+    std::sort(shownDefaults.begin(), shownDefaults.end());
     const bool marked = RunWrite([&] {
         platform::Query rows(&DataModul->ZConnection);
-        rows.sql() << QStringLiteral("select id from mailtemplates where locid = :locid and hgroup = :hgroup for update");
+        rows.sql() << QStringLiteral("select id, std from mailtemplates where locid = :locid and hgroup = :hgroup for update");
         rows.setParam(QStringLiteral("locid"), AppConfig.LocationId);
         rows.setParam(QStringLiteral("hgroup"), group);
         rows.open();
         if (lockMailTemplate(d.Tid).hgroup != group)
+            throw StaleRecord();
+        QList<int> defaults;
+        for (rows.first(); !rows.eof(); rows.next())
+            if (rows.fieldByName(QStringLiteral("std")).asInteger() == 1)
+                defaults.append(rows.fieldByName(QStringLiteral("id")).asInteger());
+        std::sort(defaults.begin(), defaults.end());
+        if (defaults != shownDefaults)
             throw StaleRecord();
         platform::Query clear(&DataModul->ZConnection);
         clear.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("std = 0")

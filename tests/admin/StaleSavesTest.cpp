@@ -4,6 +4,8 @@
 #include "admin/LocationEdit.h"
 #include "admin/Schulung.h"
 
+#include "admin/UserManager_resstrings.h"
+
 #include "core/Karvex_MainPrg_resstrings.h"
 
 #include <QComboBox>
@@ -28,6 +30,9 @@ protected:
         area = db->scalar("select min(id) from areas").toInt();
         addExpert(worker, 1);
         training = addTraining(worker, "Regal", 0);
+        certified = addTraining(worker, "Stapler", -1, "fanlage = 'von A', sdatum = '2023-05-01'");
+        trainee = addUser("lehr", "account = 1");
+        testsupport::writeFile(certificateFile(), "%PDF-1.4 A");
         AppConfig.SystemID = QStringLiteral("SYSTEM000001");
         db->exec("insert into standorte (systemid, standort, std, email) values ('SYSTEM000001', 'Werk Nord', 0, 'nord@werk.de')");
         site = db->scalar("select max(id) from standorte").toInt();
@@ -40,14 +45,22 @@ protected:
         delete AccountSettingForm;  // made on its first use, on this test's data module
         UserManagerFixture::TearDown();
     }
-    // %1 "bauer", %2 the group "Lager", %3 the department "Versand", %4 the training, %5 the site.
+    // %1 "bauer", %2 the group "Lager", %3 the department "Versand", %4 the training, %5 the site,
+    // %6 the training with a certificate, %7 "lehr" (no expert).
     QString withIds(const char* text) const
     {
         QString s = QString::fromUtf8(text);
-        const int ids[] = {worker, group, area, training, site};
-        for (int i = 0; i < 5; ++i)
+        const int ids[] = {worker, group, area, training, site, certified, trainee};
+        for (int i = 0; i < 7; ++i)
             s.replace(u'%' + QString::number(i + 1), QString::number(ids[i]));
         return s;
+    }
+    QString certificateFile() const { return programDir_ + QStringLiteral("zertifikat.pdf"); }
+    // The experts tab on one of "bauer"'s trainings.
+    static void showTraining(TUserManagerForm& f, int sid)
+    {
+        f.PageControl->setCurrentWidget(f.TabSheet_Experts);
+        ASSERT_TRUE(f.ZQuery_Schulungen.locate("sid", sid));
     }
 
     std::unique_ptr<platform::Connection> other;
@@ -56,6 +69,8 @@ protected:
     int area = 0;
     int training = 0;
     int site = 0;
+    int certified = 0;
+    int trainee = 0;
 };
 
 using Form = TUserManagerForm;
@@ -71,6 +86,8 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
         const char* shown;                // expected of that
         const char* stored;               // the record afterwards
         const char* expected;
+        QString message = rsrecordchangedelsewhere;  // of a refusal
+        std::function<void(ScriptedInteraction&)> prompts = {};  // answered before it
     } cases[] = {
         // User details: names, mail and rights.
         {"user: B changed the last name, A the mail", nullptr, "update users set nachname = 'Neu' where id = %1", true,
@@ -177,6 +194,64 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
              return f.ZQuery_Areas.fieldByName("Count_UserAccounts").asString();
          },
          "1", "select name from areas where id = %3", "Halle"},
+        // Commands whose rule decides on more than they write, or whose work was done elsewhere.
+        {"password: B reset it already, A resets it", nullptr, "update users set passwrd = NULL where id = %1", true,
+         [](Form& f) {
+             f.SpeedButton_DelUserPasswortClick();
+             return QString::number(f.SpeedButton_DelUserPasswort->isEnabled());
+         },
+         "0", "select coalesce(passwrd, 'NULL') from users where id = %1", "NULL", rsrecordchangedelsewhere,
+         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsuc_deletepasswort, platform::Answer::Yes); }},
+        {"expert: B made the user one already", [](Form& f) { selectUser(f, "lehr"); },
+         "insert into experts (user_id, ex_active, datum) values (%7, 0, '2026-01-02 03:04:05')", true,
+         [](Form& f) {
+             f.ToolButton_UserExpertClick();
+             return QString::number(f.ToolButton_UserExpert->isEnabled());
+         },
+         "0", "select count(*) from experts where user_id = %7", "1", UserManagerTexts::rsuc_recordalreadyexists},
+        {"certificate: B stored one, A stores another", [this](Form& f) { showTraining(f, training); },
+         "update schulungen set fanlage = 'von B' where id = %4", true,
+         [](Form& f) {
+             f.ToolButton_SchulungAddFileClick();
+             return f.ZQuery_Schulungen.fieldByName("hasfile").asString() + u'|'
+                    + QString::number(f.ToolButton_SchulungAddFile->isEnabled());
+         },
+         "1|0", "select concat_ws('|', fanlage, confirm) from schulungen where id = %4", "von B|0", rsrecordchangedelsewhere,
+         [this](ScriptedInteraction& ui) { ui.expectOpenFile(certificateFile()); }},
+        {"certificate: B removed it already, A removes it", [this](Form& f) { showTraining(f, certified); },
+         "update schulungen set fanlage = NULL where id = %6", true,
+         [](Form& f) {
+             f.ToolButton_SchulungRemoveFileClick();
+             return f.ZQuery_Schulungen.fieldByName("hasfile").asString();
+         },
+         "0", "select coalesce(fanlage, 'NULL') from schulungen where id = %6", "NULL"},
+        {"certificate: B replaced it, A removes it", [this](Form& f) { showTraining(f, certified); },
+         "update schulungen set fanlage = 'von B' where id = %6", true,
+         [](Form& f) {
+             f.ToolButton_SchulungRemoveFileClick();
+             return f.ZQuery_Schulungen.fieldByName("hasfile").asString();
+         },
+         "1", "select coalesce(fanlage, 'NULL') from schulungen where id = %6", "von B"},
+        {"training delete: B confirmed it", [this](Form& f) { showTraining(f, training); },
+         "update schulungen set confirm = 1 where id = %4", true,
+         [](Form& f) {
+             f.ToolButton_SchulungDeleteClick();
+             return f.ZQuery_Schulungen.fieldByName("confirm").asString();
+         },
+         "1", "select count(*) from schulungen where id = %4", "1"},
+        {"training delete: B stored a certificate", [this](Form& f) { showTraining(f, training); },
+         "update schulungen set fanlage = 'von B' where id = %4", true,
+         [](Form& f) {
+             f.ToolButton_SchulungDeleteClick();
+             return f.ZQuery_Schulungen.fieldByName("hasfile").asString();
+         },
+         "1", "select count(*) from schulungen where id = %4", "1"},
+        {"training delete: B deleted it", [this](Form& f) { showTraining(f, training); }, "delete from schulungen where id = %4", true,
+         [](Form& f) {
+             f.ToolButton_SchulungDeleteClick();
+             return f.ZQuery_Schulungen.fieldByName("sid").asString();
+         },
+         "%6", "select count(*) from schulungen where id = %4", "0", UserManagerTexts::rsuc_traininggone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +270,10 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
             if (QString::fromLatin1(c.name).contains("rename:"))
                 ui.expectInput(f.PageControl->currentWidget() == f.TabSheet_Groups ? "Gruppe bearbeiten" : "Abteilung bearbeiten",
                                "Halle");
+            if (c.prompts)
+                c.prompts(ui);
             if (c.refused)
-                ui.expectMessage(rsrecordchangedelsewhere);
+                ui.expectMessage(c.message);
             EXPECT_EQ(c.save(f), withIds(c.shown)) << "the window shows the record as it is now";
             EXPECT_EQ(ui.pendingExpectations(), 0u);
         });
@@ -293,6 +370,25 @@ TEST_F(StaleSaves, DialogsKeepTheirWindowOpenOnTheRecordAsItIsNow)
              return a.ComboBox_Language->currentData().toString();
          },
          "de", "select concat_ws('|', ulanguage, lastlogin) from users where id = %1", "de|2026-01-02 03:04:05"},
+        // A confirmation is of the training as the list shows it, with its data and certificate.
+        {"own account: B renamed the training, A confirms it", "update schulungen set name = 'Regal B' where id = %4", true,
+         "AccountSettingForm",
+         [this](QDialog& d) {
+             auto& a = static_cast<TAccountSettingForm&>(d);
+             EXPECT_TRUE(a.ZQuery_Schulungen.locate("sid", training));
+             a.ToolButton_SchulungConfirmData->click();
+             return a.ZQuery_Schulungen.fieldByName("name").asString();
+         },
+         "Regal B", "select concat_ws('|', name, confirm) from schulungen where id = %4", "Regal B|0"},
+        {"own account: B stored a certificate, A confirms the training", "update schulungen set fanlage = 'von B' where id = %4",
+         true, "AccountSettingForm",
+         [this](QDialog& d) {
+             auto& a = static_cast<TAccountSettingForm&>(d);
+             EXPECT_TRUE(a.ZQuery_Schulungen.locate("sid", training));
+             a.ToolButton_SchulungConfirmData->click();
+             return QString::number(a.ToolButton_SchulungViewFile->isEnabled());
+         },
+         "1", "select concat_ws('|', fanlage, confirm) from schulungen where id = %4", "von B|0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "core/UserPassword.h"
+#include "core/WriteGuard.h"
 #include "core/karvex_mainsys_cipher.h"
 
 namespace {
@@ -91,6 +92,37 @@ TEST_F(UserPasswordTest, SettingStoresAHashAndRefusesAnEmptyPasswordOrUnknownUse
     EXPECT_TRUE(userpassword::CheckUserPassword(neu, "neu123"));
     EXPECT_FALSE(userpassword::CheckUserPassword(neu, "neu12"));
     EXPECT_FALSE(userpassword::CheckUserPassword(neu + 1000, "neu123"));
+}
+
+TEST_F(UserPasswordTest, ReplacingStoresOnlyOverTheOldPasswordAsTheRowHoldsItNow)
+{
+    startWithoutWindow();
+    const struct {
+        const char* name;
+        const char* meanwhile;  // another workstation, after the old password was checked
+        bool stored;
+    } cases[] = {
+        {"unchanged", "", true},
+        {"changed elsewhere", "update users set passwrd = '%2' where id = %1", false},
+        {"reset elsewhere", "update users set passwrd = NULL where id = %1", false},
+        {"user gone", "delete from users where id = %1", false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = addUser(QStringLiteral("wechsel%1").arg(round++), "alt");
+        ASSERT_TRUE(userpassword::CheckUserPassword(id, "alt"));
+        if (*c.meanwhile)
+            db->exec(QString::fromLatin1(c.meanwhile).arg(QString::number(id), userpassword::MakeStored("anders")));
+        const QString before = stored(id);
+        if (c.stored) {
+            userpassword::ReplaceUserPassword(id, "alt", "neu");
+            EXPECT_TRUE(userpassword::CheckUserPassword(id, "neu"));
+        } else {
+            EXPECT_THROW(userpassword::ReplaceUserPassword(id, "alt", "neu"), StaleRecord);
+            EXPECT_EQ(stored(id), before);
+        }
+    }
 }
 
 }  // namespace

@@ -176,6 +176,45 @@ protected:
         }
     }
 
+    // Either manager's "als Standard verwenden" on a template that is not the default: the tree
+    // shows the template as it is now.
+    static void markMailDefault(StaleSaves& t, ScriptedInteraction& ui, const std::function<void()>& elsewhere, bool refused, int id)
+    {
+        t.inMailManager(ui, [&](TMailTemplatesForm& f) {
+            f.TreeView->setCurrentItem(StaleSaves::mailNode(f, id));
+            elsewhere();
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ToolButton_SetStar->click();
+            const rNodeData shown = TMailTemplatesForm::nodeData(StaleSaves::mailNode(f, id));
+            EXPECT_EQ(shown.Std, 1);
+            if (refused) {
+                EXPECT_EQ(shown.Public, t.stored("mailtemplates", "public", id).toInt());
+            }
+        });
+        EXPECT_EQ(t.stored("mailtemplates", "std", id), "1");
+    }
+    static void markReportDefault(StaleSaves& t, ScriptedInteraction& ui, const std::function<void()>& elsewhere, bool refused, int id)
+    {
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormularManagerForm&>(d);
+            f.TreeView1->setCurrentItem(f.TemplateNode(id));
+            elsewhere();
+            if (refused)
+                ui.expectMessage(Stale);
+            f.ToolButton_SetStar->click();
+            ASSERT_NE(f.TemplateNode(id), nullptr);
+            const std::optional<rNodeData> shown = TFormularManagerForm::NodeData(f.TemplateNode(id));
+            EXPECT_EQ(shown->Std, 1);
+            if (refused) {
+                EXPECT_EQ(shown->Public, t.stored("templates", "public", id).toInt()) << "the tree as it is now";
+            }
+            d.accept();
+        }, "FormularManagerForm");
+        documents::ShowFormularManager();
+        EXPECT_EQ(t.stored("templates", "std", id), "1");
+    }
+
     std::unique_ptr<platform::Connection> other;
 };
 
@@ -183,7 +222,7 @@ protected:
 
 TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthersDoNot)
 {
-    enum Window { MailTemplateEditor, MailTemplateDelete, MailAddresses, ReportTemplateRename };
+    enum Window { MailTemplateEditor, MailTemplateDelete, MailTemplateDefault, MailAddresses, ReportTemplateRename, ReportTemplateDefault };
     struct Case {
         Window window;
         const char* column;  // what B changes, to `value` (an SQL literal)
@@ -197,6 +236,8 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
         {MailTemplateDelete, "std", "1", true},
         {MailTemplateDelete, "bezeichnung", "'Umbenannt'", true},
         {MailTemplateDelete, "last_user", "NULL", false},
+        {MailTemplateDefault, "std", "1", true},  // made the default already
+        {MailTemplateDefault, "public", "1", false},
         {MailAddresses, "inbox_mailaddr", "'schaden@werk-sued.de'", true},
         {MailAddresses, "kontroll_mailaddr", "NULL", true},
         {MailAddresses, "email", "'neu@werk-sued.de'", false},
@@ -204,6 +245,8 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
         {ReportTemplateRename, "template", "'Umbenannt'", true},
         {ReportTemplateRename, "public", "1", false},
         {ReportTemplateRename, "std", "0", false},
+        {ReportTemplateDefault, "std", "1", true},  // made the default already
+        {ReportTemplateDefault, "public", "1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " = " + c.value);
@@ -214,6 +257,7 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
         switch (c.window) {
         case MailTemplateEditor:
         case MailTemplateDelete:
+        case MailTemplateDefault:
             table = "mailtemplates";
             id = addMailTemplate("Alt");
             break;
@@ -227,6 +271,10 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
             testsupport::writeFile(templateDir() + "Alt.lrf", "<karvex-report version=\"1\"/>");
             id = bindTemplate(1000, 1010, "Alt", 0, 1);
             break;
+        case ReportTemplateDefault:
+            table = "templates";
+            id = bindTemplate(1000, 1010, "Alt", 0, 0);
+            break;
         }
         const QString change = QStringLiteral("update %1 set %2 = %3 where id = %4").arg(table, c.column, c.value).arg(id);
         const QString bValue = QStringLiteral("select %1 <=> %2 from %3 where id = %4").arg(c.column, c.value, table).arg(id);
@@ -237,6 +285,8 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
         case MailTemplateDelete: deleteMailTemplate(*this, ui, elsewhere, c.refused, id); break;
         case MailAddresses: saveMailAddresses(*this, ui, elsewhere, c.refused, id); break;
         case ReportTemplateRename: renameReportTemplate(*this, ui, elsewhere, c.refused, id); break;
+        case MailTemplateDefault: markMailDefault(*this, ui, elsewhere, c.refused, id); break;
+        case ReportTemplateDefault: markReportDefault(*this, ui, elsewhere, c.refused, id); break;
         }
         EXPECT_EQ(ui.pendingExpectations(), 0u);
         if (c.window != MailTemplateDelete || c.refused) {
