@@ -472,8 +472,8 @@ int main(int argc, char** argv)
                         "<= 30 at 100,000 rows, each sort <= 400 at 1,000,000, every cell <= 2 x open)\n", rows);
             std::printf("  mariadb client %.1f, client library alone (floor) %.1f (medians of %d interleaved rounds with open)\n",
                         d.client, floor, bench::benchRounds());
-            std::printf("  Query open %.1f (%.2f x floor), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
-                        open, open / floor, reporter.time(nameOf("open+read", rows)), reporter.time(nameOf("read", rows)),
+            std::printf("  Query open %.1f (%.2f x floor, %.2f x mariadb client), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
+                        open, open / floor, open / d.client, reporter.time(nameOf("open+read", rows)), reporter.time(nameOf("read", rows)),
                         reporter.time(nameOf("read", rows)) / open);
             std::printf("  two date-time columns %.1f, two integer columns %.1f\n",
                         reporter.time(nameOf("read", rows, "datetimes")), reporter.time(nameOf("read", rows, "integers")));
