@@ -21,8 +21,8 @@ struct Contender {
     std::function<void()> check = {};
 };
 
-// Runs every contender once a round, the order rotating by one each round (so none always goes
-// first or follows the same one), for `rounds` rounds and gives each one's median time in ms.
+// Runs every contender once a round, the order rotating by one each round (so each goes first in
+// turn), for `rounds` rounds and gives each one's median time in ms.
 std::vector<double> interleavedMedians(const std::vector<Contender>& contenders, int rounds);
 
 // The smoke run (KARVEX_BENCH_SMOKE=1): a few hundred rows, one round, only the checks count.
