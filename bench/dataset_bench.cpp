@@ -5,14 +5,14 @@
 //
 //   dataset_bench [benchmark options]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD;
 //                                        KARVEX_BENCH_ROWS="100000,1000000" sets the sizes,
-//                                        KARVEX_BENCH_ROUNDS the rounds against the client)
-#include "platform/db/ClientApi.h"
-#include "platform/db/ClientLibrary.h"
+//                                        KARVEX_BENCH_ROUNDS the rounds against the client;
+//                                        KARVEX_BENCH_SMOKE=1: 300 rows, one round, one iteration)
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextCollation.h"
 
 #include "support/BenchServer.h"
+#include "support/ClientFloor.h"
 #include "support/Rounds.h"
 
 #include <QCoreApplication>
@@ -157,60 +157,26 @@ struct Dataset {
 
 std::map<int, Dataset> datasets;
 
-// The floor: the client library's own fetch of every row, nothing kept.
-class ClientLibraryFetch {
-public:
-    explicit ClientLibraryFetch(const Dataset& d) : m_library(platform::ClientLibrary::acquire(QString())), m_api(m_library->api())
-    {
-        m_mysql = m_api->mysql_init(nullptr);
-        m_api->mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray host = d.server.host.toUtf8(), user = d.server.user.toUtf8(), password = d.server.password.toUtf8(),
-                         database = d.database->name().toUtf8();
-        m_sql = d.clientSql.toUtf8();
-        if (!m_api->mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(), database.constData(),
-                                       unsigned(d.server.port), nullptr, 0)) {
-            const QString error = QString::fromUtf8(m_api->mysql_error(m_mysql));
-            m_api->mysql_close(m_mysql);
-            throw DbError(error);
-        }
-    }
-    ~ClientLibraryFetch() { m_api->mysql_close(m_mysql); }
-    ClientLibraryFetch(const ClientLibraryFetch&) = delete;
-    ClientLibraryFetch& operator=(const ClientLibraryFetch&) = delete;
-
-    void run()
-    {
-        m_api->mysql_real_query(m_mysql, m_sql.constData(), static_cast<unsigned long>(m_sql.size()));
-        MYSQL_RES* result = m_api->mysql_use_result(m_mysql);
-        size_t bytes = 0;
-        while (MYSQL_ROW row = m_api->mysql_fetch_row(result)) {
-            const unsigned long* lengths = m_api->mysql_fetch_lengths(result);
-            bytes += lengths[0] + size_t(row[0] != nullptr);
-        }
-        m_api->mysql_free_result(result);
-        benchmark::DoNotOptimize(bytes);
-    }
-
-private:
-    std::shared_ptr<const platform::ClientLibrary> m_library;
-    const platform::ClientApi* m_api;
-    MYSQL* m_mysql = nullptr;
-    QByteArray m_sql;
-};
-
-// The mariadb client, the client library alone and Query's open of the same statement, in turns.
+// The mariadb client, the client library alone and Query's open of the same statement, in turns;
+// all three must give the rows that were filled in.
 void timeAgainstTheClient(Dataset& d)
 {
-    ClientLibraryFetch floor(d);
+    bench::ClientFloor floor(d.server, d.database->name());
+    const QStringList statements = {d.clientSql};
+    qint64 floorRows = -1;
     const int rounds = bench::benchRounds();
     const std::vector<double> ms = bench::interleavedMedians(
         {{[&d] { d.server.runClient(d.database->name(), d.clientSql); }},
-         {[&floor] { floor.run(); }},
+         {[&] { floorRows = floor.fetch(statements).front(); }},
          {[&d] {
              d.list->close();
              d.list->open();
          }}},
         rounds);
+    const qint64 clientRows = d.server.clientRowCount(d.database->name(), d.clientSql);
+    if (floorRows != d.rows || clientRows != d.rows || d.list->recordCount() != d.rows)
+        throw DbError(QStringLiteral("rows of %1: program %2, client library %3, mariadb client %4")
+                          .arg(d.rows).arg(d.list->recordCount()).arg(floorRows).arg(clientRows));
     d.client = ms[0];
     d.floor = ms[1];
     d.open = ms[2];
@@ -419,10 +385,13 @@ void runFirstSort(benchmark::State& state, Dataset& d, const QString& spec)
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times; // milliseconds
+    int errors = 0;                      // runs that stopped with an error (a sort not as the reference)
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            if (run.error_occurred)
+                ++errors;
+            else if (run.run_type == Run::RT_Iteration)
                 times[run.run_name.function_name] = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
                                                                                      : run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
@@ -449,7 +418,11 @@ enum class Clock { Real, Cpu };
 template <typename Fn>
 void add(const std::string& name, Clock clock, Fn fn, double minTime = 0.2)
 {
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->MinTime(minTime);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond);
+    if (bench::smoke())
+        b->Iterations(1);
+    else
+        b->MinTime(minTime);
     if (clock == Clock::Real)
         b->UseRealTime();
 }
@@ -462,7 +435,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // texts sort as the program's
     benchmark::Initialize(&argc, argv);
     QList<int> sizes;
-    for (const QString& s : env("KARVEX_BENCH_ROWS", "100000,1000000").split(',', Qt::SkipEmptyParts))
+    const QString defaultSizes = bench::smoke() ? QStringLiteral("300") : QStringLiteral("100000,1000000");
+    for (const QString& s : env("KARVEX_BENCH_ROWS", defaultSizes).split(',', Qt::SkipEmptyParts))
         sizes.append(std::max(1, s.trimmed().toInt()));
 
     RatioReporter reporter;
@@ -487,6 +461,8 @@ int main(int argc, char** argv)
             }
         }
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (reporter.errors)
+            rc = 1;
 
         for (const int rows : sizes) {
             const Dataset& d = datasets[rows];
@@ -496,8 +472,8 @@ int main(int argc, char** argv)
                         "<= 30 at 100,000 rows, each sort <= 400 at 1,000,000, every cell <= 2 x open)\n", rows);
             std::printf("  mariadb client %.1f, client library alone (floor) %.1f (medians of %d interleaved rounds with open)\n",
                         d.client, floor, bench::benchRounds());
-            std::printf("  Query open %.1f (%.2f x floor), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
-                        open, open / floor, reporter.time(nameOf("open+read", rows)), reporter.time(nameOf("read", rows)),
+            std::printf("  Query open %.1f (%.2f x floor, %.2f x mariadb client), open + every cell %.1f, every cell %.1f (%.2f x open)\n",
+                        open, open / floor, open / d.client, reporter.time(nameOf("open+read", rows)), reporter.time(nameOf("read", rows)),
                         reporter.time(nameOf("read", rows)) / open);
             std::printf("  two date-time columns %.1f, two integer columns %.1f\n",
                         reporter.time(nameOf("read", rows, "datetimes")), reporter.time(nameOf("read", rows, "integers")));

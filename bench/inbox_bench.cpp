@@ -1,7 +1,9 @@
 // Opens the damage report list (OpenData_Inbox with its joins and code texts) on 100,000 reports,
-// and runs the mariadb command-line client on the same statement in the same run for comparison.
+// against the client library's floor and the mariadb command-line client running the same
+// statement in the same run.
 //
-//   inbox_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+//   inbox_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                  KARVEX_BENCH_SMOKE=1: 300 reports, one round)
 #include "support/BenchServer.h"
 #include "support/Rounds.h"
 
@@ -23,7 +25,7 @@ using platform::DbError;
 
 namespace {
 
-constexpr int Reports = 100000;
+const int Reports = bench::sized(100000, 300);
 
 std::unique_ptr<TDataModul> data;
 
@@ -103,7 +105,9 @@ int main(int argc, char** argv)
         std::printf("reports: %d, listed: %d, fields: %d\n", Reports, data->ZQuery_Inbox.recordCount(),
                     data->ZQuery_Inbox.fieldCount());
 
-        bench::timeAgainstClient("OpenData_Inbox (goal: ratio <= 1.5)", server, database.name(), listSql, [] { OpenData_Inbox(); });
+        bench::timeLists(server, database.name(), {{"OpenData_Inbox", {listSql}, [] { OpenData_Inbox(); }, [] {
+                                                        return std::vector<qint64>{data->ZQuery_Inbox.recordCount()};
+                                                    }}});
         data->ZQuery_Inbox.close();
         data->ZConnection.disconnect();
         data.reset();

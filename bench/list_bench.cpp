@@ -1,10 +1,11 @@
 // Opens the installations page's two lists on 10,000 installations with 20 rows each (the
 // installations query with its counts, and the rows query as the detail of it), and the inspections
 // page's four lists on 20,000 inspections of another site with 5 installations and 3 staff each
-// (date range over all of them), and times the mariadb command-line client running the same
-// statements in the same run for comparison.
+// (date range over all of them), against the client library's floor and the mariadb command-line
+// client running the same statements in the same run.
 //
-//   list_bench     (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+//   list_bench     (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                   KARVEX_BENCH_SMOKE=1: 200 installations and 300 inspections, one round)
 #include "inspections/umaintabanlagen.h"
 #include "inspections/umaintabkontrollen.h"
 
@@ -26,10 +27,10 @@ using platform::Query;
 
 namespace {
 
-constexpr int Installations = 10000;
+const int Installations = bench::sized(10000, 200);
 constexpr int RowsPerInstallation = 20;
 constexpr int Site = 1;
-constexpr int Inspections = 20000;
+const int Inspections = bench::sized(20000, 300);
 constexpr int InstallationsPerInspection = 5;
 constexpr int StaffPerInspection = 3;
 constexpr int InspectionSite = 2;
@@ -72,7 +73,7 @@ void fill(Connection& c)
 void fillInspections(Connection& c)
 {
     const int firstInstallation = Installations + 1;
-    const int installations = 2000;
+    const int installations = bench::sized(2000, 100);
     const int staff = 60;
     const int firstUser = 1000;
     const int firstKid = 100000;  // after the installations' inspections
@@ -173,25 +174,30 @@ int main(int argc, char** argv)
         AppConfig.LocationId = InspectionSite;
         Query anlagen(&c), rows(&c);
         openLists(anlagen, rows);  // warms the server's buffer pool
-        const QString clientSql = anlagen.expandedSql() + QStringLiteral(";\n") + rows.expandedSql() + u';';
         Query list(&c), kontrollAnlagen(&c), users(&c), orders(&c);
         openInspections(list, kontrollAnlagen, users, orders);
-        QString inspectionsClientSql;
-        for (Query* q : {&list, &kontrollAnlagen, &users, &orders})
-            inspectionsClientSql += q->expandedSql() + QStringLiteral(";\n");
 
-        const int rounds = bench::benchRounds();
-        const std::vector<double> ms = bench::interleavedMedians(
-            {{[&] { openLists(anlagen, rows); }}, {[&] { server.runClient(database.name(), clientSql); }},
-             {[&] { openInspections(list, kontrollAnlagen, users, orders); }},
-             {[&] { server.runClient(database.name(), inspectionsClientSql); }}},
-            rounds);
-        if (anlagen.recordCount() != Installations || rows.recordCount() != RowsPerInstallation)
-            throw DbError(QStringLiteral("the installations lists are not what was filled in"));
-        if (list.recordCount() != Inspections || kontrollAnlagen.recordCount() != InstallationsPerInspection)
-            throw DbError(QStringLiteral("the inspections lists are not what was filled in"));
-        bench::printAgainstPeer("installations", "program", ms[0], "mariadb client", ms[1], rounds);
-        bench::printAgainstPeer("inspections", "program", ms[2], "mariadb client", ms[3], rounds);
+        // After the timed opens: the lists as filled in, the details of the current master; then
+        // every detail row (the count drops the link, as the next open does).
+        const auto allRows = [](Query& detail) {
+            detail.setMasterLink(nullptr, {}, {});
+            return qint64(detail.recordCount());
+        };
+        bench::timeLists(server, database.name(),
+                         {{"installations", {anlagen.expandedSql(), rows.expandedSql()}, [&] { openLists(anlagen, rows); },
+                           [&]() -> std::vector<qint64> {
+                               if (anlagen.recordCount() != Installations || rows.recordCount() != RowsPerInstallation)
+                                   throw DbError(QStringLiteral("the installations lists are not what was filled in"));
+                               return {anlagen.recordCount(), allRows(rows)};
+                           }},
+                          {"inspections",
+                           {list.expandedSql(), kontrollAnlagen.expandedSql(), users.expandedSql(), orders.expandedSql()},
+                           [&] { openInspections(list, kontrollAnlagen, users, orders); },
+                           [&]() -> std::vector<qint64> {
+                               if (list.recordCount() != Inspections || kontrollAnlagen.recordCount() != InstallationsPerInspection)
+                                   throw DbError(QStringLiteral("the inspections lists are not what was filled in"));
+                               return {list.recordCount(), allRows(kontrollAnlagen), allRows(users), allRows(orders)};
+                           }}});
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
         code = 1;

@@ -1,8 +1,9 @@
 // Opens the mail log page's list on 200,000 mails of the site within the date range (and 5,000 of
-// another site), with subjects, bodies and attachment names, and times the mariadb command-line
-// client running the same statement in the same run for comparison.
+// another site), with subjects, bodies and attachment names, against the client library's floor
+// and the mariadb command-line client running the same statement in the same run.
 //
-//   list_bench_maillog     (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+//   list_bench_maillog     (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                           KARVEX_BENCH_SMOKE=1: 300 mails, one round)
 #include "support/BenchServer.h"
 #include "support/Rounds.h"
 
@@ -22,8 +23,8 @@ using platform::Query;
 
 namespace {
 
-constexpr int Mails = 200000;
-constexpr int OtherSiteMails = 5000;
+const int Mails = bench::sized(200000, 300);
+const int OtherSiteMails = bench::sized(5000, 50);
 constexpr int Site = 1;
 const QDate From(2026, 1, 1);
 const QDate To(2026, 12, 31);
@@ -80,10 +81,11 @@ int main(int argc, char** argv)
                     double(fillTimer.elapsed()));
         Query log(&c);
         openList(log);  // warms the server's buffer pool
-        const QString clientSql = log.expandedSql() + u';';
-        bench::timeAgainstClient("mail log list", server, database.name(), clientSql, [&] { openList(log); });
         if (log.recordCount() != Mails)
             throw DbError(QStringLiteral("the list is not what was filled in"));
+        bench::timeLists(server, database.name(), {{"mail log list", {log.expandedSql()}, [&] { openList(log); }, [&] {
+                                                        return std::vector<qint64>{log.recordCount()};
+                                                    }}});
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
         code = 1;

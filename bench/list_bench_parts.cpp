@@ -1,8 +1,9 @@
 // Opens the parts page's list on 20,000 parts named by 100,000 repair orders (each with one booked
-// part) and 10,000 damage reports, with its per-part counts, and times the mariadb command-line
-// client running the same statement in the same run for comparison.
+// part) and 10,000 damage reports, with its per-part counts, against the client library's floor and
+// the mariadb command-line client running the same statement in the same run.
 //
-//   list_bench_parts       (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+//   list_bench_parts       (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                           KARVEX_BENCH_SMOKE=1: 200 parts, 1,000 orders, one round)
 #include "support/BenchServer.h"
 #include "support/Rounds.h"
 
@@ -21,9 +22,9 @@ using platform::Query;
 
 namespace {
 
-constexpr int Parts = 20000;
-constexpr int Orders = 100000;
-constexpr int Reports = 10000;
+const int Parts = bench::sized(20000, 200);
+const int Orders = bench::sized(100000, 1000);
+const int Reports = bench::sized(10000, 100);
 constexpr int Site = 1;
 
 void fill(Connection& c)
@@ -71,10 +72,11 @@ int main(int argc, char** argv)
                     double(fillTimer.elapsed()));
         Query parts(&c);
         openList(parts);  // warms the server's buffer pool
-        const QString clientSql = parts.expandedSql() + u';';
-        bench::timeAgainstClient("parts list", server, database.name(), clientSql, [&] { openList(parts); });
         if (parts.recordCount() != Parts)
             throw DbError(QStringLiteral("the list is not what was filled in"));
+        bench::timeLists(server, database.name(), {{"parts list", {parts.expandedSql()}, [&] { openList(parts); }, [&] {
+                                                        return std::vector<qint64>{parts.recordCount()};
+                                                    }}});
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
         code = 1;

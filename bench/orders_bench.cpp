@@ -1,9 +1,10 @@
 // Opens the repair orders list of the repairs page (OpenMandates: the orders with their joins,
 // list state and code texts, and the booked parts and list entries linked to it) on 100,000
-// orders with 2 list entries and 2 booked parts each, and runs the mariadb command-line client on
-// the same three statements in the same run for comparison.
+// orders with 2 list entries and 2 different booked parts each, against the client library's floor
+// and the mariadb command-line client running the same three statements in the same run.
 //
-//   orders_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+//   orders_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                   KARVEX_BENCH_SMOKE=1: 300 orders, one round)
 #include "support/BenchServer.h"
 #include "support/Rounds.h"
 
@@ -26,14 +27,14 @@ using platform::DbError;
 
 namespace {
 
-constexpr int Orders = 100000;
-constexpr int Lists = 1000;  // each of 200 entries
+const int Orders = bench::sized(100000, 300);
+const int Lists = bench::sized(1000, 20);  // each of 2 * Orders / Lists entries
 
 std::unique_ptr<TDataModul> data;
 uMainTabReparatur* tab = nullptr;
 
 // Installations, rows, parts, groups, users and inspections for the joins; the orders; two
-// bookings and two list entries per order.
+// bookings of two different parts and two list entries per order.
 void fill(Connection& c)
 {
     QRandomGenerator rng(4711);
@@ -80,8 +81,12 @@ void fill(Connection& c)
                               .arg(rng.bounded(-1, 6))
                               .arg(rng.bounded(8) == 0 ? 1 : 0);
                       });
-    bench::insertRows(c, "insert into mandatparts (mandat_id, part_id, menge) values ", 2 * Orders,
-                      [&](int i) { return QStringLiteral("(%1, %2, %3)").arg((i + 1) / 2).arg(rng.bounded(1, 301)).arg(rng.bounded(1, 9)); });
+    // A part is booked once per order: the second booking's part is the first one's moved on by 1 to 299.
+    int firstPart = 0;
+    bench::insertRows(c, "insert into mandatparts (mandat_id, part_id, menge) values ", 2 * Orders, [&](int i) {
+        const int part = i % 2 ? (firstPart = int(rng.bounded(1, 301))) : (firstPart - 1 + int(rng.bounded(1, 300))) % 300 + 1;
+        return QStringLiteral("(%1, %2, %3)").arg((i + 1) / 2).arg(part).arg(rng.bounded(1, 9));
+    });
     // One open list per type (the schema holds no more), the others reported.
     bench::insertRows(c, "insert into statuslisten (locid, typ, status, erstellt_date, update_date, update_user) values ", Lists, [&](int i) {
         return QStringLiteral("(1, %1, %2, '2024-05-01 08:00', '2024-05-%3 12:00', 1)").arg(i % 5).arg(i < 5 ? 0 : 1).arg(i % 28 + 1, 2, 10, QChar('0'));
@@ -94,10 +99,21 @@ void fill(Connection& c)
     });
 }
 
-QString allStatements()
+QStringList allStatements()
 {
-    return data->ZQuery_Mandate.expandedSql() + QStringLiteral(";\n") + data->ZQuery_MandatePartList.expandedSql() + QStringLiteral(";\n")
-           + data->ZQuery_MandateMeldeList.expandedSql();
+    return {data->ZQuery_Mandate.expandedSql(), data->ZQuery_MandatePartList.expandedSql(),
+            data->ZQuery_MandateMeldeList.expandedSql()};
+}
+
+// The rows of the three lists; the details lose their link for the count, the next open links them again.
+std::vector<qint64> allRows()
+{
+    std::vector<qint64> rows = {data->ZQuery_Mandate.recordCount()};
+    for (platform::Query* detail : {&data->ZQuery_MandatePartList, &data->ZQuery_MandateMeldeList}) {
+        detail->setMasterLink(nullptr, {}, {});
+        rows.push_back(detail->recordCount());
+    }
+    return rows;
 }
 
 }  // namespace
@@ -126,12 +142,14 @@ int main(int argc, char** argv)
         form = std::make_unique<TKarvex_MainForm>();
         tab = new uMainTabReparatur(*form);
         tab->ShowMandateTab();
-        const QString clientSql = allStatements();
+        const QStringList statements = allStatements();
         std::printf("orders: %d, listed: %d; the first order's bookings: %d, list entries: %d\n", Orders,
                     data->ZQuery_Mandate.recordCount(), data->ZQuery_MandatePartList.recordCount(),
                     data->ZQuery_MandateMeldeList.recordCount());
 
-        bench::timeAgainstClient("OpenMandates (goal: ratio <= 1.5)", server, database.name(), clientSql, [] { tab->OpenMandates(); });
+        if (data->ZQuery_Mandate.recordCount() != Orders || data->ZQuery_MandatePartList.recordCount() != 2)
+            throw DbError(QStringLiteral("the orders list is not what was filled in"));
+        bench::timeLists(server, database.name(), {{"OpenMandates", statements, [] { tab->OpenMandates(); }, allRows}});
         form.reset();
         data->ZConnection.disconnect();
         data.reset();

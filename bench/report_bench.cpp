@@ -1,23 +1,24 @@
 // Report engine on the real database against drawing the same texts straight onto a PDF.
 //
-//   report_bench [benchmark options]      (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD)
+//   report_bench [--full]   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS
+//                            rounds, 5 by default; KARVEX_BENCH_SMOKE=1: 100 and 300 orders, one round)
 //
 // Orders with 3 parts each, for 1,000, 10,000 and 100,000 orders, as a list with "Seite X von Y"
-// in the page footer:
-//   BM_EngineMasterLink  prepare and PDF export, the parts query linked to the orders query
+// in the page footer, in interleaved rounds (each contender once a round, the order rotating; the
+// medians of the times and of the peak memories):
+//   engine, master link  prepare and PDF export, the parts query linked to the orders query
 //                        through the data layer's master link
-//   BM_EngineAfterScroll the same with the parts query opened again for each order by the
-//                        orders' after-scroll, as the data module's lists do
-//   BM_EngineMemory      the same rows from memory: the engine's own share
-//   BM_DirectPdf         the same texts written with QPdfWriter at fixed places, no layout
-// At the end: engine / direct per order count (goal at most 1.5 at every size) and the time
-// per order of each kind against its time at 1,000 orders (linear: about 1). The counter
-// "peak_MB" is the most memory the process held during a run above what it held before it.
-// BM_EngineAfterScroll at 100,000 orders runs only with --full.
-// With --turns[=N] (N rounds, 5 when not given) only engine and direct drawing run, in turns
-// (see inTurns), with the medians of their times and peak memories and the engine's peak memory
-// per page.
-// BM_WrapUnbroken wraps 10,000 and 100,000 characters without a blank into a 5 mm column.
+//   engine, after-scroll the same with the parts query opened again for each order by the
+//                        orders' after-scroll, as the data module's lists do (at 100,000 orders only
+//                        with --full)
+//   engine, memory       the same rows from memory: the engine's own share
+//   direct               the same texts written with QPdfWriter at fixed places, no layout
+// Prints engine / direct per order count (goal at most 1.5 at every size) and the time per order
+// of each kind against its time at the smallest count (linear: about 1). The peak memory is the
+// most the process held during a run above what it held before it. Every contender must give the
+// same page count (exits 1 otherwise).
+// Then the starter template "Auftrags Liste" against the same texts drawn directly, and a text of
+// 10,000 and of 100,000 characters without a blank wrapped into a 5 mm column, in turns as well.
 
 #include "platform/db/Query.h"
 #include "platform/report/ReportDataSetSource.h"
@@ -27,6 +28,8 @@
 
 #include "report_bench_orders.h"
 
+#include "support/Rounds.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,16 +38,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <vector>
 
 using namespace platform::report;
 using platform::Connection;
@@ -143,10 +143,11 @@ void fill(Connection& c)
 {
     c.exec("insert into teile (id, bezeichnung) values (1, 'Stütze'), (2, 'Traverse'), (3, 'Sicherungsbolzen')");
     const int batch = 2000;
-    for (int start = 1; start <= MaxOrders; start += batch) {
+    const int count = bench::sized(MaxOrders, 300);
+    for (int start = 1; start <= count; start += batch) {
         QString orders = "insert into mandate (id, partbezeichnung, erstellt_date) values ";
         QString parts = "insert into mandatparts (mandat_id, part_id, menge) values ";
-        for (int id = start; id < start + batch && id <= MaxOrders; ++id) {
+        for (int id = start; id < start + batch && id <= count; ++id) {
             if (id > start) {
                 orders += ',';
                 parts += ',';
@@ -209,24 +210,6 @@ int engineReport(platform::DataSet& orders, platform::DataSet& parts, const QStr
     return prepared.pageCount();
 }
 
-void runEngine(benchmark::State& state, platform::DataSet& orders, platform::DataSet& parts)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("engine.pdf"));
-    int pages = 0;
-    PeakMemory peak;
-    for (auto _ : state) {
-        QString error;
-        pages = engineReport(orders, parts, path, &error);
-        if (pages < 0) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-    }
-    state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peak.mb();
-}
-
 // The orders and their parts through the data layer's master link, opened.
 struct LinkedQueries {
     std::unique_ptr<Query> orders;
@@ -244,27 +227,24 @@ struct LinkedQueries {
     }
 };
 
-void BM_EngineMasterLink(benchmark::State& state)
-{
-    LinkedQueries queries(int(state.range(0)));
-    runEngine(state, *queries.orders, *queries.parts);
-}
+// The orders with the parts query opened again for each order by the orders' after-scroll.
+struct ScrolledQueries {
+    std::unique_ptr<Query> orders;
+    Query parts{data->connection.get()};
 
-void BM_EngineAfterScroll(benchmark::State& state)
-{
-    auto orders = ordersQuery(int(state.range(0)));
-    Query parts(data->connection.get());
-    parts.setName("ZQuery_MandatePartList");
-    parts.sql().add(PartsSelect);
-    parts.sql().add("where mp.mandat_id = :mid order by mp.id");
-    orders->setAfterScroll([&parts](platform::DataSet& master) {
-        parts.close();
-        parts.setParam("mid", master.fieldByName("id").asInteger());
-        parts.open();
-    });
-    orders->open();
-    runEngine(state, *orders, parts);
-}
+    explicit ScrolledQueries(int count) : orders(ordersQuery(count))
+    {
+        parts.setName("ZQuery_MandatePartList");
+        parts.sql().add(PartsSelect);
+        parts.sql().add("where mp.mandat_id = :mid order by mp.id");
+        orders->setAfterScroll([this](platform::DataSet& master) {
+            parts.close();
+            parts.setParam("mid", master.fieldByName("id").asInteger());
+            parts.open();
+        });
+        orders->open();
+    }
+};
 
 // The texts the report shows, read once from the database.
 struct Texts {
@@ -292,38 +272,34 @@ Texts readTexts(int count)
     return texts;
 }
 
-void BM_EngineMemory(benchmark::State& state)
-{
-    const Texts texts = readTexts(int(state.range(0)));
-    MemoryDataSource orders("ZQuery_Mandate", {"id", "partbezeichnung", "erstellt_date"});
-    for (int i = 0; i < texts.orders.size(); ++i)
-        orders.appendRow({i + 1, QStringLiteral("Stütze verbogen in Regal %1").arg((i + 1) % 97),
-                          QDate(2024, (i + 1) % 12 + 1, (i + 1) % 28 + 1)});
-    MemoryDataSource parts("ZQuery_MandatePartList", {"bezeichnung", "menge"});
-    const char* names[] = {"Stütze", "Traverse", "Sicherungsbolzen"};
-    orders.afterScroll = [&](MemoryDataSource& m) {
-        const int id = m.value("id")->toInt();
-        parts = MemoryDataSource("ZQuery_MandatePartList", {"bezeichnung", "menge"});
-        for (int p = 0; p < PartsPerOrder; ++p)
-            parts.appendRow({QString::fromUtf8(names[p]), (id + p) % 9 + 1});
-    };
-    const ReportTemplate t = listTemplate();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("memory.pdf"));
-    int pages = 0;
-    PeakMemory peak;
-    for (auto _ : state) {
-        PreparedReport prepared;
-        QString error;
-        if (!prepareReport(t, {&orders, {&parts}}, {}, PrepareOptions{}, prepared, &error)
-            || !exportPdf(prepared, path, &error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-        pages = prepared.pageCount();
+// The same orders and parts in memory, the parts refilled for each order.
+struct MemoryRows {
+    MemoryDataSource orders{"ZQuery_Mandate", {"id", "partbezeichnung", "erstellt_date"}};
+    MemoryDataSource parts{"ZQuery_MandatePartList", {"bezeichnung", "menge"}};
+
+    explicit MemoryRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            orders.appendRow({i + 1, QStringLiteral("Stütze verbogen in Regal %1").arg((i + 1) % 97),
+                              QDate(2024, (i + 1) % 12 + 1, (i + 1) % 28 + 1)});
+        orders.afterScroll = [this](MemoryDataSource& m) {
+            static const char* const names[] = {"Stütze", "Traverse", "Sicherungsbolzen"};
+            const int id = m.value("id")->toInt();
+            parts = MemoryDataSource("ZQuery_MandatePartList", {"bezeichnung", "menge"});
+            for (int p = 0; p < PartsPerOrder; ++p)
+                parts.appendRow({QString::fromUtf8(names[p]), (id + p) % 9 + 1});
+        };
     }
-    state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peak.mb();
+};
+
+// The report from memory; the page count, or -1 with the reason in `error`.
+int memoryReport(MemoryRows& rows, const QString& path, QString* error)
+{
+    const ReportTemplate t = listTemplate();
+    PreparedReport prepared;
+    if (!prepareReport(t, {&rows.orders, {&rows.parts}}, {}, PrepareOptions{}, prepared, error) || !exportPdf(prepared, path, error))
+        return -1;
+    return prepared.pageCount();
 }
 
 // The footer's page count, placing the bands as the template does.
@@ -385,120 +361,108 @@ void directPdf(const Texts& texts, int pageCount, const QString& path)
     painter.end();
 }
 
-void BM_DirectPdf(benchmark::State& state)
-{
-    const Texts texts = readTexts(int(state.range(0)));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("direct.pdf"));
-    const int pageCount = directPageCount(texts);
-    PeakMemory peak;
-    for (auto _ : state)
-        directPdf(texts, pageCount, path);
-    state.counters["pages"] = pageCount;
-    state.counters["peak_MB"] = peak.mb();
-}
-
-// Engine (master link) and direct drawing in turns, the engine first in even rounds and second
-// in odd ones, so neither runs on a heap the other has warmed alone; the medians of the rounds.
-// The texts of the direct drawing are read before each of its runs' timing starts, as the
-// engine's queries are opened before its own.
-struct Turns {
-    double engineSeconds = 0;
-    double directSeconds = 0;
-    double enginePeakMb = 0;
-    double directPeakMb = 0;
-    int pages = 0;
-};
-
-double median(QList<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
+    const size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::optional<Turns> inTurns(int count, int rounds)
+// One contender of the report rounds: what `prepare` sets up (untimed) the run uses; the peak
+// memory counts from the end of the preparation to the end of the run.
+struct ReportContender {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<int()> run;  // the page count, -1 on failure
+    std::function<void()> release;
+    std::vector<double> peaks = {};
+    int pages = 0;
+    double ms = 0;
+};
+
+// Interleaved rounds of the contenders; false (with the reason on stderr) when one failed or the
+// page counts differ.
+bool reportRounds(std::vector<ReportContender>& contenders, int rounds)
+{
+    std::optional<PeakMemory> peak;
+    bool failed = false;
+    std::vector<bench::Contender> timed;
+    for (ReportContender& c : contenders)
+        timed.push_back({[&c, &failed] {
+                             c.pages = c.run();
+                             failed = failed || c.pages < 0;
+                         },
+                         [&c, &peak] {
+                             c.prepare();
+                             peak.emplace();
+                         },
+                         [&c, &peak] {
+                             c.peaks.push_back(peak->mb());
+                             c.release();
+                         }});
+    const std::vector<double> ms = bench::interleavedMedians(timed, rounds);
+    for (size_t i = 0; i < contenders.size(); ++i) {
+        contenders[i].ms = ms[i];
+        if (contenders[i].pages != contenders.front().pages) {
+            std::fprintf(stderr, "%s: %d pages, %s: %d\n", contenders.front().name, contenders.front().pages,
+                         contenders[i].name, contenders[i].pages);
+            failed = true;
+        }
+    }
+    return !failed;
+}
+
+// Engine kinds and direct drawing for `count` orders; the contenders with their medians, or
+// nothing when one failed.
+std::optional<std::vector<ReportContender>> compareReports(int count, bool afterScroll, int rounds)
 {
     QTemporaryDir dir;
-    const QString enginePath = dir.filePath(QStringLiteral("engine.pdf"));
-    const QString directPath = dir.filePath(QStringLiteral("direct.pdf"));
-    QList<double> engineTimes, directTimes, enginePeaks, directPeaks;
-    Turns turns;
-    for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool engine = (turn == 0) == (round % 2 == 0);
-            if (engine) {
-                LinkedQueries queries(count);
-                const PeakMemory peak;
-                QElapsedTimer timer;
-                timer.start();
-                QString error;
-                turns.pages = engineReport(*queries.orders, *queries.parts, enginePath, &error);
-                if (turns.pages < 0) {
-                    std::fprintf(stderr, "engine: %s\n", qPrintable(error));
-                    return std::nullopt;
-                }
-                engineTimes.append(timer.nsecsElapsed() / 1e9);
-                enginePeaks.append(peak.mb());
-            } else {
-                const Texts texts = readTexts(count);
-                const PeakMemory peak;
-                QElapsedTimer timer;
-                timer.start();
-                directPdf(texts, directPageCount(texts), directPath);
-                directTimes.append(timer.nsecsElapsed() / 1e9);
-                directPeaks.append(peak.mb());
-            }
-        }
-    }
-    turns.engineSeconds = median(engineTimes);
-    turns.directSeconds = median(directTimes);
-    turns.enginePeakMb = median(enginePeaks);
-    turns.directPeakMb = median(directPeaks);
-    return turns;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    std::unique_ptr<LinkedQueries> linked;
+    std::unique_ptr<ScrolledQueries> scrolled;
+    std::unique_ptr<MemoryRows> memory;
+    std::optional<Texts> texts;
+    QString error;
+    const auto engine = [&](platform::DataSet& orders, platform::DataSet& parts) {
+        const int pages = engineReport(orders, parts, path, &error);
+        if (pages < 0)
+            std::fprintf(stderr, "engine: %s\n", qPrintable(error));
+        return pages;
+    };
+    std::vector<ReportContender> contenders;
+    contenders.push_back({"engine, master link", [&] { linked = std::make_unique<LinkedQueries>(count); },
+                          [&] { return engine(*linked->orders, *linked->parts); }, [&] { linked.reset(); }});
+    if (afterScroll)
+        contenders.push_back({"engine, after-scroll", [&] { scrolled = std::make_unique<ScrolledQueries>(count); },
+                              [&] { return engine(*scrolled->orders, scrolled->parts); }, [&] { scrolled.reset(); }});
+    contenders.push_back({"engine, memory", [&] { memory = std::make_unique<MemoryRows>(count); },
+                          [&] {
+                              const int pages = memoryReport(*memory, path, &error);
+                              if (pages < 0)
+                                  std::fprintf(stderr, "engine from memory: %s\n", qPrintable(error));
+                              return pages;
+                          },
+                          [&] { memory.reset(); }});
+    // The texts are read before each run's timing starts, as the engine's queries are opened before its own.
+    contenders.push_back({"direct", [&] { texts = readTexts(count); },
+                          [&] {
+                              const int pages = directPageCount(*texts);
+                              directPdf(*texts, pages, path);
+                              return pages;
+                          },
+                          [&] { texts.reset(); }});
+    if (!reportRounds(contenders, rounds))
+        return std::nullopt;
+    return contenders;
 }
 
-// A text without blanks wrapped into a 5 mm column.
-void BM_WrapUnbroken(benchmark::State& state)
+// A text without blanks wrapped into a 5 mm column; the line count.
+qsizetype wrapUnbroken(const QString& text)
 {
-    QString text;
-    for (int i = 0; i < state.range(0); ++i)
-        text += QChar(u'a' + i % 26);
     TextStyle style;
     style.wordWrap = true;
-    qsizetype lines = 0;
-    for (auto _ : state)
-        lines = layoutLines(text, style, 5 - 2 * TextPadding).size();
-    state.counters["lines"] = double(lines);
+    return layoutLines(text, style, 5 - 2 * TextPadding).size();
 }
-
-// Keeps the real time of each run to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            // With --benchmark_repetitions the median stands for the name.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            if (run.run_type == Run::RT_Aggregate || !medians.count(run.run_name.str()))
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate)
-                medians.insert(run.run_name.str());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double time(const std::string& name, int orders) const
-    {
-        const auto it = times.find(name + "/" + std::to_string(orders));
-        return it == times.end() ? 0 : it->second;
-    }
-};
 
 }  // namespace
 
@@ -507,21 +471,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bool full = false;
-    int rounds = 0;
-    for (int i = 1; i < argc;) {
-        const bool isFull = std::strcmp(argv[i], "--full") == 0;
-        const bool isTurns = std::strncmp(argv[i], "--turns", 7) == 0;
-        if (!isFull && !isTurns) {
-            ++i;
-            continue;
-        }
-        full = full || isFull;
-        if (isTurns)
-            rounds = argv[i][7] == '=' ? std::max(1, std::atoi(argv[i] + 8)) : 5;
-        for (int j = i; j + 1 < argc; ++j)
-            argv[j] = argv[j + 1];
-        --argc;
-    }
+    for (int i = 1; i < argc; ++i)
+        full = full || std::strcmp(argv[i], "--full") == 0;
     QGuiApplication app(argc, argv);
     Data bench;
     data = &bench;
@@ -536,57 +487,66 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::vector<int> counts = {1000, 10000, MaxOrders};
-    if (rounds > 0) {
-        std::printf("engine (master link) and direct drawing in turns, median of %d rounds\n", rounds);
-        std::printf("%8s %6s %10s %10s %6s %12s %12s %10s\n", "orders", "pages", "engine_s", "direct_s", "ratio",
-                    "engine_MB", "direct_MB", "KB/page");
-        for (int n : counts) {
-            const std::optional<Turns> t = inTurns(n, rounds);
-            if (!t)
-                return 1;
-            std::printf("%8d %6d %10.3f %10.3f %6.2f %12.1f %12.1f %10.2f\n", n, t->pages, t->engineSeconds,
-                        t->directSeconds, t->engineSeconds / t->directSeconds, t->enginePeakMb, t->directPeakMb,
-                        t->enginePeakMb * 1024 / t->pages);
-            std::fflush(stdout);
+    const std::vector<int> counts = bench::smoke() ? std::vector<int>{100, 300} : std::vector<int>{1000, 10000, MaxOrders};
+    const int rounds = bench::benchRounds();
+    int rc = 0;
+    std::printf("medians of %d interleaved rounds; times in ms, peak memory in MB\n", rounds);
+    std::printf("%8s %6s  %-21s %10s %8s %8s %14s\n", "orders", "pages", "contender", "ms", "peak_MB", "/direct",
+                "per order x1st");
+    std::vector<std::vector<ReportContender>> results;
+    for (const int n : counts) {
+        std::optional<std::vector<ReportContender>> r = compareReports(n, n != MaxOrders || full, rounds);
+        if (!r) {
+            rc = 1;
+            break;
+        }
+        const double direct = r->back().ms;
+        for (const ReportContender& c : *r) {
+            double perOrder = 0;
+            for (const ReportContender& first : results.empty() ? *r : results.front())
+                if (std::strcmp(first.name, c.name) == 0 && first.ms > 0)
+                    perOrder = c.ms / first.ms * counts.front() / n;
+            std::printf("%8d %6d  %-21s %10.1f %8.1f %8.2f %14.2f\n", n, c.pages, c.name, c.ms, median(c.peaks),
+                        direct > 0 ? c.ms / direct : 0.0, perOrder);
+        }
+        std::printf("%8d orders: engine (master link) / direct = %.2f (goal <= 1.5)\n", n,
+                    direct > 0 ? r->front().ms / direct : 0.0);
+        std::fflush(stdout);
+        results.push_back(std::move(*r));
+    }
+
+    if (rc == 0) {
+        orderlist::TemplateList list;
+        int templatePages = 0, directPages = 0;
+        const std::vector<double> ms = bench::interleavedMedians(
+            {{[&] { templatePages = list.templateAndPdf(); }}, {[&] { directPages = list.directPdf(); }}}, rounds);
+        bench::printAgainstPeer("repair order list (\"Auftrags Liste\", 1,000 orders; goal <= 2)", "template", ms[0],
+                                "direct", ms[1], rounds);
+        if (templatePages <= 0 || directPages <= 0) {
+            std::fprintf(stderr, "repair order list: %s\n", qPrintable(list.error));
+            rc = 1;
         }
     }
-    for (int n : counts) {
-        const bool big = n == MaxOrders && !full;
-        benchmark::RegisterBenchmark("BM_EngineMasterLink", BM_EngineMasterLink)->Arg(n)->Unit(benchmark::kMillisecond);
-        if (!big)
-            benchmark::RegisterBenchmark("BM_EngineAfterScroll", BM_EngineAfterScroll)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_EngineMemory", BM_EngineMemory)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_DirectPdf", BM_DirectPdf)->Arg(n)->Unit(benchmark::kMillisecond);
+
+    const int shortText = bench::sized(10000, 1000);
+    QString text;
+    for (int i = 0; i < 10 * shortText; ++i)
+        text += QChar(u'a' + i % 26);
+    qsizetype shortLines = 0, longLines = 0;
+    const std::vector<double> wrap = bench::interleavedMedians(
+        {{[&] { shortLines = wrapUnbroken(text.left(shortText)); }}, {[&] { longLines = wrapUnbroken(text); }}}, rounds);
+    std::printf("wrapping %d characters against %d: %.1f times the time (linear: 10), %lld and %lld lines\n",
+                10 * shortText, shortText, wrap[0] > 0 ? wrap[1] / wrap[0] : 0.0, qint64(longLines), qint64(shortLines));
+    if (shortLines <= 1 || longLines < 10 * (shortLines - 1)) {
+        std::fprintf(stderr, "an unbroken text was not wrapped at the column\n");
+        rc = 1;
     }
-    benchmark::RegisterBenchmark("BM_WrapUnbroken", BM_WrapUnbroken)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    if (rounds == 0)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int n : counts) {
-        const double direct = reporter.time("BM_DirectPdf", n);
-        for (const char* kind : {"BM_EngineMasterLink", "BM_EngineAfterScroll", "BM_EngineMemory"}) {
-            const double engine = reporter.time(kind, n);
-            const double base = reporter.time(kind, counts.front());
-            if (engine <= 0 || direct <= 0)
-                continue;
-            std::printf("%6d orders: %-21s / direct = %5.2f%s   time per order against 1,000 orders = %5.2f\n", n,
-                        kind, engine / direct, " (goal <= 1.5)",
-                        base > 0 ? engine / base * counts.front() / n : 0.0);
-        }
-    }
-    orderlist::printRatio(reporter.times);
-    const double wrap10k = reporter.time("BM_WrapUnbroken", 10000);
-    const double wrap100k = reporter.time("BM_WrapUnbroken", 100000);
-    if (wrap10k > 0 && wrap100k > 0)
-        std::printf("wrapping 100,000 characters against 10,000: %.1f times the time (linear: 10)\n", wrap100k / wrap10k);
-    benchmark::Shutdown();
+
     try {
         bench.connection.reset();
         bench.server.connect(QString())->exec(QStringLiteral("DROP DATABASE `%1`").arg(bench.server.database));
     } catch (const DbError& e) {
         std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
     }
-    return 0;
+    return rc;
 }

@@ -17,10 +17,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace orderlist {
@@ -101,57 +98,47 @@ inline std::unique_ptr<OrderData> orderData()
     return data;
 }
 
-inline void BM_OrderListTemplateAndPdf(benchmark::State& state)
-{
-    ReportTemplate t;
-    QString error;
-    if (!loadReportTemplate(t, QStringLiteral(KARVEX_SOURCE_DIR "/templates/Auftrags Liste.lrf"), &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    auto data = orderData();
-    DataSetSource master(data->orders);
-    DataSetSource parts(data->parts);
-    ReportVariables variables;
-    for (const char* name : {"ToolName", "ToolVersion", "Standort", "UserName", "UserAbteilung", "Filter_Set",
-                             "Filter_Data", "Filter_Wert"})
-        variables.set(QLatin1String(name), QStringLiteral("Werk Süd"));
-    variables.set(QStringLiteral("Record_count"), Orders);
+// The list made with the template, and the same texts drawn directly, each written as PDF.
+struct TemplateList {
+    std::unique_ptr<OrderData> data = orderData();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("orders.pdf"));
-    int pages = 0;
-    for (auto _ : state) {
+    QString error;
+
+    // The page count, 0 with `error` set when the template did not load or the report failed.
+    int templateAndPdf()
+    {
+        ReportTemplate t;
+        if (!loadReportTemplate(t, QStringLiteral(KARVEX_SOURCE_DIR "/templates/Auftrags Liste.lrf"), &error))
+            return 0;
+        DataSetSource master(data->orders);
+        DataSetSource parts(data->parts);
+        ReportVariables variables;
+        for (const char* name : {"ToolName", "ToolVersion", "Standort", "UserName", "UserAbteilung", "Filter_Set",
+                                 "Filter_Data", "Filter_Wert"})
+            variables.set(QLatin1String(name), QStringLiteral("Werk Süd"));
+        variables.set(QStringLiteral("Record_count"), Orders);
+        const QString path = dir.filePath(QStringLiteral("orders.pdf"));
         PreparedReport prepared;
         PrepareOptions options;
         options.title = QStringLiteral("Karvex-Tool: Reparatur Auftrag (Auftrags Liste) - [Liste]");
         options.now = QDateTime(QDate(2026, 12, 16), QTime(13, 0));  // as the direct drawing shows it
-        if (!prepareReport(t, {&master, {&parts, nullptr, nullptr}}, variables, options, prepared)) {
-            state.SkipWithError("prepare failed");
-            return;
-        }
-        if (!exportPdf(prepared, path, &error)) {
-            state.SkipWithError("export failed");
-            return;
-        }
-        pages = prepared.pageCount();
+        if (!prepareReport(t, {&master, {&parts, nullptr, nullptr}}, variables, options, prepared, &error)
+            || !exportPdf(prepared, path, &error))
+            return 0;
+        keepPdf(path, QStringLiteral("Auftrags Liste.pdf"));
+        return prepared.pageCount();
     }
-    keepPdf(path, QStringLiteral("Auftrags Liste.pdf"));
-    state.counters["pages"] = pages;
-}
 
-// The same texts, each at a fixed place of a landscape A4 page: title, column heads and footer
-// on every page, each order's ten columns and its part lines below it.
-inline void BM_OrderListDirectPdf(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("direct.pdf"));
-    TextStyle style;
-    style.fontSize = 8;
-    const QFont font = reportFont(style);
-    const double columns[] = {0, 8, 34, 42, 50, 62, 92, 104, 120, 150};
-    const QStringList heads = {"Nr.", "Anlage", "Reihe", "Ebene", "Position", "Bauteil", "Risiko", "Art", "Status", "erstellt"};
-    int pages = 0;
-    for (auto _ : state) {
+    // The same texts, each at a fixed place of a landscape A4 page: title, column heads and footer
+    // on every page, each order's ten columns and its part lines below it; the page count.
+    int directPdf()
+    {
+        const QString path = dir.filePath(QStringLiteral("direct.pdf"));
+        TextStyle style;
+        style.fontSize = 8;
+        const QFont font = reportFont(style);
+        const double columns[] = {0, 8, 34, 42, 50, 62, 92, 104, 120, 150};
+        const QStringList heads = {"Nr.", "Anlage", "Reihe", "Ebene", "Position", "Bauteil", "Risiko", "Art", "Status", "erstellt"};
         const KeepFreedMemory keep;  // as the engine's export
         QPdfWriter writer(path);
         writer.setResolution(int(ReferenceDpi));
@@ -165,7 +152,7 @@ inline void BM_OrderListDirectPdf(benchmark::State& state)
         };
         const double top = 12, bottom = 210 - 12 - 8;
         double y = top;
-        pages = 0;
+        int pages = 0;
         auto newPage = [&] {
             if (pages > 0)
                 writer.newPage();
@@ -203,20 +190,8 @@ inline void BM_OrderListDirectPdf(benchmark::State& state)
         }
         draw(0, y + 3, QStringLiteral("Aufträge: %1").arg(Orders));
         painter.end();
+        return pages;
     }
-    state.counters["pages"] = pages;
-}
-
-inline void printRatio(const std::map<std::string, double>& times)
-{
-    const auto engine = times.find("BM_OrderListTemplateAndPdf");
-    const auto direct = times.find("BM_OrderListDirectPdf");
-    if (engine != times.end() && direct != times.end() && direct->second > 0)
-        std::printf("repair order list, %d orders: template / direct = %.2f (goal <= 2)\n", Orders,
-                    engine->second / direct->second);
-}
+};
 
 }  // namespace orderlist
-
-BENCHMARK(orderlist::BM_OrderListTemplateAndPdf)->Name("BM_OrderListTemplateAndPdf")->Unit(benchmark::kMillisecond);
-BENCHMARK(orderlist::BM_OrderListDirectPdf)->Name("BM_OrderListDirectPdf")->Unit(benchmark::kMillisecond);

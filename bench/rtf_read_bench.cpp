@@ -2,7 +2,10 @@
 // the same documents in the same run for comparison. Time that grows faster than the document
 // shows in the "per 10x" column (10 is linear).
 //
-//   rtf_read_bench [largest paragraph count = 20000]
+//   rtf_read_bench [largest paragraph count = 20000]   (KARVEX_BENCH_ROUNDS rounds, 3 by default;
+//                                                       KARVEX_BENCH_SMOKE=1: one round)
+//
+// Exits 1 when a document read back does not show the text written.
 
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
@@ -44,6 +47,12 @@ int main(int argc, char** argv)
         source.setHtml(html(n));
         const QString markup = html(n);
         const QByteArray rtf = platform::writeRtf(source);
+        QTextDocument readBack;
+        platform::readRtf(rtf, readBack);
+        if (readBack.toPlainText() != source.toPlainText()) {
+            std::fprintf(stderr, "%d paragraphs: the RTF read back does not show the text written\n", n);
+            return 1;
+        }
 
         // Medians of interleaved rounds: reading against Qt's HTML import, writing against its export.
         const std::vector<double> ms = bench::interleavedMedians({{[&] {
@@ -56,7 +65,7 @@ int main(int argc, char** argv)
                                                                   }},
                                                                   {[&] { platform::writeRtf(source); }},
                                                                   {[&] { source.toHtml(); }}},
-                                                                 3);
+                                                                 bench::benchRounds(3));
         const double read = ms[0], importHtml = ms[1], write = ms[2], exportHtml = ms[3];
         char growth[16] = "";
         if (previousRead > 0)

@@ -9,7 +9,8 @@
 // runs in a program folder of its own whose site and Windows user exist (a second start).
 //
 //   startup_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds,
-//                    15 by default; QT_QPA_PLATFORM offscreen unless set, e.g. xcb under Xvfb)
+//                    15 by default, one with KARVEX_BENCH_SMOKE=1; QT_QPA_PLATFORM offscreen unless set,
+//                    e.g. xcb under Xvfb)
 //
 // With KARVEX_BENCH_CALLGRIND=<folder> it runs one start of each under valgrind's callgrind instead
 // of the timed rounds, writes program.callgrind.1 and empty.callgrind.1 (to the first paint) and
@@ -21,6 +22,7 @@
 
 #include "platform/files/Paths.h"
 
+#include "support/Rounds.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 
@@ -157,8 +159,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1, qEnvironmentVariableIntValue("KARVEX_BENCH_ROUNDS") > 0
-                                       ? qEnvironmentVariableIntValue("KARVEX_BENCH_ROUNDS") : 15);
+    const int rounds = bench::benchRounds(15);
     Installation setup;
     installation = &setup;
     // A start of each first, so both run from a warm file cache; then interleaved rounds.
@@ -171,8 +172,15 @@ int main(int argc, char** argv)
     }
     std::vector<double> programPaint, programExit, emptyPaint, emptyExit;
     for (int round = 0; round < rounds; ++round) {
-        const Start program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
-        const Start empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+        // The two take turns: every other round the empty window starts first.
+        Start program, empty;
+        if (round % 2) {
+            empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+            program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
+        } else {
+            program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
+            empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+        }
         if (program.firstPaint < 0 || empty.firstPaint < 0) {
             std::fprintf(stderr, "%s did not reach its painted window\n", program.firstPaint < 0 ? "the program" : "the empty window");
             return 1;

@@ -1,8 +1,9 @@
-// Closes a repair-done report list of 500 to 5,000 orders (each order with two booked parts out of
-// 50), as the report lists page does it, and for comparison the same changes as four set-based
-// statements in one transaction on the same connection (the least the server has to do).
+// Closes a repair-done report list of 500 to 5,000 orders (each order with two different booked
+// parts out of 50), as the report lists page does it, and for comparison the same changes as four
+// set-based statements in one transaction on the same connection (the least the server has to do).
 //
-//   statuslist_bench       (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds)
+//   statuslist_bench       (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                           KARVEX_BENCH_SMOKE=1: lists of 50 and 300 orders, one round)
 #include "repairs/uMainTabRepMeldeList.h"
 
 #include "platform/db/Query.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 using platform::Connection;
 using platform::DbError;
@@ -26,7 +28,8 @@ constexpr int User = 1;
 constexpr int Parts = 50;
 constexpr int Stock = 1000000;
 
-// One installation with a row, the parts, and 5,000 repaired orders with two booked parts each.
+// One installation with a row, the parts, and the repaired orders with two booked parts each, a
+// part once per order: the second one's part is the first one's moved on by 1 to Parts - 1.
 void fill(Connection& c, int orders)
 {
     c.exec(QStringLiteral("insert into anlagen (id, locid, bezeichnung) values (1, %1, 'Halle 1')").arg(Site));
@@ -37,7 +40,9 @@ void fill(Connection& c, int orders)
                       orders, [](int id) { return QStringLiteral("(%1, %2, 1, 1, 'A', 'A%1', 1, 4, %3)").arg(id).arg(Site).arg(id % 3 + 1); });
     bench::insertRows(c, QStringLiteral("insert into mandatparts (mandat_id, part_id, menge) values "), 2 * orders, [](int i) {
         const int id = (i + 1) / 2;
-        return i % 2 ? QStringLiteral("(%1, %2, 1)").arg(id).arg(id % Parts + 1) : QStringLiteral("(%1, %2, 2)").arg(id).arg((id * 7) % Parts + 1);
+        const int first = id % Parts;
+        return i % 2 ? QStringLiteral("(%1, %2, 1)").arg(id).arg(first + 1)
+                     : QStringLiteral("(%1, %2, 2)").arg(id).arg((first + 1 + (id * 7) % (Parts - 1)) % Parts + 1);
     });
 }
 
@@ -87,10 +92,11 @@ int main(int argc, char** argv)
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_statuslistbench"));
         Connection c;
         database.connectWithSchema(c);
-        fill(c, 5000);
+        const std::vector<int> sizes = bench::smoke() ? std::vector<int>{50, 300} : std::vector<int>{500, 1000, 2000, 5000};
+        fill(c, sizes.back());
         const int rounds = bench::benchRounds();
         std::map<int, double> program;
-        for (const int n : {500, 1000, 2000, 5000}) {
+        for (const int n : sizes) {
             const auto prepare = [&c, n] { openList(c, n); };
             const auto check = [&c, n] {
                 if (!closedCorrectly(c, n))
@@ -108,7 +114,8 @@ int main(int argc, char** argv)
             std::printf("%5d orders: program %.1f ms (%.1f us an order), set-based %.1f ms, ratio %.1f (medians of %d interleaved rounds)\n",
                         n, ms[0], ms[0] * 1000 / n, ms[1], ms[1] > 0 ? ms[0] / ms[1] : 0.0, rounds);
         }
-        std::printf("growth from 500 to 5000 orders: x%.1f (linear: x10)\n", program[5000] / program[500]);
+        std::printf("growth from %d to %d orders: x%.1f (linear: x%.0f)\n", sizes.front(), sizes.back(),
+                    program[sizes.back()] / program[sizes.front()], double(sizes.back()) / sizes.front());
     } catch (const DbError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
         code = 1;

@@ -2,7 +2,7 @@
 // in-memory data set to a spreadsheet file, and writes the same texts as a CSV file in the same
 // run for comparison; then reads the spreadsheet back with xlrd (/usr/bin/python3).
 //
-//   xls_bench [runs]
+//   xls_bench [runs]   (KARVEX_BENCH_SMOKE=1: 300 records)
 #include "platform/db/MemDataset.h"
 #include "platform/xls/XlsDataSet.h"
 #include "platform/xls/XlsWriter.h"
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int Columns = 20;
-constexpr int Records = platform::xls::XlsWriter::MaxRows - 1;
+const int Records = bench::sized(platform::xls::XlsWriter::MaxRows - 1, 300);
 
 const char* const words[] = {"Stütze", "verbogen", "Traverse", "Anfahrschaden", "Riss", "Schweißnaht", "Regal",
                              "Fach", "Palette", "Bodenanker", "locker", "prüfen", "Austausch", "dringend"};

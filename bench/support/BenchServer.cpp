@@ -33,17 +33,40 @@ void Server::exec(const QString& statement) const
     c.exec(statement);
 }
 
-void Server::runClient(const QString& database, const QString& sql) const
+namespace {
+
+// Runs the mariadb client on the statements with the extra options; its output goes to `output`,
+// or is thrown away when that is null.
+void startClient(const Server& server, const QString& database, const QString& sql, const QStringList& options,
+                 QByteArray* output)
 {
-    QStringList args = {"--no-defaults", "-u" + user, "-h" + host, "-P" + QString::number(port)};
-    if (!password.isEmpty())
-        args.append("-p" + password);
-    args << database << "-e" << sql;
+    QStringList args = {"--no-defaults", "-u" + server.user, "-h" + server.host, "-P" + QString::number(server.port)};
+    if (!server.password.isEmpty())
+        args.append("-p" + server.password);
+    args << options << database << "-e" << sql;
     QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral("mariadb"), args);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw platform::DbError(QStringLiteral("mariadb client failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+    if (output)
+        *output = p.readAllStandardOutput();
+}
+
+} // namespace
+
+void Server::runClient(const QString& database, const QString& sql) const
+{
+    startClient(*this, database, sql, {}, nullptr);
+}
+
+qint64 Server::clientRowCount(const QString& database, const QString& sql) const
+{
+    // Batch mode without column names: a line a row (line breaks in values come escaped).
+    QByteArray output;
+    startClient(*this, database, sql, {QStringLiteral("--batch"), QStringLiteral("--skip-column-names")}, &output);
+    return output.count('\n');
 }
 
 void loadSchema(platform::Connection& c)

@@ -27,6 +27,8 @@ struct Server {
     // Runs the statements with the mariadb command-line client, its output thrown away; throws
     // DbError when it fails.
     void runClient(const QString& database, const QString& sql) const;
+    // The rows the mariadb client prints for the statements (all result sets together).
+    qint64 clientRowCount(const QString& database, const QString& sql) const;
 };
 
 // Creates the tables of db/schema.sql on the connection's database.

@@ -1,6 +1,7 @@
 #include "Rounds.h"
 
 #include "BenchServer.h"
+#include "ClientFloor.h"
 
 #include <QElapsedTimer>
 
@@ -11,10 +12,11 @@ namespace bench {
 
 std::vector<double> interleavedMedians(const std::vector<Contender>& contenders, int rounds)
 {
-    std::vector<std::vector<double>> times(contenders.size());
+    const size_t n = contenders.size();
+    std::vector<std::vector<double>> times(n);
     for (int round = 0; round < rounds; ++round) {
-        for (size_t k = 0; k < contenders.size(); ++k) {
-            const size_t i = round % 2 ? contenders.size() - 1 - k : k;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (k + size_t(round)) % n;
             if (contenders[i].prepare)
                 contenders[i].prepare();
             QElapsedTimer t;
@@ -33,8 +35,20 @@ std::vector<double> interleavedMedians(const std::vector<Contender>& contenders,
     return medians;
 }
 
+bool smoke()
+{
+    return qEnvironmentVariableIntValue("KARVEX_BENCH_SMOKE") == 1;
+}
+
+int sized(int full, int small)
+{
+    return smoke() ? small : full;
+}
+
 int benchRounds(int fallback)
 {
+    if (smoke())
+        return 1;
     return std::max(1, env("KARVEX_BENCH_ROUNDS", QString::number(fallback)).toInt());
 }
 
@@ -45,13 +59,54 @@ void printAgainstPeer(const char* what, const char* measuredName, double measure
                 peerName, peer, peer > 0 ? measured / peer : 0.0, rounds);
 }
 
-std::vector<double> timeAgainstClient(const char* what, const Server& server, const QString& database, const QString& sql,
-                                      const std::function<void()>& run)
+namespace {
+
+QString joined(const std::vector<qint64>& counts)
 {
+    QStringList texts;
+    for (const qint64 n : counts)
+        texts.append(QString::number(n));
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+std::vector<ListTimes> timeLists(const Server& server, const QString& database, const std::vector<ListOpen>& lists)
+{
+    ClientFloor floor(server, database);
+    std::vector<std::vector<qint64>> floorRows(lists.size());
+    std::vector<QString> clientSql;
+    std::vector<Contender> contenders;
+    for (size_t l = 0; l < lists.size(); ++l) {
+        clientSql.push_back(lists[l].statements.join(QStringLiteral(";\n")) + u';');
+        contenders.push_back({lists[l].open});
+        contenders.push_back({[&, l] { floorRows[l] = floor.fetch(lists[l].statements); }});
+        contenders.push_back({[&, l] { server.runClient(database, clientSql[l]); }});
+    }
     const int rounds = benchRounds();
-    const std::vector<double> ms = interleavedMedians({{run}, {[&] { server.runClient(database, sql); }}}, rounds);
-    printAgainstPeer(what, "program", ms[0], "mariadb client", ms[1], rounds);
-    return ms;
+    const std::vector<double> ms = interleavedMedians(contenders, rounds);
+
+    std::vector<ListTimes> times;
+    for (size_t l = 0; l < lists.size(); ++l) {
+        const ListOpen& list = lists[l];
+        const std::vector<qint64> program = list.rows();
+        qint64 total = 0;
+        for (const qint64 n : floorRows[l])
+            total += n;
+        const qint64 client = server.clientRowCount(database, clientSql[l]);
+        if (program != floorRows[l] || client != total)
+            throw platform::DbError(QStringLiteral("%1: the rows differ: program %2, client library %3, mariadb client %4")
+                                        .arg(QLatin1String(list.what), joined(program), joined(floorRows[l]))
+                                        .arg(client));
+        const ListTimes t{ms[3 * l], ms[3 * l + 1], ms[3 * l + 2]};
+        std::printf("%s (%s rows): program %.1f ms, client library floor %.1f ms, ratio %.2f; mariadb client %.1f ms, "
+                    "ratio %.2f (medians of %d interleaved rounds)\n",
+                    list.what, qPrintable(joined(program)), t.program, t.floor, t.floor > 0 ? t.program / t.floor : 0.0,
+                    t.client, t.client > 0 ? t.program / t.client : 0.0, rounds);
+        times.push_back(t);
+    }
+    std::fflush(stdout);
+    return times;
 }
 
 } // namespace bench

@@ -29,7 +29,8 @@ namespace platform {
     X(mysql_real_escape_string)    \
     X(mysql_thread_id)             \
     X(mysql_get_server_info)       \
-    X(mysql_autocommit)
+    X(mysql_autocommit)            \
+    X(mysql_server_end)
 
 struct ClientApi {
 #define KARVEX_DECLARE_POINTER(fn) decltype(&::fn) fn = nullptr;

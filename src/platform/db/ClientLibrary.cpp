@@ -19,6 +19,34 @@ QString lastDlError()
     return text ? QString::fromLocal8Bit(text) : QString();
 }
 
+// How many loaded ClientLibrary objects share each library handle (dlopen counts its own).
+// Never destroyed: a library held by a static may be unloaded after this file's statics end.
+QBasicMutex loadsMutex;
+
+QHash<void*, int>& loadsPerHandle()
+{
+    static auto* loads = new QHash<void*, int>;
+    return *loads;
+}
+
+void countLoad(void* handle)
+{
+    QMutexLocker lock(&loadsMutex);
+    ++loadsPerHandle()[handle];
+}
+
+// True when this was the handle's last load.
+bool releaseLoad(void* handle)
+{
+    QMutexLocker lock(&loadsMutex);
+    auto& loads = loadsPerHandle();
+    auto it = loads.find(handle);
+    if (it == loads.end() || --*it > 0)
+        return false;
+    loads.erase(it);
+    return true;
+}
+
 } // namespace
 
 bool ClientLibrary::IsLibraryLoadable(const QString& path)
@@ -82,11 +110,16 @@ bool ClientLibrary::load(const QString& path)
     KARVEX_CLIENT_FUNCTIONS(KARVEX_RESOLVE)
 #undef KARVEX_RESOLVE
     m_api = std::move(api);
+    countLoad(m_handle);
     return true;
 }
 
 void ClientLibrary::unload()
 {
+    // The library frees what its one-time initialisation allocated only when told to end; the
+    // last of the loads sharing its handle tells it, so no other load's connections lose it.
+    if (m_api && releaseLoad(m_handle))
+        m_api->mysql_server_end();
     m_api.reset();
     if (m_handle) {
         dlclose(m_handle);
