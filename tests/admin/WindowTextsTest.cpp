@@ -47,6 +47,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -127,6 +128,14 @@ protected:
         const QString lang = programDir_ + QStringLiteral("lang/");
         QDir().mkpath(lang);
         QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), lang + QStringLiteral("Karvex-Tool.en.po"));
+        // The shipped quick-start documents, so the reader shows the one of its language.
+        const QDir help(QStringLiteral(KARVEX_SOURCE_DIR "/help"));
+        QDirIterator documents(help.path(), {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (documents.hasNext()) {
+            const QString target = programDir_ + QStringLiteral("help/") + help.relativeFilePath(documents.next());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(documents.filePath(), target);
+        }
         StartParameters = QStringList{programDir_ + QStringLiteral("Karvex-Tool"), QStringLiteral("lang=") + language};
         ASSERT_TRUE(start(ui));
         documents::registerModule(*form);
