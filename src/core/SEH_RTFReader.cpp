@@ -57,6 +57,8 @@ constexpr const char* DocumentMask = "*.rtf";
 constexpr int NameLength = 259;
 constexpr int PathLength = 4096;
 constexpr int DefaultListWidth = 220;
+// The language of the documents directly in "help/"; other languages have a folder named by code.
+constexpr const char* SourceLanguage = "de";
 
 class BusyCursor {
 public:
@@ -344,12 +346,24 @@ void TSEH_RTFReaderForm::rebuildFileList()
     ToolButton_Zip->setEnabled(admin);
 
     DBGrid_FileList->setFocus();
-    if (SEHReaderDirIndex > 0 && SEHReaderDirIndex < ComboBox_DirList->count()) {
-        ComboBox_DirList->setCurrentIndex(SEHReaderDirIndex);
+    // Until a document was remembered, the documents of the current language are shown: its folder
+    // ("help/en/") when there is one, else the German documents directly in "help/".
+    const bool remembered = SEHReaderDirIndex > 0 || SEHReaderDocID > 0;
+    const int chosen = remembered ? SEHReaderDirIndex : LanguageFolderEntry();
+    if (chosen > 0 && chosen < ComboBox_DirList->count()) {
+        ComboBox_DirList->setCurrentIndex(chosen);
         BufDataSet.applyRecordFilter();
     }
     if (SEHReaderDocID > 0)
         BufDataSet.locate(QStringLiteral("ID"), SEHReaderDocID);
+}
+
+int TSEH_RTFReaderForm::LanguageFolderEntry() const
+{
+    const QString code = UsableLanguageCode(AppConfig.Language);
+    if (code == QLatin1String(SourceLanguage))
+        return 0;
+    return std::max(ComboBox_DirList->findText(code, Qt::MatchFixedString), 0);
 }
 
 void TSEH_RTFReaderForm::FormDeactivate()
@@ -398,8 +412,8 @@ QString TSEH_RTFReaderForm::CurrentDocumentFile() const
 
 void TSEH_RTFReaderForm::showCurrentDocument()
 {
-    const bool admin = CurrentUser.radmin == 1;
-    GroupBox2->setTitle(admin ? CurrentDocumentFile() : BufDataSet.fieldByName(QStringLiteral("DOCFILE")).asString());
+    // Every user sees the document's name; where it lies on disk says nothing to a reader.
+    GroupBox2->setTitle(BufDataSet.fieldByName(QStringLiteral("DOCFILE")).asString());
     LoadRtfFile(CurrentDocumentFile());
 }
 

@@ -89,6 +89,8 @@ private:
     void setCaptions();
     void rebuildFileList();
     void showCurrentDocument();
+    // The folder entry of the current language's documents, 0 for German or a language without one.
+    int LanguageFolderEntry() const;
     bool hasRecords() const { return BufDataSet.active() && !BufDataSet.isEmpty(); }
 };
 

@@ -4,6 +4,7 @@
 #include "documents/EditMailTemplate.h"
 #include "documents/FormularManager.h"
 #include "documents/MailTemplates.h"
+#include "documents/TemplateFiles.h"
 #include "documents/EditMailAdressen.h"
 #include "documents/uMainMailSystem.h"
 #include "documents/uMainTabMailLog.h"
@@ -12,6 +13,7 @@
 
 #include "core/Karvex_MainPrg.h"
 #include "core/WriteGuard.h"
+#include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 
 #include <QAction>
@@ -38,6 +40,8 @@ void registerModule(TKarvex_MainForm& mainForm)
     PageHooks& mailLogPage = hooks().page(MainPage::MailLog);
     mailLogPage.show.add([mailLogTab] { mailLogTab->ShowMailLogTab(); });
     mailLogPage.leave.add([mailLogTab] { mailLogTab->SaveMailLogSettings(); });
+    // A program folder's first start puts the starter templates of its language in place.
+    hooks().started.add([] { PlaceStarterTemplates(TemplateFolder(), AppConfig.Language); });
     registerMailSystem();
 }
 

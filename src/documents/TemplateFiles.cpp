@@ -1,8 +1,11 @@
 #include "documents/TemplateFiles.h"
 
 #include "core/karvex_mainsys.h"
+#include "core/karvex_mainsys_language.h"
+#include "core/karvex_mainsys_routines.h"
 
 #include "platform/db/Query.h"
+#include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 
 #include <QComboBox>
@@ -24,6 +27,31 @@ bool IsPlainTemplateName(const QString& name)
 QString TemplateFolder()
 {
     return platform::configFolder() + QLatin1String(TemplateFolderName) + u'/';
+}
+
+QString StarterTemplateFolder(const QString& languageCode)
+{
+    const QString starters = platform::programFolder() + QStringLiteral("templates/");
+    const QString code = UsableLanguageCode(languageCode);
+    const QString own = starters + code + u'/';
+    if (code != QLatin1String("de") && !platform::listFiles(own, QStringLiteral("*") + QLatin1String(TemplateExtension)).isEmpty())
+        return own;
+    return starters;
+}
+
+bool PlaceStarterTemplates(const QString& templateFolder, const QString& languageCode)
+{
+    if (platform::directoryExists(templateFolder))
+        return false;
+    const QString starters = StarterTemplateFolder(languageCode);
+    const QStringList files = platform::listFiles(starters, QStringLiteral("*") + QLatin1String(TemplateExtension));
+    if (files.isEmpty() || !platform::forceDirectories(templateFolder))
+        return false;
+    HidePath(templateFolder);
+    const QString target = platform::includeTrailingPathDelimiter(templateFolder);
+    for (const QString& file : files)
+        platform::copyFile(starters + file, target + file, true);
+    return true;
 }
 
 QString TemplateFilePath(const QString& folder, const QString& name)

@@ -23,6 +23,15 @@ bool IsPlainTemplateName(const QString& name);
 // The template folder of the installation: the configuration folder's ".formulare/".
 QString TemplateFolder();
 
+// The starter templates that come beside the program: "templates/" holds the German ones,
+// "templates/<code>/" those of another language. The folder of the language when it holds
+// templates, else the German one.
+QString StarterTemplateFolder(const QString& languageCode);
+// A template folder that is missing is created, hidden, with the starter templates of the
+// language; nothing happens without starters. A folder that exists is never touched, so a
+// changed or archived template does not come back. True when the folder was created.
+bool PlaceStarterTemplates(const QString& templateFolder, const QString& languageCode);
+
 // folder + name + ".lrf"; empty for a name that is not plain.
 QString TemplateFilePath(const QString& folder, const QString& name);
 // A plain name whose file exists as a regular file in the folder.

@@ -13,6 +13,7 @@
 #include "admin/prg_updates.h"
 #include "core/AccountApply.h"
 #include "core/DBConnect.h"
+#include "core/Hooks.h"
 #include "core/Login.h"
 #include "core/SEH_RTFReader.h"
 #include "core/about.h"
@@ -41,12 +42,14 @@
 #include "platform/report/ReportEngine.h"
 
 #include "support/ClippedTexts.h"
+#include "support/GermanTexts.h"
 #include "support/TestFiles.h"
 
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -127,12 +130,21 @@ protected:
         const QString lang = programDir_ + QStringLiteral("lang/");
         QDir().mkpath(lang);
         QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), lang + QStringLiteral("Karvex-Tool.en.po"));
+        // The shipped quick-start documents, so the reader shows the one of its language.
+        const QDir help(QStringLiteral(KARVEX_SOURCE_DIR "/help"));
+        QDirIterator documents(help.path(), {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (documents.hasNext()) {
+            const QString target = programDir_ + QStringLiteral("help/") + help.relativeFilePath(documents.next());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(documents.filePath(), target);
+        }
         StartParameters = QStringList{programDir_ + QStringLiteral("Karvex-Tool"), QStringLiteral("lang=") + language};
         ASSERT_TRUE(start(ui));
         documents::registerModule(*form);
         inspections::registerModule(*form);
         repairs::registerModule(*form);
         admin::registerModule(*form);
+        hooks().started.run();  // the modules' start-up steps, which the entry runs after start-up
         settle();
         login(ui, QStringLiteral("chef"), QStringLiteral("pw"));
         ASSERT_TRUE(CurrentUser.LoggedIn);
@@ -147,11 +159,14 @@ protected:
     }
 
     // What does not fit, one a line, readable in a failure: on each page, the texts cut off, the
-    // window beyond the screen's free area, the tool bars with commands behind their arrow.
+    // window beyond the screen's free area, the tool bars with commands behind their arrow, and in
+    // English the German texts of the translations left in it.
     static std::string unfit(QWidget& window)
     {
-        const QStringList faults = testsupport::onEveryPage(window, [](QWidget& shown) {
-            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown);
+        const bool english = platform::Translation::languageCode() == QLatin1String("en");
+        const QStringList faults = testsupport::onEveryPage(window, [english](QWidget& shown) {
+            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown)
+                   + (english ? testsupport::germanTexts(shown) : QStringList());
         });
         return faults.join(u'\n').toStdString();
     }

@@ -99,19 +99,51 @@ protected:
     std::unique_ptr<TSEH_RTFReaderForm> reader;
 };
 
-TEST_F(RtfReaderTest, ShowsTheShippedQuickStartInGermanAndEnglish)
+// The shipped documents, opened in the language of the user: English from its folder, German
+// directly in the help folder, also for a language without documents of its own.
+TEST_F(RtfReaderTest, OpensTheShippedQuickStartOfTheCurrentLanguage)
 {
     const QString shipped = QStringLiteral(KARVEX_SOURCE_DIR "/help/");
-    QDir().mkpath(helpDir() + "English");
+    QDir().mkpath(helpDir() + "en");
     ASSERT_TRUE(QFile::copy(shipped + "Schnelleinstieg.rtf", helpDir() + "Schnelleinstieg.rtf"));
-    ASSERT_TRUE(QFile::copy(shipped + "English/Quick start.rtf", helpDir() + "English/Quick start.rtf"));
-    TSEH_RTFReaderForm& r = open();
-    EXPECT_EQ(listed(), QStringList({"Schnelleinstieg"}));
-    EXPECT_TRUE(r.RichMemo->toPlainText().startsWith("Schnell Einstieg\n")) << r.RichMemo->toPlainText().toStdString();
-    EXPECT_TRUE(r.RichMemo->toPlainText().contains(QString::fromUtf8("öffnet in jedem Fenster")));
-    chooseFolder("English");
-    EXPECT_EQ(listed(), QStringList({"Quick start"}));
-    EXPECT_TRUE(r.RichMemo->toPlainText().contains("Program > Log In"));
+    ASSERT_TRUE(QFile::copy(shipped + "en/Quick start.rtf", helpDir() + "en/Quick start.rtf"));
+    struct Case {
+        const char* language;
+        const char* folder;
+        const char* document;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"de", "", "Schnelleinstieg", "öffnet in jedem Fenster"},
+        {"en", "en", "Quick start", "Program > Log In"},
+        {"fr", "", "Schnelleinstieg", "öffnet in jedem Fenster"},
+    };
+    const QString language = AppConfig.Language;
+    for (const Case& c : cases) {
+        AppConfig.Language = c.language;
+        SEHReaderDirIndex = 0;
+        SEHReaderDocID = 0;
+        CurrentUser.radmin = 1;  // an administrator too sees the name, not the file's path
+        reader.reset();
+        TSEH_RTFReaderForm& r = open();
+        EXPECT_EQ(r.ComboBox_DirList->currentText(), c.folder) << c.language;
+        EXPECT_EQ(listed(), QStringList({c.document})) << c.language;
+        EXPECT_EQ(r.GroupBox2->title(), c.document) << c.language;
+        EXPECT_TRUE(r.RichMemo->toPlainText().contains(QString::fromUtf8(c.text))) << c.language;
+    }
+    // A folder the user chose stays chosen, the German one too.
+    AppConfig.Language = "en";
+    SEHReaderDirIndex = 0;
+    SEHReaderDocID = 0;
+    reader.reset();
+    open();
+    ASSERT_EQ(current(), "Quick start");
+    chooseFolder("");
+    reader->FormDeactivate();
+    reader->FormActivate();
+    EXPECT_EQ(reader->ComboBox_DirList->currentText(), "");
+    EXPECT_EQ(current(), "Schnelleinstieg");
+    AppConfig.Language = language;
 }
 
 TEST_F(RtfReaderTest, FoldersListTheirDocumentsInNameOrder)
@@ -198,7 +230,7 @@ TEST_F(RtfReaderTest, AdministratorHandsTheUnchangedFileToTheDesktop)
     const QDateTime written = QFileInfo(file).lastModified();
     TSEH_RTFReaderForm& r = open();
     chooseFolder("de");
-    EXPECT_EQ(r.GroupBox2->title(), file);
+    EXPECT_EQ(r.GroupBox2->title(), "b");
     EXPECT_TRUE(r.ToolButton_Office->isEnabled());
     EXPECT_TRUE(r.ToolButton_Zip->isEnabled());
 

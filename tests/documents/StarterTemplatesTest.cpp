@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportExpression.h"
 #include "platform/report/ReportText.h"
+#include "platform/text/Translation.h"
 #include "support/StarterTemplates.h"
 
 #include <QComboBox>
@@ -18,6 +19,27 @@ protected:
         DocumentsFixture::SetUp();
         seedRows();
         openLists();
+    }
+
+    // The starter template (of the language folder given, German without) bound and written as
+    // PDF through the print dialog's entry; the PDF's text. With KARVEX_TEMPLATE_PDF_DIR set the
+    // PDF is kept there.
+    QString printStarter(int kind, int entry, int record, const QString& name, const QString& language = {})
+    {
+        testsupport::installStarterTemplate(*db, incDir(), site, kind, kind + (entry == 0 ? 10 : 20), name, language);
+        const QString target = programDir_ + name + ".pdf";
+        ScriptedInteraction ui;
+        showDialog(ui, kind, record, {}, [&](TDruckenDialogForm& f) {
+            f.ComboBox_GroupName->setCurrentIndex(entry);
+            ASSERT_EQ(f.TemplateName(), name);
+            ui.expectSaveFile(target);
+            f.BitBtn_PDF->click();
+        });
+        EXPECT_TRUE(QFileInfo::exists(target)) << name.toStdString();
+        const QString keep = qEnvironmentVariable("KARVEX_TEMPLATE_PDF_DIR");
+        if (!keep.isEmpty())
+            QFile::copy(target, keep + u'/' + name + ".pdf");
+        return pdfText(target).simplified();
     }
 };
 
@@ -57,24 +79,13 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
           "Fächer geräumt und gesperrt"}},
         {1600, 1, order, "Beräumungs Liste", {"Beräumungsliste", "Hochregal Süd", "Rahmenstütze 90", "Aufträge: 3 Fächer zu räumen: 6"}},
     };
-    const QString keep = qEnvironmentVariable("KARVEX_TEMPLATE_PDF_DIR");
     bool withDepartment = false;
     for (const Case& c : cases) {
         // Every other template for a user without department: the header leaves out the brackets.
         withDepartment = !withDepartment;
         CurrentUser.Area = withDepartment ? QStringLiteral("Instandhaltung") : QString();
         const QString name = QString::fromUtf8(c.name);
-        testsupport::installStarterTemplate(*db, incDir(), site, c.kind, c.kind + (c.entry == 0 ? 10 : 20), name);
-        const QString target = programDir_ + name + ".pdf";
-        ScriptedInteraction ui;
-        showDialog(ui, c.kind, c.record, {}, [&](TDruckenDialogForm& f) {
-            f.ComboBox_GroupName->setCurrentIndex(c.entry);
-            ASSERT_EQ(f.TemplateName(), name);
-            ui.expectSaveFile(target);
-            f.BitBtn_PDF->click();
-        });
-        ASSERT_TRUE(QFileInfo::exists(target)) << c.name;
-        const QString text = pdfText(target).simplified();
+        const QString text = printStarter(c.kind, c.entry, c.record, name);
         for (const QString& part : c.expected)
             EXPECT_TRUE(text.contains(part)) << c.name << ": " << part.toStdString() << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains("Standort: Werk Süd")) << c.name;
@@ -93,9 +104,56 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
             EXPECT_FALSE(text.contains(ref)) << c.name << ": " << ref.toStdString() << " did not resolve";
         }
         EXPECT_GT(count, 8) << c.name;
-        if (!keep.isEmpty())
-            QFile::copy(target, keep + u'/' + name + ".pdf");
     }
+}
+
+// The English starter templates, printed in English: their own texts are English, none of the
+// German templates' words is left (the list's values come from the fixture's rows).
+TEST_F(StarterTemplatesTest, EnglishStarterTemplatesPrintNoGermanWordOfTheirOwn)
+{
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    AppConfig.Language = QStringLiteral("en");
+    const int inbox = db->scalar("select min(id) from inbox").toInt();
+    const int order = db->scalar("select min(id) from mandate").toInt();
+    const int list = db->scalar("select min(id) from statuslisten").toInt();
+    const int audit = db->scalar("select min(id) from kontrollen").toInt();
+    const struct {
+        int kind;
+        int entry;
+        int record;
+        const char* name;
+        QString heading;
+    } cases[] = {
+        {1000, 0, inbox, "Inbox report", QStringLiteral("Damage report no. %1").arg(inbox)},
+        {1000, 1, inbox, "Inbox list", "Inbox: damage reports"},
+        {1100, 0, audit, "Inspection report", QStringLiteral("Inspection report: ")},
+        {1100, 1, audit, "Inspection list", "Inspections: 1 Installations inspected: 1 Defects: 3"},
+        {1400, 0, order, "Repair order", QStringLiteral("Repair order no. %1").arg(order)},
+        {1400, 1, order, "Order list", "Orders: 3 Parts in total: 9"},
+        {1500, 0, list, "Report list", QStringLiteral("Report list no. %1").arg(list)},
+        {1500, 1, list, "Report lists overview", "Lists: 2 Entries in total: 4"},
+        {1600, 0, order, "Clearing order", QStringLiteral("Clearing order no. %1").arg(order)},
+        {1600, 1, order, "Clearing list", "Orders: 3 Bins to clear: 6"},
+    };
+    // Words of the German templates that are neither English nor among the fixture's values.
+    const QStringList german = QString::fromUtf8(
+        "Seite von bis Standort erstellt Meldeliste Meldelisten Anlage Anlagen Reihe Ebene Gruppe Bauteil Fächer "
+        "Aufträge Auftrag Teile Menge Einträge Listentyp Beschreibung bearbeitet aktualisiert geändert Unterschrift "
+        "Datum gesamt Mängel Prüfer Prüfbericht Schadensmeldung Reparaturauftrag Reparaturaufträge Beräumungsauftrag "
+        "Beräumungsliste Anzahl Zeitraum offen Sachkundiger Mitarbeiter Prüffirma Kontrollen Eingang")
+                                   .split(u' ');
+    for (const auto& c : cases) {
+        const QString text = printStarter(c.kind, c.entry, c.record, QString::fromUtf8(c.name), QStringLiteral("en"));
+        EXPECT_TRUE(text.contains(c.heading)) << c.name << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains("Site: Werk Süd")) << c.name;
+        EXPECT_TRUE(text.contains("Page 1 of 1")) << c.name;
+        EXPECT_TRUE(text.contains("by Jürgen Müller")) << c.name;
+        for (const QString& word : german)
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word)).match(text).hasMatch())
+                << c.name << ": " << word.toStdString() << "\n" << text.toStdString();
+    }
+    AppConfig.Language = QStringLiteral("de");
+    platform::Translation::clear();
 }
 
 // Every fixed text of a starter template (captions, column heads) fits its box: a caption that
@@ -103,9 +161,12 @@ TEST_F(StarterTemplatesTest, EveryStarterTemplatePrintsTheFieldsOfItsKind)
 TEST(StarterTemplates, FixedTextsFitTheirBoxes)
 {
     using namespace platform::report;
+    QStringList files;
+    for (const char* language : {"", "en/"})
+        for (const QString& file : QDir(QStringLiteral(KARVEX_SOURCE_DIR "/templates/") + language).entryList({QStringLiteral("*.lrf")}))
+            files << QLatin1String(language) + file;
+    ASSERT_EQ(files.size(), 20);
     const QDir folder(QStringLiteral(KARVEX_SOURCE_DIR "/templates"));
-    const QStringList files = folder.entryList({QStringLiteral("*.lrf")});
-    ASSERT_EQ(files.size(), 10);
     for (const QString& file : files) {
         ReportTemplate report;
         QString error;
