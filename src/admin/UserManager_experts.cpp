@@ -405,6 +405,29 @@ int lockedCountedTrainings(int userId)
     return q.fieldByName(QStringLiteral("counted")).asInteger();
 }
 
+// Inside a write: refuses when the user behind the expert was deactivated or is gone.
+void requireUserActive(int userId)
+{
+    platform::Query row(&DataModul->ZConnection);
+    row.sql().add(QStringLiteral("select disact from users where id = :uid for update"));
+    row.paramByName(QStringLiteral("uid")).setAsInteger(userId);
+    row.open();
+    if (row.isEmpty() || row.fieldByName(QStringLiteral("disact")).asInteger() == 1)
+        throw StaleRecord();
+}
+
+// The expert's trainings as a list shows them (id, state and certificate), one entry each, sorted.
+QStringList trainingStates(platform::DataSet& trainings)
+{
+    QStringList states;
+    for (trainings.first(); !trainings.eof(); trainings.next())
+        states << trainings.fieldByName(QStringLiteral("sid")).asString() + u'|'
+                      + trainings.fieldByName(QStringLiteral("confirm")).asString() + u'|'
+                      + trainings.fieldByName(QStringLiteral("filesum")).asString();
+    states.sort();
+    return states;
+}
+
 void setExpertActiveFlag(int expertId, int active)
 {
     platform::Query update(&DataModul->ZConnection);
@@ -432,9 +455,14 @@ void TUserManagerForm::SetExpertActive()
     if (active != 0 && active != 1)
         return;
     const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
+    const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
     RunWrite([&] {
-        // The button toggles what the list showed.
+        // The button toggles what the list showed, offered for a user not deactivated whose
+        // expert has counted trainings.
         if (lockExpert(expertId) != active)
+            throw StaleRecord();
+        requireUserActive(userId);
+        if (lockedCountedTrainings(userId) == 0)
             throw StaleRecord();
         setExpertActiveFlag(expertId, active == 0 ? 1 : 0);
     });
@@ -447,8 +475,25 @@ void TUserManagerForm::SpeedButton_DeleteExperteClick()
     if (ZQuery_Experts.active() && !ZQuery_Experts.isEmpty() && platform::interaction().confirm(rsreallydeleteexpert)) {
         const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
         const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
+        // The trainings the question was about: one added, confirmed or given a certificate
+        // meanwhile is not deleted unseen.
+        QStringList shown;
+        if (ZQuery_Schulungen.active()) {
+            const int recNo = ZQuery_Schulungen.recNo();
+            ZQuery_Schulungen.disableControls();
+            shown = trainingStates(ZQuery_Schulungen);
+            ZQuery_Schulungen.moveTo(recNo);
+            ZQuery_Schulungen.enableControls();
+        }
         RunWrite([&] {
             lockExpert(expertId);
+            platform::Query locked(&DataModul->ZConnection);
+            locked.sql().add(QStringLiteral("select id as sid, confirm, md5(fanlage) as filesum from schulungen"));
+            locked.sql().add(QStringLiteral("where expert_id = :userid for update"));
+            locked.paramByName(QStringLiteral("userid")).setAsInteger(userId);
+            locked.open();
+            if (trainingStates(locked) != shown)
+                throw StaleRecord();
             platform::Query trainings(&DataModul->ZConnection);
             trainings.sql().add(QStringLiteral("delete s"));
             trainings.sql().add(QStringLiteral("from schulungen as s"));

@@ -246,6 +246,29 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
              return f.ZQuery_Schulungen.fieldByName("hasfile").asString();
          },
          "1", "select count(*) from schulungen where id = %4", "1"},
+        {"expert switch: B deactivated the user", [this](Form& f) { showTraining(f, training); },
+         "update users set disact = 1 where id = %1", true,
+         [](Form& f) {
+             f.ToolButton_ExpertDisableClick();
+             return QString::number(f.ToolButton_ExpertDisable->isEnabled());
+         },
+         "0", "select ex_active from experts where user_id = %1", "1"},
+        {"expert delete: B stored a certificate", [this](Form& f) { showTraining(f, training); },
+         "update schulungen set fanlage = 'von B' where id = %4", true,
+         [](Form& f) {
+             f.SpeedButton_DeleteExperteClick();
+             return f.ZQuery_Schulungen.fieldByName("hasfile").asString();
+         },
+         "1", "select count(*) from schulungen where expert_id = %1", "2", rsrecordchangedelsewhere,
+         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsreallydeleteexpert, platform::Answer::Yes); }},
+        {"expert delete: B added a training", [this](Form& f) { showTraining(f, training); },
+         "insert into schulungen (expert_id, name, sdatum) values (%1, 'Kran', '2025-01-01')", true,
+         [](Form& f) {
+             f.SpeedButton_DeleteExperteClick();
+             return f.ZQuery_Schulungen.fieldByName("name").asString();
+         },
+         "Regal", "select count(*) from schulungen where expert_id = %1", "3", rsrecordchangedelsewhere,
+         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsreallydeleteexpert, platform::Answer::Yes); }},
         {"training delete: B deleted it", [this](Form& f) { showTraining(f, training); }, "delete from schulungen where id = %4", true,
          [](Form& f) {
              f.ToolButton_SchulungDeleteClick();
