@@ -306,6 +306,54 @@ public:
         EXPECT_EQ(value(QStringLiteral("select menge from mandatparts where id = %1").arg(booking)).toInt(), refused ? 5 : 3);
     }
 
+    // The repair order dialog books the part, two of it; B's change comes while A enters the amount.
+    void partBooking(bool refused)
+    {
+        const int order = addOrder();
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            TeileListResultID = part;
+            d.done(TTeileListForm::ResultOk);
+        }, "TeileListForm");
+        ui.expectDialog([&](QDialog& d) {
+            elsewhere(order);
+            auto& form = static_cast<TTeileBestandForm&>(d);
+            form.Edit1->setText(QStringLiteral("2"));
+            form.BitBtn1Click();
+        }, "TeileBestandForm");
+        if (refused)
+            ui.expectMessage(told());
+        showOrder(order, [&](TReparaturClosedForm& f) {
+            f.ToolButton_AddPartClick();
+            EXPECT_EQ(f.ZQuery_PartList.recordCount(), count(QStringLiteral("mandatparts where mandat_id = %1").arg(order)));
+        });
+        if (!refused) {
+            EXPECT_EQ(count(QStringLiteral("mandatparts where mandat_id = %1 and part_id = %2 and menge = 2").arg(order).arg(part)), 1);
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // The repair order dialog removes a booked part.
+    void bookingRemoval(bool refused)
+    {
+        const int order = addOrder();
+        const int booking = insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(order).arg(part));
+        ScriptedInteraction ui;
+        ui.expectMessage(QStringLiteral("Soll das Bauteil gelöscht werden?"), Answer::Yes);
+        if (refused)
+            ui.expectMessage(told());
+        showOrder(order, [&](TReparaturClosedForm& f) {
+            elsewhere(booking);
+            f.ToolButton_DelPartClick();
+            EXPECT_TRUE(f.ZQuery_PartList.isEmpty());
+        });
+        if (!refused) {
+            EXPECT_EQ(count(QStringLiteral("mandatparts where id = %1").arg(booking)), 0);
+            keptQuery.clear();
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
     // The repair order dialog unblocks a blocked order; B's change comes while an administrator
     // confirms it, after the dialog's own save.
     void orderUnblock(bool refused)
@@ -606,6 +654,15 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "select kontroll_id from inbox where id = %1", true},
         {"verification, deleted by another verifier", &T::reportVerify, "delete from inbox where id = %1",
          "select count(*) from inbox where id = %1", true, ReportGone},
+        {"part booking, booked elsewhere", &T::partBooking,
+         "insert into mandatparts (mandat_id, part_id, menge) values (%1, (select min(id) from teile), 4)",
+         "select group_concat(menge) from mandatparts where mandat_id = %1", true, "Bauteil bereits eingetragen"},
+        {"part booking, the order's ticket changed", &T::partBooking, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", false},
+        {"booking removal, removed elsewhere", &T::bookingRemoval, "delete from mandatparts where id = %1",
+         "select count(*) from mandatparts where id = %1", true},
+        {"booking removal, amount changed", &T::bookingRemoval, "update mandatparts set menge = 5 where id = %1",
+         "select menge from mandatparts where id = %1", false},
         {"unblock, released while confirming", &T::orderUnblock, "update mandate set status = 5, ticket = 'T-B' where id = %1",
          "select concat(status, ' ', ticket) from mandate where id = %1", true},
         {"unblock, bins counted while confirming", &T::orderUnblock, "update mandate set bincount = 5 where id = %1",
