@@ -759,10 +759,12 @@ void TKontrollClosedForm::closeWithReport(const std::optional<QDateTime>& badge)
             platform::Query state(&connection());
             LockKontrolleState(state, KontrollClosedID);
             alreadyClosed = state.isEmpty() || state.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed;
-            // Active as the list showed it, and still complete: a staff member reset or added, or an
-            // installation removed, since the status was last decided leaves it open.
+            // Active and of the type (badge or none) the dialog showed, and still complete: a staff
+            // member reset or added, or an installation removed, since the status was last decided
+            // leaves it open.
+            const KontrollCompleteness now = KontrollCompletenessOf(state);
             stale = alreadyClosed || state.fieldByName(QStringLiteral("status")).asInteger() != KontrollCodes::InWork
-                    || !IsKontrolleComplete(KontrollCompletenessOf(state));
+                    || (now.typ == KontrollCodes::External) != isExternal() || !IsKontrolleComplete(now);
             if (alreadyClosed)
                 throw StaleRecord(rskontrollealreadyclosed);
             if (stale)

@@ -272,10 +272,13 @@ TEST_F(StaleSaves, ACommandWhoseRuleOrWorkChangedElsewhereSaysSoAndStoresNothing
         {EditDates, "delete from kontrollanlagen where kontroll_id = %1", "select date(start) from kontrollen where id = %1", "2026-05-04", nullptr},
         {ToInternal, "update kontrollen set firma = 'Andere GmbH' where id = %1", "select concat(typ, firma) from kontrollen where id = %1",
          "1Andere GmbH", nullptr},
-        // Closing: B reset the confirmations (the status is not decided again yet), gave an order
-        // for an installation that is not inspected, or closed it himself.
+        // Closing: B reset the confirmations (the status is not decided again yet), made it
+        // internal (no badge then), gave an order for an installation that is not inspected, or
+        // closed it himself.
         {Close, "update kontrollusers set validity = 0 where kontroll_id = %1", "select concat(status, fanlage is null) from kontrollen where id = %1",
          "11", nullptr},
+        {Close, "update kontrollen set typ = 0 where id = %1", "select concat(status, fanlage is null) from kontrollen where id = %1", "11",
+         nullptr},
         {Close, "insert into mandate (locid, kontroll_id, anlage_id, status) values (%4, %1, %3, 0)",
          "select concat(status, fanlage is null) from kontrollen where id = %1", "11", Unchecked},
         {Close, "update kontrollen set status = 2 where id = %1", "select concat(status, fanlage is null) from kontrollen where id = %1", "21",
