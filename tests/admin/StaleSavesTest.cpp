@@ -195,6 +195,8 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
             if (QString::fromLatin1(c.name).contains("rename:"))
                 ui.expectInput(f.PageControl->currentWidget() == f.TabSheet_Groups ? "Gruppe bearbeiten" : "Abteilung bearbeiten",
                                "Halle");
+            if (QString::fromLatin1(c.name).contains("delete:"))
+                ui.expectMessage(QStringLiteral("Gruppe „Lager“ löschen?"), platform::Answer::Yes);
             if (c.refused)
                 ui.expectMessage(rsrecordchangedelsewhere);
             EXPECT_EQ(c.save(f), withIds(c.shown)) << "the window shows the record as it is now";
