@@ -362,6 +362,16 @@ ScriptedInteraction::DialogScript pick(int partId)
     };
 }
 
+// Chooses the part in the picker's list and presses its OK, as the person does.
+ScriptedInteraction::DialogScript chooseInPicker(int partId)
+{
+    return [partId](QDialog& d) {
+        auto& picker = static_cast<TTeileListForm&>(d);
+        ASSERT_TRUE(picker.ZQuery.locate(QStringLiteral("tid"), partId));
+        picker.BitBtn1->click();
+    };
+}
+
 // Types the amount into the amount dialog and confirms it.
 ScriptedInteraction::DialogScript amount(const QString& typed, int* shownAtOpening = nullptr)
 {
@@ -419,11 +429,7 @@ TEST_F(ReparaturClosedTest, CancelNamesThePartChangesThatStayAndNoKeepsTheWindow
         {"close button", [](TReparaturClosedForm& d) { d.close(); }},
     };
     ScriptedInteraction ui;
-    ui.expectDialog([&](QDialog& d) {
-        auto& picker = static_cast<TTeileListForm&>(d);
-        ASSERT_TRUE(picker.ZQuery.locate(QStringLiteral("tid"), part));
-        picker.BitBtn1->click();
-    }, QStringLiteral("TeileListForm"));
+    ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
     ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
     ui.expectMessage(rsdeletepartquestion, Answer::Yes);
     for (size_t i = 0; i < std::size(ways); ++i)
@@ -508,11 +514,7 @@ TEST_F(ReparaturClosedTest, BookedPartsOfAnOrderReleasedMeanwhileStayAsTheyAre)
                                             "where mandat_id = %1")
                                  .arg(order);
     ScriptedInteraction ui;
-    ui.expectDialog([&](QDialog& d) {
-        auto& picker = static_cast<TTeileListForm&>(d);
-        ASSERT_TRUE(picker.ZQuery.locate(QStringLiteral("tid"), part));
-        picker.BitBtn1->click();
-    }, QStringLiteral("TeileListForm"));
+    ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
     ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
     ui.expectMessage(rsorderchanged);
     ui.expectDialog(amount(QStringLiteral("9")), QStringLiteral("TeileBestandForm"));
