@@ -129,6 +129,9 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     account->addWidget(ComboBox_Language, 0, 1);
     account->addWidget(Label_Passwort, 1, 0);
     account->addWidget(Edit_Passwort, 1, 1);
+    Label_ListSettings = named(new QLabel(TabSheet_Account), "Label_ListSettings");
+    Label_ListSettings->setBuddy(BitBtn1);
+    account->addWidget(Label_ListSettings, 2, 0);
     account->addWidget(BitBtn1, 2, 1, Qt::AlignLeft);
 
     Panel_ExpertStatistik = named(new QGroupBox(TabSheet_Account), "Panel_ExpertStatistik");
@@ -254,6 +257,8 @@ void TAccountSettingForm::SetAccountSettingCaptions()
     Label_Language->setText(rsuserlanguage);
     Label_Passwort->setText(rsuserpasswort);
     BitBtn1->setText(rsdelete);
+    Label_ListSettings->setText(rslistsettings);
+    BitBtn1->setToolTip(rsdeletelistsettingshint);
     BitBtn2->setText(rsclose);
     Panel_ExpertStatistik->setTitle(rsexpertstatus);
     Label_Schulungen->setText(rsschulungen);

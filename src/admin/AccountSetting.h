@@ -39,6 +39,7 @@ public:
     QLabel* Label_Language = nullptr;
     QComboBox* ComboBox_Language = nullptr;
     QLabel* Label_Passwort = nullptr;
+    QLabel* Label_ListSettings = nullptr;  // names what "löschen" deletes
     QLineEdit* Edit_Passwort = nullptr;
     QPushButton* BitBtn1 = nullptr;  // "löschen": the own list settings
     QGroupBox* Panel_ExpertStatistik = nullptr;

@@ -17,6 +17,8 @@
     X(rsletzte, "letzte") \
     X(rsclose, "schließen") \
     X(rsdelete, "löschen") \
+    X(rslistsettings, "Gespeicherte Listeneinstellungen") \
+    X(rsdeletelistsettingshint, "Löscht Ihre gespeicherten Spalten, Filter und Sortierungen aller Listen; die Listen zeigen danach wieder ihre Grundeinstellung.") \
     X(rsdate, "Datum") \
     X(rsbezeichnung, "Bezeichnung") \
     X(rsinsertpasswort, "Eingabe Passwort") \

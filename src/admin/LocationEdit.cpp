@@ -225,7 +225,7 @@ void TLocationEditForm::BitBtn1Click()
     int newId = -1;
     const bool saved = RunWrite([&] {
         if (creating) {
-            newId = InsertSite(DataModul->ZConnection, AppConfig.SystemID, name, mail, CurrentUser.Id);
+            newId = InsertLocation(DataModul->ZConnection, AppConfig.SystemID, name, mail, CurrentUser.Id);
             return;
         }
         platform::Query sites(&DataModul->ZConnection);
@@ -267,8 +267,8 @@ void TLocationEditForm::BitBtn1Click()
     Edit1->setFocus();
 }
 
-int InsertSite(platform::Connection& connection, const QString& systemId, const QString& name, const QString& mail,
-               int creatorId)
+int InsertLocation(platform::Connection& connection, const QString& systemId, const QString& name, const QString& mail,
+                   int creatorId)
 {
     platform::Query sites(&connection);
     lockSitesOfSystem(sites, systemId);

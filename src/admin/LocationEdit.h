@@ -73,8 +73,8 @@ extern std::function<void(int siteId)> OpenSiteMailAddresses;
 // creator's row (his rights flags and stored password: a hash is not bound to a site). Another site
 // of the system with the name refuses ("Standort existiert bereits"), whether the check finds it or
 // the unique key does (two workstations at one moment). The new site's id.
-int InsertSite(platform::Connection& connection, const QString& systemId, const QString& name, const QString& mail,
-               int creatorId);
+int InsertLocation(platform::Connection& connection, const QString& systemId, const QString& name, const QString& mail,
+                   int creatorId);
 
 // Sets the input, shows the dialog modally (made on its first use) and hands back
 // its result.

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -158,6 +159,9 @@ TUserManagerForm::TUserManagerForm(QWidget* parent)
     for (QWidget* tab : {TabSheet_User, TabSheet_Experts, TabSheet_Groups, TabSheet_Areas})
         PageControl->addTab(tab, QString());
     column->addWidget(PageControl, 1);
+    StatusBar = named(new QStatusBar(this), "StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    column->addWidget(StatusBar);
     buildUserTab();
     buildExpertTab();
     buildGroupTab();

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -52,6 +53,7 @@ public:
     static QPixmap picture(Picture kind);
 
     QTabWidget* PageControl = nullptr;
+    QStatusBar* StatusBar = nullptr;  // what a save just stored
     QWidget* TabSheet_User = nullptr;
     QWidget* TabSheet_Experts = nullptr;
     QWidget* TabSheet_Groups = nullptr;

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -306,7 +307,8 @@ void TUserManagerForm::ToolButton_UserSaveClick()
         return;
     const int uid = selectedUserId();
     bool loginTaken = false;
-    RunWrite([&] {
+    const QString login = Edit_Login->text();
+    const bool saved = RunWrite([&] {
         // The save is offered for a pending or active user who is not deactivated, and the rights
         // boxes only for an active user without a group: decided on the row as it is now.
         const int managers = usermanager::lockSiteUsers();
@@ -355,6 +357,8 @@ void TUserManagerForm::ToolButton_UserSaveClick()
         Edit_Login->setFocus();
     else
         ToolButton_UserRefreshClick();
+    if (saved)
+        StatusBar->showMessage(rsuc_usersaved.text().arg(login));
 }
 
 void TUserManagerForm::Edit_EmailExit()

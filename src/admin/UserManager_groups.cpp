@@ -344,6 +344,8 @@ void TUserManagerForm::ToolButton_GroupDeleteClick()
     const platform::Query& q = ZQuery_Groups;
     if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() != 0)
         return;
+    if (!platform::interaction().confirm(rsuc_reallydeletegroup.text().arg(q.fieldByName(QStringLiteral("Gruppe")).asString())))
+        return;
     const int gid = currentKey(q, "gid");
     RunWrite([&] {
         // A group is deleted only while no user belongs to it, and only the one the list named.
@@ -482,6 +484,8 @@ void TUserManagerForm::ToolButton_AreaDelClick()
         return;
     const platform::Query& q = ZQuery_Areas;
     if (!q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("Count_UserAccounts")).asInteger() != 0)
+        return;
+    if (!platform::interaction().confirm(rsuc_reallydeletearea.text().arg(q.fieldByName(QStringLiteral("Abteilung")).asString())))
         return;
     const int aid = currentKey(q, "aid");
     RunWrite([&] {

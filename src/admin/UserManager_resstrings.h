@@ -78,6 +78,9 @@
     X(rsuc_lastusermanager, "Der letzte aktive Benutzer mit dem Recht Benutzerverwaltung kann nicht deaktiviert werden.") \
     X(rsuc_nousermanagerleft, "Danach hätte der Standort keinen aktiven Benutzer mit dem Recht Benutzerverwaltung mehr; es wurde nichts gespeichert.") \
     X(rsuc_passwordresetdeactivated, "Das Passwort eines deaktivierten Benutzers kann nicht zurückgesetzt werden.") \
+    X(rsuc_usersaved, "Benutzer „%1“ gespeichert") \
+    X(rsuc_reallydeletegroup, "Gruppe „%1“ löschen?") \
+    X(rsuc_reallydeletearea, "Abteilung „%1“ löschen?") \
     X(rsuc_usergone, "Der Benutzer ist nicht mehr vorhanden; die Liste wurde aktualisiert.") \
     X(rsuc_traininggone, "Die Schulung ist nicht mehr vorhanden; die Liste wurde aktualisiert.") \
     X(rsexpertinactiveactivate, "Experte inaktiv - aktivieren") \

@@ -94,6 +94,8 @@ constexpr int StatusPanelWidths[TKarvex_MainForm::StatusPanelCount] = {60, 250, 
 constexpr const char* StatusPanelDesignTexts[TKarvex_MainForm::StatusPanelCount] = {
     "UID", "WinUser", "", "", "lang", "", "Mail System", "Standorte", "Systeme", ""};
 
+constexpr int StatusNoteMilliseconds = 15000;
+
 // The status bar's panels at their fixed widths from the left; what does not fit is cut off at the
 // window's edge, so the panels impose no minimum width on the window.
 class StatusPanelRow : public QWidget {
@@ -638,6 +640,17 @@ void TKarvex_MainForm::buildMenu()
     on(mnu_Info, &TKarvex_MainForm::mnu_InfoClick);
     on(mnu_RTF_SchnellEinstieg, &TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick);
     on(mnu_About, &TKarvex_MainForm::mnu_AboutClick);
+}
+
+void ShowStatusNote(const QString& text)
+{
+    if (Karvex_MainForm)
+        Karvex_MainForm->StatusBar->showMessage(text, StatusNoteMilliseconds);
+}
+
+QString StatusNote()
+{
+    return Karvex_MainForm ? Karvex_MainForm->StatusBar->currentMessage() : QString();
 }
 
 void TKarvex_MainForm::SetStatusPanel(StatusPanel panel, const QString& text)

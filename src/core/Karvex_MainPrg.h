@@ -275,3 +275,9 @@ void SetMainFormCaptions();
 
 // The refusal of a command the user has no right for.
 void ShowNoRightMessage();
+
+// A line in the main window's status bar saying what a command just stored; it shows for a while
+// in place of the panels, which come back after it. Nothing without a main window.
+void ShowStatusNote(const QString& text);
+// The line shown now, empty when none.
+QString StatusNote();

@@ -162,6 +162,8 @@ void MainTabKontrollen::ToolButton_KontrollenDeleteClick()
 {
     if (!inspectionsui::requireKontrollenRight())
         return;
+    if (!inspectionSelected() || !platform::interaction().confirm(rsreallydeleteaudit.text().arg(currentKid())))
+        return;
     DeleteKontrolle();
     RefreshKontrollAnlagen();
     RefreshKontrollUsers();

@@ -36,6 +36,7 @@
     X(rsexpert, "Experte") \
     X(rsaddaudit, "Kontrolle erstellen") \
     X(rsdelaudit, "Kontrolle löschen") \
+    X(rsreallydeleteaudit, "Kontrolle %1 löschen? Ihre Anlagen und Kontrolleure werden mit entfernt; das lässt sich nicht rückgängig machen.") \
     X(rseditaudit, "Kontrolle bearbeiten") \
     X(rsdoneaudit, "Kontrolle abschließen") \
     X(rsviewpdf, "Dokument anzeigen") \

@@ -272,7 +272,7 @@ void TReparaturClosedForm::buildLayout()
     connect(DBGrid_RepParts, &platform::DBGrid::dblClick, this, guarded(this, &TReparaturClosedForm::DBGrid_RepPartsDblClick, m_filling));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TReparaturClosedForm::BitBtn1Click, m_filling));
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        if (m_unsaved.mayDiscard())
+        if (mayCancel())
             done(ResultCancel);
     });
     ZQuery_PartList.setAfterScroll([this](platform::DataSet&) { ZQuery_PartListAfterScroll(); });
@@ -304,14 +304,26 @@ void TReparaturClosedForm::SetReparaturCaptions()
 void TReparaturClosedForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_partsStoredHere.clear();
     RunGuarded([this] { FormShow(); });
     m_unsaved.rememberShown(this);
 }
 
 void TReparaturClosedForm::reject()
 {
-    if (m_unsaved.mayDiscard())
+    if (mayCancel())
         QDialog::reject();
+}
+
+bool TReparaturClosedForm::mayCancel()
+{
+    if (!m_partsStoredHere.isEmpty()) {
+        const QString lineBreak = QStringLiteral("\n");
+        if (!platform::interaction().confirm(rspartsstaybooked.text() + lineBreak + m_partsStoredHere.join(lineBreak)
+                                             + lineBreak + lineBreak + rsclosewindowquestion.text()))
+            return false;
+    }
+    return m_unsaved.mayDiscard();
 }
 
 QString TReparaturClosedForm::field(const char* name) const
@@ -913,7 +925,7 @@ void TReparaturClosedForm::done(int result)
 void TReparaturClosedForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (m_unsaved.mayDiscard())
+        if (mayCancel())
             done(ResultCancel);
         return;
     }
@@ -1026,7 +1038,7 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
     if (platform::interaction().execDialog(TeileBestandDialog()) != TTeileBestandForm::ResultOk)
         return;
     const int amount = BestandResultAmount;
-    RunWrite([&] {
+    const bool stored = RunWrite([&] {
         lockEditableOrder();
         LockRowOrRefuse(QStringLiteral("teile"), partId);
         if (PartAlreadyBooked(partId))
@@ -1035,6 +1047,8 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
     });
     ZQuery_PartList.refresh();
     ZQuery_PartList.locate(QStringLiteral("part_id"), partId);
+    if (stored)
+        m_partsStoredHere << rspartbookedline.text().arg(amount).arg(ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString());
     ZQuery_PartListAfterScroll();
 }
 
@@ -1045,6 +1059,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
     if (ZQuery_PartList.isEmpty())
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
+    const QString partName = ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString();
     // The amount the change starts from, as the list showed it.
     RecordSnapshot booking(QStringLiteral("mandatparts"), {QStringLiteral("menge")});
     booking.take(ZQuery_PartList, rplid);
@@ -1058,22 +1073,24 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
             {platform::MessageKind::Error, {}, rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(),
              platform::MessageButtons::YesNo, platform::Answer::No});
         if (answer == platform::Answer::Yes) {
-            RunWrite([&] {
-                lockEditableOrder();
-                booking.lockUnchanged();
-                DeleteBookedPart(rplid);
-            });
+            if (RunWrite([&] {
+                    lockEditableOrder();
+                    booking.lockUnchanged();
+                    DeleteBookedPart(rplid);
+                }))
+                m_partsStoredHere << rspartremovedline.text().arg(partName);
             ZQuery_PartList.refresh();
             ZQuery_PartListAfterScroll();
         }
         return;
     }
     const int amount = BestandResultAmount;
-    RunWrite([&] {
-        lockEditableOrder();
-        booking.lockUnchanged();
-        UpdateBookedPartAmount(rplid, amount);
-    });
+    if (RunWrite([&] {
+            lockEditableOrder();
+            booking.lockUnchanged();
+            UpdateBookedPartAmount(rplid, amount);
+        }))
+        m_partsStoredHere << rspartbookedline.text().arg(amount).arg(partName);
     ZQuery_PartList.refresh();
     ZQuery_PartList.locate(QStringLiteral("rplid"), rplid);
     ZQuery_PartListAfterScroll();
@@ -1092,11 +1109,13 @@ void TReparaturClosedForm::ToolButton_DelPartClick()
     if (ZQuery_PartList.isEmpty() || !platform::interaction().confirm(rsdeletepartquestion))
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
-    RunWrite([&] {
-        lockEditableOrder();
-        LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
-        DeleteBookedPart(rplid);
-    });
+    const QString partName = ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString();
+    if (RunWrite([&] {
+            lockEditableOrder();
+            LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+            DeleteBookedPart(rplid);
+        }))
+        m_partsStoredHere << rspartremovedline.text().arg(partName);
     ZQuery_PartList.refresh();
     ZQuery_PartListAfterScroll();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QList>
 
 #include <functional>
@@ -52,7 +53,8 @@ bool MandateReadOnly(bool userMayEdit, int status, int repdone);
 class TReparaturClosedForm : public QDialog {
     Q_OBJECT
 public:
-    // Escape and the window's close button: asks first when edits are unsaved.
+    // Escape, "Abbruch" and the window's close button: names the part changes this window already
+    // stored (they stay) and asks unsaved edits away first; stays open on No.
     void reject() override;
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancel = 2;
@@ -168,6 +170,10 @@ private:
     void showPicture(const QByteArray& bytes);
     QString field(const char* name) const;
     int intField(const char* name) const;
+
+    // The part changes this window stored since it was shown, one line each.
+    QStringList m_partsStoredHere;
+    bool mayCancel();
 
     bool m_readOnly = false;
     bool m_filling = false;

@@ -48,6 +48,10 @@
     X(rspartbooked, "Bauteil bereits eingetragen") \
     X(rsamountneeded, "Es muss eine Menge eingetragen sein") \
     X(rsdeletepartquestion, "Soll das Bauteil gelöscht werden?") \
+    X(rspartsstaybooked, "Diese Änderungen an den Bauteilen des Auftrags sind schon gespeichert und bleiben es auch nach dem Abbruch:") \
+    X(rspartbookedline, "%1 x %2") \
+    X(rspartremovedline, "%1 entfernt") \
+    X(rsclosewindowquestion, "Fenster trotzdem schließen?") \
     X(rsordergone, "Der Auftrag ist nicht mehr vorhanden") \
     X(rsorderchanged, "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert") \
 

@@ -132,7 +132,9 @@ void TInBoxForm::buildLayout()
     const char* labels[] = {"Label_Anlage", "Label_Rows", "Label_Bays", "Label_Level", "Label_Bins"};
     QWidget* fields[] = {ComboBox_Anlage, ComboBox_Rows, ComboBox_Bays, ComboBox_Level, ListBox_Bins};
     for (int i = 0; i < 5; ++i) {
-        place->addWidget(named(new QLabel(this), labels[i]), 0, i);
+        auto* label = named(new QLabel(this), labels[i]);
+        label->setBuddy(fields[i]);
+        place->addWidget(label, 0, i);
         place->addWidget(fields[i], 1, i, i == 4 ? 3 : 1, 1);
     }
     // The boxes are filled after the first show: they take the width of their entries then.
@@ -160,6 +162,7 @@ void TInBoxForm::buildLayout()
     ListBox1 = named(new QListWidget(this), "ListBox1");
     ColorListRows(ListBox1);
     Label_BinCount = plainLabel(this, "Label_BinCount");
+    Label_ListBox1->setBuddy(ListBox1);
     chosen->addWidget(Label_PanelPosition);
     chosen->addWidget(Panel_Position);
     chosen->addWidget(Label_ListBox1);
@@ -175,14 +178,20 @@ void TInBoxForm::buildLayout()
     Edit_BauteilNotiz->setReadOnly(true);
     ComboBox_BTGroup = named(new QComboBox(GroupBox_Bauteil), "ComboBox_BTGroup");
     ToolButton_AddPart = toolButton(GroupBox_Bauteil, "ToolButton_AddPart", QStyle::SP_FileDialogContentsView);
-    part->addWidget(ComboBox_BTGroup, 0, 0, 1, 2);
-    part->addWidget(Edit_Bauteil, 1, 0);
-    part->addWidget(ToolButton_AddPart, 1, 1);
-    part->addWidget(Edit_BauteilNotiz, 2, 0, 1, 2);
+    Label_BTGroup = named(new QLabel(GroupBox_Bauteil), "Label_BTGroup");
+    Label_Bauteil = named(new QLabel(GroupBox_Bauteil), "Label_Bauteil");
+    Label_BauteilNotiz = named(new QLabel(GroupBox_Bauteil), "Label_BauteilNotiz");
     Label_Ticket = named(new QLabel(GroupBox_Bauteil), "Label_Ticket");
     Edit_Ticket = named(new QLineEdit(GroupBox_Bauteil), "Edit_Ticket");
-    part->addWidget(Label_Ticket, 3, 0, 1, 2);
-    part->addWidget(Edit_Ticket, 4, 0, 1, 2);
+    const std::pair<QLabel*, QWidget*> partRows[] = {
+        {Label_BTGroup, ComboBox_BTGroup}, {Label_Bauteil, Edit_Bauteil}, {Label_BauteilNotiz, Edit_BauteilNotiz}, {Label_Ticket, Edit_Ticket}};
+    for (int row = 0; row < 4; ++row) {
+        partRows[row].first->setBuddy(partRows[row].second);
+        part->addWidget(partRows[row].first, row, 0);
+        part->addWidget(partRows[row].second, row, 1, 1, partRows[row].second == Edit_Bauteil ? 1 : 2);
+    }
+    part->addWidget(ToolButton_AddPart, 1, 2);
+    part->setColumnStretch(1, 1);
     middle->addWidget(GroupBox_Bauteil, 1);
 
     GroupBox_Verify = named(new QGroupBox(this), "GroupBox_Verify");
@@ -197,6 +206,9 @@ void TInBoxForm::buildLayout()
     Panel_Risiko->setAlignment(Qt::AlignCenter);
     Panel_Risiko->setMinimumHeight(24);
     Label_Kontrolle = plainLabel(GroupBox_Verify, "Label_Kontrolle");
+    Label_Validet->setBuddy(ComboBox_Validet);
+    Label_Risiko->setBuddy(ComboBox_Risiko);
+    Label_Empty->setBuddy(ComboBox_Empty);
     verify->addWidget(Label_Validet, 0, 0);
     verify->addWidget(ComboBox_Validet, 0, 1);
     verify->addWidget(Label_Risiko, 1, 0);
@@ -244,6 +256,8 @@ void TInBoxForm::buildLayout()
     bottom->addWidget(StatusPanel1, 1);
     platform::addOkCancel(bottom, this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2", {.okAutoDefault = false, .cancelAutoDefault = false});
     column->addLayout(bottom);
+    for (QComboBox* box : {ComboBox_BTGroup, ComboBox_Validet, ComboBox_Risiko, ComboBox_Empty})
+        platform::fitToContents(box);
     resize(900, 640);
 
     connect(ComboBox_Anlage, &QComboBox::currentIndexChanged, this, guarded(this, &TInBoxForm::ComboBox_AnlageChange, m_loading));
@@ -277,13 +291,21 @@ void TInBoxForm::setCaptions()
     const char* names[] = {"Label_Anlage", "Label_Rows", "Label_Bays", "Label_Level", "Label_Bins"};
     for (int i = 0; i < 5; ++i)
         findChild<QLabel*>(QLatin1String(names[i]))->setText(*labels[i]);
-    SpeedButton3->setToolTip(rstakeover);
-    SpeedButton4->setToolTip(rsremoveselection);
-    SpeedButton1->setToolTip(rsreset);
+    // The moves say what they do beside their arrows: a bin picked in the list counts only once taken over.
+    const std::pair<QToolButton*, const platform::ResourceString*> moves[] = {
+        {SpeedButton3, &rstakeover}, {SpeedButton4, &rsremoveselection}, {SpeedButton1, &rsreset}};
+    for (const auto& [button, text] : moves) {
+        button->setText(*text);
+        button->setToolTip(*text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     Label_PanelPosition->setText(rsposition);
     Label_ListBox1->setText(rsadditionalbins);
     GroupBox_Bauteil->setTitle(rspart);
     ToolButton_AddPart->setToolTip(rsselectpart);
+    Label_BTGroup->setText(rspartgroup);
+    Label_Bauteil->setText(rspartname);
+    Label_BauteilNotiz->setText(rspartshorttext);
     GroupBox_Beschreibung->setTitle(rsdescription);
     ToolButton_Office->setToolTip(rsopenoffice);
     ToolButton_AddPicture->setToolTip(rsloadpicture);
@@ -1011,6 +1033,7 @@ void TInBoxForm::BitBtn1Click()
     }
     if (documents::MailDue(MailCodes::Inbox))
         SendInboxMail(edited ? 1 : 0);
+    ShowStatusNote(rsreportsaved.text().arg(storedReportId()));
     done(ResultSaved);
 }
 

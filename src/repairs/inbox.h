@@ -71,6 +71,9 @@ public:
     QLabel* Label_BinCount = nullptr;
     // Part.
     QGroupBox* GroupBox_Bauteil = nullptr;
+    QLabel* Label_BTGroup = nullptr;
+    QLabel* Label_Bauteil = nullptr;
+    QLabel* Label_BauteilNotiz = nullptr;
     QLineEdit* Edit_Bauteil = nullptr;
     QLineEdit* Edit_BauteilNotiz = nullptr;
     QComboBox* ComboBox_BTGroup = nullptr;
@@ -144,6 +147,8 @@ public:
     void InsertMandate(int listCode);
     void UpdateReportPicture(const QString& table, int recordId, const QByteArray& picture);
     void DeleteInboxReport();
+    // The id of the report this run of the dialog stored: the edited one, else the one inserted.
+    int storedReportId() const { return InboxEditID > 0 ? InboxEditID : InboxResultID; }
     // The stored report's row deleted (inside the caller's transaction).
     void deleteStoredReport();
     // Report ids start at 1 again once the whole table is empty (outside any transaction: the

@@ -21,6 +21,9 @@
     X(rsbins, "Fächer") \
     X(rspart, "Bauteil") \
     X(rsselectpart, "Bauteil auswählen") \
+    X(rspartgroup, "Gruppe") \
+    X(rspartname, "Bezeichnung") \
+    X(rspartshorttext, "Kurztext") \
     X(rsdescription, "Beschreibung") \
     X(rsopenoffice, "Beschreibung mit Office öffnen") \
     X(rsloadpicture, "Bild laden") \
@@ -60,6 +63,11 @@
     X(rspositiontoolong, "Die Position ist zu lang, bitte die Fächer auf mehrere Gruppen verteilen") \
     X(rsparttexttoolong, "Der Bauteiltext darf höchstens %1 Zeichen lang sein.") \
     X(rstickettoolong, "Das Ticket darf höchstens %1 Zeichen lang sein.") \
+    X(rsreportsaved, "Meldung %1 gespeichert") \
+    X(rsreportmadeorder, "Meldung %1 verifiziert: Auftrag %2 angelegt") \
+    X(rsnewreportmadeorder, "Meldung verifiziert: Auftrag %1 angelegt") \
+    X(rsreportmarked, "Meldung %1 für später markiert") \
+    X(rsreportdeleted, "Meldung %1 gelöscht") \
     X(rscounternotreset, "Der Zähler der Meldungen konnte nicht zurückgesetzt werden") \
 
 #define KARVEX_INBOX_DECLARE(name, text) \

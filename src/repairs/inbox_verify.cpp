@@ -6,6 +6,7 @@
 #include "repairs/inbox_resstrings.h"
 
 #include "core/Karvex_MainData.h"
+#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 
 #include "documents/uMainMailSystem.h"
@@ -82,6 +83,8 @@ bool TInBoxForm::verify()
         }
         // A report's id counter is reset only once the order stands; its failure is only a note.
         ResetInboxAutoIncrement();
+        ShowStatusNote(InboxEditID > 0 ? rsreportmadeorder.text().arg(InboxEditID).arg(InboxOrderID)
+                                       : rsnewreportmadeorder.text().arg(InboxOrderID));
     } else if (choice == MarkForLater) {
         const bool saved = RunWrite([&] {
             lockReport();
@@ -96,6 +99,7 @@ bool TInBoxForm::verify()
             return refused();
         if (documents::MailDue(MailCodes::Inbox))
             SendInboxMail(5);
+        ShowStatusNote(rsreportmarked.text().arg(storedReportId()));
     } else if (choice == DeleteRecord) {
         if (platform::interaction().confirm(rsreallydelete)) {
             if (!RunWrite([&] {
@@ -104,6 +108,8 @@ bool TInBoxForm::verify()
                 }))
                 return refused();
             ResetInboxAutoIncrement();
+            if (InboxEditID > 0)
+                ShowStatusNote(rsreportdeleted.text().arg(InboxEditID));
         }
     }
     done(ResultSaved);

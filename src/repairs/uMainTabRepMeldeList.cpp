@@ -92,9 +92,8 @@ void setEntriesDone(platform::Connection& c, int slid)
 
 // Each part used on the list's orders lowered by the amount booked on them; an order that is on
 // the list twice books once.
-void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress)
+void openListParts(Query& parts, int slid)
 {
-    Query parts(&c);
     parts.sql() << QStringLiteral("select t.id as tid, t.bezeichnung, t.bestand, sum(mp.menge) as total")
                 << QStringLiteral("from (select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o")
                 << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
@@ -102,6 +101,12 @@ void bookListParts(platform::Connection& c, int slid, StatusListProgress* progre
                 << QStringLiteral("group by t.id");
     parts.setParam(QStringLiteral("SLID"), slid);
     parts.open();
+}
+
+void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress)
+{
+    Query parts(&c);
+    openListParts(parts, slid);
     if (parts.isEmpty())
         return;
     if (progress)
@@ -126,11 +131,9 @@ void bookListParts(platform::Connection& c, int slid, StatusListProgress* progre
         progress->end();
 }
 
-// The orders of the list moved to the status; an order whose installation or row is gone stays.
-void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
-                           const QDateTime& now, const QString& typeText, StatusListProgress* progress)
+// The orders of the list that its close moves: those whose installation and row still exist.
+void openListOrders(Query& orders, int slid)
 {
-    Query orders(&c);
     orders.sql() << QStringLiteral("select distinct m.id, sle.statuslist_id, m.status, m.emptying, m.repdone,")
                  << QStringLiteral("CONCAT (m.id, ': ', a.bezeichnung, ' - ', ar.rowname, ' (', m.level, ') ', ' - ',  m.position) as Auftrag")
                  << QStringLiteral("from mandate m")
@@ -140,6 +143,14 @@ void closeStatusListOrders(platform::Connection& c, int userId, int slid, int or
                  << QStringLiteral("where sle.statuslist_id = :slid");
     orders.setParam(QStringLiteral("slid"), slid);
     orders.open();
+}
+
+// The orders of the list moved to the status; an order whose installation or row is gone stays.
+void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
+                           const QDateTime& now, const QString& typeText, StatusListProgress* progress)
+{
+    Query orders(&c);
+    openListOrders(orders, slid);
     if (progress)
         progress->begin(rsupdatestatuslists.text() + QStringLiteral(" ..."), typeText, orders.recordCount());
     Query move(&c);
@@ -281,6 +292,58 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
 }
 
 }  // namespace
+
+QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid)
+{
+    Query list(&connection);
+    list.sql() << QStringLiteral("select sl.typ, sl.status,")
+               << QStringLiteral("(select count(*) from statuslistentry sle where sle.statuslist_id = sl.id) as entries")
+               << QStringLiteral("from statuslisten sl") << QStringLiteral("where sl.id = :slid and sl.locid = :locid");
+    list.setParam(QStringLiteral("slid"), slid);
+    list.setParam(QStringLiteral("locid"), locationId);
+    list.open();
+    if (list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() != 0)
+        return {};
+    const QString lineBreak = QStringLiteral("\n");
+    QString text = rsclosequestion.text().arg(slid) + lineBreak + lineBreak;
+    auto orderCount = [&] {
+        Query orders(&connection);
+        openListOrders(orders, slid);
+        return orders.recordCount();
+    };
+    using namespace RepairCodes;
+    switch (list.fieldByName(QStringLiteral("typ")).asInteger()) {
+    case ListTypeClearingNeeded:
+    case ListTypeClearingAgain:
+        text += rsclosemovesorders.text().arg(orderCount());
+        break;
+    case ListTypeClearingDone:
+        text += rsclosemarksentries.text().arg(list.fieldByName(QStringLiteral("entries")).asInteger());
+        break;
+    case ListTypeRepaired: {
+        text += rsclosereleasesorders.text().arg(orderCount()) + lineBreak;
+        Query parts(&connection);
+        openListParts(parts, slid);
+        QStringList lines;
+        for (parts.first(); !parts.eof(); parts.next()) {
+            if (parts.fieldByName(QStringLiteral("tid")).isNull())
+                continue;
+            const int total = parts.fieldByName(QStringLiteral("total")).asInteger();
+            const int stock = parts.fieldByName(QStringLiteral("bestand")).asInteger();
+            lines << rsclosestockline.text()
+                         .arg(total)
+                         .arg(parts.fieldByName(QStringLiteral("bezeichnung")).asString())
+                         .arg(stock)
+                         .arg(stock - total);
+        }
+        text += lines.isEmpty() ? rsclosebooksnoparts.text() : rsclosebooksparts.text() + lineBreak + lines.join(lineBreak);
+        break;
+    }
+    default:
+        return {};
+    }
+    return text + lineBreak + lineBreak + rsclosecannotundo.text();
+}
 
 StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
                                 StatusListProgress* progress)
@@ -885,6 +948,10 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick()
         return;
     const int slid = selectedListId();
     if (slid <= 0)
+        return;
+    // Closing cannot be undone: the person sees what it changes first.
+    const QString question = StatusListCloseQuestion(DataModul->ZConnection, AppConfig.LocationId, slid);
+    if (!question.isEmpty() && !platform::interaction().confirm(question))
         return;
     CloseSelectedStatusList(slid);
     RefreshStatusListNotice();

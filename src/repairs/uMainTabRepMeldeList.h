@@ -47,6 +47,12 @@ enum class StatusListClose {
 StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
                                 StatusListProgress* progress = nullptr);
 
+// The question asked before the site's list closes: what closing it changes, by its type (the
+// orders it moves, the entries it marks done, each part it books out of stock with the stock
+// before and after). Empty when closing changes nothing (no such list, reported, a type without a
+// close step).
+QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid);
+
 // The clearing an order gets when its list closes: the clearing argument for the status
 // "waiting for clearing"; for "released" clearing needed or done become done, others stay.
 int ClosedOrderEmptying(int orderStatus, int clearing, int current);

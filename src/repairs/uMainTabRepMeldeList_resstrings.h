@@ -39,6 +39,14 @@
     X(rsnoticereport, "Benachrichtigungs Bericht") \
     X(rsnoticereports, "Benachrichtigungs Berichte") \
     X(rsnotclosed, "nicht abgeschlossen") \
+    X(rsclosequestion, "Liste %1 abschließen?") \
+    X(rsclosemovesorders, "Aufträge, die auf „wartet auf Beräumung“ gehen: %1") \
+    X(rsclosemarksentries, "Einträge, die als erledigt markiert werden: %1") \
+    X(rsclosereleasesorders, "Aufträge, die freigegeben werden: %1") \
+    X(rsclosebooksparts, "Bauteile, die aus dem Bestand gebucht werden:") \
+    X(rsclosebooksnoparts, "Es werden keine Bauteile aus dem Bestand gebucht.") \
+    X(rsclosestockline, "%1 x %2 (Bestand %3 → %4)") \
+    X(rsclosecannotundo, "Die Liste wird gemeldet und kann nicht wieder geöffnet werden.") \
     X(rslistchangedelsewhere, "Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.") \
 
 #define KARVEX_UMAINTABREPMELDELIST_DECLARE(name, text) \

@@ -214,6 +214,10 @@ TEST_F(AccountSetting, DeletesOnlyTheOwnSettings)
         writeFile(AppConfig.UsersDir + name, "layout");
     db->exec(QString("insert into usersets (users_id, dbg) values (%1, 100), (%1, 310), (%2, 100)").arg(anna).arg(other));
     openAccount(ui, [&](TAccountSettingForm& f) {
+        // The button says what it deletes: its label and its hint.
+        EXPECT_EQ(f.Label_ListSettings->buddy(), f.BitBtn1);
+        EXPECT_EQ(f.Label_ListSettings->text(), "Gespeicherte Listeneinstellungen");
+        EXPECT_TRUE(f.BitBtn1->toolTip().contains("Listen")) << f.BitBtn1->toolTip().toStdString();
         ui.expectMessage("Möchten Sie Ihre Einstellunsdateien löschen?", Answer::No);
         f.BitBtn1->click();
         EXPECT_TRUE(QFile::exists(AppConfig.UsersDir + own[0]));

@@ -172,7 +172,8 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
              f.ToolButton_GroupDeleteClick();
              return f.ZQuery_Groups.fieldByName("Gruppe").asString();
          },
-         "Lager Nord", "select count(*) from `groups` where id = %2", "1"},
+         "Lager Nord", "select count(*) from `groups` where id = %2", "1", rsrecordchangedelsewhere,
+         [](ScriptedInteraction& ui) { ui.expectMessage(QStringLiteral("Gruppe „Lager“ löschen?"), platform::Answer::Yes); }},
         // Departments.
         {"department rename: B renamed it", [](Form& f) {
              f.PageControl->setCurrentWidget(f.TabSheet_Areas);

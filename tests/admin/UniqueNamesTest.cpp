@@ -66,7 +66,7 @@ TEST_F(UniqueNames, TheSameNameAtOneMomentIsStoredOnceAndTheOtherIsToldTheRule)
          "select count(*) from areas where locid = 1 and name = '%1'", UserManagerTexts::rsuc_recordalreadyexists.text()},
         {"site",
          [&](platform::Connection& c, const QString& name) {
-             InsertSite(c, systemId, name, QString(), managerId);
+             InsertLocation(c, systemId, name, QString(), managerId);
              return QString();
          },
          "select count(*) from standorte where standort = '%1'", LocationEditTexts::rsstandortexistiertbereits.text()},

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <functional>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QtTest/QTest>
 #include <QLabel>
@@ -101,8 +102,10 @@ TEST_F(UserManagerDetails, SaveStoresTextsAndRightsWithTheirViewEditPairs)
         f.ToolButton_UserSaveClick();
         EXPECT_EQ(f.focusWidget(), f.Edit_Email);
         EXPECT_EQ(userValue(user, "concat(coalesce(vorname, ''), coalesce(email, ''), rmailtempl)"), "0");
+        EXPECT_EQ(f.StatusBar->currentMessage(), QString()) << "a refused save says it is not stored";
         f.Edit_Email->setText("jo@example.com");
         f.ToolButton_UserSaveClick();
+        EXPECT_EQ(f.StatusBar->currentMessage(), QStringLiteral("Benutzer „kruse“ gespeichert"));
     });
     EXPECT_EQ(userValue(user, "vorname"), QStringLiteral("Jörg 'Jo' 😀"));
     EXPECT_EQ(userValue(user, "char_length(nachname)"), "100") << "cut to the column by the box";
@@ -222,6 +225,7 @@ TEST_F(UserManagerDetails, LoginUniqueWithinTheSite)
         f.Edit_Vorname->setText("Neu");
         f.ToolButton_UserSaveClick();
         EXPECT_EQ(userValue(user, "concat(login, '|', coalesce(vorname, ''))"), "neu|");
+        EXPECT_EQ(f.StatusBar->currentMessage(), QString()) << "a taken login stores nothing and says nothing";
         f.Edit_Login->setText("kurt");
         f.ToolButton_UserSaveClick();
         EXPECT_EQ(userValue(user, "login"), "kurt") << "a login of another site is free";

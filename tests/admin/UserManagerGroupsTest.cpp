@@ -95,8 +95,13 @@ TEST_F(UserManagerGroups, GroupsAreCreatedRenamedAndDeletedWithTheirRefusals)
         f.PageControl->setCurrentWidget(f.TabSheet_Groups);
         EXPECT_EQ(f.ZQuery_Groups.fieldByName("gid").asInteger(), lager) << "the tab remembers its row";
         ASSERT_TRUE(f.ToolButton_GroupDelete->isEnabled());
+        ui.expectMessage("Gruppe „lager“ löschen?", platform::Answer::No);
+        f.ToolButton_GroupDelete->click();
+        EXPECT_EQ(db->scalar("select group_concat(name order by name) from `groups` where locid = 1").toString(), "lager,Versand");
+        ui.expectMessage("Gruppe „lager“ löschen?", platform::Answer::Yes);
         f.ToolButton_GroupDelete->click();
         EXPECT_EQ(shownLogins(f.ZQuery_Groups, "Gruppe"), QStringList({"Versand"}));
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
     });
 }
 
@@ -129,6 +134,10 @@ TEST_F(UserManagerGroups, DepartmentsAreCreatedRenamedAndDeletedWithTheirRefusal
         EXPECT_FALSE(f.ToolButton_AreaDel->isEnabled());
         f.SearchArea_Edit->clear();
         ASSERT_TRUE(f.ZQuery_Areas.locate("Abteilung", "Lager Nord"));
+        ui.expectMessage("Abteilung „Lager Nord“ löschen?", platform::Answer::No);
+        f.ToolButton_AreaDel->click();
+        EXPECT_EQ(db->scalar("select count(*) from areas where locid = 1 and name = 'Lager Nord'").toInt(), 1);
+        ui.expectMessage("Abteilung „Lager Nord“ löschen?", platform::Answer::Yes);
         f.ToolButton_AreaDel->click();
         EXPECT_EQ(shownLogins(f.ZQuery_Areas, "Abteilung"), QStringList({"Versand"}));
     });

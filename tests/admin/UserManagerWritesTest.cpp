@@ -92,7 +92,8 @@ TEST_F(UserManagerStale, CommandsRefuseARecordChangedAtAnotherWorkstation)
          Stale, "select coalesce(area_id, 'NULL') from users where login = 'bauer'", "0"},
         {"delete a group that got a member meanwhile", &Form::TabSheet_Groups, "update users set group_id = %2 where id = %1",
          [](ScriptedInteraction&, Form& f) { f.ToolButton_GroupDeleteClick(); },
-         Stale, "select count(*) from `groups`", "1"},
+         Stale, "select count(*) from `groups`", "1", false,
+         [](ScriptedInteraction& ui) { ui.expectMessage("Gruppe „Lager“ löschen?", Answer::Yes); }},
         {"save a group deleted meanwhile", &Form::TabSheet_Groups, "delete from `groups` where id = %2",
          [](ScriptedInteraction&, Form& f) {
              f.CheckBox_UG_gadmin->setChecked(true);
@@ -106,7 +107,8 @@ TEST_F(UserManagerStale, CommandsRefuseARecordChangedAtAnotherWorkstation)
         {"delete a department that got a member meanwhile", &Form::TabSheet_Areas,
          "update users set area_id = %3 where id = %1",
          [](ScriptedInteraction&, Form& f) { f.ToolButton_AreaDelClick(); },
-         Stale, "select count(*) from areas", "1"},
+         Stale, "select count(*) from areas", "1", false,
+         [](ScriptedInteraction& ui) { ui.expectMessage("Abteilung „Versand“ löschen?", Answer::Yes); }},
         {"switch an expert switched meanwhile", &Form::TabSheet_Experts, "update experts set ex_active = 0",
          [](ScriptedInteraction&, Form& f) { f.ToolButton_ExpertDisableClick(); },
          Stale, "select ex_active from experts", "0"},

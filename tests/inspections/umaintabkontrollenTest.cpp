@@ -172,6 +172,9 @@ TEST_F(MainTabKontrollenTest, DeleteRechecksTheDatabaseAndClearsReportsPointingT
     // Another workstation adds an order meanwhile: the enabled button does not delete it.
     const QString stale = QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
     db->exec(QStringLiteral("insert into mandate (locid, kontroll_id) values (%1, %2)").arg(site).arg(kid));
+    const QString question = QStringLiteral("Kontrolle %1 löschen? Ihre Anlagen und Kontrolleure werden mit entfernt; das lässt "
+                                            "sich nicht rückgängig machen.").arg(kid);
+    ui.expectMessage(question, platform::Answer::Yes);
     ui.expectMessage(stale);
     tab->ToolButton_KontrollenDeleteClick();
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen where id = %1").arg(kid)), 1);
@@ -180,6 +183,14 @@ TEST_F(MainTabKontrollenTest, DeleteRechecksTheDatabaseAndClearsReportsPointingT
     db->exec("delete from mandate");
     tab->RefreshKontrollenTab();
     select(kid);
+    // No keeps the inspection with its installations, staff and the reports pointing to it.
+    const QString rows = QStringLiteral("select concat((select count(*) from kontrollen), '/', (select count(*) from kontrollanlagen), '/',"
+                                        " (select count(*) from kontrollusers), '/', (select count(*) from inbox where kontroll_id = %1))").arg(kid);
+    const QString before = db->scalar(rows).toString();
+    ui.expectMessage(question, platform::Answer::No);
+    tab->ToolButton_KontrollenDeleteClick();
+    EXPECT_EQ(db->scalar(rows).toString(), before);
+    ui.expectMessage(question, platform::Answer::Yes);
     tab->ToolButton_KontrollenDeleteClick();
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen where id = %1").arg(kid)), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollanlagen where kontroll_id = %1").arg(kid)), 0);

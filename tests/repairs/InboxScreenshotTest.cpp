@@ -64,6 +64,8 @@ TEST_F(InboxScreenshot, ListWithColoursAndDialogWithAPosition)
     const int hall = add("anlagen", "locid, bezeichnung, gapbay, incbay, bins, highlevel", QStringLiteral("%1, 'Halle 1', 1, 1, 4, 5").arg(site));
     const int row = add("anlagenrows", "anlagen_id, rowname, rowfirstbay, rowlastbay", QStringLiteral("%1, 3, 1, 12").arg(hall));
     add("teilegroups", "locid, bezeichnung", QStringLiteral("%1, 'Rahmen'").arg(site));
+    // A long name the installation box must show whole.
+    add("anlagen", "locid, bezeichnung, gapbay, incbay, bins, highlevel", QStringLiteral("%1, 'Halle 2 Regalanlage Nord-West', 1, 1, 4, 5").arg(site));
     const char* const reports[][4] = {
         {"A1 A2", "3", "-1", "0"}, {"B5", "2", "-1", "0"}, {"C7 C8", "1", "0", "0"}, {"D2", "NULL", "-1", "1"}, {"E4", "2", "0", "1"},
     };

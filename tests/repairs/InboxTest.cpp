@@ -1,6 +1,8 @@
 #include "TestPaths.h"
 #include "RepairsFixture.h"
 
+#include "core/Karvex_MainPrg.h"
+
 #include "repairs/RepairRecords.h"
 #include "repairs/TeileList.h"
 #include "repairs/inbox.h"
@@ -37,6 +39,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -772,6 +775,65 @@ TEST_F(InboxVerifyTest, MarkingForLaterAndDeleting)
     });
     EXPECT_EQ(result, TInBoxForm::ResultSaved);
     EXPECT_EQ(count(QStringLiteral("inbox")), 1);
+}
+
+TEST_F(InboxVerifyTest, TheStatusBarSaysWhatTheOkStored)
+{
+    TKarvex_MainForm mainWindow;
+    const int kept = storeReport();
+    const int verified = storeReport();
+    const int deleted = storeReport();
+    const struct {
+        const char* name;
+        int editId;
+        int rinbox;
+        std::function<void(TInBoxForm&)> ok;
+        std::function<QString()> line;
+    } cases[] = {
+        {"new report", -1, 0,
+         [](TInBoxForm& f) {
+             choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
+             chooseGroup(f);
+             f.BitBtn1->click();
+         },
+         [] { return QStringLiteral("Meldung %1 gespeichert").arg(InboxResultID); }},
+        {"edited report", kept, 0, [](TInBoxForm& f) { f.BitBtn1->click(); },
+         [&] { return QStringLiteral("Meldung %1 gespeichert").arg(kept); }},
+        {"verified into an order", verified, 1, [&](TInBoxForm& f) { verifyAs(f, 1, 2, 2); },
+         [&] { return QStringLiteral("Meldung %1 verifiziert: Auftrag %2 angelegt").arg(verified).arg(InboxOrderID); }},
+        {"entered and verified at once", -1, 1,
+         [&](TInBoxForm& f) {
+             choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("C"), {10});
+             chooseGroup(f);
+             pickPart(f);
+             verifyAs(f, 2, 1, 1);
+         },
+         [] { return QStringLiteral("Meldung verifiziert: Auftrag %1 angelegt").arg(InboxOrderID); }},
+        {"marked for later", kept, 1,
+         [](TInBoxForm& f) {
+             f.ComboBox_Validet->setCurrentIndex(3);
+             f.BitBtn1->click();
+         },
+         [&] { return QStringLiteral("Meldung %1 für später markiert").arg(kept); }},
+        {"deleted", deleted, 1,
+         [&](TInBoxForm& f) {
+             f.ComboBox_Validet->setCurrentIndex(4);
+             ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+             f.BitBtn1->click();
+         },
+         [&] { return QStringLiteral("Meldung %1 gelöscht").arg(deleted); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUser.rinbox = c.rinbox;
+        mainWindow.StatusBar->clearMessage();
+        EXPECT_EQ(run(c.editId, c.ok), TInBoxForm::ResultSaved);
+        EXPECT_EQ(StatusNote(), c.line());
+    }
+    // A cancelled dialog stored nothing and says nothing.
+    mainWindow.StatusBar->clearMessage();
+    run(kept, [](TInBoxForm& f) { f.BitBtn2->click(); });
+    EXPECT_EQ(StatusNote(), QString());
 }
 
 TEST_F(InboxVerifyTest, VerifyingTheLastReportStartsTheIdsAgain)

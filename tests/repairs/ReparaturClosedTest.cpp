@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using platform::Answer;
@@ -361,6 +362,16 @@ ScriptedInteraction::DialogScript pick(int partId)
     };
 }
 
+// Chooses the part in the picker's list and presses its OK, as the person does.
+ScriptedInteraction::DialogScript chooseInPicker(int partId)
+{
+    return [partId](QDialog& d) {
+        auto& picker = static_cast<TTeileListForm&>(d);
+        ASSERT_TRUE(picker.ZQuery.locate(QStringLiteral("tid"), partId));
+        picker.BitBtn1->click();
+    };
+}
+
 // Types the amount into the amount dialog and confirms it.
 ScriptedInteraction::DialogScript amount(const QString& typed, int* shownAtOpening = nullptr)
 {
@@ -382,6 +393,7 @@ TEST_F(ReparaturClosedTest, PartsAreBookedAtOnceAndADuplicateIsRefused)
     ui.expectDialog(amount(QStringLiteral("0"), &shown), QStringLiteral("TeileBestandForm"));
     ui.expectDialog(pick(part), QStringLiteral("TeileListForm"));
     ui.expectMessage(rspartbooked);
+    ui.expectMessageContaining(rsclosewindowquestion, Answer::Yes);
     const int result = open(order, ui, [&](TReparaturClosedForm& d) {
         EXPECT_TRUE(d.ToolButton_AddPart->isEnabled());
         EXPECT_FALSE(d.ToolButton_EditPart->isEnabled());
@@ -400,6 +412,54 @@ TEST_F(ReparaturClosedTest, PartsAreBookedAtOnceAndADuplicateIsRefused)
     EXPECT_EQ(value(QStringLiteral("select bestand from teile where id = %1").arg(part)).toInt(), 7);
 }
 
+TEST_F(ReparaturClosedTest, CancelNamesThePartChangesThatStayAndNoKeepsTheWindowOpen)
+{
+    const int order = addOrder(1, 0, 2);
+    book(order, part2, 3);
+    const QString question = QStringLiteral("Diese Änderungen an den Bauteilen des Auftrags sind schon gespeichert und bleiben "
+                                            "es auch nach dem Abbruch:\n2 x Stütze\nTraverse entfernt\n\nFenster trotzdem schließen?");
+    const QString bookings = QStringLiteral("select group_concat(concat(part_id, ':', menge) order by part_id) from mandatparts where mandat_id = %1").arg(order);
+    const QString stock = QStringLiteral("select group_concat(bestand order by id) from teile");
+    const struct {
+        const char* way;
+        std::function<void(TReparaturClosedForm&)> cancel;
+    } ways[] = {
+        {"Abbruch", [](TReparaturClosedForm& d) { d.BitBtn2->click(); }},
+        {"Escape", [](TReparaturClosedForm& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close button", [](TReparaturClosedForm& d) { d.close(); }},
+    };
+    ScriptedInteraction ui;
+    ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
+    ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
+    ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+    for (size_t i = 0; i < std::size(ways); ++i)
+        ui.expectMessage(question, Answer::No);
+    ui.expectMessage(question, Answer::Yes);
+    const int result = open(order, ui, [&](TReparaturClosedForm& d) {
+        // Before any change of parts, nothing is asked.
+        ASSERT_TRUE(d.ZQuery_PartList.locate(QStringLiteral("part_id"), part2));
+        d.ToolButton_AddPartClick();
+        ASSERT_TRUE(d.ZQuery_PartList.locate(QStringLiteral("part_id"), part2));
+        d.ToolButton_DelPartClick();
+        const QString booked = value(bookings).toString();
+        ASSERT_EQ(booked, QStringLiteral("%1:2").arg(part));
+        for (const auto& w : ways) {
+            w.cancel(d);
+            EXPECT_TRUE(d.isVisible()) << w.way;
+            EXPECT_EQ(value(bookings).toString(), booked) << w.way;
+            EXPECT_EQ(value(stock).toString(), "7,3") << w.way;
+        }
+        d.BitBtn2->click();
+    });
+    EXPECT_EQ(result, TReparaturClosedForm::ResultCancel);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(value(bookings).toString(), QStringLiteral("%1:2").arg(part)) << "what the window stored stays";
+
+    // Shown again, the window starts without stored changes: it closes without the question.
+    ScriptedInteraction again;
+    EXPECT_EQ(open(order, again, [](TReparaturClosedForm& d) { d.BitBtn2->click(); }), TReparaturClosedForm::ResultCancel);
+}
+
 TEST_F(ReparaturClosedTest, ChangingAnAmountUpdatesOrOnZeroAsksToDelete)
 {
     const int order = addOrder(1, 0, 2);
@@ -412,6 +472,7 @@ TEST_F(ReparaturClosedTest, ChangingAnAmountUpdatesOrOnZeroAsksToDelete)
     ui.expectMessage(rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(), Answer::No);
     ui.expectDialog(amount(QStringLiteral("0")), QStringLiteral("TeileBestandForm"));
     ui.expectMessageContaining(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessageContaining(rsclosewindowquestion, Answer::Yes);
     open(order, ui, [&](TReparaturClosedForm& d) {
         d.ToolButton_EditPartClick();
         EXPECT_EQ(value(amountSql).toInt(), 6);
@@ -433,6 +494,7 @@ TEST_F(ReparaturClosedTest, DeletingABookingAsksFirstAndThePickerStartsOnTheSele
     ui.expectDialog(TTeileListForm::ResultCancel, QStringLiteral("TeileListForm"));
     ui.expectMessage(rsdeletepartquestion, Answer::No);
     ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessageContaining(rsclosewindowquestion, Answer::Yes);
     open(order, ui, [&](TReparaturClosedForm& d) {
         d.ToolButton_AddPartClick();
         EXPECT_EQ(TeileListPartID, part2);
@@ -452,7 +514,7 @@ TEST_F(ReparaturClosedTest, BookedPartsOfAnOrderReleasedMeanwhileStayAsTheyAre)
                                             "where mandat_id = %1")
                                  .arg(order);
     ScriptedInteraction ui;
-    ui.expectDialog(pick(part), QStringLiteral("TeileListForm"));
+    ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
     ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
     ui.expectMessage(rsorderchanged);
     ui.expectDialog(amount(QStringLiteral("9")), QStringLiteral("TeileBestandForm"));

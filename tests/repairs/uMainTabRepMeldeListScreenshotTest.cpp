@@ -4,14 +4,18 @@
 #include "repairs/uMainTabRepMeldeList.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/QtInteraction.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -40,6 +44,7 @@ TEST_F(uMainTabRepMeldeListScreenshot, OpenAndReportedList)
                              QStringLiteral("%1, 0, 1, '%2', '%2', 2").arg(site).arg(now));
     const int open = add("statuslisten", "locid, typ, status, erstellt_date, update_date, update_user",
                          QStringLiteral("%1, 4, 0, '%2', '%2' + interval 1 hour, 2").arg(site).arg(now));
+    const int frame = add("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Stütze S 100', 20").arg(site));
     const char* const orders[][3] = {{"A1 A2", "3", "2"}, {"B5", "2", "1"}, {"C7", "1", "3"}};
     for (const auto& o : orders) {
         const int m = add("mandate", "locid, anlage_id, row_id, level, position, bincount, vlist, status, emptying, risiko, group_id, bauteil_id, partbezeichnung",
@@ -48,6 +53,8 @@ TEST_F(uMainTabRepMeldeListScreenshot, OpenAndReportedList)
                               .arg(QLatin1String(o[0]).left(1), QLatin1String(o[0]), QLatin1String(o[2]), QLatin1String(o[1]))
                               .arg(group));
         add("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(open).arg(m));
+        if (QLatin1String(o[0]) == QLatin1String("B5"))
+            add("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(m).arg(frame));
         add("statuslistentry", "statuslist_id, mandat_id, status", QStringLiteral("%1, %2, 1").arg(reported).arg(m));
     }
     testsupport::ScriptedInteraction ui;
@@ -89,9 +96,33 @@ TEST_F(uMainTabRepMeldeListScreenshot, OpenAndReportedList)
         EXPECT_TRUE(form->Panel_ProgressBar->isVisible());
         EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/report_lists_closing.png"), "PNG"));
     });
+    // The question before the close, as the program's own message box shows it; No closes nothing.
+    {
+        platform::QtInteraction real;
+        platform::ScopedInteraction shown(real);
+        QString asked;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !asked.isEmpty())
+                return;
+            asked = box->text();
+            EXPECT_TRUE(box->grab().save(folder + QStringLiteral("/close_list_question.png"), "PNG"));
+            box->button(QMessageBox::No)->click();
+        });
+        answer.start(20);
+        tab->ToolButton_RepMessageListDone->click();
+        EXPECT_EQ(asked, StatusListCloseQuestion(data->ZConnection, site, open));
+        EXPECT_TRUE(asked.contains(QStringLiteral("2 x Stütze S 100 (Bestand 20 → 18)"))) << asked.toStdString();
+        EXPECT_FALSE(grabbed);
+        EXPECT_EQ(db->scalar(QStringLiteral("select status from statuslisten where id = %1").arg(open)).toInt(), 0);
+    }
+
+    ui.expectMessageContaining(QStringLiteral("Liste %1 abschließen?").arg(open), platform::Answer::Yes);
     ui.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
     tab->ToolButton_RepMessageListDone->click();
     EXPECT_TRUE(grabbed);
+    EXPECT_EQ(db->scalar(QStringLiteral("select bestand from teile where id = %1").arg(frame)).toInt(), 18);
 }
 
 }  // namespace

@@ -311,6 +311,7 @@ TEST_F(uMainTabRepMeldeListTab, ClosePrintsTheJustClosedListByIdAndTheNoticeFoll
     testsupport::installStarterTemplate(*db, AppConfig.ConfigDir, site, 1500, 1510, "Status Report");
     TDruckenDialogForm printDialog;
     const QString pdf = AppConfig.ConfigDir + QStringLiteral("liste.pdf");
+    prompts.expectMessageContaining(QStringLiteral("Liste %1 abschließen?").arg(repair), platform::Answer::Yes);
     prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::Yes);
     prompts.expectDialog([&](QDialog& d) {
         auto& f = static_cast<TDruckenDialogForm&>(d);
@@ -338,11 +339,74 @@ TEST_F(uMainTabRepMeldeListTab, ClosePrintsTheJustClosedListByIdAndTheNoticeFoll
 
     // The last open list: the notice row goes, and with it the panel.
     ASSERT_TRUE(select(clearing));
+    prompts.expectMessageContaining(QStringLiteral("Liste %1 abschließen?").arg(clearing), platform::Answer::Yes);
     prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
     tab->ToolButton_RepMessageListDone->click();
     EXPECT_EQ(notices(), "");
     EXPECT_FALSE(form->Panel31->isVisible());
     EXPECT_EQ(shown(), QList<int>{});
+}
+
+TEST_F(uMainTabRepMeldeListTab, CloseAsksWithWhatItChangesAndNoLeavesListOrdersAndStock)
+{
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    const int frame = insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Stütze S 100', 20").arg(site));
+    const int beam = insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Traverse', 1").arg(site));
+    const int first = order(4);
+    const int second = order(4);
+    insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(first).arg(frame));
+    insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 1").arg(second).arg(frame));
+    insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 3").arg(second).arg(beam));
+    const int repaired = list(4, 0, now, {first, second});
+    const int clearing = list(0, 0, now, {order(0), order(0)});
+    const int cleared = list(1, 0, now, {order(2, 3)});
+    const QString tail = QStringLiteral("\n\nDie Liste wird gemeldet und kann nicht wieder geöffnet werden.");
+    const struct {
+        int slid;
+        QString question;
+    } cases[] = {
+        {repaired, QStringLiteral("Liste %1 abschließen?\n\nAufträge, die freigegeben werden: 2\n"
+                                  "Bauteile, die aus dem Bestand gebucht werden:\n"
+                                  "3 x Stütze S 100 (Bestand 20 → 17)\n3 x Traverse (Bestand 1 → -2)").arg(repaired) + tail},
+        {clearing, QStringLiteral("Liste %1 abschließen?\n\nAufträge, die auf „wartet auf Beräumung“ gehen: 2").arg(clearing) + tail},
+        {cleared, QStringLiteral("Liste %1 abschließen?\n\nEinträge, die als erledigt markiert werden: 1").arg(cleared) + tail},
+    };
+    const QString state = QStringLiteral("select concat((select group_concat(concat(id, ':', status, ':', update_date) order by id) from statuslisten),"
+                                         " '|', (select group_concat(concat(status, ':', emptying, ':', coalesce(repdone, '-')) order by id) from mandate),"
+                                         " '|', (select group_concat(status order by id) from statuslistentry),"
+                                         " '|', (select group_concat(bestand order by id) from teile))");
+    startAs("anna");
+    showPage();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(select(c.slid)) << c.slid;
+        const QString before = db->scalar(state).toString();
+        prompts.expectMessage(c.question, platform::Answer::No);
+        tab->ToolButton_RepMessageListDone->click();
+        EXPECT_EQ(prompts.pendingExpectations(), 0u) << c.slid;
+        EXPECT_EQ(db->scalar(state).toString(), before) << c.slid;
+    }
+
+    // Yes closes as the question said; a reported list then closes without a word.
+    ASSERT_TRUE(select(repaired));
+    prompts.expectMessage(cases[0].question, platform::Answer::Yes);
+    prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
+    tab->ToolButton_RepMessageListDone->click();
+    EXPECT_EQ(db->scalar(QStringLiteral("select group_concat(bestand order by id) from teile")).toString(), "17,-2");
+    tab->ComboBox_RepMessageFilter->setCurrentIndex(0);
+    ASSERT_TRUE(select(repaired));
+    tab->ToolButton_RepMessageListDone->click();
+    EXPECT_EQ(prompts.pendingExpectations(), 0u);
+
+    // The next repair list, its order without parts.
+    const int withoutParts = list(4, 0, now, {order(4)});
+    tab->OpenStatusLists();
+    ASSERT_TRUE(select(withoutParts));
+    prompts.expectMessage(QStringLiteral("Liste %1 abschließen?\n\nAufträge, die freigegeben werden: 1\n"
+                                         "Es werden keine Bauteile aus dem Bestand gebucht.").arg(withoutParts) + tail,
+                          platform::Answer::No);
+    tab->ToolButton_RepMessageListDone->click();
+    EXPECT_EQ(prompts.pendingExpectations(), 0u);
+    EXPECT_EQ(scalar(QStringLiteral("select status from statuslisten where id = %1").arg(withoutParts)), 0);
 }
 
 TEST_F(uMainTabRepMeldeListTab, ClosedListsAreMailedByIdWithTheirTypeTextButNotClearingDoneLists)
@@ -361,6 +425,7 @@ TEST_F(uMainTabRepMeldeListTab, ClosedListsAreMailedByIdWithTheirTypeTextButNotC
     tab->ComboBox_ListenTypFilter->setCurrentIndex(1);
 
     ASSERT_TRUE(select(clearing));
+    prompts.expectMessageContaining(QStringLiteral("Liste %1 abschließen?").arg(clearing), platform::Answer::Yes);
     prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
     tab->ToolButton_RepMessageListDone->click();
     ASSERT_EQ(prompts.startedProcesses().size(), 1u);
@@ -380,6 +445,7 @@ TEST_F(uMainTabRepMeldeListTab, ClosedListsAreMailedByIdWithTheirTypeTextButNotC
 
     tab->ComboBox_ListenTypFilter->setCurrentIndex(3);
     ASSERT_TRUE(select(done));
+    prompts.expectMessageContaining(QStringLiteral("Liste %1 abschließen?").arg(done), platform::Answer::Yes);
     prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
     tab->ToolButton_RepMessageListDone->click();
     EXPECT_EQ(prompts.startedProcesses().size(), 1u) << "a clearing-done list is not mailed";
@@ -479,6 +545,7 @@ TEST_F(uMainTabRepMeldeListTab, ALongListMovesTheProgressAndLetsTheWindowRepaint
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(0);
+    prompts.expectMessageContaining(QStringLiteral("Liste %1 abschließen?").arg(slid), platform::Answer::Yes);
     prompts.expectMessage("Meldungs Liste abgeschlossen, das Protkoll drucken?", platform::Answer::No);
     tab->ToolButton_RepMessageListDone->click();
     EXPECT_EQ(form->ProgressBar->maximum(), orders);

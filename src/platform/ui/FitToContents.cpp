@@ -1,11 +1,31 @@
 #include "platform/ui/FitToContents.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
+// The longest entry a box keeps whole when the window is short of room; longer ones are cut.
+constexpr int MaxWholeCharacters = 40;
+
+// A layout short of room shrinks a box down to its minimum size hint, which Qt measures once and
+// does not renew when entries come: the box's minimum follows its entries instead.
+void keepEntriesWhole(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QSize text(box->fontMetrics().horizontalAdvance(QString(MaxWholeCharacters, u'x')), box->fontMetrics().height());
+    const int cap = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    box->setMinimumWidth(std::min(box->sizeHint().width(), cap));
+}
 
 class FitOnShow : public QObject {
 public:
@@ -15,7 +35,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            static_cast<QComboBox*>(watched)->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            auto* box = static_cast<QComboBox*>(watched);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            keepEntriesWhole(box);
             deleteLater();
             watched->removeEventFilter(this);
         }
@@ -27,10 +49,21 @@ protected:
 
 void fitToContents(QComboBox* box)
 {
-    if (box->isVisible())
+    QAbstractItemModel* model = box->model();
+    const auto follow = [box] {
+        if (box->sizeAdjustPolicy() == QComboBox::AdjustToContents)
+            keepEntriesWhole(box);
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, box, follow);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, follow);
+    QObject::connect(model, &QAbstractItemModel::modelReset, box, follow);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, box, follow);
+    if (box->isVisible()) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    else
+        keepEntriesWhole(box);
+    } else {
         box->installEventFilter(new FitOnShow(box));
+    }
 }
 
 } // namespace platform
