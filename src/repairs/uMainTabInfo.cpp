@@ -362,7 +362,11 @@ void uMainTabInfo::ConfirmEmptying()
     auto text = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asString(); };
     const QString lineBreak = QStringLiteral("\n\r");
     const QString question = text("anlage") + QStringLiteral(" - ") + text("rowname") + lineBreak + text("bins") + lineBreak
-                             + text("bincount") + u' ' + rsregisteredbinsccmpletelycleared.text() + u'?';
+                             + text("bincount") + u' '
+                             + (text("bincount") == QLatin1String("1") ? rsregisteredbincompletelycleared
+                                                                        : rsregisteredbinsccmpletelycleared)
+                                   .text()
+                             + u'?';
     if (!platform::interaction().confirm(question))
         return;
     const int slid = q.fieldByName(QStringLiteral("slid")).asInteger();
