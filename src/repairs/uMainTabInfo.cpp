@@ -13,6 +13,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -183,8 +184,9 @@ void uMainTabInfo::buildControls(TKarvex_MainForm& mainForm)
     emptyingColumn->addWidget(DBGrid_InboxEmptying, 1);
     topRow->hide();
 
-    ToolButton_InboxEmptying->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
-    ToolButton_InboxEmptyListDone->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
+    // Confirming one clearing is a tick; closing the clearing list saves nothing, so no disk.
+    ToolButton_InboxEmptying->setIcon(ToolIcon(QStringLiteral("object-select")));
+    ToolButton_InboxEmptyListDone->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
     DBGrid_InboxEmptying->setRowSelect(true);
     DBGrid_AdminInfo->setRowSelect(true);
     GroupBox_Emptying->hide();
