@@ -255,6 +255,8 @@ void TAccountSettingForm::SetAccountSettingCaptions()
     PageControl1->setTabText(PageControl1->indexOf(TabSheet_Account), rsaccount);
     PageControl1->setTabText(PageControl1->indexOf(TabSheet_Schulungen), rsschulungen);
     Label_Language->setText(rsuserlanguage);
+    if (ComboBox_Language->count() > 0)
+        ComboBox_Language->setItemText(0, rsprogramlanguage);  // stores no code: the program's language applies
     Label_Passwort->setText(rsuserpasswort);
     BitBtn1->setText(rsdelete);
     Label_ListSettings->setText(rslistsettings);
@@ -289,7 +291,7 @@ void TAccountSettingForm::FormShow()
     {
         const QSignalBlocker block(ComboBox_Language);
         ComboBox_Language->clear();
-        ComboBox_Language->addItem(QString(), QString());
+        ComboBox_Language->addItem(rsprogramlanguage, QString());
         for (const QString& code : ProgramLanguages())
             ComboBox_Language->addItem(LanguageName(code), code);
     }

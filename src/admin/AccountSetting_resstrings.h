@@ -8,6 +8,7 @@
     X(rsaccount, "Konto") \
     X(rsschulungen, "Schulungen") \
     X(rsuserlanguage, "Sprache") \
+    X(rsprogramlanguage, "Sprache des Programms") \
     X(rsuserpasswort, "Passwort") \
     X(rsexpertstatus, "Experten Status") \
     X(rsvalid, "gültig") \

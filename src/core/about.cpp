@@ -65,6 +65,19 @@ QString joined(const platform::ResourceString& a, const platform::ResourceString
 
 }  // namespace
 
+QString DatabaseServerName(const QString& serverVersion, const QString& protocol)
+{
+    QString version = serverVersion.trimmed();
+    if (version.isEmpty())
+        return protocol;
+    const bool mariadb = version.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+    // MariaDB before 11 may answer with the old replication prefix "5.5.5-" before its own number.
+    if (mariadb && version.startsWith(QLatin1String("5.5.5-")))
+        version = version.mid(6);
+    const QString number = version.section(u'-', 0, 0);
+    return (mariadb ? QStringLiteral("MariaDB ") : QStringLiteral("MySQL ")) + number;
+}
+
 QString ProgramFourPartVersion()
 {
     TVersionInfo info;
@@ -329,6 +342,7 @@ void TAboutForm::FormShow()
             text += u' ' + modified->displayText();
         Label10->setText(text);
         dbVersion.close();
+        Label7->setText(DatabaseServerName(DataModul->ZConnection.serverVersion(), DBConfig.Protokoll));
     }
 
     // 4. Program version.

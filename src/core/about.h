@@ -85,3 +85,8 @@ void ShowAboutBox();
 
 // "%d.%d.%d.%d" of the program's own version.
 QString ProgramFourPartVersion();
+
+// The database server as its version string names it: "MariaDB 10.11.6" for
+// "10.11.6-MariaDB-0+deb12u1", "MySQL 8.0.36" for a MySQL server; the protocol setting when the
+// server gave no version.
+QString DatabaseServerName(const QString& serverVersion, const QString& protocol);

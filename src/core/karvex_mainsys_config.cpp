@@ -127,7 +127,7 @@ bool CreateDefaultConfig()
     AppConfig.PendingSystemID = typedId.size() >= 12 ? typedId.left(12) : QString();
 
     const platform::InputResult location =
-        InputSingleLine(rsnoconfigyet.text() + QStringLiteral("."), rsenteryourlocation.text() + QStringLiteral(":"),
+        InputSingleLine(rsnoconfigyet.text(), rsenteryourlocation.text() + QStringLiteral(":"),
                         rsfieldsite, SiteNameLimit);
     if (!location.accepted || location.text.isEmpty()) {
         interaction().error(rsnoconfigwithoutlocation);

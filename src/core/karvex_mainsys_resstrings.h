@@ -19,7 +19,7 @@
     X(rsshowsidebar, "Einblenden") \
     X(rssystemidtitle, "System ID - falls vorhanden") \
     X(rsyoursystemid, "Ihre System ID") \
-    X(rsnoconfigyet, "Noch keine Konfiguration vorhanden") \
+    X(rsnoconfigyet, "Noch keine Konfiguration vorhanden.") \
     X(rsenteryourlocation, "Bitte geben Sie Ihren Standort ein") \
     X(rsnoconfigwithoutlocation, "Erstellen der Konfiguration ohne Standort ist nicht möglich") \
     X(rswrongpasswordaccessdenied, "Das Passwort ist falsch, Zugriff verweigert") \

@@ -210,7 +210,7 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     BitBtn_OK->setIcon(platform::standardIcon(QStyle::SP_DialogOkButton));
     BitBtn_OK->setDefault(true);
     BitBtn_PDF = named(new QPushButton(this), "BitBtn_PDF");
-    BitBtn_PDF->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn_PDF->setIcon(platform::standardIcon(QStyle::SP_FileIcon));  // makes a document, saves no data
     BitBtn_Cancel = named(new QPushButton(this), "BitBtn_Cancel");
     BitBtn_Cancel->setIcon(platform::standardIcon(QStyle::SP_DialogCancelButton));
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");

@@ -492,9 +492,9 @@ QString TReparaturClosedForm::actionText(int action) const
     case ClearAgain: return rsemptyagain;
     case ClearingNeeded: return EmptyingChoiceText(EmptyingNecessary);
     case ClearingDone: return EmptyingChoiceText(EmptyingDone);
-    case Repaired: return rsmended;
-    case Unblock: return observation ? rsorder.text() + u' ' + rsunblock.text() : rsunblock.text();
-    case Block: return rsorder.text() + u' ' + (observation ? rsblocked.text() : rsblock.text());
+    case Repaired: return rssetrepaired;
+    case Unblock: return observation ? rsunblockorder : rsunblock;
+    case Block: return observation ? rsblockobservation : rsblockorder;
     case MakeRepairOrder: return rscreaterepairorder;
     default: return {};
     }

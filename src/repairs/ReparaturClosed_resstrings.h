@@ -34,7 +34,10 @@
     X(rsemptyagain, "nochmals Beräumen") \
     X(rsunblock, "Sperre aufheben") \
     X(rsorder, "Auftrag") \
-    X(rsblock, "sperren") \
+    X(rsunblockorder, "Auftrag Sperre aufheben") \
+    X(rsblockorder, "Auftrag sperren") \
+    X(rsblockobservation, "Auftrag gesperrt") \
+    X(rssetrepaired, "repariert") \
     X(rscreaterepairorder, "Reparaturauftrag erstellen") \
     X(rsnoparts, "keine Teile buchen, richtig") \
     X(rsordercompleted, "Auftrag erfolgreich abgeschlossen") \

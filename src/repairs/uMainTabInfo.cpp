@@ -14,6 +14,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -184,8 +185,9 @@ void uMainTabInfo::buildControls(TKarvex_MainForm& mainForm)
     emptyingColumn->addWidget(DBGrid_InboxEmptying, 1);
     topRow->hide();
 
-    ToolButton_InboxEmptying->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
-    ToolButton_InboxEmptyListDone->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
+    // Confirming one clearing is a tick; closing the clearing list saves nothing, so no disk.
+    ToolButton_InboxEmptying->setIcon(ToolIcon(QStringLiteral("object-select")));
+    ToolButton_InboxEmptyListDone->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
     DBGrid_InboxEmptying->setRowSelect(true);
     DBGrid_AdminInfo->setRowSelect(true);
     GroupBox_Emptying->hide();
@@ -363,7 +365,11 @@ void uMainTabInfo::ConfirmEmptying()
     auto text = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asString(); };
     const QString lineBreak = QStringLiteral("\n\r");
     const QString question = text("anlage") + QStringLiteral(" - ") + text("rowname") + lineBreak + text("bins") + lineBreak
-                             + text("bincount") + u' ' + rsregisteredbinsccmpletelycleared.text() + u'?';
+                             + text("bincount") + u' '
+                             + (text("bincount") == QLatin1String("1") ? rsregisteredbincompletelycleared
+                                                                        : rsregisteredbinsccmpletelycleared)
+                                   .text()
+                             + u'?';
     if (!platform::interaction().confirm(question))
         return;
     const int slid = q.fieldByName(QStringLiteral("slid")).asInteger();

@@ -9,6 +9,7 @@
     X(rscloseemptyinglist, "Beräumungsliste abschließen") \
     X(rsprintemptying, "Drucken") \
     X(rsregisteredbinsccmpletelycleared, "gemeldete Fächer komplett beräumt") \
+    X(rsregisteredbincompletelycleared, "gemeldete Fächer komplett beräumt") \
     X(rsemptyingchangedelsewhere, "Die Beräumung wurde inzwischen an einem anderen Arbeitsplatz bearbeitet") \
     X(rsinfocolrisk, "Risiko") \
     X(rsinfocolentry, "Eintrag") \

@@ -110,12 +110,9 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
     ToolButton_LieferantList = mainForm.PageControl<QToolButton>("ToolButton_LieferantList");
     ToolButton_PartGroupList = mainForm.PageControl<QToolButton>("ToolButton_PartGroupList");
     DBGrid_Teile = mainForm.DBGrid_Teile;
-    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
-        {ToolButton_PartAdd, QStyle::SP_FileDialogNewFolder}, {ToolButton_PartEdit, QStyle::SP_FileDialogDetailedView},
-        {ToolButton_PartDel, QStyle::SP_TrashIcon}, {ToolButton_LieferantList, QStyle::SP_DirHomeIcon},
-        {ToolButton_PartGroupList, QStyle::SP_DirIcon}};
-    for (const auto& [button, icon] : icons)
-        button->setIcon(platform::standardIcon(icon));
+    // The buttons keep the icons the main window gives every page's commands by what they do:
+    // adding, editing and deleting look as on the other pages, the supplier list and the part
+    // groups each have their own.
     QWidget* page = mainForm.TabSheet_Teile;
 
     // The search in the row of the page's controls, after its tool bar.

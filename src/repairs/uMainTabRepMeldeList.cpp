@@ -488,15 +488,21 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     }
-    Label_RepListSearch = plainLabel(bar, "Label_RepListSearch");
-    RepList_Search_Edit = named(new QLineEdit(bar), "RepList_Search_Edit");
+    // The search label and its field wrap together: a label never ends one line of the row while
+    // its field starts the next.
+    auto* search = named(new QWidget(bar), "Panel_RepListSearch");
+    auto* searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    Label_RepListSearch = plainLabel(search, "Label_RepListSearch");
+    RepList_Search_Edit = named(new QLineEdit(search), "RepList_Search_Edit");
     RepList_Search_Edit->setMaximumWidth(90);
+    searchRow->addWidget(Label_RepListSearch);
+    searchRow->addWidget(RepList_Search_Edit);
     if (row) {
         const int at = row->indexOf(ComboBox_ListenTypFilter);
         row->insertWidget(at, DateTimePicker3);
         row->insertWidget(at + 1, DateTimePicker4);
-        row->addWidget(Label_RepListSearch);
-        row->addWidget(RepList_Search_Edit);
+        row->addWidget(search);
     }
     const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
         {ToolButton_RepMessageListDone, QStyle::SP_DialogApplyButton},

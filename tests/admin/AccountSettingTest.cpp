@@ -155,7 +155,7 @@ TEST_F(AccountSetting, LanguageIsStoredAndAppliedAtOnce)
             entries << f.ComboBox_Language->itemText(i);
             codes << f.ComboBox_Language->itemData(i).toString();
         }
-        EXPECT_EQ(entries, (QStringList{"", "Deutsch", "English", "Français"}));
+        EXPECT_EQ(entries, (QStringList{"Sprache des Programms", "Deutsch", "English", "Français"}));
         EXPECT_EQ(codes, (QStringList{"", "de", "en", "fr"}));
         EXPECT_EQ(f.ComboBox_Language->currentIndex(), 0);
         f.ComboBox_Language->setCurrentIndex(2);
@@ -164,6 +164,7 @@ TEST_F(AccountSetting, LanguageIsStoredAndAppliedAtOnce)
         EXPECT_EQ(AppConfig.Language, "en");
         EXPECT_EQ(f.windowTitle(), "Account Settings");
         EXPECT_EQ(f.BitBtn2->text(), "Close");
+        EXPECT_EQ(f.ComboBox_Language->itemText(0), "Program's language");
         EXPECT_EQ(form->MnuAccountSetting->text(), "Account Settings");
         EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
 

@@ -141,7 +141,7 @@ TEST_F(AboutTest, AdministratorSeesFactsHistoryAndVersionTable)
         EXPECT_EQ(f.Label4->text(), "System-ID");
         EXPECT_EQ(f.Label5->text(), "aB3dE5gH7jK9");
         EXPECT_EQ(f.Label6->text(), "Datenbank");
-        EXPECT_EQ(f.Label7->text(), "MySQL");
+        EXPECT_TRUE(f.Label7->text().startsWith("MariaDB 1")) << f.Label7->text().toStdString();
         EXPECT_EQ(f.Label10->text(), "Version 1.4.2 02.03.2024 09:31");
         EXPECT_EQ(f.Label8->text(), "Hompage");
         EXPECT_FALSE(f.Label8->isHidden());
@@ -252,6 +252,23 @@ TEST_F(AboutTest, CaptionsFollowTheLanguage)
         EXPECT_EQ(f.Label8->text(), "Home page");
     });
     ShowAboutBox();
+}
+
+TEST(About, TheServerIsNamedByItsVersionString)
+{
+    const struct {
+        const char* version;
+        const char* shown;
+    } cases[] = {
+        {"10.11.6-MariaDB-0+deb12u1", "MariaDB 10.11.6"},
+        {"11.4.2-MariaDB-log", "MariaDB 11.4.2"},
+        {"5.5.5-10.3.39-MariaDB", "MariaDB 10.3.39"},
+        {"8.0.36", "MySQL 8.0.36"},
+        {"8.0.36-0ubuntu0.22.04.1", "MySQL 8.0.36"},
+        {"", "mysql"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseServerName(c.version, "mysql"), c.shown) << c.version;
 }
 
 TEST(AboutTexts, EveryTextHasItsEnglishTranslation)

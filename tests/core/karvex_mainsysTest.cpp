@@ -410,7 +410,7 @@ TEST_F(StartupTest, LanguageParameterTranslatesTheProgram)
     StartParameters << "lang=de" << "lang=en";
     ScriptedInteraction ui;
     ui.expectInputCancel("System ID - If Available")
-        .expectInput("No Configuration Yet.", "Werk Nord")
+        .expectInput("No Configuration Yet", "Werk Nord")
         .expectMessage("There are no users yet")
         .expectInputCancel("Enter Your First Name");
     ASSERT_TRUE(start(ui));

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "core/SessionFixture.h"
 
 #include "repairs/InboxList.h"
@@ -8,6 +9,7 @@
 #include "documents/DruckenDialog.h"
 #include "documents/uMainMailSystem.h"
 
+#include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
 
 #include "support/ScriptedInteraction.h"
@@ -260,6 +262,33 @@ TEST_F(uMainTabInfoTest, AClearingConfirmedElsewhereMeanwhileIsNeverCountedTwice
     EXPECT_EQ(count(QStringLiteral("statuslistentry where mandat_id = %1 and status = 0").arg(ids[1])), 1);
     EXPECT_EQ(EmptyingConfirmCount, 0);
     EXPECT_EQ(prompts.pendingExpectations(), 0u);
+}
+
+// In English the question counts its bins: one bin, two bins.
+TEST_F(uMainTabInfoTest, TheClearingQuestionSaysBinOrBinsByTheirNumber)
+{
+    const QList<int> ids = waitingClearings(2);
+    db->exec(QStringLiteral("update mandate set bins = 'B1', bincount = 1 where id = %1").arg(ids[0]));
+    QDir().mkpath(programDir_ + "lang");
+    QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), programDir_ + "lang/Karvex-Tool.en.po");
+    StartParameters = QStringList{programDir_ + "Karvex-Tool", "lang=en"};
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    startAs("clara");
+    ASSERT_EQ(platform::Translation::languageCode(), "en");
+    const struct {
+        int mid;
+        const char* question;
+    } cases[] = {
+        {ids[0], "Hochregal Süd - 7\n\rB1\n\r1 reported bin completely cleared?"},
+        {ids[1], "Hochregal Süd - 7\n\rB1, B2\n\r2 reported bins completely cleared?"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(select(c.mid));
+        prompts.expectMessage(QString::fromUtf8(c.question), Answer::No);
+        info->ToolButton_InboxEmptying->click();
+    }
+    EXPECT_EQ(prompts.pendingExpectations(), 0u);
+    EXPECT_EQ(EmptyingConfirmCount, 0);
 }
 
 TEST_F(uMainTabInfoTest, AStatementFailingMidwayLeavesTheClearingAndTheCountersAsTheyWere)

@@ -11,6 +11,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/StarterTemplates.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -180,6 +181,23 @@ TEST_F(uMainTabRepMeldeListTab, DatePickersNeverCrossAndStartAtTheCurrentMonth)
     EXPECT_EQ(tab->DateTimePicker4->date(), QDate(2026, 4, 2));
     tab->DateTimePicker4->setDate(QDate(2026, 2, 1));
     EXPECT_EQ(tab->DateTimePicker3->date(), QDate(2026, 2, 1));
+}
+
+// However narrow the window, the search field's label stands on the line of its field.
+TEST_F(uMainTabRepMeldeListTab, SearchLabelWrapsWithItsField)
+{
+    startAs("anna");
+    form->show();
+    showPage();
+    for (int width = 1366; width >= 700; width -= 12) {
+        form->resize(width, 700);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPoint label = tab->Label_RepListSearch->mapTo(form.get(), QPoint(0, tab->Label_RepListSearch->height() / 2));
+        const QPoint field = tab->RepList_Search_Edit->mapTo(form.get(), QPoint(0, tab->RepList_Search_Edit->height() / 2));
+        ASSERT_LT(std::abs(label.y() - field.y()), tab->RepList_Search_Edit->height() / 2) << width;
+        ASSERT_LT(label.x(), field.x()) << width;
+    }
 }
 
 TEST_F(uMainTabRepMeldeListTab, ButtonsFollowTheListsTypeEntriesStateAndTheRight)

@@ -109,6 +109,23 @@ TEST_F(uMainTabReparaturTest, PrintButtonsShowThePrintIcon)
     }
 }
 
+// Two commands of one tool bar never share one icon.
+TEST_F(uMainTabReparaturTest, CommandsShowTheirOwnIcons)
+{
+    const auto image = [&](const char* name) {
+        const auto* button = form->findChild<QToolButton*>(QLatin1String(name));
+        EXPECT_TRUE(button) << name;
+        return button ? button->icon().pixmap(32, 32).toImage() : QImage();
+    };
+    const QList<const char*> parts{"ToolButton_PartAdd", "ToolButton_PartEdit", "ToolButton_PartDel",
+                                   "ToolButton_LieferantList", "ToolButton_PartGroupList"};
+    for (int i = 0; i < parts.size(); ++i)
+        for (int j = i + 1; j < parts.size(); ++j)
+            EXPECT_NE(image(parts[i]), image(parts[j])) << parts[i] << " and " << parts[j];
+    // Closing the clearing list and confirming one clearing are two commands.
+    EXPECT_NE(image("ToolButton_InboxEmptyListDone"), image("ToolButton_InboxEmptying"));
+}
+
 TEST_F(uMainTabReparaturTest, ListChoicesSelectTheSitesOrders)
 {
     const int observation = order(0, -1);
