@@ -398,6 +398,10 @@ TEST_F(StaleSaves, ACommandWhoseRuleOrWorkChangedElsewhereSaysSoAndStoresNothing
             break;
         case Delete:
             elsewhere();
+            ui.expectMessage(QStringLiteral("Kontrolle %1 löschen? Ihre Anlagen und Kontrolleure werden mit entfernt; das "
+                                            "lässt sich nicht rückgängig machen.")
+                                 .arg(kid),
+                             platform::Answer::Yes);
             ui.expectMessage(told);
             tab->ToolButton_KontrollenDeleteClick();
             break;

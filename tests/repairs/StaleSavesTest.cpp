@@ -410,11 +410,16 @@ public:
         insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(order).arg(part));
         const int slid = addList(4, {order});
         ScriptedInteraction ui;
-        if (refused)
-            ui.expectMessage(told());
-        else
-            ui.expectMessage(QStringLiteral("Meldungs Liste abgeschlossen, das Protkoll drucken?"), Answer::No);
-        onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDoneClick(); });
+        onListsPage(slid, [&](uMainTabRepMeldeList& tab) {
+            // The question is asked of the list as it stands when A presses the button.
+            if (const QString question = StatusListCloseQuestion(db->connection(), 1, slid); !question.isEmpty())
+                ui.expectMessage(question, Answer::Yes);
+            if (refused)
+                ui.expectMessage(told());
+            else
+                ui.expectMessage(QStringLiteral("Meldungs Liste abgeschlossen, das Protkoll drucken?"), Answer::No);
+            tab.ToolButton_RepMessageListDoneClick();
+        });
         if (!refused) {
             EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', (select bestand from teile)) from statuslisten where id = %1")
                                .arg(slid)),
