@@ -16,6 +16,7 @@
 #include "core/Login.h"
 #include "core/SEH_RTFReader.h"
 #include "core/about.h"
+#include "core/karvex_mainsys_config.h"
 #include "documents/DruckenDialog.h"
 #include "documents/EditMailAdressen.h"
 #include "documents/EditMailTemplate.h"
@@ -135,6 +136,10 @@ protected:
         QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), lang + QStringLiteral("Karvex-Tool.en.po"));
         StartParameters = QStringList{programDir_ + QStringLiteral("Karvex-Tool"), QStringLiteral("lang=") + language};
         ASSERT_TRUE(start(ui));
+        // The grid colours a new installation's settings file holds.
+        AppConfig.RowColor1 = QLatin1String(NewConfigValues::Zeile1);
+        AppConfig.RowColor2 = QLatin1String(NewConfigValues::Zeile2);
+        AppConfig.SelectionColor = QLatin1String(NewConfigValues::Auswahl);
         documents::registerModule(*form);
         inspections::registerModule(*form);
         repairs::registerModule(*form);
