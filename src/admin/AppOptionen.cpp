@@ -338,9 +338,9 @@ void TAppOptionenForm::setColorText(QPushButton* button, const QString& text)
     if (colour && colour->isValid()) {
         QPixmap swatch(size * 2, size);
         swatch.fill(*colour);
-        QPainter painter(&swatch);
-        painter.setPen(Qt::black);
-        painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+        QPainter painter(&swatch);  // framed in the text colour, so a dark colour shows on a dark palette too
+        painter.setPen(QPen(button->palette().color(QPalette::ButtonText), 2));
+        painter.drawRect(QRectF(1, 1, swatch.width() - 2, swatch.height() - 2));
         painter.end();
         button->setIcon(QIcon(swatch));
     } else {

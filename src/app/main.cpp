@@ -8,6 +8,7 @@
 #include "repairs/Module.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/ProgramStyle.h"
 #include "platform/ui/ScreenFit.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);  // Qt keeps all text as UTF-8 / UTF-16 in memory
     QApplication::setStyle(new platform::ProgramStyle);
     const platform::ScreenFitting screenFitting;  // every window and dialog opens within the screen
+    const platform::MnemonicKeys mnemonicKeys;    // every menu and button is reached with Alt and a letter
     StartParameters = QCoreApplication::arguments();
 
     TDataModul dataModul;      // the client library of the configuration folder

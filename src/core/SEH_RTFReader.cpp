@@ -154,16 +154,10 @@ TSEH_RTFReaderForm::TSEH_RTFReaderForm(QWidget* parent) : QWidget(parent, Qt::Wi
     DBGrid_FileList->setPaintHook([this](platform::CellPaint& cell) {
         if (!BufDataSet.active())
             return;
-        const platform::GridColors colors = DBGrid_FileList->colors();
-        if (cell.selected) {
-            if (colors.selection.isValid())
-                cell.background = colors.selection;
-            cell.textColor = Qt::white;
-            return;
-        }
-        const QColor row = cell.value(QStringLiteral("ID")).toInt() % 2 ? colors.row1 : colors.row2;
-        if (row.isValid())
-            cell.background = row;
+        const platform::GridColors colors = platform::DBGrid::shownColors(DBGrid_FileList->colors(), DBGrid_FileList->palette());
+        if (cell.selected)
+            return;  // the selection colour, as the grid paints it
+        cell.background = cell.value(QStringLiteral("ID")).toInt() % 2 ? colors.row1 : colors.row2;
     });
 
     connect(ComboBox_DirList, &QComboBox::activated, this, [this] { ComboBox_DirListChange(); });

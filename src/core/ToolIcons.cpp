@@ -1,6 +1,7 @@
 #include "core/ToolIcons.h"
 
 #include "platform/ui/DeferredIcon.h"
+#include "platform/ui/Legibility.h"
 
 #include <QFile>
 #include <QHash>
@@ -40,7 +41,7 @@ QIcon ToolIcon(const QString& themeName)
     if (it != icons.cend())
         return *it;
     const QString path = QStringLiteral(":/icons/") + themeName + QStringLiteral(".png");
-    return icons.insert(themeName, QFile::exists(path) ? platform::deferredIcon([path] { return QIcon(path); }) : QIcon()).value();
+    return icons.insert(themeName, QFile::exists(path) ? platform::deferredIcon([path] { return platform::legibleIcon(QIcon(path)); }) : QIcon()).value();
 }
 
 QString PageButtonIconName(const QString& buttonName)

@@ -13,6 +13,7 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,13 +51,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const platform::GridColors colors = ConfiguredGridColors();
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
+        const platform::GridColors colors = platform::DBGrid::shownColors(ConfiguredGridColors(), o.palette);
         const bool selected = o.state & QStyle::State_Selected;
         const QColor back = selected ? colors.selection : (index.row() % 2 == 0 ? colors.row1 : colors.row2);
-        painter->fillRect(o.rect, back.isValid() ? back : o.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setPen(selected ? QColor(Qt::white) : o.palette.color(QPalette::Text));
+        painter->fillRect(o.rect, back);
+        painter->setPen(platform::textOn(back));
         painter->drawText(o.rect.adjusted(2, 0, -2, 0), Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, o.text);
     }
 };

@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
@@ -32,16 +33,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const platform::GridColors colors = ConfiguredGridColors();
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
+        const platform::GridColors colors = platform::DBGrid::shownColors(ConfiguredGridColors(), o.palette);
         const bool selected = o.state & QStyle::State_Selected;
         const QColor back = selected ? colors.selection : (index.row() % 2 == 0 ? colors.row1 : colors.row2);
-        if (back.isValid())
-            painter->fillRect(o.rect, back);
-        else
-            painter->fillRect(o.rect, o.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setPen(selected ? QColor(Qt::white) : o.palette.color(QPalette::Text));
+        painter->fillRect(o.rect, back);
+        painter->setPen(platform::textOn(back));
         painter->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, o.text);
     }
 };

@@ -17,6 +17,7 @@
 #include "core/Login.h"
 #include "core/SEH_RTFReader.h"
 #include "core/about.h"
+#include "core/karvex_mainsys_config.h"
 #include "documents/DruckenDialog.h"
 #include "documents/EditMailAdressen.h"
 #include "documents/EditMailTemplate.h"
@@ -43,8 +44,10 @@
 
 #include "support/ClippedTexts.h"
 #include "support/GermanTexts.h"
+#include "support/KeysAndIcons.h"
 #include "support/TestFiles.h"
 
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
@@ -58,15 +61,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using testsupport::ScriptedInteraction;
 
 namespace {
 
-// A language and the size of the screen the program runs on.
+// A language and the size of the screen the program runs on, on a light or a dark palette.
 struct Desktop {
     const char* language;
     QSize screen;
+    bool dark = false;
 };
 
 std::string desktopName(const ::testing::TestParamInfo<Desktop>& info)
@@ -75,13 +80,15 @@ std::string desktopName(const ::testing::TestParamInfo<Desktop>& info)
         .arg(QLatin1String(info.param.language))
         .arg(info.param.screen.width())
         .arg(info.param.screen.height())
+        .append(info.param.dark ? QStringLiteral("_dark") : QString())
         .toStdString();
 }
 
 // Every window, dialog and page of the program on a screen of 1366 × 768 and of 1024 × 768, in German
-// and in English: each opens within the screen's free area, no tool bar folds a command behind its
-// extension arrow and no text is cut off. Pictures of the screen with each go to the folder named by
-// KARVEX_SCREENSHOT_DIR when it is set.
+// and in English, and on a dark palette: each opens within the screen's free area, no tool bar folds
+// a command behind its extension arrow, no text is cut off, every menu, menu item and button has a
+// key of its own and every icon stands out from the window. Pictures of the screen with each go to
+// the folder named by KARVEX_SCREENSHOT_DIR when it is set.
 class WindowTexts : public SessionFixture, public ::testing::WithParamInterface<Desktop> {
 protected:
     static void settle()
@@ -140,6 +147,10 @@ protected:
         }
         StartParameters = QStringList{programDir_ + QStringLiteral("Karvex-Tool"), QStringLiteral("lang=") + language};
         ASSERT_TRUE(start(ui));
+        // The grid colours a new installation's settings file holds.
+        AppConfig.RowColor1 = QLatin1String(NewConfigValues::Zeile1);
+        AppConfig.RowColor2 = QLatin1String(NewConfigValues::Zeile2);
+        AppConfig.SelectionColor = QLatin1String(NewConfigValues::Auswahl);
         documents::registerModule(*form);
         inspections::registerModule(*form);
         repairs::registerModule(*form);
@@ -159,14 +170,15 @@ protected:
     }
 
     // What does not fit, one a line, readable in a failure: on each page, the texts cut off, the
-    // window beyond the screen's free area, the tool bars with commands behind their arrow, and in
-    // English the German texts of the translations left in it.
+    // window beyond the screen's free area, the tool bars with commands behind their arrow, controls
+    // without their own key, icons that do not stand out, and in English the German texts of the
+    // translations left in it.
     static std::string unfit(QWidget& window)
     {
         const bool english = platform::Translation::languageCode() == QLatin1String("en");
         const QStringList faults = testsupport::onEveryPage(window, [english](QWidget& shown) {
-            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown)
-                   + (english ? testsupport::germanTexts(shown) : QStringList());
+            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown) + testsupport::mnemonicFaults(shown)
+                   + testsupport::illegibleIcons(shown) + (english ? testsupport::germanTexts(shown) : QStringList());
         });
         return faults.join(u'\n').toStdString();
     }
@@ -188,6 +200,10 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     if (!onScreenOf(GetParam().screen))
         return runOnScreenOf(GetParam().screen);
     const platform::ScreenFitting fitting;  // as the program's entry has it
+    const platform::MnemonicKeys keys;
+    std::optional<testsupport::DarkPalette> dark;
+    if (GetParam().dark)
+        dark.emplace();
     addUser("chef", "pw",
             "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rconstrv = 1, rconstre = 1, rauditv = 1, raudite = 1, "
             "rinbox = 1, rrepv = 1, rrepe = 1, remptyd = 1, rpartsv = 1, rpartse = 1, rmailtempl = 1");
@@ -249,7 +265,8 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowTexts,
                          ::testing::Values(Desktop{"de", {1366, 768}}, Desktop{"en", {1366, 768}},
-                                           Desktop{"de", {1024, 768}}, Desktop{"en", {1024, 768}}),
+                                           Desktop{"de", {1024, 768}}, Desktop{"en", {1024, 768}},
+                                           Desktop{"de", {1366, 768}, true}),
                          desktopName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/FlagGuard.h"
+#include "platform/ui/Legibility.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,10 +23,12 @@ namespace {
 const QString layoutMagic = QStringLiteral("KarvexGridLayout 1");
 constexpr int maxColumnWidth = 10000;
 
+// "clWhite", "$00D7FFFF", "$00C08000": the settings file's defaults.
+const GridColors settingsDefaults{QColor(255, 255, 255), QColor(255, 255, 215), QColor(0, 128, 192)};
+
 GridColors& sharedColors()
 {
-    // "clWhite", "$00D7FFFF", "$00C08000": the settings file's defaults.
-    static GridColors colors{QColor(255, 255, 255), QColor(255, 255, 215), QColor(0, 128, 192)};
+    static GridColors colors = settingsDefaults;
     return colors;
 }
 
@@ -501,6 +504,17 @@ void DBGrid::setDefaultColors(const GridColors& colors)
             grid->QTableView::viewport()->update();
 }
 
+GridColors DBGrid::shownColors(const GridColors& colors, const QPalette& palette)
+{
+    const bool dark = isDarkPalette(palette);
+    auto shown = [&](const QColor& colour, const QColor& preset, QPalette::ColorRole role) {
+        return !colour.isValid() || (dark && colour.rgb() == preset.rgb()) ? palette.color(role) : colour;
+    };
+    return {shown(colors.row1, settingsDefaults.row1, QPalette::Base),
+            shown(colors.row2, settingsDefaults.row2, dark ? QPalette::AlternateBase : QPalette::Base),
+            shown(colors.selection, settingsDefaults.selection, QPalette::Highlight)};
+}
+
 void DBGrid::setColors(const GridColors& colors)
 {
     m_colors = colors;
@@ -543,14 +557,15 @@ CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected, QPainter* p
     cell.column = index.column();
     cell.fieldName = m_model->fieldNameOfColumn(index.column());
     cell.selected = selected;
-    const GridColors c = colors();
-    const QColor rowColor = cell.recNo % 2 == 1 ? c.row1 : c.row2;
+    const QPalette& p = palette();
+    const GridColors c = shownColors(colors(), p);
     if (selected) {
-        cell.background = c.selection.isValid() ? c.selection : palette().color(QPalette::Highlight);
-        cell.textColor = Qt::white;
+        cell.background = c.selection;
+        cell.textColor = c.selection == p.color(QPalette::Highlight) ? p.color(QPalette::HighlightedText) : textOn(c.selection);
     } else {
-        cell.background = rowColor.isValid() ? rowColor : palette().color(QPalette::Base);
-        cell.textColor = Qt::black;
+        cell.background = cell.recNo % 2 == 1 ? c.row1 : c.row2;
+        const bool fromPalette = cell.background == p.color(QPalette::Base) || cell.background == p.color(QPalette::AlternateBase);
+        cell.textColor = fromPalette ? p.color(QPalette::Text) : textOn(cell.background);
     }
     cell.font = font();
     cell.text = index.data(Qt::DisplayRole).toString();
@@ -560,6 +575,7 @@ CellPaint DBGrid::cellPaint(const QModelIndex& index, bool selected, QPainter* p
         cell.alignment = Qt::AlignLeft;
     if (m_paintHook)
         m_paintHook(cell);
+    cell.textColor = readableOn(cell.textColor, cell.background);
     return cell;
 }
 

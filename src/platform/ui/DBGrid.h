@@ -16,7 +16,9 @@ namespace platform {
 class DataSet;
 
 // The three grid colours: odd record numbers (from 1) take row1, even ones row2, a selected
-// or focused cell the selection colour with white text. An invalid colour means the palette's.
+// or focused cell the selection colour. An invalid colour means the palette's; on a dark palette
+// so does a colour that is the settings file's default. Text is the palette's on its colours,
+// black or white on others, and a paint hook's text colour is made readable on the background.
 struct GridColors {
     QColor row1;
     QColor row2;
@@ -100,6 +102,9 @@ public:
     static void setDefaultColors(const GridColors& colors);  // repaints the grids shown
     GridColors colors() const { return m_colors.value_or(defaultColors()); }
     void setColors(const GridColors& colors);
+    // The colours painted for `colors` on the palette: the palette's in place of invalid ones and,
+    // on a dark palette, of the settings file's defaults.
+    static GridColors shownColors(const GridColors& colors, const QPalette& palette);
 
     void setPaintHook(PaintHook hook);
     void setRowSelect(bool wholeRows);

@@ -1,6 +1,7 @@
 #include "platform/ui/QtInteraction.h"
 
 #include "platform/files/Paths.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
@@ -138,7 +139,7 @@ InputResult QtInteraction::input(const InputRequest& request)
     QInputDialog dialog(dialogParent());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(request.title);
-    dialog.setLabelText(request.prompt);
+    dialog.setLabelText(literalText(request.prompt));  // a label with a buddy: a name's '&' stays a '&'
     dialog.setTextValue(request.defaultText);
     dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
     // Qt sizes the box by its line alone; the window manager would cut the title to fit.

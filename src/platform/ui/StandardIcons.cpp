@@ -1,6 +1,7 @@
 #include "platform/ui/StandardIcons.h"
 
 #include "platform/ui/DeferredIcon.h"
+#include "platform/ui/Legibility.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,9 +70,9 @@ QIcon standardIcon(QStyle::StandardPixmap kind)
         QPointer<QStyle> from(style);
         it = icons.insert(int(kind), deferredIcon([from, kind] {
             if (QIcon builtIn = builtInIcon(kind); !builtIn.isNull())
-                return builtIn;
+                return legibleIcon(builtIn);
             QStyle* painter = from ? from.data() : QApplication::style();
-            return painter ? painter->standardIcon(kind) : QIcon();
+            return painter ? legibleIcon(painter->standardIcon(kind)) : QIcon();
         }));
     }
     return *it;

@@ -9,7 +9,7 @@ namespace platform {
 // style decodes every size of its built-in pictures again. Its pictures are made on first use
 // (platform/ui/DeferredIcon.h). The dialog buttons' kinds (OK, Cancel, Apply, ...) and the arrows
 // show Qt's own pictures whatever the desktop's icon theme: the ones the style shows where the
-// theme has none.
+// theme has none. They are painted legibly on the palette of the moment (platform/ui/Legibility.h).
 QIcon standardIcon(QStyle::StandardPixmap kind);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Legibility.h"
 
 #include "support/TestFiles.h"
 
@@ -140,6 +141,63 @@ TEST_F(DBGridTest, SharedColoursAreTheSettingsDefaults)
     EXPECT_EQ(plain.cellPaint(plain.model()->index(1, 0), false).background, red);
     EXPECT_EQ(grid.cellPaint(grid.model()->index(0, 0), false).background, red);  // its own colours win
     DBGrid::setDefaultColors(shared);
+}
+
+// On a dark palette the settings file's default colours give way to the palette's; a colour the
+// user chose stays, and the text, also a paint hook's, reads on the background.
+TEST_F(DBGridTest, OnADarkPaletteTheDefaultColoursAreThePalettesAndTextsStayReadable)
+{
+    QPalette dark, light;
+    const QColor darkBase(42, 42, 42), darkAlternate(66, 66, 66), darkText(230, 230, 230), darkHighlight(42, 130, 218);
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, darkBase);
+    dark.setColor(QPalette::AlternateBase, darkAlternate);
+    dark.setColor(QPalette::Text, darkText);
+    dark.setColor(QPalette::Highlight, darkHighlight);
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    light.setColor(QPalette::Window, QColor(239, 239, 239));
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    light.setColor(QPalette::Text, Qt::black);
+    const QColor yellow(255, 255, 0), navy(0, 0, 128);
+    const GridColors defaults = DBGrid::defaultColors();
+    const GridColors chosen{yellow, navy, defaults.selection};
+    const struct {
+        const char* what;
+        const QPalette& palette;
+        GridColors colors;
+        int row;
+        bool selected;
+        QColor background;
+        QColor text;
+    } cases[] = {
+        {"first row, default, dark", dark, defaults, 0, false, darkBase, darkText},
+        {"second row, default, dark", dark, defaults, 1, false, darkAlternate, darkText},
+        {"selection, default, dark", dark, defaults, 0, true, darkHighlight, Qt::white},
+        {"light row, chosen, dark", dark, chosen, 0, false, yellow, Qt::black},
+        {"dark row, chosen, dark", dark, chosen, 1, false, navy, Qt::white},
+        {"second row, default, light", light, defaults, 1, false, QColor(255, 255, 215), Qt::black},
+        {"selection, default, light", light, defaults, 0, true, QColor(0, 128, 192), Qt::white},
+        {"no colours, light", light, {QColor(), QColor(), QColor()}, 1, false, Qt::white, Qt::black},
+    };
+    DBGrid plain;
+    plain.setDataSet(&data);
+    for (const auto& c : cases) {
+        plain.setPalette(c.palette);
+        plain.setColors(c.colors);
+        const CellPaint cell = plain.cellPaint(plain.model()->index(c.row, 1), c.selected);
+        EXPECT_EQ(cell.background, c.background) << c.what;
+        EXPECT_EQ(cell.textColor, c.text) << c.what;
+    }
+    // A hook's black text on the dark palette's row turns light; its blue turns a lighter blue.
+    plain.setPalette(dark);
+    plain.setColors(defaults);
+    for (const QColor hooked : {QColor(Qt::black), QColor(0, 0, 255)}) {
+        plain.setPaintHook([hooked](CellPaint& cell) { cell.textColor = hooked; });
+        const QColor text = plain.cellPaint(plain.model()->index(0, 1), false).textColor;
+        EXPECT_GE(platform::luma(text) - platform::luma(darkBase), 90) << hooked.name().toStdString();
+        EXPECT_GE(text.blue(), text.red()) << hooked.name().toStdString();
+    }
 }
 
 TEST_F(DBGridTest, SelectionAndCursorFollowEachOther)
