@@ -1354,6 +1354,8 @@ void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const 
     m_masterObserver.reset();
     m_master = master;
     m_link.reset();
+    if (!master)
+        m_linkIndex.reset();
     if (master) {
         m_link = std::make_unique<MasterLink>();
         m_link->masterFields = splitFieldList(masterFields);
