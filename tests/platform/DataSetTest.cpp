@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
@@ -436,4 +437,128 @@ TEST(DataSetTest, LinkedRowsFollowSortAndChangedRows)
     EXPECT_EQ(ids(detail), QList<int>({3, 1}));
 }
 
+// A master row's detail rows are picked by the value of the link fields in every form they take:
+// ids of a narrow range, of a wide one, fractions and -0, a number against a text, texts and two
+// fields at once. Each case lists, per master row, the detail ids shown.
+TEST(DataSetTest, LinkedRowsMatchTheMastersValueInEveryForm)
+{
+    const QVariant null;
+    const struct Case {
+        const char* name;
+        FieldType detailType;
+        QVariantList detailKeys;  // of details 1, 2, ...
+        FieldType masterType;
+        QVariantList masterKeys;
+        QList<QList<int>> shown;  // per master row
+    } cases[] = {
+        {"narrow ids", FieldType::Integer, {5, 7, 5, null, 6, -1}, FieldType::Integer, {5, 6, 7, 8, 4, -1, null},
+         {{1, 3}, {5}, {2}, {}, {}, {6}, {}}},
+        {"wide ids", FieldType::LargeInt, {1, qint64(1) << 40, 1, -(qint64(1) << 35)}, FieldType::LargeInt,
+         {1, qint64(1) << 40, -(qint64(1) << 35), 2}, {{1, 3}, {2}, {4}, {}}},
+        {"fractions", FieldType::Float, {1.5, 2.0, 1.5, -0.0, 3.0}, FieldType::Float, {1.5, 2.0, 0.0, 2.5, 3.0},
+         {{1, 3}, {2}, {4}, {}, {5}}},
+        {"number and float", FieldType::Integer, {10, 11, 10}, FieldType::Float, {10.0, 10.5, 11.0}, {{1, 3}, {}, {2}}},
+        {"number and text", FieldType::Integer, {7, 7, 8}, FieldType::String, {"7", "07", "8"}, {{1, 2}, {}, {3}}},
+        {"texts", FieldType::String, {"a", "A", "a ", "a", ""}, FieldType::String, {"a", "A", "b", ""},
+         {{1, 4}, {2}, {}, {5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemDataset master;
+        master.addField("k", c.masterType, 20);
+        master.open();
+        for (const QVariant& k : c.masterKeys)
+            master.appendRecord({k});
+        MemDataset detail;
+        detail.addField("id", FieldType::Integer);
+        detail.addField("v", c.detailType, 20);
+        detail.open();
+        for (qsizetype i = 0; i < c.detailKeys.size(); ++i)
+            detail.appendRecord({int(i + 1), c.detailKeys[i]});
+        master.first();
+        detail.setMasterLink(&master, "k", "v");
+        for (const QList<int>& expected : c.shown) {
+            EXPECT_EQ(ids(detail), expected) << "master row " << master.recNo();
+            master.next();
+        }
+        // In the detail's own order.
+        detail.sort("id", false);
+        master.first();
+        QList<int> reversed = c.shown.front();
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(ids(detail), reversed);
+    }
+
+    // Rows of two keys far apart, many of each, keep the detail's order within each key.
+    MemDataset master;
+    master.addField("k", FieldType::LargeInt);
+    master.open();
+    MemDataset detail;
+    detail.addField("id", FieldType::Integer);
+    detail.addField("v", FieldType::LargeInt);
+    detail.open();
+    const std::array<qint64, 2> keys = {qint64(1) << 50, -3};
+    for (const qint64 k : keys)
+        master.appendRecord({k});
+    std::array<QList<int>, 2> expected;
+    for (int id = 1; id <= 40; ++id) {
+        const size_t k = size_t(id * 7 % 5 < 2);
+        detail.appendRecord({id, keys[k]});
+        expected[k].prepend(id);
+    }
+    detail.sort("id", false);
+    master.first();
+    detail.setMasterLink(&master, "k", "v");
+    for (const QList<int>& rows : expected) {
+        EXPECT_EQ(ids(detail), rows);
+        master.next();
+    }
+}
+
+// Two link fields, a new link on other fields of the same rows, and rows filled again: the
+// rows shown always follow the link now in force.
+TEST(DataSetTest, LinkedRowsFollowTheLinkInForce)
+{
+    MemDataset master;
+    master.addField("a", FieldType::Integer);
+    master.addField("b", FieldType::String, 10);
+    master.open();
+    master.appendRecord({1, "x"});
+    master.appendRecord({1, "y"});
+    master.appendRecord({2, "x"});
+
+    MemDataset detail;
+    makeTable(detail);  // id, name, n, datum, parent
+    detail.appendRecord({1, "x", 2, QVariant(), 1});
+    detail.appendRecord({2, "y", 1, QVariant(), 1});
+    detail.appendRecord({3, "x", 1, QVariant(), 2});
+    detail.appendRecord({4, "x", 1, QVariant(), 1});
+    master.first();
+    detail.setMasterLink(&master, "a", "parent");
+    EXPECT_EQ(ids(detail), QList<int>({1, 2, 4}));
+    detail.setMasterLink(&master, "a;b", "parent;name");
+    EXPECT_EQ(ids(detail), QList<int>({1, 4}));
+    master.next();
+    EXPECT_EQ(ids(detail), QList<int>({2}));
+    master.next();
+    EXPECT_EQ(ids(detail), QList<int>({3}));
+
+    // The same rows linked by another field.
+    detail.setMasterLink(&master, "a", "parent");
+    EXPECT_EQ(ids(detail), QList<int>({3}));
+    detail.setMasterLink(&master, "a", "n");
+    EXPECT_EQ(ids(detail), QList<int>({1}));
+    master.first();
+    EXPECT_EQ(ids(detail), QList<int>({2, 3, 4}));
+
+    // Rows emptied and filled again while linked: the new rows decide.
+    detail.emptyTable();
+    EXPECT_TRUE(detail.isEmpty());
+    detail.appendRecord({7, "z", 1, QVariant(), 0});
+    detail.appendRecord({8, "z", 2, QVariant(), 0});
+    master.last();
+    EXPECT_EQ(ids(detail), QList<int>({8}));
+    master.first();
+    EXPECT_EQ(ids(detail), QList<int>({7}));
+}
 } // namespace

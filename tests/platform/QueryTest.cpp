@@ -414,6 +414,66 @@ TEST_F(QueryTest, RefreshKeepsTheCurrentRecord)
     EXPECT_EQ(q.fieldByName("i").asInteger(), 5);
 }
 
+// A detail query linked to a master query: rows of many lengths over several blocks of memory
+// come back whole, each master row shows its own, and a refresh of either keeps the record and
+// shows the rows as they are now.
+TEST_F(QueryTest, LinkedDetailFollowsItsMasterThroughRefreshes)
+{
+    auto text = [](int n) { return n % 11 ? QString(n % 37, QChar(u'a' + n % 26)) + QString::number(n) : QString(); };
+    QStringList values;
+    for (int n = 1; n <= 3000; ++n)
+        values << QString("(%1, %2)").arg(n % 50).arg(n % 11 ? "'" + text(n) + "'" : QString("NULL"));
+    db->exec("insert into t (i, txt) values " + values.join(','));
+
+    Query master(&db->connection(), "select i as k from t group by i order by i");
+    Query detail(&db->connection(), "select id, i, txt from t order by id");
+    master.open();
+    detail.open();
+    detail.setMasterLink(&master, "k", "i");
+    auto shown = [&] {
+        QList<int> ids;
+        for (detail.first(); !detail.eof(); detail.next()) {
+            const int id = detail.fieldByName("id").asInteger();
+            EXPECT_EQ(detail.fieldByName("txt").isNull(), id % 11 == 0) << id;
+            EXPECT_EQ(detail.fieldByName("txt").asString(), text(id)) << id;
+            ids.append(id);
+        }
+        return ids;
+    };
+    auto expected = [](int k, int last) {
+        QList<int> ids;
+        for (int n = k ? k : 50; n <= last; n += 50)
+            ids.append(n);
+        return ids;
+    };
+    for (const int k : {0, 7, 49}) {
+        ASSERT_TRUE(master.locate("k", k));
+        EXPECT_EQ(shown(), expected(k, 3000)) << k;
+    }
+
+    // New and removed rows show after a refresh of the detail, its record kept.
+    ASSERT_TRUE(master.locate("k", 7));
+    ASSERT_TRUE(detail.locate("id", 1507));
+    db->exec("insert into t (id, i, txt) values (3007, 7, '" + text(3007) + "')");
+    db->exec("delete from t where id = 57");
+    detail.refresh();
+    EXPECT_EQ(detail.fieldByName("id").asInteger(), 1507);
+    QList<int> now = expected(7, 3000);
+    now.removeOne(57);
+    now.append(3007);
+    EXPECT_EQ(shown(), now);
+
+    // A refresh of the master keeps its record and the detail follows it.
+    db->exec("insert into t (i, txt) values (50, 'x')");
+    master.refresh();
+    EXPECT_EQ(master.fieldByName("k").asInteger(), 7);
+    EXPECT_EQ(shown(), now);
+    ASSERT_TRUE(master.locate("k", 50));
+    EXPECT_TRUE(detail.isEmpty());  // not read yet
+    detail.refresh();
+    EXPECT_EQ(detail.recordCount(), 1);
+}
+
 TEST_F(QueryTest, DisconnectClosesQueries)
 {
     auto c = db->newConnection();

@@ -203,21 +203,12 @@ struct DataSet::MasterLink {
     bool masterHasRow = false;
     std::vector<Cell> values;
     std::vector<FieldType> masterTypes;
-    // Detail rows by link key, in view order; rebuilt when the rows, their order or the way
-    // the key compares change. It only picks candidates: passesLink() still decides.
-    struct Index {
-        quint64 rowsStamp = 0;
-        quint64 sortStamp = 0;
-        std::vector<bool> numeric;
-        std::unordered_map<std::string, std::vector<int>> rows;
-    };
-    std::optional<Index> index;
 };
 
 namespace {
 
-// One link field's part of an index key: numbers by value (as passesLink compares them),
-// everything else by its bytes. False where no master value can equal the cell.
+// One link field's part of a key: numbers by value (as passesLink compares them), everything
+// else by its bytes. False where no master value can equal the cell.
 bool appendLinkKey(std::string& key, std::string_view v, bool numeric)
 {
     if (numeric) {
@@ -277,6 +268,7 @@ void DataSet::resetState()
     m_fields.clear();
     m_defs.clear();
     m_rows.reset();
+    m_linkIndex.reset();
     m_order.clear();
     m_view.clear();
     m_current = -1;
@@ -533,56 +525,6 @@ bool DataSet::passes(int storedRow) const
     return !m_filterRecord || m_filterRecord(storedRow);
 }
 
-const std::vector<int>* DataSet::linkedRows()
-{
-    static const std::vector<int> none;
-    if (!m_link || !m_rows)
-        return nullptr;
-    MasterLink& link = *m_link;
-    if (!link.masterHasRow)
-        return &none;
-    std::vector<bool> numeric;
-    for (size_t i = 0; i < link.detailIndex.size(); ++i) {
-        const int f = link.detailIndex[i];
-        if (f < 0 || link.values[i].null)
-            return &none;
-        numeric.push_back(isNumericFieldType(m_defs[size_t(f)].type) && isNumericFieldType(link.masterTypes[i]));
-    }
-    if (!link.index || link.index->rowsStamp != m_rows->stamp() || link.index->sortStamp != m_sortStamp
-        || link.index->numeric != numeric) {
-        MasterLink::Index index;
-        index.rowsStamp = m_rows->stamp();
-        index.sortStamp = m_sortStamp;
-        index.numeric = numeric;
-        std::string key;
-        auto add = [&](int row) {
-            key.clear();
-            for (size_t i = 0; i < link.detailIndex.size(); ++i) {
-                const int f = link.detailIndex[i];
-                if (m_rows->isNull(row, f) || !appendLinkKey(key, m_rows->cell(row, f), numeric[i]))
-                    return;
-            }
-            index.rows[key].push_back(row);
-        };
-        if (m_order.empty()) {
-            for (int r = 0, n = m_rows->rowCount(); r < n; ++r)
-                add(r);
-        } else {
-            for (int r : m_order)
-                add(r);
-        }
-        link.index = std::move(index);
-    }
-    std::string key;
-    for (size_t i = 0; i < link.values.size(); ++i) {
-        const Cell& m = link.values[i];
-        if (!appendLinkKey(key, std::string_view(m.bytes.constData(), size_t(m.bytes.size())), numeric[i]))
-            return &none;
-    }
-    const auto it = link.index->rows.find(key);
-    return it == link.index->rows.end() ? &none : &it->second;
-}
-
 void DataSet::rebuildView(int keepStoredRow)
 {
     m_view.clear();
@@ -592,7 +534,7 @@ void DataSet::rebuildView(int keepStoredRow)
         return;
     }
     const int n = m_rows->rowCount();
-    const std::vector<int>* linked = linkedRows();
+    const std::optional<std::span<const int>> linked = linkedRows();
     m_view.reserve(linked ? linked->size() : size_t(n));
     auto consider = [&](int row) {
         if (passes(row))
@@ -881,6 +823,232 @@ uint32_t rankTexts(const RowStore& rows, int field, std::vector<uint32_t>& rank)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- detail rows by link key
+
+// The detail rows by link key, in view order, so that following the master picks a row's
+// candidates at once. Kept while the rows, their order and the link's fields and comparison stay
+// (a new link on the same fields finds it built); it only picks candidates: passesLink() still
+// decides.
+struct DataSet::LinkIndex {
+    quint64 rowsStamp = 0;
+    quint64 sortStamp = 0;
+    std::vector<int> fields;
+    std::vector<bool> numeric;
+    // One numeric field of whole numbers in a narrow range (ids): the rows of value low + k are
+    // rows[k ? end[k - 1] : 0, end[k]).
+    bool dense = false;
+    qint64 low = 0;
+    LargeVector<uint32_t> end;
+    // Otherwise keys ascending, rows[i] of keys[i]: for one numeric field its value's ordered
+    // bits, else a hash of the fields' bytes.
+    LargeVector<uint64_t> keys;
+    LargeVector<int> rows;
+};
+
+namespace {
+
+constexpr double exactWholeNumbers = 9007199254740992.0; // 2^53: every whole number up to it is a double
+
+// A numeric link cell's value as passesLink compares it (-0 as 0); NaN where no master value can
+// equal it.
+double linkNumber(std::string_view v)
+{
+    bool ok = false;
+    const double x = cell::toDouble(v, &ok);
+    if (!ok)
+        return std::numeric_limits<double>::quiet_NaN();
+    return x == 0 ? 0.0 : x;
+}
+
+enum class LinkNumber { None, Whole, Other };
+
+// A numeric link cell as a whole number within 2^53 (*whole), another number, or no number.
+// Plain digits are read straight.
+LinkNumber readLinkNumber(std::string_view v, qint64* whole)
+{
+    const char* p = v.data();
+    const char* end = p + v.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    if (p != end && end - p <= 15) {
+        qint64 x = 0;
+        const char* q = p;
+        for (; q != end && unsigned(*q - '0') < 10; ++q)
+            x = x * 10 + (*q - '0');
+        if (q == end) {
+            *whole = negative ? -x : x;
+            return LinkNumber::Whole;
+        }
+    }
+    const double x = linkNumber(v);
+    if (std::isnan(x))
+        return LinkNumber::None;
+    if (std::trunc(x) != x || std::abs(x) > exactWholeNumbers)
+        return LinkNumber::Other;
+    *whole = qint64(x);
+    return LinkNumber::Whole;
+}
+
+uint64_t linkHash(const std::string& key)
+{
+    return std::hash<std::string_view>{}(std::string_view(key));
+}
+
+} // namespace
+
+const DataSet::LinkIndex& DataSet::linkIndex(const std::vector<int>& fields, const std::vector<bool>& numeric)
+{
+    if (m_linkIndex && m_linkIndex->rowsStamp == m_rows->stamp() && m_linkIndex->sortStamp == m_sortStamp
+        && m_linkIndex->fields == fields && m_linkIndex->numeric == numeric)
+        return *m_linkIndex;
+    if (!m_linkIndex)
+        m_linkIndex = std::make_unique<LinkIndex>();
+    LinkIndex& index = *m_linkIndex;
+    index.rowsStamp = 0; // stale until built
+    index.fields = fields;
+    index.numeric = numeric;
+    index.dense = false;
+    index.end.clear();
+    index.keys.clear();
+    index.rows.clear();
+    const RowStore& rows = *m_rows;
+    const int n = rows.rowCount();
+    const bool ordered = !m_order.empty();
+    auto rowAt = [&](int i) { return ordered ? m_order[size_t(i)] : i; };
+
+    struct Keyed {
+        uint64_t key;
+        uint32_t position; // in view order
+    };
+    LargeVector<Keyed> keyed;
+    if (fields.size() == 1 && numeric[0]) {
+        const int f = fields[0];
+        constexpr qint64 noKey = std::numeric_limits<qint64>::min();
+        LargeVector<qint64> values(static_cast<size_t>(n));
+        qint64 low = std::numeric_limits<qint64>::max(), high = noKey;
+        size_t count = 0;
+        bool fractions = false;
+        for (int i = 0; i < n && !fractions; ++i) {
+            const int r = rowAt(i);
+            qint64 v = noKey;
+            if (!rows.isNull(r, f)) {
+                const LinkNumber kind = readLinkNumber(rows.cell(r, f), &v);
+                fractions = kind == LinkNumber::Other;
+                if (kind != LinkNumber::Whole)
+                    v = noKey;
+            }
+            values[size_t(i)] = v;
+            if (v == noKey)
+                continue;
+            ++count;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        if (!fractions && count > 0 && double(high) - double(low) < 4 * double(count) + 1024) {
+            // A counting sort by value keeps the view order within each value.
+            index.dense = true;
+            index.low = low;
+            index.end.assign(size_t(high - low) + 1, 0);
+            for (const qint64 v : values)
+                if (v != noKey)
+                    ++index.end[size_t(v - low)];
+            std::exclusive_scan(index.end.begin(), index.end.end(), index.end.begin(), uint32_t(0));
+            index.rows.resize(count);
+            for (int i = 0; i < n; ++i)
+                if (const qint64 v = values[size_t(i)]; v != noKey)
+                    index.rows[index.end[size_t(v - low)]++] = rowAt(i);
+            index.rowsStamp = rows.stamp();
+            index.sortStamp = m_sortStamp;
+            return index;
+        }
+        keyed.reserve(count);
+        for (int i = 0; i < n; ++i) {
+            const int r = rowAt(i);
+            const double x = rows.isNull(r, f) ? std::numeric_limits<double>::quiet_NaN() : linkNumber(rows.cell(r, f));
+            if (!std::isnan(x))
+                keyed.push_back({orderedKey(x), uint32_t(i)});
+        }
+    } else {
+        std::string key;
+        for (int i = 0; i < n; ++i) {
+            const int r = rowAt(i);
+            key.clear();
+            bool ok = true;
+            for (size_t k = 0; k < fields.size() && ok; ++k)
+                ok = !rows.isNull(r, fields[k]) && appendLinkKey(key, rows.cell(r, fields[k]), numeric[k]);
+            if (ok)
+                keyed.push_back({linkHash(key), uint32_t(i)});
+        }
+    }
+    LargeVector<Keyed> scratch(keyed.size());
+    sortByKey(keyed.data(), scratch.data(), keyed.size());
+    // Equal keys back in view order.
+    for (size_t i = 0; i < keyed.size();) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].key == keyed[i].key)
+            ++j;
+        if (j - i > 1)
+            std::sort(keyed.begin() + ptrdiff_t(i), keyed.begin() + ptrdiff_t(j),
+                      [](const Keyed& a, const Keyed& b) { return a.position < b.position; });
+        i = j;
+    }
+    index.keys.resize(keyed.size());
+    index.rows.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        index.keys[i] = keyed[i].key;
+        index.rows[i] = rowAt(int(keyed[i].position));
+    }
+    index.rowsStamp = rows.stamp();
+    index.sortStamp = m_sortStamp;
+    return index;
+}
+
+std::optional<std::span<const int>> DataSet::linkedRows()
+{
+    if (!m_link || !m_rows)
+        return std::nullopt;
+    const std::span<const int> none;
+    MasterLink& link = *m_link;
+    if (!link.masterHasRow)
+        return none;
+    std::vector<bool> numeric;
+    for (size_t i = 0; i < link.detailIndex.size(); ++i) {
+        const int f = link.detailIndex[i];
+        if (f < 0 || link.values[i].null)
+            return none;
+        numeric.push_back(isNumericFieldType(m_defs[size_t(f)].type) && isNumericFieldType(link.masterTypes[i]));
+    }
+    const LinkIndex& index = linkIndex(link.detailIndex, numeric);
+    auto bytes = [](const Cell& c) { return std::string_view(c.bytes.constData(), size_t(c.bytes.size())); };
+    uint64_t key = 0;
+    if (numeric.size() == 1 && numeric[0]) {
+        bool ok = false;
+        double x = cell::toDouble(bytes(link.values[0]), &ok);
+        if (!ok || std::isnan(x))
+            return none;
+        x = x == 0 ? 0.0 : x;
+        if (index.dense) {
+            const double last = double(index.low) + double(index.end.size() - 1);
+            if (!(x >= double(index.low) && x <= last) || std::trunc(x) != x)
+                return none;
+            const size_t k = size_t(qint64(x) - index.low);
+            const uint32_t begin = k ? index.end[k - 1] : 0;
+            return std::span<const int>(index.rows.data() + begin, index.end[k] - begin);
+        }
+        key = orderedKey(x);
+    } else {
+        std::string text;
+        for (size_t i = 0; i < link.values.size(); ++i)
+            if (!appendLinkKey(text, bytes(link.values[i]), numeric[i]))
+                return none;
+        key = linkHash(text);
+    }
+    const auto [first, last] = std::equal_range(index.keys.begin(), index.keys.end(), key);
+    const size_t begin = size_t(first - index.keys.begin());
+    return std::span<const int>(index.rows.data() + begin, size_t(last - first));
+}
 
 const DataSet::ColumnRanks& DataSet::columnRanks(int field)
 {
@@ -1186,6 +1354,8 @@ void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const 
     m_masterObserver.reset();
     m_master = master;
     m_link.reset();
+    if (!master)
+        m_linkIndex.reset();
     if (master) {
         m_link = std::make_unique<MasterLink>();
         m_link->masterFields = splitFieldList(masterFields);

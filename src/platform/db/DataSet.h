@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -297,7 +299,9 @@ private:
     void applySort();
     void compileFilter(const QString& text, FilterOptions options, std::unique_ptr<FilterExpression>* out) const;
     bool passesLink(int row) const;
-    const std::vector<int>* linkedRows();  // nullptr: not linked
+    std::optional<std::span<const int>> linkedRows();  // nullopt: not linked
+    struct LinkIndex;
+    const LinkIndex& linkIndex(const std::vector<int>& fields, const std::vector<bool>& numeric);
     void masterMoved();
     int findKeyRow(const QVariant& key) const;
     QVariant keyValue(int row) const;
@@ -338,6 +342,7 @@ private:
     DataSet* m_master = nullptr;
     std::unique_ptr<MasterLink> m_link;
     std::unique_ptr<MasterObserver> m_masterObserver;
+    std::unique_ptr<LinkIndex> m_linkIndex;
 
     QString m_keyFieldName;
 

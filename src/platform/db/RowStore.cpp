@@ -15,7 +15,7 @@ constexpr size_t MaxChunk = 4 * 1024 * 1024;
 constexpr size_t MaxRow = 0x7fffffffu;
 } // namespace
 
-char* RowStore::allocate(size_t size)
+char* RowStore::allocateOutOfLine(size_t size)
 {
     if (size == 0)
         size = 1; // every row gets its own address
@@ -48,24 +48,83 @@ quint64 RowStore::nextStamp()
     return ++last;
 }
 
+namespace {
+
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word): the first and the last word, overlapping.
+template <typename Word>
+inline void copyTwoWords(char* to, const char* from, size_t n)
+{
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies a cell: the short ones (most of a list's) with a few loads and stores of their own bytes
+// rather than a call.
+inline void copyCell(char* to, const char* from, size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        copyTwoWords<quint64>(to, from, n);
+    } else if (n >= 4) {
+        copyTwoWords<quint32>(to, from, n);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+} // namespace
+
 void RowStore::appendRow(const char* const* cells, const unsigned long* lengths)
 {
     changed();
+    const size_t first = m_ends.size();
+    m_ends.resize(first + size_t(m_columns));
+    quint32* ends = m_ends.data() + first;
+    // Mostly the row fits into the rest of the filling chunk: copied there in one pass.
+    char* p = m_chunkSize > 0 ? m_chunks.back().get() + m_chunkUsed : nullptr;
+    const size_t room = m_chunkSize - m_chunkUsed;
+    size_t offset = 0;
+    int c = 0;
+    for (; c < m_columns; ++c) {
+        if (!cells[c]) {
+            ends[c] = quint32(offset) | NullBit;
+            continue;
+        }
+        const size_t n = lengths[c];
+        if (n > room - offset)
+            break;
+        copyCell(p + offset, cells[c], n);
+        offset += n;
+        ends[c] = quint32(offset);
+    }
+    if (c == m_columns && offset > 0) {
+        m_chunkUsed += offset;
+        m_rowData.push_back(p);
+        return;
+    }
     size_t total = 0;
-    for (int c = 0; c < m_columns; ++c)
+    for (c = 0; c < m_columns; ++c)
         total += cells[c] ? lengths[c] : 0;
-    if (total > MaxRow)
+    if (total > MaxRow) {
+        m_ends.resize(first);
         throw DbError(QStringLiteral("row too large"));
-    char* p = allocate(total);
+    }
+    p = allocate(total);
     m_rowData.push_back(p);
-    quint32 offset = 0;
-    for (int c = 0; c < m_columns; ++c) {
+    offset = 0;
+    for (c = 0; c < m_columns; ++c) {
         if (cells[c]) {
-            std::memcpy(p + offset, cells[c], lengths[c]);
-            offset += quint32(lengths[c]);
-            m_ends.push_back(offset);
+            copyCell(p + offset, cells[c], lengths[c]);
+            offset += lengths[c];
+            ends[c] = quint32(offset);
         } else {
-            m_ends.push_back(offset | NullBit);
+            ends[c] = quint32(offset) | NullBit;
         }
     }
 }

@@ -26,7 +26,14 @@ public:
     int columns() const { return m_columns; }
     // Changes with every change of the rows, and differs between stores: what is derived from
     // the rows is still valid while the stamp is the same.
-    quint64 stamp() const { return m_stamp; }
+    quint64 stamp() const
+    {
+        if (m_changed) {
+            m_stamp = nextStamp();
+            m_changed = false;
+        }
+        return m_stamp;
+    }
     int rowCount() const { return int(m_rowData.size()); }
 
     void reserve(size_t rows)
@@ -58,10 +65,20 @@ public:
 
 private:
     static quint64 nextStamp();
-    void changed() { m_stamp = nextStamp(); }
+    // A new stamp is taken when one is asked for after a change, not at each row of a fetch.
+    void changed() { m_changed = true; }
     static constexpr quint32 NullBit = 0x80000000u;
     size_t index(int row, int column) const { return size_t(row) * size_t(m_columns) + size_t(column); }
-    char* allocate(size_t size);
+    char* allocate(size_t size)
+    {
+        if (size > 0 && m_chunkUsed + size <= m_chunkSize) {
+            char* p = m_chunks.back().get() + m_chunkUsed;
+            m_chunkUsed += size;
+            return p;
+        }
+        return allocateOutOfLine(size);
+    }
+    char* allocateOutOfLine(size_t size); // the rest: a new chunk, a chunk of its own, an empty row
     const char* storeRow(const std::vector<Cell>& cells, quint32* ends);
 
     int m_columns;
@@ -73,7 +90,8 @@ private:
     std::vector<std::unique_ptr<char[], FreeChunk>> m_chunks; // from allocateLarge
     size_t m_chunkSize = 0;
     size_t m_chunkUsed = 0;
-    quint64 m_stamp;
+    mutable quint64 m_stamp;
+    mutable bool m_changed = false;
 };
 
 } // namespace platform

@@ -413,9 +413,19 @@ int DBGrid::defaultWidth(int column) const
     constexpr int padding = 10;
     const int widest = 40 * averageChar + padding;
     int width = qBound(4, chars, 40) * averageChar + padding;
+    if (m_textWidthsFont != font() || m_textWidthsDpi != cells.fontDpi() || m_textWidths.size() > 50000) {
+        m_textWidths.clear();
+        m_textWidthsFont = font();
+        m_textWidthsDpi = cells.fontDpi();
+    }
     const int rows = qMin(m_model->rowCount(), 200);
-    for (int row = 0; row < rows && width < widest; ++row)
-        width = qMax(width, cells.horizontalAdvance(m_model->index(row, column).data(Qt::DisplayRole).toString()) + padding);
+    for (int row = 0; row < rows && width < widest; ++row) {
+        const QString text = m_model->index(row, column).data(Qt::DisplayRole).toString();
+        auto it = m_textWidths.constFind(text);
+        if (it == m_textWidths.constEnd())
+            it = m_textWidths.insert(text, cells.horizontalAdvance(text));
+        width = qMax(width, *it + padding);
+    }
     width = qMin(width, widest);
     const QHeaderView* header = QTableView::horizontalHeader();
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);

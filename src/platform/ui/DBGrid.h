@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QTableView>
@@ -223,6 +224,11 @@ private:
     QList<ColumnGeometry> m_pendingGeometry;  // until the view is set up
     PendingCurrent m_pendingCurrent;
     QMetaObject::Connection m_resetConnection;
+    // Widths of cell texts measured for defaultWidth(), in the font and resolution they were
+    // measured in: a reset of the rows mostly shows the same texts again.
+    mutable QHash<QString, int> m_textWidths;
+    mutable QFont m_textWidthsFont;
+    mutable qreal m_textWidthsDpi = 0;
 };
 
 }  // namespace platform

@@ -293,6 +293,34 @@ TEST_F(DBGridTest, ColumnsBindFieldsByName)
     EXPECT_EQ(grid.model()->index(0, 2).data().toString(), QStringLiteral("Halle 1"));
 }
 
+// A column without a width of its own is as wide as its widest text in the grid's font now, also
+// after the texts or the font changed.
+TEST(DBGridWidths, ColumnsWithoutWidthsFollowTheirTextsAndTheFont)
+{
+    MemDataset data;
+    data.addField(QStringLiteral("code"), FieldType::String);
+    data.open();
+    data.appendRecord({QStringLiteral("ab")});
+    DBGrid grid;
+    grid.setDataSet(&data);
+    grid.resize(800, 300);
+    grid.show();
+    const QString wide = QStringLiteral("WWWWWWWWWWWWWWWW");
+    auto widthOfWide = [&] { return grid.fontMetrics().horizontalAdvance(wide) + 10; };
+    const int narrow = grid.columnWidth(0);
+    EXPECT_LT(narrow, widthOfWide());
+
+    data.appendRecord({wide});
+    EXPECT_EQ(grid.columnWidth(0), widthOfWide());
+
+    QFont larger = grid.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    grid.setFont(larger);
+    data.refresh();
+    EXPECT_EQ(grid.columnWidth(0), widthOfWide());
+    EXPECT_GT(grid.columnWidth(0), narrow);
+}
+
 TEST_F(DBGridTest, LayoutFileRoundTrip)
 {
     QTemporaryDir dir;
