@@ -155,6 +155,24 @@ TEST_F(KontrollClosedTest, ShowingOffersSixYearsTheDefaultTemplateAndTheBadgeOfA
     EXPECT_EQ(KontrollClosedID, -1);
 }
 
+// The report is made of the dialog's own lists: at the first show they hold the inspection's
+// installations, staff and orders, not another inspection's.
+TEST_F(KontrollClosedTest, ListsOfTheReportHoldTheInspectionsRowsAtTheFirstShow)
+{
+    ScriptedInteraction ui;
+    startAs(ui);
+    addActive(Code::Internal);
+    const int kid = addActive(Code::Internal);
+    addInstallation(kid);
+    db->exec(QStringLiteral("insert into mandate (locid, kontroll_id, status) values (%1, %2, 0)").arg(site).arg(kid));
+    closeFromPage(ui, kid, [&](TKontrollClosedForm& f) {
+        EXPECT_EQ(f.ZQuery_KontrollAnlagen.recordCount(), 2);
+        EXPECT_EQ(f.ZQuery_KontrollUsers.recordCount(), 1);
+        EXPECT_EQ(f.ZQuery_KontrollDetails.recordCount(), 1);
+        f.BitBtn2->click();
+    });
+}
+
 TEST_F(KontrollClosedTest, OpenInboxReportsRefuseTheCloseWithTheirCount)
 {
     ScriptedInteraction ui;

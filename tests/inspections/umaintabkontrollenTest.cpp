@@ -24,6 +24,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <array>
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
@@ -223,6 +226,37 @@ TEST_F(MainTabKontrollenTest, RefreshAppliesTheStatusRuleAndFindsTheActiveInspec
     EXPECT_EQ(tab->StaticText_KontrollenStatus->text(), QStringLiteral("aktiv - in Arbeit"));
     EXPECT_EQ(DataModul->ZQuery_KontrollAnlagen.recordCount(), 1);
     EXPECT_EQ(DataModul->ZQuery_Kontrollusers.recordCount(), 1);
+}
+
+// The page's first open shows the current inspection's installations, staff and orders without
+// a move in the list first.
+TEST_F(MainTabKontrollenTest, FirstOpenShowsTheCurrentInspectionsDetails)
+{
+    ScriptedInteraction ui;
+    startAs(ui, QStringLiteral("raudite = 1"));
+    // Installations, staff and orders per inspection.
+    std::map<int, std::array<int, 3>> details;
+    for (const int n : {3, 1}) {
+        const int kid = addKontrolle(Code::Internal, Code::InWork);
+        for (int i = 0; i < n; ++i) {
+            db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Regal %2-%3')").arg(site).arg(kid).arg(i));
+            db->exec(QStringLiteral("insert into kontrollanlagen (kontroll_id, anlage_id) values (%1, %2)")
+                         .arg(kid)
+                         .arg(db->scalar("select max(id) from anlagen").toInt()));
+            addOrder(kid);
+        }
+        addStaff(kid, 1);
+        details[kid] = {n, 1, n};
+    }
+    ASSERT_FALSE(DataModul->ZQuery_KontrollAnlagen.active());
+    showPage();
+    const int current = DataModul->ZQuery_Kontrollen.fieldByName(QStringLiteral("kid")).asInteger();
+    ASSERT_TRUE(details.contains(current));
+    const auto [anlagen, staff, orders] = details[current];
+    EXPECT_EQ(DataModul->ZQuery_KontrollAnlagen.recordCount(), anlagen);
+    EXPECT_EQ(form->DBGrid_KontrollAnlagen->model()->rowCount(), anlagen);
+    EXPECT_EQ(DataModul->ZQuery_Kontrollusers.recordCount(), staff);
+    EXPECT_EQ(DataModul->ZQuery_KontrollDetails.recordCount(), orders);
 }
 
 TEST_F(MainTabKontrollenTest, FiltersByTypeAndIdAndColoursRowsByStatus)

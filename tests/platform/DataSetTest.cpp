@@ -407,6 +407,41 @@ TEST(DataSetTest, DetailFollowsItsMaster)
     EXPECT_EQ(detail.recordCount(), 3); // n = 0, unlinked
 }
 
+// A page links its lists before their first open: the detail shows the master's current rows as
+// soon as both are open, whatever the order of linking and opening.
+TEST(DataSetTest, DetailLinkedBeforeItsFirstOpenShowsItsMastersRows)
+{
+    // m: open the master, l: link, d: open the detail
+    for (const char* order : {"mld", "mdl", "lmd", "ldm", "dlm", "dml"}) {
+        SCOPED_TRACE(order);
+        MemDataset master;
+        master.addField("kid", FieldType::Integer);
+        master.open();
+        master.appendRecord({20});
+        master.appendRecord({10});
+        master.close();
+
+        MemDataset detail;
+        makeTable(detail);
+        detail.appendRecord({1, "a", 0, QVariant(), 10});
+        detail.appendRecord({2, "b", 0, QVariant(), 20});
+        detail.appendRecord({3, "c", 0, QVariant(), 20});
+        detail.close();
+
+        for (const char* step = order; *step; ++step) {
+            if (*step == 'm')
+                master.open();
+            else if (*step == 'l')
+                detail.setMasterLink(&master, "kid", "parent");
+            else
+                detail.open();
+        }
+        EXPECT_EQ(ids(detail), QList<int>({2, 3}));
+        master.next();
+        EXPECT_EQ(ids(detail), QList<int>({1}));
+    }
+}
+
 // The detail rows of a master row are looked up by key: a new sort, a changed or added row and
 // a master value of another numeric form must all show at the next move.
 TEST(DataSetTest, LinkedRowsFollowSortAndChangedRows)

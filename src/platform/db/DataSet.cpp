@@ -1365,8 +1365,7 @@ void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const 
         m_masterObserver = std::make_unique<MasterObserver>(this);
         master->addObserver(m_masterObserver.get());
     }
-    if (m_active)
-        masterMoved();
+    masterMoved(); // takes the master's current values also while closed, for the coming open
 }
 
 void DataSet::masterMoved()
