@@ -13,6 +13,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/text/AtomicFile.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/QtInteraction.h"
@@ -111,8 +112,8 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     ListBox2 = named(new QListWidget(GroupBox_Server), "ListBox2");
     for (QComboBox* box : {ComboBox_Database, ComboBox_Tables}) {
         box->setEditable(false);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(20);
+        platform::fitToContents(box);
     }
     server->addWidget(Label_Databases, 0, 0);
     server->addWidget(ComboBox_Database, 1, 0);

@@ -13,6 +13,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -64,6 +65,8 @@ TSchulungForm::TSchulungForm(QWidget* parent) : QDialog(parent)
     ComboBox_Expired = named(new QComboBox(this), "ComboBox_Expired");
     Label_Oder = named(new QLabel(this), "Label_Oder");
     ComboBox_Oder = named(new QComboBox(this), "ComboBox_Oder");
+    for (QComboBox* box : {ComboBox_Expired, ComboBox_Oder})
+        platform::fitToContents(box);
     Label_Name = named(new QLabel(this), "Label_Name");
     Edit_Name = named(new QLineEdit(this), "Edit_Name");
     Edit_Name->setMaxLength(TitleLength);

@@ -13,6 +13,7 @@
 
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -70,6 +71,8 @@ void TUserManagerForm::buildUserDetails(QWidget* page)
     ComboBox_Areas = named(new QComboBox(page), "ComboBox_Areas");
     Label_Group = named(new QLabel(page), "Label_Group");
     ComboBox_Groups = named(new QComboBox(page), "ComboBox_Groups");
+    for (QComboBox* box : {ComboBox_Areas, ComboBox_Groups})
+        platform::fitToContents(box);
     const std::pair<QLabel*, QWidget*> rows[] = {{Label_Login, Edit_Login},       {Label_Vorname, Edit_Vorname},
                                                  {Label_Nachname, Edit_Nachname}, {Label_email, Edit_Email},
                                                  {Label_Area, ComboBox_Areas},    {Label_Group, ComboBox_Groups}};

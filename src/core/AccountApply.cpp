@@ -11,6 +11,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -88,6 +89,7 @@ TAccountApplyForm::TAccountApplyForm(QWidget* parent) : QDialog(parent)
     addRow(Label3, "Label3", Edit3);
     ComboBox_Areas = named(new QComboBox(this), "ComboBox_Areas");
     ComboBox_Areas->setEditable(false);
+    platform::fitToContents(ComboBox_Areas);
     addRow(Label5, "Label5", ComboBox_Areas);
     Edit4 = named(new QLineEdit(this), "Edit4");
     Edit4->setMaxLength(MailLength);

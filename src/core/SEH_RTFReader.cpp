@@ -11,6 +11,7 @@
 #include "platform/files/Zip.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
@@ -104,6 +105,7 @@ TSEH_RTFReaderForm::TSEH_RTFReaderForm(QWidget* parent) : QWidget(parent, Qt::Wi
     ComboBox_DirList = named(new QComboBox(this), "ComboBox_DirList");
     ComboBox_DirList->setEditable(false);
     ComboBox_DirList->setMinimumWidth(200);
+    platform::fitToContents(ComboBox_DirList);
     top->addWidget(ComboBox_DirList);
     top->addStretch(1);
     column->addLayout(top);

@@ -12,6 +12,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
@@ -195,6 +196,8 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     ComboBox_GroupName = named(new QComboBox(GroupBox1), "ComboBox_GroupName");
     ComboBox_TemplateFiles = named(new QComboBox(GroupBox1), "ComboBox_TemplateFiles");
     ComboBox_TemplateFiles->setMinimumWidth(260);
+    for (QComboBox* box : {ComboBox_GroupName, ComboBox_TemplateFiles})
+        platform::fitToContents(box);
     Label1 = named(new QLabel(GroupBox1), "Label1");
     Label1->setTextFormat(Qt::PlainText);
     Label_TemplateFileNotExist = named(new QLabel(GroupBox1), "Label_TemplateFileNotExist");

@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/ColorText.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
 
@@ -64,6 +65,7 @@ TEditMailTemplateForm::TEditMailTemplateForm(QWidget* parent) : QDialog(parent)
     Label_Bezeichnung = named(new QLabel(this), "Label_Bezeichnung");
     Edit1 = named(new QLineEdit(this), "Edit1");
     ComboBox = named(new QComboBox(this), "ComboBox");
+    platform::fitToContents(ComboBox);
     Label_MailAdress = named(new QLabel(this), "Label_MailAdress");
     Label_MailAdress->setTextFormat(Qt::PlainText);
     auto memoBox = [this](QGroupBox*& box, QPlainTextEdit*& memo, const char* boxName, const char* memoName) {

@@ -18,6 +18,7 @@
 #include "platform/db/TextCollation.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 
 #include <QCheckBox>
@@ -103,6 +104,8 @@ TExpertsListForm::TExpertsListForm(QWidget* parent) : QDialog(parent)
     ComboBox_Sort = named(new QComboBox(this), "ComboBox_Sort");
     CheckBox_SortOption = named(new QCheckBox(this), "CheckBox_SortOption");
     ComboBox_Filter = named(new QComboBox(this), "ComboBox_Filter");
+    for (QComboBox* box : {ComboBox_SearchField, ComboBox_Sort, ComboBox_Filter})
+        platform::fitToContents(box);
     top->addWidget(ComboBox_SearchField);
     top->addWidget(Label_Search);
     top->addWidget(Search_Edit, 1);

@@ -21,6 +21,7 @@
 
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
@@ -144,6 +145,8 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
     ComboBox_GroupName = named(new QComboBox(this), "ComboBox_GroupName");
     ComboBox_TemplateFiles = named(new QComboBox(this), "ComboBox_TemplateFiles");
     ComboBox_TemplateFiles->setMinimumWidth(260);
+    for (QComboBox* box : {ComboBox_GroupName, ComboBox_TemplateFiles})
+        platform::fitToContents(box);
     Label_TemplateFileNotExist = named(new QLabel(this), "Label_TemplateFileNotExist");
     Label_TemplateFileNotExist->setTextFormat(Qt::PlainText);
     Label_TemplateFileNotExist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));

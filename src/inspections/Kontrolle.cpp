@@ -14,6 +14,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -86,6 +87,8 @@ TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)
     ComboBox_Typ = named(new QComboBox(this), "ComboBox_Typ");
     Label_Status = named(new QLabel(this), "Label_Status");
     ComboBox_Status = named(new QComboBox(this), "ComboBox_Status");
+    for (QComboBox* box : {ComboBox_Typ, ComboBox_Status})
+        platform::fitToContents(box);
     for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

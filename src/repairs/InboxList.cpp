@@ -13,6 +13,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 
 #include <QApplication>
@@ -158,6 +159,8 @@ TInboxList::TInboxList(TKarvex_MainForm& form) : QObject(&form), m_form(form)
     ToolButton_InboxPrint = form.PageControl<QToolButton>("ToolButton_InboxPrint");
     ComboBox_InBoxAnlagenFilter = form.PageControl<QComboBox>("ComboBox_InBoxAnlagenFilter");
     ComboBox_InBoxUserFilter = form.PageControl<QComboBox>("ComboBox_InBoxUserFilter");
+    for (QComboBox* box : {ComboBox_InBoxAnlagenFilter, ComboBox_InBoxUserFilter})
+        platform::fitToContents(box);
 
     // The list and its filters share one panel, in the grid's place on the page.
     auto* holder = qobject_cast<QSplitter*>(DBGrid_Inbox->parentWidget());

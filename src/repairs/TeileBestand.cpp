@@ -11,6 +11,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 
 #include <QComboBox>
@@ -45,6 +46,7 @@ TTeileBestandForm::TTeileBestandForm(QWidget* parent) : QDialog(parent)
     column->addWidget(Label1);
     auto* grid = new QGridLayout();
     ComboBox = named(new QComboBox(this), "ComboBox");
+    platform::fitToContents(ComboBox);
     Label2 = named(new QLabel(this), "Label2");
     Edit1 = named(new QLineEdit(this), "Edit1");
     Edit1->setValidator(new QRegularExpressionValidator(

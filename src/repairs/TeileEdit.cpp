@@ -13,6 +13,7 @@
 
 #include "platform/files/Paths.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 
 #include <QBuffer>
@@ -89,6 +90,7 @@ TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
     Memo1->setMaximumHeight(80);
     ComboBox_PartGroup = named(new QComboBox(this), "ComboBox_PartGroup");
+    platform::fitToContents(ComboBox_PartGroup);
     Edit_Lagerort = named(new QLineEdit(this), "Edit_Lagerort");
     Edit3 = named(new QLineEdit(this), "Edit3");
     Edit1->setMaxLength(MaxNameLength);

@@ -13,6 +13,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 
 #include <QComboBox>
@@ -60,6 +61,7 @@ TTeileListForm::TTeileListForm(QWidget* parent) : QDialog(parent)
     Label_Search = named(new QLabel(this), "Label_Search");
     Search_Edit = named(new QLineEdit(this), "Search_Edit");
     ComboBox_BTGroup = named(new QComboBox(this), "ComboBox_BTGroup");
+    platform::fitToContents(ComboBox_BTGroup);
     top->addWidget(Label_Search);
     top->addWidget(Search_Edit, 1);
     top->addWidget(ComboBox_BTGroup, 1);

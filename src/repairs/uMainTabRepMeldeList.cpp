@@ -20,6 +20,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/Interaction.h"
@@ -417,6 +418,8 @@ uMainTabRepMeldeList::uMainTabRepMeldeList(TKarvex_MainForm& mainForm) : QObject
     MainTabRepMeldeList = this;
     ComboBox_RepMessageFilter = mainForm.PageControl<QComboBox>("ComboBox_RepMessageFilter");
     ComboBox_ListenTypFilter = mainForm.PageControl<QComboBox>("ComboBox_ListenTypFilter");
+    for (QComboBox* box : {ComboBox_RepMessageFilter, ComboBox_ListenTypFilter})
+        platform::fitToContents(box);
     ToolButton_RepMessageListDone = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListDone");
     ToolButton_RepMessageListDel = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListDel");
     ToolButton_RepMessageListPrint = mainForm.PageControl<QToolButton>("ToolButton_RepMessageListPrint");

@@ -269,7 +269,7 @@ void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
     ComboBox_RepUserFilter->setMinimumContentsLength(12);
     ComboBox_RepFilter->setMinimumContentsLength(20);
     // Each choice as wide as its longest entry, in either language.
-    for (QComboBox* box : {ComboBox_RepFilter, ComboBox_RepUserFilter, ComboBox_SortOrder})
+    for (QComboBox* box : {ComboBox_RepFilter, ComboBox_RepUserFilter, ComboBox_SortOrder, ComboBox_RepUserFilterSets})
         platform::fitToContents(box);
     m_filterLabel = plainLabel(row->parentWidget(), "Label_RepFilter");
     m_sortLabel = plainLabel(row->parentWidget(), "Label_RepSortOrder");

@@ -207,6 +207,10 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     addUser("chef", "pw",
             "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rconstrv = 1, rconstre = 1, rauditv = 1, raudite = 1, "
             "rinbox = 1, rrepv = 1, rrepe = 1, remptyd = 1, rpartsv = 1, rpartse = 1, rmailtempl = 1");
+    // Names as long as users give them, for the choices filled from the database.
+    db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Hochregallager Halle 1 Regalzeile Nord')").arg(site));
+    db->exec(QStringLiteral("insert into teilegroups (locid, bezeichnung) values (%1, 'Stützen und Rahmen mit Fußplatte')").arg(site));
+    db->exec(QStringLiteral("insert into areas (locid, name) values (%1, 'Instandhaltung Hochregallager')").arg(site));
     using Make = std::function<QWidget*(QWidget*)>;
     const std::pair<const char*, Make> windows[] = {
         {"about", [](QWidget* p) { return new TAboutForm(p); }},

@@ -6,6 +6,7 @@
 #include "ReportStrings.h"
 #include "ReportText.h"
 
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -173,6 +174,7 @@ void ReportPreview::buildUi()
         m_zoomCombo->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
     m_zoomCombo->addItem(rsprevpagewidth.text(), -1.0);
     m_zoomCombo->addItem(rsprevwholepage.text(), -2.0);
+    platform::fitToContents(m_zoomCombo);
     bar->addWidget(m_zoomCombo);
     connect(m_zoomCombo, &QComboBox::activated, this, [this](int index) {
         const double value = m_zoomCombo->itemData(index).toDouble();

@@ -3,6 +3,7 @@
 #include "ReportDesignCanvas.h"
 #include "ReportStrings.h"
 
+#include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 
 #include <QCheckBox>
@@ -261,6 +262,7 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
         auto* align = new QComboBox(w);
         align->setObjectName("propAlign");
         align->addItems({rspropalignleft, rspropaligncenter, rspropalignright});
+        platform::fitToContents(align);
         align->setCurrentIndex(static_cast<int>(o.style.hAlign));
         connect(align, &QComboBox::currentIndexChanged, this, [&o, changed](int i) {
             o.style.hAlign = static_cast<HAlign>(i);
@@ -270,6 +272,7 @@ void ReportPropertyPanel::buildObject(ReportObject& o)
         auto* valign = new QComboBox(w);
         valign->setObjectName("propVAlign");
         valign->addItems({rspropvaligntop, rspropvaligncenter, rspropvalignbottom});
+        platform::fitToContents(valign);
         valign->setCurrentIndex(static_cast<int>(o.style.vAlign));
         connect(valign, &QComboBox::currentIndexChanged, this, [&o, changed](int i) {
             o.style.vAlign = static_cast<VAlign>(i);
@@ -421,6 +424,7 @@ void ReportPropertyPanel::buildPage()
     for (PaperSize size : {PaperSize::A4, PaperSize::A3, PaperSize::A5, PaperSize::Letter, PaperSize::Legal})
         paper->addItem(paperSizeKey(size), static_cast<int>(size));
     paper->addItem(rsproppapercustom.text(), static_cast<int>(PaperSize::Custom));
+    platform::fitToContents(paper);
     paper->setCurrentIndex(paper->findData(static_cast<int>(p.paper)));
     m_form->addRow(rsproppaper.text(), paper);
     auto* fromPrinter = new QCheckBox(rsproppaperprinter.text(), w);

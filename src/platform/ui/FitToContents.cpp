@@ -16,20 +16,21 @@ namespace {
 constexpr int MaxWholeCharacters = 40;
 
 // A layout short of room shrinks a box down to its minimum size hint, which Qt measures once and
-// does not renew when entries come: the box's minimum follows its entries instead.
-void keepEntriesWhole(QComboBox* box)
+// does not renew when entries come: the box's minimum follows its entries instead, never below
+// the minimum width it was given before (`floor`).
+void keepEntriesWhole(QComboBox* box, int floor)
 {
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = box->isEditable();
     const QSize text(box->fontMetrics().horizontalAdvance(QString(MaxWholeCharacters, u'x')), box->fontMetrics().height());
     const int cap = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
-    box->setMinimumWidth(std::min(box->sizeHint().width(), cap));
+    box->setMinimumWidth(std::max(floor, std::min(box->sizeHint().width(), cap)));
 }
 
 class FitOnShow : public QObject {
 public:
-    using QObject::QObject;
+    FitOnShow(QComboBox* box, int floor) : QObject(box), floor_(floor) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -37,12 +38,15 @@ protected:
         if (event->type() == QEvent::Show) {
             auto* box = static_cast<QComboBox*>(watched);
             box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            keepEntriesWhole(box);
+            keepEntriesWhole(box, floor_);
             deleteLater();
             watched->removeEventFilter(this);
         }
         return false;
     }
+
+private:
+    int floor_;
 };
 
 }  // namespace
@@ -50,9 +54,10 @@ protected:
 void fitToContents(QComboBox* box)
 {
     QAbstractItemModel* model = box->model();
-    const auto follow = [box] {
+    const int floor = box->minimumWidth();
+    const auto follow = [box, floor] {
         if (box->sizeAdjustPolicy() == QComboBox::AdjustToContents)
-            keepEntriesWhole(box);
+            keepEntriesWhole(box, floor);
     };
     QObject::connect(model, &QAbstractItemModel::rowsInserted, box, follow);
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, follow);
@@ -60,9 +65,9 @@ void fitToContents(QComboBox* box)
     QObject::connect(model, &QAbstractItemModel::dataChanged, box, follow);
     if (box->isVisible()) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        keepEntriesWhole(box);
+        keepEntriesWhole(box, floor);
     } else {
-        box->installEventFilter(new FitOnShow(box));
+        box->installEventFilter(new FitOnShow(box, floor));
     }
 }
 

@@ -2,9 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -37,6 +43,77 @@ TEST(FitToContents, ChoiceOnAHiddenPageFitsItsEntriesFromItsFirstShow)
         box->addItem(QStringLiteral("ein deutlich längerer Eintrag als die anderen"));
     EXPECT_GT(hidden->sizeHint().width(), before);
     EXPECT_EQ(hidden->sizeHint(), shown->sizeHint());
+}
+
+// The room a box gives its entry's text.
+int textRoom(const QComboBox& box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.rect = box.rect();
+    return box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box).width();
+}
+
+// A window squeezed to less than its box needs: after the entries change, the box keeps its
+// longest entry whole (up to 40 characters) and gives up the room of entries that are gone, down
+// to the minimum width it was given.
+TEST(FitToContents, SqueezedWindowKeepsTheLongestEntryWholeAfterARefill)
+{
+    const QString hall = QStringLiteral("Halle 1 Regal 12 Fach 3 links oben");
+    const QString overlong(60, u'x');
+    struct Case {
+        const char* what;
+        QStringList before;
+        std::function<void(QComboBox&)> change;
+        QString whole;
+        QString cut;
+        int given = 0;  // the box's minimum width before it is fitted
+    };
+    const Case cases[] = {
+        {"filled anew with longer entries", {QStringLiteral("kurz")},
+         [&](QComboBox& b) {
+             b.clear();
+             b.addItems({QStringLiteral("kurz"), hall});
+         },
+         hall, QString()},
+        {"an entry renamed", {QStringLiteral("kurz"), QStringLiteral("B")}, [&](QComboBox& b) { b.setItemText(1, hall); }, hall, QString()},
+        {"an entry added", {QStringLiteral("kurz")}, [&](QComboBox& b) { b.addItem(hall); }, hall, QString()},
+        {"filled anew with shorter entries", {hall},
+         [](QComboBox& b) {
+             b.clear();
+             b.addItem(QStringLiteral("kurz"));
+         },
+         QStringLiteral("kurz"), hall},
+        {"an entry beyond the cap", {QStringLiteral("kurz")}, [&](QComboBox& b) { b.addItem(overlong); }, QString(40, u'x'), overlong},
+        {"filled anew with shorter entries than its given width", {hall},
+         [](QComboBox& b) {
+             b.clear();
+             b.addItem(QStringLiteral("kurz"));
+         },
+         QStringLiteral("kurz"), QString(), 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* box = new QComboBox(&window);
+        box->setMinimumWidth(c.given);
+        row->addWidget(box);
+        row->addWidget(new QLineEdit(&window), 1);
+        box->addItems(c.before);
+        platform::fitToContents(box);
+        window.show();
+        c.change(*box);
+        row->activate();  // the window's minimum follows the box's before it is squeezed
+        window.resize(10, window.height());
+        row->activate();
+        const QFontMetrics metrics = box->fontMetrics();
+        EXPECT_GE(textRoom(*box), metrics.horizontalAdvance(c.whole));
+        EXPECT_GE(box->width(), c.given);
+        if (!c.cut.isEmpty()) {
+            EXPECT_LT(textRoom(*box), metrics.horizontalAdvance(c.cut));
+        }
+    }
 }
 
 }  // namespace
