@@ -5,6 +5,7 @@
 // client running the same statements in the same run.
 //
 //   list_bench     (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
+//                   KARVEX_BENCH_INSPECTIONS inspections instead of 20,000;
 //                   KARVEX_BENCH_SMOKE=1: 200 installations and 300 inspections, one round)
 #include "inspections/umaintabanlagen.h"
 #include "inspections/umaintabkontrollen.h"
@@ -30,12 +31,12 @@ namespace {
 const int Installations = bench::sized(10000, 200);
 constexpr int RowsPerInstallation = 20;
 constexpr int Site = 1;
-const int Inspections = bench::sized(20000, 300);
+const int Inspections = bench::sized("KARVEX_BENCH_INSPECTIONS", 20000, 300);
 constexpr int InstallationsPerInspection = 5;
 constexpr int StaffPerInspection = 3;
 constexpr int InspectionSite = 2;
 const QDate From(2010, 1, 1);
-const QDate To(2030, 12, 31);
+const QDate To(2099, 12, 31);  // wide enough for the dates of the largest fill
 
 // Installations with names in no particular order, a due date on most, a short RTF description on
 // every tenth; 20 rows each; a closed inspection for every tenth installation.

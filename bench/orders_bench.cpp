@@ -4,7 +4,7 @@
 // and the mariadb command-line client running the same three statements in the same run.
 //
 //   orders_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
-//                   KARVEX_BENCH_SMOKE=1: 300 orders, one round)
+//                   KARVEX_BENCH_ORDERS orders instead of 100,000; KARVEX_BENCH_SMOKE=1: 300 orders, one round)
 #include "support/BenchServer.h"
 #include "support/Rounds.h"
 
@@ -27,7 +27,7 @@ using platform::DbError;
 
 namespace {
 
-const int Orders = bench::sized(100000, 300);
+const int Orders = bench::sized("KARVEX_BENCH_ORDERS", 100000, 300);
 const int Lists = bench::sized(1000, 20);  // each of 2 * Orders / Lists entries
 
 std::unique_ptr<TDataModul> data;

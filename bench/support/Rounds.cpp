@@ -45,6 +45,13 @@ int sized(int full, int small)
     return smoke() ? small : full;
 }
 
+int sized(const char* name, int full, int small)
+{
+    bool number = false;
+    const int given = qEnvironmentVariableIntValue(name, &number);
+    return sized(number && given > 0 ? given : full, small);
+}
+
 int benchRounds(int fallback)
 {
     if (smoke())

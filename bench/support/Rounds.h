@@ -30,6 +30,8 @@ bool smoke();
 
 // Pick of a size: `full` normally, `small` in the smoke run.
 int sized(int full, int small);
+// The same, where the environment variable `name` (a positive number) sets the normal size.
+int sized(const char* name, int full, int small);
 
 // The rounds of KARVEX_BENCH_ROUNDS, else `fallback`; one in the smoke run.
 int benchRounds(int fallback = 5);
