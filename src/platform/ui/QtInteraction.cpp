@@ -2,12 +2,15 @@
 
 #include "platform/files/Paths.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageRanges>
@@ -37,6 +40,38 @@ QMessageBox::Icon iconOf(MessageKind kind)
     case MessageKind::Plain: return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
+}
+
+// Qt takes a box's picture from the desktop's icon theme, which draws a kind otherwise than the
+// program's other places do: the box shows the kind's one picture (platform::standardIcon).
+void showKindPicture(QMessageBox& box, QMessageBox::Icon icon)
+{
+    QStyle::StandardPixmap picture = QStyle::SP_MessageBoxInformation;
+    switch (icon) {
+    case QMessageBox::Critical: picture = QStyle::SP_MessageBoxCritical; break;
+    case QMessageBox::Warning: picture = QStyle::SP_MessageBoxWarning; break;
+    case QMessageBox::Information: picture = QStyle::SP_MessageBoxInformation; break;
+    case QMessageBox::Question: picture = QStyle::SP_MessageBoxQuestion; break;
+    case QMessageBox::NoIcon: return;
+    }
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+    if (!label)
+        return;
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    label->setPixmap(standardIcon(picture).pixmap(QSize(size, size), box.devicePixelRatio()));
+}
+
+// Qt makes a box as wide as its title's text, without the icon and buttons of the title bar, which
+// then cuts the title down: a row as wide as the whole bar keeps the box that wide.
+void makeRoomForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = titleBarWidth(box, box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 QMessageBox::StandardButtons buttonsOf(MessageButtons buttons)
@@ -124,6 +159,8 @@ Answer QtInteraction::message(const MessageRequest& request)
     const QString title = request.title.isEmpty() ? QApplication::applicationDisplayName() : request.title;
     QMessageBox box(iconOf(request.kind), title, request.text, buttonsOf(request.buttons), dialogParent());
     box.setTextFormat(Qt::PlainText);  // texts carry data (names, paths), never markup
+    showKindPicture(box, box.icon());
+    makeRoomForTitle(box);
     if (const auto button = buttonOf(request.defaultButton); button != QMessageBox::NoButton && box.button(button))
         box.setDefaultButton(button);
     box.exec();
