@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageRanges>
@@ -178,9 +179,13 @@ InputResult QtInteraction::input(const InputRequest& request)
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.defaultText);
     dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
-    // Qt sizes the box by its line alone; the window manager would cut the title to fit.
+    // Qt sizes the box by its line alone; the window manager would cut the title to fit. Its height
+    // is fixed, its width free: window managers then draw a resize strip under the buttons. So the
+    // box gets one fixed size, as a message box has.
     const QSize natural = dialog.sizeHint();
-    dialog.resize(std::max(natural.width(), titleBarWidth(dialog, request.title)), natural.height());
+    if (QLayout* layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    dialog.setFixedSize(std::max(natural.width(), titleBarWidth(dialog, request.title)), natural.height());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return {true, dialog.textValue()};

@@ -366,7 +366,9 @@ TEST(QtInteraction, MaskedInputBox)
     EXPECT_TRUE(cancelled.text.isEmpty());
 }
 
-// Qt sizes an input box by its line alone, and the window manager then cuts the title down.
+// Qt sizes an input box by its line alone, and the window manager then cuts the title down. Its
+// size is fixed: of a box with only its height fixed window managers draw a resize strip under the
+// buttons.
 TEST(QtInteraction, InputBoxIsWideEnoughForItsTitleAndPrompt)
 {
     platform::QtInteraction ui;
@@ -375,6 +377,8 @@ TEST(QtInteraction, InputBoxIsWideEnoughForItsTitleAndPrompt)
         int width = 0;
         int needed = 0;
         whenShown<QInputDialog>([&](QInputDialog* dialog) {
+            EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << title;
+            EXPECT_EQ(dialog->size(), dialog->maximumSize()) << title;
             width = dialog->width();
             QFont bold = dialog->font();
             bold.setBold(true);
