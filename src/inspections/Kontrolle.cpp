@@ -14,6 +14,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -171,8 +172,7 @@ void TKontrolleForm::SetKontrolleCaptions()
 void TKontrolleForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    platform::centreOnParent(*this);
     RunGuarded([this] { FormShow(); });
     m_unsaved.rememberShown(this);
 }
