@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVariant>
 #include <QStyle>
@@ -25,12 +26,14 @@ QMargins shownFrameMargins(const QWidget& window)
 // showEvent); shown again, the window manager adds the frame once more and the dialog opens lower and
 // to the right. Placed here by its inner rectangle, with the frame centred over the parent's, it
 // opens at the same place each time. It still counts as not moved once hidden: placed anew on the
-// next show.
+// next show. A message box is left to Qt: it takes its size only in its own showEvent, and it is
+// shown once.
 const char* const PlacedOverParent = "karvexPlacedOverParent";
 
 void placeOverParent(QWidget& dialog)
 {
-    if (!dialog.parentWidget() || (dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!dialog.parentWidget() || qobject_cast<QMessageBox*>(&dialog)
+        || (dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     centreOnParent(dialog);  // also marks it moved: Qt leaves it there
     dialog.setProperty(PlacedOverParent, true);

@@ -119,6 +119,8 @@ TEST(ScreenFit, DialogsShownAgainOpenAtTheSamePlace)
         for (int i = 0; i < 3; ++i) {
             dialog->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            // Under a window manager the frame arrives after the window shows.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); }, 1000));
             settle();
             places << dialog->frameGeometry();
             dialog->hide();
