@@ -329,10 +329,11 @@ QString TAppOptionenForm::colorTextOf(const QPushButton* button)
 
 void TAppOptionenForm::setColorText(QPushButton* button, const QString& text)
 {
-    // The code as it is stored, the colour beside it.
+    // The code is kept as it is stored; the button shows the colour and its "#RRGGBB" form, a
+    // code that is no colour as it stands.
     button->setProperty(ColorProperty, text);
-    button->setText(text);
     const std::optional<QColor> colour = platform::parseColorText(text);
+    button->setText(colour && colour->isValid() ? colour->name(QColor::HexRgb).toUpper() : text);
     const int size = button->fontMetrics().height();
     button->setIconSize(QSize(size * 2, size));
     if (colour && colour->isValid()) {

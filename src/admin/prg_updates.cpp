@@ -16,6 +16,7 @@
 
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/update/UpdateSignature.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -122,8 +123,7 @@ void TUpdatesForm::FormShow()
     BitBtn1->setText(rsclose);
     GroupBox->setTitle(rscheckforprogramupdates.text() + QStringLiteral(" v") + AppConfig.AppVersion + u' '
                        + rsand.text() + u' ' + rsdatabaseversion.text() + QStringLiteral(" v") + AppConfig.DBVersion);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    platform::centreOnParent(*this);
 }
 
 void TUpdatesForm::closeEvent(QCloseEvent* event)

@@ -43,7 +43,8 @@ public:
     QLabel* Image_TabClose = nullptr;
     QLabel* Image_AppAward = nullptr;
 
-    // Side bar, collapsed or expanded to one of its two widths.
+    // Side bar, collapsed or expanded to one of its two widths; collapsed at least this wide, and as
+    // wide as the buttons it keeps showing (CollapsedSideBarWidth).
     static constexpr int SideBarCollapsedWidth = 22;
     static constexpr int SideBarExpandedWidth = 170;
     QFrame* Panel_XPMove = nullptr;
@@ -183,6 +184,7 @@ public:
     void ApplyHelpMenus();
     void ToggleSideBar();
     void CollapseSideBar();  // narrow, the button's arrow and hint offer to show it
+    int CollapsedSideBarWidth() const;
 
     // Hidden pages keep their place; only the tab is hidden.
     void SetPageShown(QWidget* page, bool shown);

@@ -26,6 +26,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 void setShown(QAction* item, bool shown) { item->setVisible(shown); }
@@ -321,7 +323,7 @@ void TKarvex_MainForm::ApplyServiceMenus()
 void TKarvex_MainForm::ToggleSideBar()
 {
     const int width = Panel_XPMove->width();
-    if (width == SideBarCollapsedWidth) {
+    if (width == CollapsedSideBarWidth()) {
         for (auto* group : {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4})
             group->show();
         SpeedButton_MoveXPMenu->setToolTip(rshidesidebar);
@@ -329,17 +331,25 @@ void TKarvex_MainForm::ToggleSideBar()
         Panel_XPMove->setFixedWidth(SideBarExpandedWidth);
         ApplySideBarRights();
     } else if (width == SideBarExpandedWidth) {
-        for (auto* group : {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4})
-            group->hide();
         CollapseSideBar();
     }
 }
 
 void TKarvex_MainForm::CollapseSideBar()
 {
+    // The groups would be cut down to a sliver of their icons: only the strip's buttons stay.
+    for (auto* group : {JvXPBar1, JvXPBar2, JvXPBar3, JvXPBar4})
+        group->hide();
     SpeedButton_MoveXPMenu->setToolTip(rsshowsidebar);
     SpeedButton_MoveXPMenu->setIcon(platform::standardIcon(QStyle::SP_ArrowRight));
-    Panel_XPMove->setFixedWidth(SideBarCollapsedWidth);
+    Panel_XPMove->setFixedWidth(CollapsedSideBarWidth());
+}
+
+int TKarvex_MainForm::CollapsedSideBarWidth() const
+{
+    const int frame = 2 * Panel_XPMove->frameWidth();
+    return std::max({SideBarCollapsedWidth, ToolBar_System->sizeHint().width() + frame,
+                     SpeedButton_MoveXPMenu->sizeHint().width() + frame});
 }
 
 void TKarvex_MainForm::ApplyHelpMenus()

@@ -13,6 +13,7 @@
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -82,8 +83,7 @@ void TLoginForm::FormCreate()
 
 void TLoginForm::FormShow()
 {
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    platform::centreOnParent(*this);
     setWindowTitle(rslogincaption);
     Label1->setText(rsloginlabel);
     BitBtn1->setText(rsok);

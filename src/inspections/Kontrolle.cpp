@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FitToContents.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -174,8 +175,7 @@ void TKontrolleForm::SetKontrolleCaptions()
 void TKontrolleForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    platform::centreOnParent(*this);
     RunGuarded([this] { FormShow(); });
     m_unsaved.rememberShown(this);
 }

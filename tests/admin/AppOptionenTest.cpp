@@ -159,8 +159,8 @@ TEST_F(AppOptionen, SavesEveryKeyInOrder)
 }
 
 // A fresh installation's file holds none of the options: each control shows what the program then
-// works with, so saving it unchanged changes nothing the program does. Colours show beside their
-// stored codes.
+// works with, so saving it unchanged changes nothing the program does. Colours show as a swatch and
+// their "#RRGGBB" form, their stored codes kept.
 TEST_F(AppOptionen, MissingOptionsShowWhatTheProgramUses)
 {
     writeConfig("[Datengitter]\nZeile1=clWhite\nZeile2=$00D7FFFF\nAuswahl=$00C08000\n");
@@ -184,7 +184,12 @@ TEST_F(AppOptionen, MissingOptionsShowWhatTheProgramUses)
         EXPECT_EQ(f.Edit_MailArchivTage->text(), "0");
         for (QPushButton* button : {f.ColorButton1, f.ColorButton2, f.ColorButton3})
             EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
-        EXPECT_EQ(f.ColorButton2->text(), "$00D7FFFF");
+        // Shown readable, kept as stored.
+        for (const auto& [button, shown, kept] : {std::tuple{f.ColorButton1, "#FFFFFF", "clWhite"},
+                                                  std::tuple{f.ColorButton2, "#FFFFD7", "$00D7FFFF"}}) {
+            EXPECT_EQ(button->text(), shown);
+            EXPECT_EQ(TAppOptionenForm::colorTextOf(button), kept);
+        }
         EXPECT_EQ(f.ColorButton2->icon().pixmap(f.ColorButton2->iconSize()).toImage().pixelColor(4, 4),
                   *platform::parseColorText("$00D7FFFF"));
         f.BitBtn2->click();

@@ -88,7 +88,15 @@ TEST_F(MainFormTest, FrameHoldsThePagesGridsAndControlsByName)
     // Only the info board is shown after the start; the side bar starts collapsed.
     for (int i = 1; i < form->MainPageControl->count(); ++i)
         EXPECT_FALSE(form->MainPageControl->isTabVisible(i));
-    EXPECT_EQ(form->Panel_XPMove->width(), 22);
+    // Collapsed, the strip holds its buttons whole and shows no group squeezed into it.
+    EXPECT_EQ(form->Panel_XPMove->width(), form->CollapsedSideBarWidth());
+    if (const QString shot = qEnvironmentVariable("KARVEX_SCREENSHOT"); !shot.isEmpty())
+        form->Panel_XPMove->grab().save(shot, "PNG");
+    const int inside = form->Panel_XPMove->contentsRect().width();
+    for (const QWidget* shown : std::initializer_list<const QWidget*>{form->ToolBar_System, form->SpeedButton_MoveXPMenu})
+        EXPECT_GE(inside, shown->sizeHint().width()) << shown->objectName().toStdString();
+    for (const auto* group : {form->JvXPBar1, form->JvXPBar2, form->JvXPBar3, form->JvXPBar4})
+        EXPECT_TRUE(group->isHidden()) << group->objectName().toStdString();
     EXPECT_EQ(form->JvXPBar3->caption(), "Module");
     EXPECT_EQ(form->JvXPBar1->item(1)->hint(), "Funktion noch nicht verfügbar");
 }
@@ -184,7 +192,7 @@ TEST_F(MainFormTest, SideBarItemsOpenTheirPagesOnlyWithTheRight)
     form->ToggleSideBar();  // expanded before the login: the login collapses it again
     EXPECT_EQ(form->Panel_XPMove->width(), 170);
     login(ui, "bau", "pw");
-    EXPECT_EQ(form->Panel_XPMove->width(), 22);
+    EXPECT_EQ(form->Panel_XPMove->width(), form->CollapsedSideBarWidth());
     EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden");
     form->SpeedButton_MoveXPMenu->click();
     EXPECT_EQ(form->Panel_XPMove->width(), 170);
@@ -684,7 +692,7 @@ TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
     EXPECT_FALSE(form->Mnu_admin->isVisible());
     EXPECT_FALSE(form->PageShown(form->TabSheet_Kontrollen));
     EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
-    EXPECT_EQ(form->Panel_XPMove->width(), TKarvex_MainForm::SideBarCollapsedWidth);
+    EXPECT_EQ(form->Panel_XPMove->width(), form->CollapsedSideBarWidth());
     // The button offers to show the side bar again, with the arrow that points that way.
     EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden");
     EXPECT_EQ(form->SpeedButton_MoveXPMenu->icon().pixmap(16).toImage(),

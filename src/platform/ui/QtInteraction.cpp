@@ -3,12 +3,16 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageRanges>
@@ -38,6 +42,38 @@ QMessageBox::Icon iconOf(MessageKind kind)
     case MessageKind::Plain: return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
+}
+
+// Qt takes a box's picture from the desktop's icon theme, which draws a kind otherwise than the
+// program's other places do: the box shows the kind's one picture (platform::standardIcon).
+void showKindPicture(QMessageBox& box, QMessageBox::Icon icon)
+{
+    QStyle::StandardPixmap picture = QStyle::SP_MessageBoxInformation;
+    switch (icon) {
+    case QMessageBox::Critical: picture = QStyle::SP_MessageBoxCritical; break;
+    case QMessageBox::Warning: picture = QStyle::SP_MessageBoxWarning; break;
+    case QMessageBox::Information: picture = QStyle::SP_MessageBoxInformation; break;
+    case QMessageBox::Question: picture = QStyle::SP_MessageBoxQuestion; break;
+    case QMessageBox::NoIcon: return;
+    }
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+    if (!label)
+        return;
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    label->setPixmap(standardIcon(picture).pixmap(QSize(size, size), box.devicePixelRatio()));
+}
+
+// Qt makes a box as wide as its title's text, without the icon and buttons of the title bar, which
+// then cuts the title down: a row as wide as the whole bar keeps the box that wide.
+void makeRoomForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = titleBarWidth(box, box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 QMessageBox::StandardButtons buttonsOf(MessageButtons buttons)
@@ -125,6 +161,8 @@ Answer QtInteraction::message(const MessageRequest& request)
     const QString title = request.title.isEmpty() ? QApplication::applicationDisplayName() : request.title;
     QMessageBox box(iconOf(request.kind), title, request.text, buttonsOf(request.buttons), dialogParent());
     box.setTextFormat(Qt::PlainText);  // texts carry data (names, paths), never markup
+    showKindPicture(box, box.icon());
+    makeRoomForTitle(box);
     if (const auto button = buttonOf(request.defaultButton); button != QMessageBox::NoButton && box.button(button))
         box.setDefaultButton(button);
     box.exec();
@@ -142,9 +180,13 @@ InputResult QtInteraction::input(const InputRequest& request)
     dialog.setLabelText(literalText(request.prompt));  // a label with a buddy: a name's '&' stays a '&'
     dialog.setTextValue(request.defaultText);
     dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
-    // Qt sizes the box by its line alone; the window manager would cut the title to fit.
+    // Qt sizes the box by its line alone; the window manager would cut the title to fit. Its height
+    // is fixed, its width free: window managers then draw a resize strip under the buttons. So the
+    // box gets one fixed size, as a message box has.
     const QSize natural = dialog.sizeHint();
-    dialog.resize(std::max(natural.width(), titleBarWidth(dialog, request.title)), natural.height());
+    if (QLayout* layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    dialog.setFixedSize(std::max(natural.width(), titleBarWidth(dialog, request.title)), natural.height());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return {true, dialog.textValue()};

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QScreen>
+#include <QVariant>
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +20,23 @@ QMargins shownFrameMargins(const QWidget& window)
 {
     const QWindow* handle = window.windowHandle();
     return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+}
+
+// Qt places a dialog over its parent by its frame's corner each time it is shown (QDialog's
+// showEvent); shown again, the window manager adds the frame once more and the dialog opens lower and
+// to the right. Placed here by its inner rectangle, with the frame centred over the parent's, it
+// opens at the same place each time. It still counts as not moved once hidden: placed anew on the
+// next show. A message box is left to Qt: it takes its size only in its own showEvent, and it is
+// shown once.
+const char* const PlacedOverParent = "karvexPlacedOverParent";
+
+void placeOverParent(QWidget& dialog)
+{
+    if (!dialog.parentWidget() || qobject_cast<QMessageBox*>(&dialog)
+        || (dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    centreOnParent(dialog);  // also marks it moved: Qt leaves it there
+    dialog.setProperty(PlacedOverParent, true);
 }
 
 }  // namespace
@@ -66,6 +85,17 @@ void fitToScreen(QWidget& window)
     }
 }
 
+void centreOnParent(QWidget& window)
+{
+    const QWidget* parent = window.parentWidget();
+    if (!parent)
+        return;
+    const QMargins margins = windowFrameMargins(window);
+    QRect frame(QPoint(), window.size().grownBy(margins));
+    frame.moveCenter(parent->window()->frameGeometry().center());
+    window.setGeometry(frame.marginsRemoved(margins));  // the inner rectangle: the frame goes around it
+}
+
 int titleBarWidth(const QWidget& window, const QString& title)
 {
     QFont font = window.font();
@@ -90,9 +120,16 @@ ScreenFitting::~ScreenFitting()
 
 bool ScreenFitting::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide && watched->property(PlacedOverParent).toBool()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        widget->setAttribute(Qt::WA_Moved, false);
+        widget->setProperty(PlacedOverParent, QVariant());
+    }
     if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && type == Qt::Dialog && !widget->testAttribute(Qt::WA_Moved))
+            placeOverParent(*widget);
         if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog))
             fitToScreen(*widget);
     }

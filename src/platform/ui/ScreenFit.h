@@ -26,13 +26,19 @@ QMargins windowFrameMargins(const QWidget& window);
 // already is maximized or full-screen is left as it is.
 void fitToScreen(QWidget& window);
 
+// Places the window with its frame in the middle of its parent window's frame (left where it has no
+// parent), at the same place each time it is shown: moved there by its frame's corner, a window
+// shown again would open offset by its own frame. Meant for the window's showEvent.
+void centreOnParent(QWidget& window);
+
 // The width a window needs so that its title bar shows `title` in full beside the window icon and
 // the title bar's buttons, at most the width of its screen's available area.
 int titleBarWidth(const QWidget& window, const QString& title);
 
 // While it exists, every top-level window and dialog of the application is fitted to its screen
-// (fitToScreen) each time it is shown; popups, tool tips and the like are left alone. The program
-// keeps one for its run.
+// (fitToScreen) each time it is shown, and a dialog that Qt would place over its parent is centred
+// there (centreOnParent) so that it opens at the same place each time; popups, tool tips and the
+// like are left alone. The program keeps one for its run.
 class ScreenFitting : public QObject {
 public:
     ScreenFitting();

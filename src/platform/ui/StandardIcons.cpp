@@ -51,6 +51,13 @@ QIcon builtInIcon(QStyle::StandardPixmap kind)
     return icon;
 }
 
+// The message kinds' pictures the style draws itself, where its icon would take the theme's.
+bool isMessageKind(QStyle::StandardPixmap kind)
+{
+    return kind == QStyle::SP_MessageBoxInformation || kind == QStyle::SP_MessageBoxWarning
+        || kind == QStyle::SP_MessageBoxCritical || kind == QStyle::SP_MessageBoxQuestion;
+}
+
 }  // namespace
 
 QIcon standardIcon(QStyle::StandardPixmap kind)
@@ -72,6 +79,8 @@ QIcon standardIcon(QStyle::StandardPixmap kind)
             if (QIcon builtIn = builtInIcon(kind); !builtIn.isNull())
                 return legibleIcon(builtIn);
             QStyle* painter = from ? from.data() : QApplication::style();
+            if (painter && isMessageKind(kind))
+                return legibleIcon(QIcon(painter->standardPixmap(kind)));
             return painter ? legibleIcon(painter->standardIcon(kind)) : QIcon();
         }));
     }

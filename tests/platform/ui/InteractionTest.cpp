@@ -1,4 +1,6 @@
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/StandardIcons.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -6,7 +8,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageRanges>
@@ -362,7 +366,9 @@ TEST(QtInteraction, MaskedInputBox)
     EXPECT_TRUE(cancelled.text.isEmpty());
 }
 
-// Qt sizes an input box by its line alone, and the window manager then cuts the title down.
+// Qt sizes an input box by its line alone, and the window manager then cuts the title down. Its
+// size is fixed: of a box with only its height fixed window managers draw a resize strip under the
+// buttons.
 TEST(QtInteraction, InputBoxIsWideEnoughForItsTitleAndPrompt)
 {
     platform::QtInteraction ui;
@@ -371,6 +377,8 @@ TEST(QtInteraction, InputBoxIsWideEnoughForItsTitleAndPrompt)
         int width = 0;
         int needed = 0;
         whenShown<QInputDialog>([&](QInputDialog* dialog) {
+            EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << title;
+            EXPECT_EQ(dialog->size(), dialog->maximumSize()) << title;
             width = dialog->width();
             QFont bold = dialog->font();
             bold.setBold(true);
@@ -379,6 +387,60 @@ TEST(QtInteraction, InputBoxIsWideEnoughForItsTitleAndPrompt)
             dialog->reject();
         });
         ui.inputText(QString::fromUtf8(title), QString::fromUtf8(prompt));
+        EXPECT_GE(width, needed) << title;
+    }
+}
+
+// Each kind shows Qt's own picture, the one it has everywhere else, even where the desktop's icon
+// theme draws it otherwise; no two kinds share one.
+TEST(QtInteraction, MessageBoxShowsOnePicturePerKindWhateverTheIconTheme)
+{
+    const QString theme = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(searchPaths + QStringList{QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    platform::QtInteraction ui;
+    struct Case { MessageKind kind; QStyle::StandardPixmap picture; const char* themeName; };
+    QList<QImage> shown;
+    for (const Case c : {Case{MessageKind::Error, QStyle::SP_MessageBoxCritical, "dialog-error"},
+                         Case{MessageKind::Warning, QStyle::SP_MessageBoxWarning, "dialog-warning"},
+                         Case{MessageKind::Information, QStyle::SP_MessageBoxInformation, "dialog-information"},
+                         Case{MessageKind::Confirmation, QStyle::SP_MessageBoxQuestion, "dialog-question"}}) {
+        QPixmap picture;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+                picture = label->pixmap();
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui.message({c.kind, {}, QStringLiteral("Gespeichert."), MessageButtons::Ok, Answer::Ok});
+        ASSERT_FALSE(picture.isNull()) << c.themeName;
+        const QSize size = picture.deviceIndependentSize().toSize();
+        const QImage image = picture.toImage();
+        EXPECT_EQ(image, platform::standardIcon(c.picture).pixmap(size, picture.devicePixelRatio()).toImage()) << c.themeName;
+        if (const QIcon themed = QIcon::fromTheme(QString::fromLatin1(c.themeName)); !themed.isNull()) {
+            EXPECT_NE(image, themed.pixmap(size, picture.devicePixelRatio()).toImage()) << c.themeName;
+        }
+        for (const QImage& other : std::as_const(shown))
+            EXPECT_NE(image, other) << c.themeName;
+        shown << image;
+    }
+    QIcon::setThemeName(theme);
+    QIcon::setThemeSearchPaths(searchPaths);
+}
+
+// Qt sizes a message box by its title's text alone, and the window manager then cuts the title down.
+TEST(QtInteraction, MessageBoxIsWideEnoughForItsTitle)
+{
+    platform::QtInteraction ui;
+    for (const char* title : {"Karvex-Tool", "Programmaktualisierungen und Datenbankversion"}) {
+        int width = 0;
+        int needed = 0;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            width = box->width();
+            needed = platform::titleBarWidth(*box, box->windowTitle());
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui.message({MessageKind::Information, QString::fromUtf8(title), QStringLiteral("OK."), MessageButtons::Ok, Answer::Ok});
         EXPECT_GE(width, needed) << title;
     }
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,46 @@ TEST(ScreenFit, WithoutTheFittingWindowsKeepTheirSize)
     const auto large = largeDialogShown();
     EXPECT_FALSE(large->isMaximized());
     EXPECT_EQ(large->width(), available.width() + 300);
+}
+
+// A dialog opens at the same place each time it is shown again after it was hidden, the one placed
+// over its parent when shown (under a window manager, moving it by its frame's corner sent it off
+// by the frame the second time) as the one Qt places.
+TEST(ScreenFit, DialogsShownAgainOpenAtTheSamePlace)
+{
+    class Centred : public QDialog {
+    public:
+        using QDialog::QDialog;
+        void showEvent(QShowEvent* event) override
+        {
+            QDialog::showEvent(event);
+            platform::centreOnParent(*this);
+        }
+    };
+    platform::ScreenFitting fitting;
+    QMainWindow main;
+    main.setGeometry(120, 90, 700, 500);
+    main.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Centred centred(&main);
+    QDialog placedByQt(&main);
+    for (QDialog* dialog : {static_cast<QDialog*>(&centred), &placedByQt}) {
+        dialog->resize(300, 200);
+        QList<QRect> places;
+        for (int i = 0; i < 3; ++i) {
+            dialog->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            // Under a window manager the frame arrives after the window shows.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); }, 1000));
+            settle();
+            places << dialog->frameGeometry();
+            dialog->hide();
+            settle();
+        }
+        EXPECT_EQ(places.at(1), places.at(0)) << (dialog == &centred);
+        EXPECT_EQ(places.at(2), places.at(0)) << (dialog == &centred);
+        EXPECT_LE((places.at(0).center() - main.frameGeometry().center()).manhattanLength(), 2) << (dialog == &centred);
+    }
 }
 
 // A title bar shows the title beside its icon and buttons: the width grows with the title and
