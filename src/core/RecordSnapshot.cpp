@@ -97,17 +97,12 @@ void RecordSnapshot::lockUnchanged(platform::Connection& connection, const QStri
 {
     m_refusal = Refusal::None;
     m_written.reset();
-    if (isEmpty())
-        throw platform::DataSetError(QStringLiteral("nothing read of ") + m_table);
-    platform::Query q(&connection);
-    q.sql() << selectText(true);
-    q.setParam(QStringLiteral("snapshotkey"), m_key);
-    q.open();
-    if (q.isEmpty()) {
+    const std::optional<std::vector<Value>> stored = lockedValues(connection);
+    if (!stored) {
         m_refusal = Refusal::Gone;
         throw StaleRecord(goneMessage);
     }
-    if (valuesOf(q) != m_values) {
+    if (*stored != m_values) {
         m_refusal = Refusal::Changed;
         throw StaleRecord(changedMessage);
     }
@@ -120,6 +115,13 @@ void RecordSnapshot::keepWritten()
 
 void RecordSnapshot::keepWritten(platform::Connection& connection)
 {
+    m_written = lockedValues(connection);
+    if (!m_written)
+        throw StaleRecord();  // this transaction's own row is gone: nothing may be committed
+}
+
+std::optional<std::vector<RecordSnapshot::Value>> RecordSnapshot::lockedValues(platform::Connection& connection) const
+{
     if (isEmpty())
         throw platform::DataSetError(QStringLiteral("nothing read of ") + m_table);
     platform::Query q(&connection);
@@ -127,8 +129,8 @@ void RecordSnapshot::keepWritten(platform::Connection& connection)
     q.setParam(QStringLiteral("snapshotkey"), m_key);
     q.open();
     if (q.isEmpty())
-        throw StaleRecord();  // this transaction's own row is gone: nothing may be committed
-    m_written = valuesOf(q);
+        return std::nullopt;
+    return valuesOf(q);
 }
 
 void RecordSnapshot::adoptWritten()

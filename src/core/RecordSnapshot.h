@@ -70,6 +70,8 @@ private:
 
     QString selectText(bool forUpdate) const;
     std::vector<Value> valuesOf(const platform::DataSet& row) const;
+    // The kept columns of the row read under `select ... for update`; nullopt when it is gone.
+    std::optional<std::vector<Value>> lockedValues(platform::Connection& connection) const;
 
     QString m_table;
     QStringList m_columns;

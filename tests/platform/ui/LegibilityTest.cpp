@@ -45,8 +45,9 @@ TEST(Legibility, ASymbolTooCloseToTheWindowTurnsOverOthersStay)
     // Hue kept: the dark blue turns a light blue.
     const QColor blue = platform::legibleOn(symbol(QColor(0, 0, 140)), darkWindow).pixelColor(8, 8);
     EXPECT_GT(blue.blue(), blue.red());
-    EXPECT_EQ(platform::distinctShare(QImage(4, 4, QImage::Format_ARGB32_Premultiplied), darkWindow), 1.0)
-        << "nothing visible, nothing to read";
+    QImage empty(4, 4, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);  // a new image's pixels are not set
+    EXPECT_EQ(platform::distinctShare(empty, darkWindow), 1.0) << "nothing visible, nothing to read";
 }
 
 TEST(Legibility, ReadableTextKeepsItsHue)
