@@ -8,15 +8,24 @@
 
 namespace {
 
+// The theme names of the shared commands; the button rules below give the same names.
+constexpr const char* AddName = "list-add";
+constexpr const char* DeleteName = "edit-delete";
+constexpr const char* EditName = "document-edit";
+constexpr const char* PrintName = "document-print";
+constexpr const char* RefreshName = "view-refresh";
+constexpr const char* ShowDetailsName = "view-reveal";
+constexpr const char* HideDetailsName = "view-conceal";
+
 // First match wins: the more particular endings come before the general ones.
 struct IconRule {
     const char* ending;
     const char* icon;
 };
 constexpr IconRule IconRules[] = {
-    {"ViewDetailsOff", "view-conceal"},   {"DetailsVisibleOff", "view-conceal"},
-    {"ViewDetails", "view-reveal"},       {"DetailsVisible", "view-reveal"},
-    {"ViewKontrollDetails", "view-reveal"}, {"PrintKontrollDetails", "document-print"},
+    {"ViewDetailsOff", HideDetailsName},   {"DetailsVisibleOff", HideDetailsName},
+    {"ViewDetails", ShowDetailsName},       {"DetailsVisible", ShowDetailsName},
+    {"ViewKontrollDetails", ShowDetailsName}, {"PrintKontrollDetails", PrintName},
     {"ExpertAdd", "contact-new"},         {"ExpertDelete", "list-remove"},
     {"ExpertValidity", "document-properties"},
     {"AnlageAdd", "list-add"},            {"AnlageDelete", "list-remove"},
@@ -25,10 +34,10 @@ constexpr IconRule IconRules[] = {
     {"ViewPDF", "document-print-preview"},
     {"Emptying", "edit-clear-all"},       {"GroupList", "view-list-bullet"},
     {"LieferantList", "view-list"},
-    {"Print", "document-print"},          {"Refresh", "view-refresh"},
-    {"Done", "object-select"},            {"Add", "list-add"},
-    {"Edit", "document-edit"},            {"Delete", "edit-delete"},
-    {"Del", "edit-delete"},
+    {"Print", PrintName},          {"Refresh", RefreshName},
+    {"Done", "object-select"},            {"Add", AddName},
+    {"Edit", EditName},            {"Delete", DeleteName},
+    {"Del", DeleteName},
 };
 
 }  // namespace
@@ -51,3 +60,11 @@ QString PageButtonIconName(const QString& buttonName)
             return QLatin1String(rule.icon);
     return {};
 }
+
+QIcon AddIcon() { return ToolIcon(QLatin1String(AddName)); }
+QIcon DeleteIcon() { return ToolIcon(QLatin1String(DeleteName)); }
+QIcon EditIcon() { return ToolIcon(QLatin1String(EditName)); }
+QIcon PrintIcon() { return ToolIcon(QLatin1String(PrintName)); }
+QIcon RefreshIcon() { return ToolIcon(QLatin1String(RefreshName)); }
+QIcon ShowDetailsIcon() { return ToolIcon(QLatin1String(ShowDetailsName)); }
+QIcon HideDetailsIcon() { return ToolIcon(QLatin1String(HideDetailsName)); }

@@ -8,6 +8,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/RecordSnapshot.h"
+#include "core/ToolIcons.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -164,16 +165,16 @@ void MainTabAnlagen::buildPages()
 
     const struct {
         QToolButton* button;
-        QStyle::StandardPixmap icon;
-    } icons[] = {{ToolButton_AnlagenAdd, QStyle::SP_FileDialogNewFolder},
-                 {ToolButton_AnlagenEdit, QStyle::SP_FileDialogDetailedView},
-                 {ToolButton_AnlagenDel, QStyle::SP_TrashIcon},
-                 {ToolButton_Anlagen_DeskSave, QStyle::SP_DialogSaveButton},
-                 {ToolButton_Anlagen_DeskOffice, QStyle::SP_DialogOpenButton},
-                 {ToolButton_AnlagenRowSave, QStyle::SP_DialogSaveButton},
-                 {ToolButton_AnlagenRowDel, QStyle::SP_TrashIcon}};
+        QIcon icon;
+    } icons[] = {{ToolButton_AnlagenAdd, AddIcon()},
+                 {ToolButton_AnlagenEdit, EditIcon()},
+                 {ToolButton_AnlagenDel, DeleteIcon()},
+                 {ToolButton_Anlagen_DeskSave, platform::standardIcon(QStyle::SP_DialogSaveButton)},
+                 {ToolButton_Anlagen_DeskOffice, platform::standardIcon(QStyle::SP_DialogOpenButton)},
+                 {ToolButton_AnlagenRowSave, platform::standardIcon(QStyle::SP_DialogSaveButton)},
+                 {ToolButton_AnlagenRowDel, DeleteIcon()}};
     for (const auto& i : icons)
-        i.button->setIcon(platform::standardIcon(i.icon));
+        i.button->setIcon(i.icon);
 }
 
 QWidget* MainTabAnlagen::buildDetails()

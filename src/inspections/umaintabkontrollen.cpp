@@ -7,6 +7,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/OrderCodes.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_routines.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -318,25 +319,28 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
 
     const struct {
         QToolButton* button;
-        QStyle::StandardPixmap icon;
-    } icons[] = {{ToolButton_KontrollenAdd, QStyle::SP_FileDialogNewFolder},
-                 {ToolButton_KontrollenEdit, QStyle::SP_FileDialogDetailedView},
-                 {ToolButton_KontrollenDelete, QStyle::SP_TrashIcon},
-                 {ToolButton_KontrollenDone, QStyle::SP_DialogApplyButton},
-                 {ToolButton_KontrollenRefresh, QStyle::SP_BrowserReload},
-                 {ToolButton_Kontrollen_ViewDetails, QStyle::SP_ArrowDown},
-                 {ToolButton_Kontrollen_ViewDetailsOff, QStyle::SP_ArrowUp},
-                 {ToolButton_ViewPDF, QStyle::SP_FileIcon},
-                 {ToolButton_KontrollAnlageAdd, QStyle::SP_FileDialogNewFolder},
-                 {ToolButton_KontrollAnlageDelete, QStyle::SP_TrashIcon},
-                 {ToolButton_KontrollenExpertAdd, QStyle::SP_FileDialogNewFolder},
-                 {ToolButton_KontrollenExpertDelete, QStyle::SP_TrashIcon},
-                 {ToolButton_KontrollenExpertValidity, QStyle::SP_DialogYesButton},
-                 {ToolButton_KontrollenExternSave, QStyle::SP_DialogSaveButton},
-                 {ToolButton_KontrollenExternClear, QStyle::SP_DialogDiscardButton},
-                 {ToolButton_KontrolleAnmerkungOffice, QStyle::SP_DialogOpenButton}};
+        QIcon icon;
+    } icons[] = {{ToolButton_KontrollenAdd, AddIcon()},
+                 {ToolButton_KontrollenEdit, EditIcon()},
+                 {ToolButton_KontrollenDelete, DeleteIcon()},
+                 {ToolButton_KontrollenDone, platform::standardIcon(QStyle::SP_DialogApplyButton)},
+                 {ToolButton_KontrollenPrint, PrintIcon()},
+                 {ToolButton_KontrollenRefresh, RefreshIcon()},
+                 {ToolButton_Kontrollen_ViewDetails, ShowDetailsIcon()},
+                 {ToolButton_Kontrollen_ViewDetailsOff, HideDetailsIcon()},
+                 {ToolButton_ViewKontrollDetails, ShowDetailsIcon()},
+                 {ToolButton_PrintKontrollDetails, PrintIcon()},
+                 {ToolButton_ViewPDF, platform::standardIcon(QStyle::SP_FileIcon)},
+                 {ToolButton_KontrollAnlageAdd, AddIcon()},
+                 {ToolButton_KontrollAnlageDelete, DeleteIcon()},
+                 {ToolButton_KontrollenExpertAdd, AddIcon()},
+                 {ToolButton_KontrollenExpertDelete, DeleteIcon()},
+                 {ToolButton_KontrollenExpertValidity, platform::standardIcon(QStyle::SP_DialogYesButton)},
+                 {ToolButton_KontrollenExternSave, platform::standardIcon(QStyle::SP_DialogSaveButton)},
+                 {ToolButton_KontrollenExternClear, platform::standardIcon(QStyle::SP_DialogDiscardButton)},
+                 {ToolButton_KontrolleAnmerkungOffice, platform::standardIcon(QStyle::SP_DialogOpenButton)}};
     for (const auto& i : icons)
-        i.button->setIcon(platform::standardIcon(i.icon));
+        i.button->setIcon(i.icon);
 
     m_ordersSwitch = new QButtonGroup(this);
     m_ordersSwitch->setExclusive(true);

@@ -8,6 +8,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/ui/DBGrid.h"
@@ -38,9 +39,9 @@ TLieferantenListForm::TLieferantenListForm(QWidget* parent) : QDialog(parent)
     ZQuery_Lieferanten.setKeyField(QStringLiteral("liid"));
 
     auto* column = new QVBoxLayout(this);
-    ToolButton_Add = toolButton(this, "ToolButton_Add", QStyle::SP_FileDialogNewFolder);
-    ToolButton_Del = toolButton(this, "ToolButton_Del", QStyle::SP_TrashIcon);
-    ToolButton_Edit = toolButton(this, "ToolButton_Edit", QStyle::SP_FileDialogDetailedView);
+    ToolButton_Add = toolButton(this, "ToolButton_Add", AddIcon());
+    ToolButton_Del = toolButton(this, "ToolButton_Del", DeleteIcon());
+    ToolButton_Edit = toolButton(this, "ToolButton_Edit", EditIcon());
     Label_Search = named(new QLabel(this), "Label_Search");
     Edit_Search = named(new QLineEdit(this), "Edit_Search");
     column->addLayout(ToolAndSearchRow(this, {ToolButton_Add, ToolButton_Del, ToolButton_Edit}, Label_Search, Edit_Search));

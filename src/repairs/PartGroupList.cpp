@@ -8,6 +8,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/RecordSnapshot.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/ui/DBGrid.h"
@@ -36,9 +37,9 @@ TPartGroupListForm::TPartGroupListForm(QWidget* parent) : QDialog(parent)
     ZQuery_PartGroup.setKeyField(QStringLiteral("pgid"));
 
     auto* column = new QVBoxLayout(this);
-    ToolButton_AddGroup = toolButton(this, "ToolButton_AddGroup", QStyle::SP_FileDialogNewFolder);
-    ToolButton_EditGroup = toolButton(this, "ToolButton_EditGroup", QStyle::SP_FileDialogDetailedView);
-    ToolButton_DelGroup = toolButton(this, "ToolButton_DelGroup", QStyle::SP_TrashIcon);
+    ToolButton_AddGroup = toolButton(this, "ToolButton_AddGroup", AddIcon());
+    ToolButton_EditGroup = toolButton(this, "ToolButton_EditGroup", EditIcon());
+    ToolButton_DelGroup = toolButton(this, "ToolButton_DelGroup", DeleteIcon());
     Label_Search = named(new QLabel(this), "Label_Search");
     Edit_Search = named(new QLineEdit(this), "Edit_Search");
     column->addLayout(ToolAndSearchRow(this, {ToolButton_AddGroup, ToolButton_EditGroup, ToolButton_DelGroup},

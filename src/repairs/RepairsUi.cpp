@@ -146,8 +146,13 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
 {
+    return toolButton(parent, name, platform::standardIcon(icon));
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
+{
     auto* button = named(new QToolButton(parent), name);
-    button->setIcon(platform::standardIcon(icon));
+    button->setIcon(icon);
     return button;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QIcon>
 #include <QStyle>
 
 #include <functional>
@@ -33,6 +34,7 @@ using platform::named;
 QLabel* plainLabel(QWidget* parent, const char* name);
 // A tool button with its name and a standard icon.
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon);
+QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon);
 // A panel on the colours of a risk group (the control's own background for none).
 void SetRiskPanelColors(QLabel* panel, int risiko);
 

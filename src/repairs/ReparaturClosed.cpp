@@ -12,6 +12,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Login.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_session.h"
 
@@ -178,7 +179,7 @@ void TReparaturClosedForm::buildLayout()
     auto* picture = new QVBoxLayout(TabSheet2);
     auto* pictureButtons = new QHBoxLayout();
     ToolButton_AddImage = toolButton(TabSheet2, "ToolButton_AddImage", QStyle::SP_DialogOpenButton);
-    ToolButton_DelImage = toolButton(TabSheet2, "ToolButton_DelImage", QStyle::SP_TrashIcon);
+    ToolButton_DelImage = toolButton(TabSheet2, "ToolButton_DelImage", DeleteIcon());
     Label_ImagePfad = plainLabel(TabSheet2, "Label_ImagePfad");
     pictureButtons->addWidget(ToolButton_AddImage);
     pictureButtons->addWidget(ToolButton_DelImage);
@@ -202,9 +203,9 @@ void TReparaturClosedForm::buildLayout()
     part->addWidget(Edit_Bauteil);
     part->addWidget(Edit_BauteilNotiz);
     auto* partButtons = new QHBoxLayout();
-    ToolButton_AddPart = toolButton(GroupBox_Bauteil, "ToolButton_AddPart", QStyle::SP_FileDialogNewFolder);
-    ToolButton_EditPart = toolButton(GroupBox_Bauteil, "ToolButton_EditPart", QStyle::SP_FileDialogContentsView);
-    ToolButton_DelPart = toolButton(GroupBox_Bauteil, "ToolButton_DelPart", QStyle::SP_TrashIcon);
+    ToolButton_AddPart = toolButton(GroupBox_Bauteil, "ToolButton_AddPart", AddIcon());
+    ToolButton_EditPart = toolButton(GroupBox_Bauteil, "ToolButton_EditPart", EditIcon());
+    ToolButton_DelPart = toolButton(GroupBox_Bauteil, "ToolButton_DelPart", DeleteIcon());
     partButtons->addWidget(ToolButton_AddPart);
     partButtons->addWidget(ToolButton_EditPart);
     partButtons->addWidget(ToolButton_DelPart);

@@ -9,6 +9,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 
 #include "platform/files/Paths.h"
@@ -77,7 +78,7 @@ TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
     ToolButton_Lieferant = toolButton(bar, "ToolButton_Lieferant", QStyle::SP_DirOpenIcon);
     ToolButton_DelLieferant = toolButton(bar, "ToolButton_DelLieferant", QStyle::SP_DialogDiscardButton);
     ToolButton_Image = toolButton(bar, "ToolButton_Image", QStyle::SP_FileDialogContentsView);
-    ToolButton_DelPicture = toolButton(bar, "ToolButton_DelPicture", QStyle::SP_TrashIcon);
+    ToolButton_DelPicture = toolButton(bar, "ToolButton_DelPicture", DeleteIcon());
     ToolButton_Bestand = toolButton(bar, "ToolButton_Bestand", QStyle::SP_BrowserReload);
     for (QToolButton* b : {ToolButton_Lieferant, ToolButton_DelLieferant, ToolButton_Image, ToolButton_DelPicture,
                            ToolButton_Bestand})

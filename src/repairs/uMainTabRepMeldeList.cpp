@@ -12,6 +12,7 @@
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/Session.h"
+#include "core/ToolIcons.h"
 #include "core/WriteGuard.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
@@ -507,13 +508,14 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
         row->insertWidget(at + 1, DateTimePicker4);
         row->addWidget(search);
     }
-    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
-        {ToolButton_RepMessageListDone, QStyle::SP_DialogApplyButton},
-        {ToolButton_RepMessageListDel, QStyle::SP_TrashIcon},
-        {ToolButton_RepMessageListDetailsVisible, QStyle::SP_TitleBarUnshadeButton},
-        {ToolButton_RepMessageListDetailsVisibleOff, QStyle::SP_TitleBarShadeButton}};
+    const std::pair<QToolButton*, QIcon> icons[] = {
+        {ToolButton_RepMessageListDone, platform::standardIcon(QStyle::SP_DialogApplyButton)},
+        {ToolButton_RepMessageListDel, DeleteIcon()},
+        {ToolButton_RepMessageListPrint, PrintIcon()},
+        {ToolButton_RepMessageListDetailsVisible, ShowDetailsIcon()},
+        {ToolButton_RepMessageListDetailsVisibleOff, HideDetailsIcon()}};
     for (const auto& [button, icon] : icons)
-        button->setIcon(platform::standardIcon(icon));
+        button->setIcon(icon);
     for (QToolButton* details : {ToolButton_RepMessageListDetailsVisible, ToolButton_RepMessageListDetailsVisibleOff})
         details->setCheckable(true);
     ToolButton_RepMessageListDetailsVisible->setAutoExclusive(true);

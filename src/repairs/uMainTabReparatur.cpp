@@ -11,6 +11,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -75,19 +76,14 @@ int currentId(platform::Query& d, const char* field)
     return d.active() && !d.isEmpty() ? d.fieldByName(QLatin1String(field)).asInteger() : 0;
 }
 
-QIcon toolIcon(QStyle::StandardPixmap pixmap)
-{
-    return platform::standardIcon(pixmap);
-}
-
 // The edit button's pictures: editing for users who may change orders, viewing for the others.
 QIcon editingIcon()
 {
-    return toolIcon(QStyle::SP_FileDialogDetailedView);
+    return EditIcon();
 }
 QIcon viewingIcon()
 {
-    return toolIcon(QStyle::SP_FileDialogContentsView);
+    return platform::standardIcon(QStyle::SP_FileDialogContentsView);
 }
 
 }  // namespace
@@ -153,12 +149,13 @@ uMainTabReparatur::uMainTabReparatur(TKarvex_MainForm& mainForm) : QObject(&main
     ToolButton_RepDetailsVisibleOff = mainForm.PageControl<QToolButton>("ToolButton_RepDetailsVisibleOff");
     ToolButton_RepDetailsVisible->setCheckable(true);
     ToolButton_RepDetailsVisibleOff->setCheckable(true);
-    ToolButton_RepAdd->setIcon(toolIcon(QStyle::SP_FileDialogNewFolder));
+    ToolButton_RepAdd->setIcon(AddIcon());
     ToolButton_RepEdit->setIcon(editingIcon());
-    ToolButton_RepDel->setIcon(toolIcon(QStyle::SP_TrashIcon));
-    ToolButton_RepRefresh->setIcon(toolIcon(QStyle::SP_BrowserReload));
-    ToolButton_RepDetailsVisible->setIcon(toolIcon(QStyle::SP_TitleBarUnshadeButton));
-    ToolButton_RepDetailsVisibleOff->setIcon(toolIcon(QStyle::SP_TitleBarShadeButton));
+    ToolButton_RepDel->setIcon(DeleteIcon());
+    ToolButton_RepPrint->setIcon(PrintIcon());
+    ToolButton_RepRefresh->setIcon(RefreshIcon());
+    ToolButton_RepDetailsVisible->setIcon(ShowDetailsIcon());
+    ToolButton_RepDetailsVisibleOff->setIcon(HideDetailsIcon());
     DBGrid_Mandate = mainForm.DBGrid_Mandate;
     DBGrid_MandatParts = mainForm.DBGrid_MandatParts;
     DBGrid_MandatListen = mainForm.DBGrid_MandatListen;
