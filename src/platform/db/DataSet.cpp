@@ -1354,8 +1354,6 @@ void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const 
     m_masterObserver.reset();
     m_master = master;
     m_link.reset();
-    if (!master)
-        m_linkIndex.reset();
     if (master) {
         m_link = std::make_unique<MasterLink>();
         m_link->masterFields = splitFieldList(masterFields);
@@ -1364,6 +1362,8 @@ void DataSet::setMasterLink(DataSet* master, const QString& masterFields, const 
             m_link->detailIndex.push_back(fieldIndex(f));
         m_masterObserver = std::make_unique<MasterObserver>(this);
         master->addObserver(m_masterObserver.get());
+    } else {
+        m_linkIndex.reset();
     }
     masterMoved(); // takes the master's current values also while closed, for the coming open
 }
