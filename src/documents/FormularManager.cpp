@@ -91,21 +91,22 @@ bool boundBySomeSite(const QString& name)
     return !q.isEmpty();
 }
 
-// Inside a write: the template rows that `where` names, read under their locks, in id order.
+// Inside a write: the template rows that `where` names, read under their locks. No "order by":
+// a locking read in key order would lock by the primary key and let two binds deadlock.
 class LockedTemplateRows : public platform::Query {
 public:
     LockedTemplateRows(platform::Connection& connection, const QString& where, const QList<std::pair<QString, QVariant>>& params)
         : platform::Query(&connection)
     {
         sql() << QStringLiteral("select id, locid, hgroup, ugroup, template, std from templates")
-              << QStringLiteral("where ") + where << QStringLiteral("order by id for update");
+              << QStringLiteral("where ") + where + QStringLiteral(" for update");
         for (const auto& [name, value] : params)
             setParam(name, value);
         open();
     }
 };
 
-// Where the rows a data set read bind their files, by file name.
+// Where the rows a data set read bind their files, by file name, each in id order.
 QHash<QString, QList<TemplateBinding>> bindingsByName(platform::Query& rows)
 {
     QHash<QString, QList<TemplateBinding>> bindings;
@@ -113,6 +114,8 @@ QHash<QString, QList<TemplateBinding>> bindingsByName(platform::Query& rows)
         bindings[rows.fieldByName(QStringLiteral("template")).asString()].append(
             {rows.fieldByName(QStringLiteral("id")).asInteger(), rows.fieldByName(QStringLiteral("locid")).asInteger(),
              rows.fieldByName(QStringLiteral("hgroup")).asInteger(), rows.fieldByName(QStringLiteral("ugroup")).asInteger()});
+    for (QList<TemplateBinding>& list : bindings)
+        std::sort(list.begin(), list.end(), [](const TemplateBinding& a, const TemplateBinding& b) { return a.id < b.id; });
     return bindings;
 }
 
@@ -135,6 +138,8 @@ QStringList lockSubKind(platform::Connection& connection, int locid, int hgroup,
         if (defaults && rows.fieldByName(QStringLiteral("std")).asInteger() == 1)
             defaults->append(rows.fieldByName(QStringLiteral("id")).asInteger());
     }
+    if (defaults)
+        std::sort(defaults->begin(), defaults->end());
     return names;
 }
 

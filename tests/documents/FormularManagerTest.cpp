@@ -502,6 +502,7 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
     file("Eins");
     file("Zwei");
     file("Frei");
+    file("Weg");
     const int one = bindTemplate(1100, 1120, "Eins", 0, 1);
     const int two = bindTemplate(1100, 1120, "Zwei", 0, 0);
     const int gone[] = {bindTemplate(1100, 1120, "Frei", 0, 0), bindTemplate(1100, 1120, "Drei", 0, 0),
@@ -533,6 +534,12 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
         f.ListBox->setCurrentRow(f.UnusedNames().indexOf("Frei"));
         ui.expectMessage("Frei\n\r" + rstemplateinuse.text());
         f.ListBoxDblClick();
+        // Binding a file archived meanwhile.
+        QFile::remove(templateDir() + "Weg.lrf");
+        f.ListBox->setCurrentRow(f.UnusedNames().indexOf("Weg"));
+        ui.expectMessage(stale);
+        f.ListBoxDblClick();
+        EXPECT_FALSE(f.UnusedNames().contains("Weg")) << "the list as the folder is now";
     });
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(rows(), (QStringList{"hier/1120/Eins/p0/s1", "hier/1120/Zwei/p1/s0", "hier/1120/Frei/p0/s0"}));
