@@ -243,8 +243,6 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
     platform::PlacementJournal journal;
     if (QString failure; !journal.keepOnDisk(paths.programFolder, &failure))
         throw UpdateRefused(rsupdaterefused.text().arg(failure));
-    if (!pathExists(paths.backupFolder()))
-        journal.madeFolders << platform::excludeTrailingPathDelimiter(paths.backupFolder());  // made by the first backup
     const auto placePackage = [&](FetchedFile& file) {
         QString failure;
         if (!file.unpacked->place(paths.backupFolder(), journal, &failure))
@@ -259,13 +257,11 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
             }
             const QString target = paths.programFolder + file.name;
             QString failure;
-            const bool existed = pathExists(target);
-            const QString backup = existed ? platform::KeepBackup(target, paths.backupFolder(), &failure) : QString();
             const auto notPlaced = [&] {
                 return std::runtime_error(rsfilenotplaced.text().arg(file.name, failure).toStdString());
             };
-            // Noted first: a crash from here on is put back at the next start.
-            if ((existed && backup.isEmpty()) || !journal.notePlacing(target, backup, &failure))
+            // Noted first, with its backup: a crash from here on is put back at the next start.
+            if (!journal.notePlacing(target, paths.backupFolder(), &failure))
                 throw notPlaced();
             if (!platform::PlaceStaged(*file.staged, target,
                                        platform::PlacementMode(target, platform::IsExecutableFile(file.source)), &failure)) {

@@ -171,21 +171,6 @@ QString makeStagingFolder(const QString& root)
     return {};
 }
 
-// Creates the missing folders of the absolute path, noting each one made.
-bool makeFolders(const QString& path, QStringList& made)
-{
-    QString folder;
-    for (const QString& part : QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts)) {
-        folder += u'/' + part;
-        if (QFileInfo(folder).isDir())
-            continue;
-        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
-            return false;
-        made << folder;
-    }
-    return true;
-}
-
 } // namespace
 
 QString PackagePath(const QString& entryName)
@@ -336,9 +321,9 @@ std::unique_ptr<StagedPackage> StagedPackage::stage(const QString& zipPath, cons
     const Archive za = openArchive(zipPath, failure);
     if (!za)
         return nullptr;
-    QStringList ignored;
+    PlacementJournal folders;  // in memory: the staging folder goes as a whole
     for (const PackageEntry& entry : package->m_entries) {
-        if (!makeFolders(staging + u'/' + folderOf(entry), ignored)) {
+        if (QString ignored; !folders.makeFolders(staging + u'/' + folderOf(entry), &ignored)) {
             *failure = rsnotwritten.text().arg(root + u'/' + folderOf(entry));
             return nullptr;
         }
@@ -360,28 +345,15 @@ bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal
         const QString relativeFolder = folderOf(entry);
         if (!walkFolders(m_root, relativeFolder, entry.path, false, failure))
             return false;
-        if (!makeFolders(m_root + u'/' + relativeFolder, journal.madeFolders)) {
-            *failure = rsnotwritten.text().arg(m_root + u'/' + relativeFolder);
+        if (!journal.makeFolders(m_root + u'/' + relativeFolder, failure))
             return false;
-        }
         if (entry.directory)
             continue;
         const QString target = m_root + u'/' + entry.path;
         const int mode = PlacementMode(target, entry.executable);
-        QString backup;
-        if (QFileInfo::exists(target) || IsSymbolicLink(target)) {
-            const QString backups = QDir::cleanPath(backupFolder + u'/' + relativeFolder);
-            if (!makeFolders(backups, journal.madeFolders)) {
-                *failure = rsbackupfailed.text().arg(backups, rsnotwritten.text().arg(backups));
-                return false;
-            }
-            backup = KeepBackup(target, backups, failure);
-            if (backup.isEmpty())
-                return false;
-        }
-        // Noted first: a crash from here on is put back at the next start.
-        if (!journal.notePlacing(target, backup, failure))
-            return false;  // undo puts the kept backup back over the still old file
+        // Noted first, with its backup and their folders: a crash from here on is put back at the next start.
+        if (!journal.notePlacing(target, QDir::cleanPath(backupFolder + u'/' + relativeFolder), failure))
+            return false;  // undo removes what was made for it
         if (!PlaceFile(m_staging + u'/' + entry.path, target, mode, failure)) {
             journal.notPlaced();
             return false;
