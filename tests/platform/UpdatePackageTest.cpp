@@ -595,3 +595,29 @@ TEST_F(UpdatePackageTest, JournalThatCannotBeTrustedIsReportedAndKept)
         EXPECT_EQ(treeWithModes(outside), besides);
     }
 }
+
+// A journal that names a file and a folder twice (as a repeated restore would read it) puts each back
+// once and ends in the old folder.
+TEST_F(UpdatePackageTest, JournalNamingEntriesTwiceIsFollowedOnce)
+{
+    put(program() + QStringLiteral("a.txt"), "new a");
+    put(backups() + QStringLiteral("a.txt"), "old a");
+    put(program() + QStringLiteral("neu.txt"), "new");
+    QDir().mkpath(program() + QStringLiteral("sub"));
+    const QString prog = QDir::cleanPath(program()) + u'/';
+    const QJsonObject replaced{{QStringLiteral("target"), prog + QStringLiteral("a.txt")},
+                               {QStringLiteral("backup"), backups() + QStringLiteral("a.txt")}};
+    const QJsonObject added{{QStringLiteral("target"), prog + QStringLiteral("neu.txt")}, {QStringLiteral("backup"), QString()}};
+    const QString journal = platform::PlacementJournalPaths(program()).first();
+    testsupport::writeFile(journal, QJsonDocument(QJsonObject{{QStringLiteral("journal"), 1},
+                                                              {QStringLiteral("placed"), QJsonArray{replaced, added, replaced, added}},
+                                                              {QStringLiteral("madeFolders"),
+                                                               QJsonArray{prog + QStringLiteral("sub"), prog + QStringLiteral("sub")}}})
+                                        .toJson());
+
+    const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+
+    EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::fileTree(program()), (QStringList{"a.txt=old a", "inc/.backup=", "inc="}));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}

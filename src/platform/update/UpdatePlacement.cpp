@@ -416,6 +416,10 @@ QStringList putBack(const PlacementJournal& journal, QString* untrusted)
     QStringList failures;
     for (auto it = journal.placed.rbegin(); it != journal.placed.rend(); ++it) {
         const Place target = resolve(rootFd.get(), below(it->target, roots));
+        if (target.link) {
+            failures << it->target + QStringLiteral(": ") + rslinkrefused.text();  // a link put there since the check
+            continue;
+        }
         if (it->backup.isEmpty()) {
             if (!target.exists)
                 continue;  // never placed, or removed already
@@ -426,6 +430,10 @@ QStringList putBack(const PlacementJournal& journal, QString* untrusted)
             continue;
         }
         const Place backup = resolve(rootFd.get(), below(it->backup, roots));
+        if (backup.link) {
+            failures << it->backup + QStringLiteral(": ") + rslinkrefused.text();
+            continue;
+        }
         if (backup.folder.get() >= 0) {
             // A copy cut short before it took the backup's name.
             const QByteArray part = backup.name + native(PartSuffix);
@@ -462,7 +470,9 @@ QStringList putBack(const PlacementJournal& journal, QString* untrusted)
     }
     for (auto it = journal.madeFolders.crbegin(); it != journal.madeFolders.crend(); ++it) {
         const Place made = resolve(rootFd.get(), below(*it, roots));
-        if (!made.exists)
+        if (made.link)
+            failures << *it + QStringLiteral(": ") + rslinkrefused.text();
+        if (made.link || !made.exists)
             continue;
         if (::unlinkat(made.folder.get(), made.name.constData(), AT_REMOVEDIR) != 0)
             failures << failureOf(*it, errno);
