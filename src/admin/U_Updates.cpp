@@ -192,6 +192,8 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
     if (const QString twice = platform::DuplicateKeyIn(description, newer + QStringList{ExtrasSection}); !twice.isEmpty())
         throw UpdateRefused(rsupdaterefused.text().arg(rsdescriptionrefused.text().arg(twice)));
 
+    // Staged beside the program folder, so that a run cut short leaves nothing in it; goes after the files.
+    const platform::StagingFolder staging(paths.programFolder);
     // What the tool fetched: the files of the newer versions, then the packages among the extras.
     std::vector<FetchedFile> programFiles;
     std::vector<FetchedFile> extras;
@@ -221,7 +223,9 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
             if (!entry)
                 refuseFile(file.name, platform::rsnotlisted);
             QString problem;
-            file.staged = platform::StageVerifiedCopy(file.source, paths.programFolder, *entry, &problem);
+            if (staging.path().isEmpty())
+                refuseFile(file.name, platform::rsnotwritten.text().arg(paths.programFolder));
+            file.staged = platform::StageVerifiedCopy(file.source, staging.path() + u'/', *entry, &problem);
             if (file.staged && file.package()
                 && !platform::CheckPackage(file.staged->fileName(), platform::PackageLimits{}, &problem))
                 file.staged.reset();

@@ -149,28 +149,6 @@ bool stageEntry(zip_t* za, const PackageEntry& entry, const QString& path, QStri
     return ok;
 }
 
-// A folder for the unpacked package beside the program folder, on its file system so that its
-// files can be renamed into place; inside the program folder where that is not possible.
-QString makeStagingFolder(const QString& root)
-{
-    struct stat rootStat {};
-    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
-        return {};
-    const QFileInfo info(root);
-    const QStringList candidates{info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
-                                 root + QStringLiteral("/.unpack-XXXXXX")};
-    for (const QString& candidate : candidates) {
-        QByteArray name = QFile::encodeName(candidate);
-        if (!::mkdtemp(name.data()))
-            continue;
-        struct stat st {};
-        if (::stat(name.constData(), &st) == 0 && st.st_dev == rootStat.st_dev)
-            return QFile::decodeName(name);
-        ::rmdir(name.constData());
-    }
-    return {};
-}
-
 } // namespace
 
 QString PackagePath(const QString& entryName)
@@ -311,13 +289,13 @@ std::unique_ptr<StagedPackage> StagedPackage::stage(const QString& zipPath, cons
     // The whole package is unpacked and checked beside the program folder first.
     std::unique_ptr<StagedPackage> package(new StagedPackage);
     package->m_root = root;
-    package->m_staging = makeStagingFolder(root);
+    package->m_staging = std::make_unique<StagingFolder>(root);
     package->m_entries = std::move(*entries);
-    if (package->m_staging.isEmpty()) {
+    if (package->m_staging->path().isEmpty()) {
         *failure = rsnotwritten.text().arg(root);
         return nullptr;
     }
-    const QString& staging = package->m_staging;
+    const QString& staging = package->m_staging->path();
     const Archive za = openArchive(zipPath, failure);
     if (!za)
         return nullptr;
@@ -333,11 +311,34 @@ std::unique_ptr<StagedPackage> StagedPackage::stage(const QString& zipPath, cons
     return package;
 }
 
-StagedPackage::~StagedPackage()
+StagingFolder::StagingFolder(const QString& root)
 {
-    if (!m_staging.isEmpty())
-        QDir(m_staging).removeRecursively();
+    struct stat rootStat {};
+    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
+        return;
+    const QFileInfo info(QDir::cleanPath(root));
+    const QStringList candidates{info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
+                                 info.absoluteFilePath() + QStringLiteral("/.unpack-XXXXXX")};
+    for (const QString& candidate : candidates) {
+        QByteArray name = QFile::encodeName(candidate);
+        if (!::mkdtemp(name.data()))
+            continue;
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0 && st.st_dev == rootStat.st_dev) {
+            m_path = QFile::decodeName(name);
+            return;
+        }
+        ::rmdir(name.constData());
+    }
 }
+
+StagingFolder::~StagingFolder()
+{
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+}
+
+StagedPackage::~StagedPackage() = default;
 
 bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal, QString* failure)
 {
@@ -354,7 +355,7 @@ bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal
         // Noted first, with its backup and their folders: a crash from here on is put back at the next start.
         if (!journal.notePlacing(target, QDir::cleanPath(backupFolder + u'/' + relativeFolder), failure))
             return false;  // undo removes what was made for it
-        if (!PlaceFile(m_staging + u'/' + entry.path, target, mode, failure)) {
+        if (!PlaceFile(m_staging->path() + u'/' + entry.path, target, mode, failure)) {
             journal.notPlaced();
             return false;
         }

@@ -38,7 +38,7 @@ QString FreeBackupName(const QString& file, const QString& backupFolder);
 bool MakeBackup(const QString& file, const QString& backup, QString* failure);
 
 // Gives the staged file `mode`, syncs it, renames it to `target` (which must
-// lie in the same folder and may not be a link or a folder) and syncs the
+// lie on the same file system and may not be a link or a folder) and syncs the
 // folder. False with the reason, the staged file then stays a temporary.
 bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QString* failure);
 
