@@ -8,6 +8,7 @@
 
 #include "platform/update/UpdateLock.h"
 #include "platform/update/UpdatePlacement.h"
+#include "platform/update/UpdateStrings.h"
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
@@ -690,9 +691,24 @@ TEST_F(InterruptedUpdateTest, StartPutsTheProgramFolderBackAndSaysSo)
     }
 
     testsupport::writeFile(journal, "{\"journal\": 1, \"placed\": [");
+    {
+        ScriptedInteraction ui;
+        ui.expectMessageContaining(journal);
+        RestoreInterruptedUpdate();
+        EXPECT_TRUE(QFileInfo::exists(journal));
+    }
+
+    // One naming a file beside the program folder is not followed, and says so.
+    const QTemporaryDir beside;
+    testsupport::writeFile(beside.path() + QStringLiteral("/x.txt"), "beside");
+    testsupport::writeFile(journal, QStringLiteral(R"({"journal": 1, "madeFolders": [], "placed": [{"target": "%1", "backup": ""}]})")
+                                        .arg(beside.path() + QStringLiteral("/x.txt"))
+                                        .toUtf8());
     ScriptedInteraction ui;
-    ui.expectMessageContaining(journal);
+    ui.expectMessage(rsupdatejournalnottrusted.text().arg(
+        journal, platform::rsjournaloutside.text().arg(beside.path() + QStringLiteral("/x.txt"))));
     RestoreInterruptedUpdate();
+    EXPECT_EQ(testsupport::readFile(beside.path() + QStringLiteral("/x.txt")), "beside");
     EXPECT_TRUE(QFileInfo::exists(journal));
     QFile::remove(journal);
 }
