@@ -907,10 +907,17 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
     if (!RequireRightOrExpert(&TUser::rrepe))
         return;
     const int slid = selectedListId();
-    if (slid <= 0 || !platform::interaction().confirm(rsreallydeleterecord))
+    if (slid <= 0)
         return;
     Query& e = entries();
     const bool shownEmpty = !e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid;
+    const QString question = shownEmpty ? rsreallydeletelist.text().arg(slid)
+                                        : rsreallydeleterecord.text()
+                                              .arg(e.fieldByName(QStringLiteral("repid")).asInteger())
+                                              .arg(OrderPlace(e))
+                                              .arg(slid);
+    if (!platform::interaction().confirm(question))
+        return;
     // Entry and empty list go in one transaction.
     RunWrite([&] {
         DeleteStatusListItem(0);

@@ -31,7 +31,8 @@
     X(rsgroup, "Gruppe") \
     X(rspart, "Bauteil") \
     X(rsrisk, "Risiko") \
-    X(rsreallydeleterecord, "Datensatz wirklich löschen") \
+    X(rsreallydeleterecord, "Auftrag %1 (%2) von Liste %3 nehmen?") \
+    X(rsreallydeletelist, "Leere Liste %1 löschen?") \
     X(rsprintclosedlist, "Meldungs Liste abgeschlossen, das Protkoll drucken?") \
     X(rsupdatestatuslists, "Meldelisten aktualisieren") \
     X(rsupdatepartsstock, "Bauteile Bestand aktualisieren") \

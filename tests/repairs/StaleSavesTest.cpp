@@ -30,7 +30,6 @@ namespace {
 const QString Stale =
     QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
 const QString OrderChanged = QStringLiteral("Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert");
-const QString ReallyDelete = QStringLiteral("Datensatz wirklich löschen, sicher?");
 const char* const ListChanged =
     "Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.";
 const char* const ListChangedWhileAsked =
@@ -198,7 +197,7 @@ public:
             }
             f.BitBtn1->click();
         }, "LieferantenListForm");
-        ui.expectMessage(ReallyDelete, Answer::Yes);
+        ui.expectMessage(QStringLiteral("Lieferant „Süd“ löschen?"), Answer::Yes);
         if (refused)
             ui.expectMessage(Stale);
         LieferantenListMode = 0;
@@ -242,7 +241,7 @@ public:
             f.ToolButton_DelGroup->click();
             f.BitBtn1->click();
         }, "PartGroupListForm");
-        ui.expectMessage(ReallyDelete, Answer::Yes);
+        ui.expectMessage(QStringLiteral("Gruppe „Leer“ löschen?"), Answer::Yes);
         if (refused)
             ui.expectMessage(Stale);
         platform::interaction().execDialog(list);
@@ -452,7 +451,7 @@ public:
     {
         const int slid = addList(0);
         ScriptedInteraction ui;
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Leere Liste %1 löschen?").arg(slid), Answer::Yes);
         if (refused)
             ui.expectMessage(told());
         onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDelClick(); });
@@ -469,7 +468,7 @@ public:
         const int order = addOrder();
         const int slid = addList(0, {order});
         ScriptedInteraction ui;
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Auftrag %1 (A1) von Liste %2 nehmen?").arg(order).arg(slid), Answer::Yes);
         if (refused)
             ui.expectMessage(told());
         onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDelClick(); });
