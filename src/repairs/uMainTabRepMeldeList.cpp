@@ -153,6 +153,12 @@ bool closesOrders(int type)
     return type == ListTypeClearingNeeded || type == ListTypeClearingAgain || type == ListTypeRepaired;
 }
 
+// Types 3 and 5 have no close step.
+bool hasCloseStep(int type)
+{
+    return closesOrders(type) || type == RepairCodes::ListTypeClearingDone;
+}
+
 // What closing the list works on, read in the caller's transaction; `locked` takes the entries and
 // the stock of the parts to book under their locks.
 StatusListCloseState readCloseState(platform::Connection& c, int slid, int type, bool locked)
@@ -322,7 +328,7 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
     if (list.fieldByName(QStringLiteral("status")).asInteger() != 0)
         return StatusListClose::AlreadyReported;
     const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
-    if (!closesOrders(type) && type != RepairCodes::ListTypeClearingDone)
+    if (!hasCloseStep(type))
         return StatusListClose::Unchanged;
     if (asked && readCloseState(connection, slid, type, true) != *asked)
         return StatusListClose::ChangedSinceAsked;
@@ -362,7 +368,7 @@ QString StatusListCloseQuestion(platform::Connection& connection, int locationId
     if (list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() != 0)
         return {};
     const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
-    if (!closesOrders(type) && type != RepairCodes::ListTypeClearingDone)
+    if (!hasCloseStep(type))
         return {};
     const StatusListCloseState state = readCloseState(connection, slid, type, false);
     if (asked)
