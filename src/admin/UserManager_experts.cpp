@@ -45,6 +45,15 @@ namespace {
 const char* const ExpertSortFields[] = {"datum", "login", "vorname", "nachname"};
 const char* const ExpertSearchFields[] = {"login", "vorname", "nachname"};
 
+// The expert of the list's row as a question names it: first and last name, else the login.
+QString expertName(const platform::DataSet& row)
+{
+    const QString name = (row.fieldByName(QStringLiteral("vorname")).asString() + u' '
+                          + row.fieldByName(QStringLiteral("nachname")).asString())
+                             .trimmed();
+    return name.isEmpty() ? row.fieldByName(QStringLiteral("login")).asString() : name;
+}
+
 
 // Whether the file, escaped as the client library sends bytes (one more byte for each of NUL, LF, CR,
 // backslash, both quotes and Ctrl-Z), fits into one statement the server accepts; a statement over
@@ -472,7 +481,8 @@ void TUserManagerForm::SpeedButton_DeleteExperteClick()
 {
     if (!RequireRight(&TUser::ruserm))
         return;
-    if (ZQuery_Experts.active() && !ZQuery_Experts.isEmpty() && platform::interaction().confirm(rsreallydeleteexpert)) {
+    if (ZQuery_Experts.active() && !ZQuery_Experts.isEmpty()
+        && platform::interaction().confirm(rsreallydeleteexpert.text().arg(expertName(ZQuery_Experts)))) {
         const int userId = ZQuery_Experts.fieldByName(QStringLiteral("expert")).asInteger();
         const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();
         // The trainings the question was about: one added, confirmed or given a certificate

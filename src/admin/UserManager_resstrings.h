@@ -85,7 +85,7 @@
     X(rsuc_traininggone, "Die Schulung ist nicht mehr vorhanden; die Liste wurde aktualisiert.") \
     X(rsexpertinactiveactivate, "Experte inaktiv - aktivieren") \
     X(rsexpertactivedeactivate, "Experte aktiv - dekativieren") \
-    X(rsreallydeleteexpert, "Möchten Sie den Experten und alle Schulungen löschen?") \
+    X(rsreallydeleteexpert, "Möchten Sie den Experten „%1“ und alle seine Schulungen löschen?") \
     X(rsneverexpires, "verfällt nie") \
     X(rsvaliduntil, "gültig bis") \
     X(rsexpiredsince, "abgelaufen seit") \

@@ -450,7 +450,7 @@ void TMailTemplatesForm::ToolButton_DelTemplateClick()
         return;
     QTreeWidgetItem* item = TreeView->currentItem();
     const rNodeData d = nodeData(item);
-    if (!item || d.Tid <= 0 || !platform::interaction().confirm(rsreallydelete))
+    if (!item || d.Tid <= 0 || !platform::interaction().confirm(rsreallydelete.text().arg(d.Template)))
         return;
     // The template as the window shows it: one changed meanwhile (made the default, renamed,
     // rewritten) is not deleted unseen.

@@ -30,7 +30,7 @@
     X(rstage, "Tage") \
     X(rsbis, "bis") \
     X(rsunbegrenzt, "unbegrenzt") \
-    X(rsreallydelete, "Datensatz wirklich löschen") \
+    X(rsreallydelete, "Vorlage „%1“ löschen?") \
 
 // Internal to each file (not inline): other modules use the same names for other texts.
 #define KARVEX_MAILTEMPLATES_DECLARE(name, text) \

@@ -189,7 +189,7 @@ void TLieferantenListForm::ToolButton_DelClick()
     if (!RequireRight(&TUser::rpartse))
         return;
     platform::Query& q = ZQuery_Lieferanten;
-    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydelete))
+    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydelete.text().arg(q.fieldByName(QStringLiteral("name")).asString())))
         return;
     const int supplier = q.fieldByName(QStringLiteral("liid")).asInteger();
     // The button follows the list as read; the database decides.

@@ -15,7 +15,7 @@
     X(rsmail, "Mail") \
     X(rsclose, "schließen") \
     X(rsabort, "Abbruch") \
-    X(rsreallydelete, "Datensatz wirklich löschen, sicher?") \
+    X(rsreallydelete, "Lieferant „%1“ löschen?") \
     X(rssupplierinuse, "Der Lieferant kann nicht gelöscht werden: %1 Teile verwenden ihn.") \
 
 // Internal to each file (not inline): other modules use the same names for other texts.

@@ -229,7 +229,7 @@ void TPartGroupListForm::ToolButton_DelGroupClick()
     if (!RequireRight(&TUser::rpartse))
         return;
     platform::Query& q = ZQuery_PartGroup;
-    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsuc_deletethisrecord))
+    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsuc_deletethisrecord.text().arg(q.fieldByName(QStringLiteral("bezeichnung")).asString())))
         return;
     const int group = q.fieldByName(QStringLiteral("pgid")).asInteger();
     // The button follows the list as read; the database decides.

@@ -15,7 +15,7 @@
     X(rsteile, "Teile") \
     X(rsuc_noinputabort, "keine Eingabe, Abbruch") \
     X(rsuc_recordalreadyexists, "Datensatz bereits vorhanden") \
-    X(rsuc_deletethisrecord, "Datensatz wirklich löschen, sicher?") \
+    X(rsuc_deletethisrecord, "Gruppe „%1“ löschen?") \
     X(rsgroupnametoolong, "Die Bezeichnung darf höchstens 255 Zeichen lang sein.") \
     X(rsgroupinuse, "Die Gruppe kann nicht gelöscht werden: sie wird noch von %1 Datensätzen verwendet (Teile, Schadensmeldungen, Aufträge).") \
 

@@ -103,6 +103,18 @@ bool DeleteListedRow(const platform::DataSet& list, const QString& keyField, con
     });
 }
 
+QString OrderPlace(const platform::DataSet& row)
+{
+    const auto text = [&row](const char* field) { return row.fieldByName(QLatin1String(field)).asString().trimmed(); };
+    QString rowAndLevel = text("rowname");
+    if (const QString level = text("level"); !level.isEmpty())
+        rowAndLevel += (rowAndLevel.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (")) + level + u')';
+    // An installation or row deleted since leaves its part out.
+    QStringList parts{text("anlage"), rowAndLevel, text("position")};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" - "));
+}
+
 void ApplySearchFilter(platform::DataSet& data, const QString& fieldName, const QString& text)
 {
     if (!data.active())

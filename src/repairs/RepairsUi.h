@@ -87,6 +87,10 @@ bool DeleteListedRow(const platform::DataSet& list, const QString& keyField, con
                      const QStringList& shownColumns, const std::function<int(int)>& useCount, const QString& inUse,
                      const QString& goneMessage = {});
 
+// Where an order of a list row lies: "installation - row (level) - position", from the row's
+// fields anlage, rowname, level and position; an empty one is left out.
+QString OrderPlace(const platform::DataSet& row);
+
 // The longest name a name column holds (VARCHAR(255)).
 inline constexpr int MaxNameLength = 255;
 

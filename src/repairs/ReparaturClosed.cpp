@@ -305,7 +305,7 @@ void TReparaturClosedForm::SetReparaturCaptions()
 void TReparaturClosedForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    m_partsStoredHere.clear();
+    m_partsChangedHere.clear();
     RunGuarded([this] { FormShow(); });
     m_unsaved.rememberShown(this);
 }
@@ -316,12 +316,45 @@ void TReparaturClosedForm::reject()
         QDialog::reject();
 }
 
+void TReparaturClosedForm::notePartChange(int partId, std::optional<int> before, const QString& name)
+{
+    m_partsChangedHere.try_emplace(partId, PartBefore{before, name});
+}
+
+QStringList TReparaturClosedForm::partChangesThatStay() const
+{
+    if (m_partsChangedHere.empty())
+        return {};
+    // The bookings as stored now: what stays after the cancel, also where another workstation
+    // changed them since.
+    platform::Query now(&DataModul->ZConnection);
+    now.sql() << QStringLiteral("select rpl.part_id, rpl.menge, t.bezeichnung as bauteil from mandatparts rpl")
+              << QStringLiteral("left join teile t on t.id = rpl.part_id") << QStringLiteral("where rpl.mandat_id = :SQLID");
+    now.setParam(QStringLiteral("SQLID"), ReparaturMandateID);
+    now.open();
+    QStringList lines;
+    for (const auto& [partId, before] : m_partsChangedHere) {
+        if (!now.locate(QStringLiteral("part_id"), partId)) {
+            if (before.amount)
+                lines << rspartremovedline.text().arg(before.name);
+            continue;
+        }
+        const int amount = now.fieldByName(QStringLiteral("menge")).asInteger();
+        const QString name = now.fieldByName(QStringLiteral("bauteil")).asString();
+        if (!before.amount)
+            lines << rspartbookedline.text().arg(amount).arg(name);
+        else if (*before.amount != amount)
+            lines << rspartchangedline.text().arg(name).arg(*before.amount).arg(amount);
+    }
+    return lines;
+}
+
 bool TReparaturClosedForm::mayCancel()
 {
-    if (!m_partsStoredHere.isEmpty()) {
+    if (const QStringList lines = partChangesThatStay(); !lines.isEmpty()) {
         const QString lineBreak = QStringLiteral("\n");
-        if (!platform::interaction().confirm(rspartsstaybooked.text() + lineBreak + m_partsStoredHere.join(lineBreak)
-                                             + lineBreak + lineBreak + rsclosewindowquestion.text()))
+        if (!platform::interaction().confirm(rspartsstaybooked.text() + lineBreak + lines.join(lineBreak) + lineBreak
+                                             + lineBreak + rsclosewindowquestion.text()))
             return false;
     }
     return m_unsaved.mayDiscard();
@@ -1049,7 +1082,7 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
     ZQuery_PartList.refresh();
     ZQuery_PartList.locate(QStringLiteral("part_id"), partId);
     if (stored)
-        m_partsStoredHere << rspartbookedline.text().arg(amount).arg(ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString());
+        notePartChange(partId, std::nullopt, ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString());
     ZQuery_PartListAfterScroll();
 }
 
@@ -1060,13 +1093,15 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
     if (ZQuery_PartList.isEmpty())
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
+    const int partId = ZQuery_PartList.fieldByName(QStringLiteral("part_id")).asInteger();
+    const int shownAmount = ZQuery_PartList.fieldByName(QStringLiteral("menge")).asInteger();
     const QString partName = ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString();
     // The amount the change starts from, as the list showed it.
     RecordSnapshot booking(QStringLiteral("mandatparts"), {QStringLiteral("menge")});
     booking.take(ZQuery_PartList, rplid);
     BestandMode = 2;
-    BestandPartID = ZQuery_PartList.fieldByName(QStringLiteral("part_id")).asInteger();
-    BestandAmount = ZQuery_PartList.fieldByName(QStringLiteral("menge")).asInteger();
+    BestandPartID = partId;
+    BestandAmount = shownAmount;
     if (platform::interaction().execDialog(TeileBestandDialog()) != TTeileBestandForm::ResultOk)
         return;
     if (BestandResultAmount < 1) {
@@ -1079,7 +1114,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
                     booking.lockUnchanged();
                     DeleteBookedPart(rplid);
                 }))
-                m_partsStoredHere << rspartremovedline.text().arg(partName);
+                notePartChange(partId, shownAmount, partName);
             ZQuery_PartList.refresh();
             ZQuery_PartListAfterScroll();
         }
@@ -1091,7 +1126,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
             booking.lockUnchanged();
             UpdateBookedPartAmount(rplid, amount);
         }))
-        m_partsStoredHere << rspartbookedline.text().arg(amount).arg(partName);
+        notePartChange(partId, shownAmount, partName);
     ZQuery_PartList.refresh();
     ZQuery_PartList.locate(QStringLiteral("rplid"), rplid);
     ZQuery_PartListAfterScroll();
@@ -1110,13 +1145,20 @@ void TReparaturClosedForm::ToolButton_DelPartClick()
     if (ZQuery_PartList.isEmpty() || !platform::interaction().confirm(rsdeletepartquestion))
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
+    const int partId = ZQuery_PartList.fieldByName(QStringLiteral("part_id")).asInteger();
     const QString partName = ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString();
+    int amountBefore = 0;
     if (RunWrite([&] {
             lockEditableOrder();
             LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
+            platform::Query booked(&DataModul->ZConnection);
+            booked.sql() << QStringLiteral("select menge from mandatparts where id = :rplid");
+            booked.setParam(QStringLiteral("rplid"), rplid);
+            booked.open();
+            amountBefore = booked.fieldByName(QStringLiteral("menge")).asInteger();
             DeleteBookedPart(rplid);
         }))
-        m_partsStoredHere << rspartremovedline.text().arg(partName);
+        notePartChange(partId, amountBefore, partName);
     ZQuery_PartList.refresh();
     ZQuery_PartListAfterScroll();
 }

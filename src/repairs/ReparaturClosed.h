@@ -10,6 +10,8 @@
 #include <QList>
 
 #include <functional>
+#include <map>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -171,8 +173,17 @@ private:
     QString field(const char* name) const;
     int intField(const char* name) const;
 
-    // The part changes this window stored since it was shown, one line each.
-    QStringList m_partsStoredHere;
+    // The parts whose booking this window changed since it was shown: the amount each had before
+    // the first change (none: not booked) and its name, by part id.
+    struct PartBefore {
+        std::optional<int> amount;
+        QString name;
+    };
+    std::map<int, PartBefore> m_partsChangedHere;
+    void notePartChange(int partId, std::optional<int> before, const QString& name);
+    // Per part changed here, what stays stored now against what it was before: one line for each
+    // whose booking differs from its start.
+    QStringList partChangesThatStay() const;
     bool mayCancel();
 
     bool m_readOnly = false;

@@ -54,6 +54,7 @@
     X(rspartsstaybooked, "Diese Änderungen an den Bauteilen des Auftrags sind schon gespeichert und bleiben es auch nach dem Abbruch:") \
     X(rspartbookedline, "%1 x %2") \
     X(rspartremovedline, "%1 entfernt") \
+    X(rspartchangedline, "%1: %2 x → %3 x") \
     X(rsclosewindowquestion, "Fenster trotzdem schließen?") \
     X(rsordergone, "Der Auftrag ist nicht mehr vorhanden") \
     X(rsorderchanged, "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert") \

@@ -56,7 +56,7 @@
     X(rschooserisk, "Bitte wählen Sie die Risikogruppe") \
     X(rschooseempty, "Bitte die Option zur Beräumung auswählen") \
     X(rsorderexists, "Auftrag bereits vorhanden") \
-    X(rsreallydelete, "Datensatz wirklich löschen") \
+    X(rsreallydelete, "Meldung %1 (%2) löschen?") \
     X(rsnopicture, "Die Datei ist kein lesbares JPEG-Bild, es wurde kein Bild übernommen") \
     X(rspicturetoolarge, "Das Bild ist größer als 20 MB, es wurde kein Bild übernommen") \
     X(rsreportgone, "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert") \

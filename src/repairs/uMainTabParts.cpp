@@ -365,7 +365,7 @@ void uMainTabParts::DeletePart()
     if (!RequireRight(&TUser::rpartse))
         return;
     platform::Query& q = parts();
-    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord))
+    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord.text().arg(q.fieldByName(QStringLiteral("bezeichnung")).asString())))
         return;
     // The button follows the list as read; the database decides.
     DeleteListedRow(q, QStringLiteral("tid"), QStringLiteral("teile"), {QStringLiteral("bezeichnung")}, PartUseCount,

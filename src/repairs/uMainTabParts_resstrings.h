@@ -28,7 +28,7 @@
     X(rspartsreserved, "Teile mit Reservierung") \
     X(rspublicparts, "nur öffentliche Teile") \
     X(rsspecialparts, "Spezialteile") \
-    X(rsreallydeleterecord, "Datensatz wirklich löschen, sicher?") \
+    X(rsreallydeleterecord, "Teil „%1“ löschen?") \
     X(rspartinuse, "Das Teil kann nicht gelöscht werden: es wird noch von %1 Aufträgen, Schadensmeldungen oder Buchungen verwendet.") \
 
 // Internal to each file (not inline): other modules use the same names for other texts.

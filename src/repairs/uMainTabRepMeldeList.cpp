@@ -100,7 +100,7 @@ void openListParts(Query& parts, int slid)
                 << QStringLiteral("from (select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o")
                 << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
                 << QStringLiteral("left join teile t on (mp.part_id = t.id)")
-                << QStringLiteral("group by t.id");
+                << QStringLiteral("group by t.id") << QStringLiteral("order by t.id");
     parts.setParam(QStringLiteral("SLID"), slid);
     parts.open();
 }
@@ -142,9 +142,66 @@ void openListOrders(Query& orders, int slid)
                  << QStringLiteral("inner join statuslistentry as sle on (m.id = sle.mandat_id)")
                  << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
                  << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
-                 << QStringLiteral("where sle.statuslist_id = :slid");
+                 << QStringLiteral("where sle.statuslist_id = :slid") << QStringLiteral("order by m.id");
     orders.setParam(QStringLiteral("slid"), slid);
     orders.open();
+}
+
+bool closesOrders(int type)
+{
+    using namespace RepairCodes;
+    return type == ListTypeClearingNeeded || type == ListTypeClearingAgain || type == ListTypeRepaired;
+}
+
+// Types 3 and 5 have no close step.
+bool hasCloseStep(int type)
+{
+    return closesOrders(type) || type == RepairCodes::ListTypeClearingDone;
+}
+
+// What closing the list works on, read in the caller's transaction; `locked` takes the entries and
+// the stock of the parts to book under their locks.
+StatusListCloseState readCloseState(platform::Connection& c, int slid, int type, bool locked)
+{
+    StatusListCloseState state;
+    state.type = type;
+    Query entries(&c);
+    entries.sql() << QStringLiteral("select id from statuslistentry") << QStringLiteral("where statuslist_id = :slid")
+                  << QStringLiteral("order by id");
+    if (locked)
+        entries.sql() << QStringLiteral("for update");
+    entries.setParam(QStringLiteral("slid"), slid);
+    entries.open();
+    for (entries.first(); !entries.eof(); entries.next())
+        state.entries << entries.fieldByName(QStringLiteral("id")).asInteger();
+    if (closesOrders(type)) {
+        Query orders(&c);
+        openListOrders(orders, slid);
+        for (orders.first(); !orders.eof(); orders.next())
+            state.orders << orders.fieldByName(QStringLiteral("id")).asInteger();
+    }
+    if (type != RepairCodes::ListTypeRepaired)
+        return state;
+    if (locked) {
+        Query stock(&c);
+        stock.sql() << QStringLiteral("select id from teile where id in")
+                    << QStringLiteral("(select mp.part_id from mandatparts mp")
+                    << QStringLiteral("inner join statuslistentry sle on (sle.mandat_id = mp.mandat_id)")
+                    << QStringLiteral("where sle.statuslist_id = :slid)") << QStringLiteral("for update");
+        stock.setParam(QStringLiteral("slid"), slid);
+        stock.open();
+    }
+    Query parts(&c);
+    openListParts(parts, slid);
+    for (parts.first(); !parts.eof(); parts.next()) {
+        if (parts.fieldByName(QStringLiteral("tid")).isNull())
+            continue;  // a part deleted meanwhile books nothing
+        state.parts << StatusListCloseState::Part{parts.fieldByName(QStringLiteral("tid")).asInteger(),
+                                                  parts.fieldByName(QStringLiteral("bezeichnung")).asString(),
+                                                  parts.fieldByName(QStringLiteral("total")).asInteger(),
+                                                  parts.fieldByName(QStringLiteral("bestand")).asInteger()};
+    }
+    return state;
 }
 
 // The orders of the list moved to the status; an order whose installation or row is gone stays.
@@ -255,7 +312,7 @@ namespace {
 
 // The close inside the caller's transaction.
 StatusListClose closeStatusListIn(platform::Connection& connection, int locationId, int userId, int slid,
-                                  StatusListProgress* progress)
+                                  StatusListProgress* progress, const StatusListCloseState* asked)
 {
     // The lock holds off a close of the same list elsewhere until this one is committed; that one
     // then finds the list reported.
@@ -270,10 +327,15 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
         return StatusListClose::Unchanged;
     if (list.fieldByName(QStringLiteral("status")).asInteger() != 0)
         return StatusListClose::AlreadyReported;
+    const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
+    if (!hasCloseStep(type))
+        return StatusListClose::Unchanged;
+    if (asked && readCloseState(connection, slid, type, true) != *asked)
+        return StatusListClose::ChangedSinceAsked;
     const QString typeText = list.fieldByName(QStringLiteral("CallTyp_SetText")).asString();
     const QDateTime now = QDateTime::currentDateTime();
     using namespace RepairCodes;
-    switch (list.fieldByName(QStringLiteral("typ")).asInteger()) {
+    switch (type) {
     case ListTypeClearingNeeded:
     case ListTypeClearingAgain:
         closeStatusListOrders(connection, userId, slid, OrderWaitingForClearing, EmptyingNecessary, 0, now, typeText,
@@ -295,64 +357,46 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
 
 }  // namespace
 
-QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid)
+QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid, StatusListCloseState* asked)
 {
     Query list(&connection);
-    list.sql() << QStringLiteral("select sl.typ, sl.status,")
-               << QStringLiteral("(select count(*) from statuslistentry sle where sle.statuslist_id = sl.id) as entries")
+    list.sql() << QStringLiteral("select sl.typ, sl.status")
                << QStringLiteral("from statuslisten sl") << QStringLiteral("where sl.id = :slid and sl.locid = :locid");
     list.setParam(QStringLiteral("slid"), slid);
     list.setParam(QStringLiteral("locid"), locationId);
     list.open();
     if (list.isEmpty() || list.fieldByName(QStringLiteral("status")).asInteger() != 0)
         return {};
+    const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
+    if (!hasCloseStep(type))
+        return {};
+    const StatusListCloseState state = readCloseState(connection, slid, type, false);
+    if (asked)
+        *asked = state;
     const QString lineBreak = QStringLiteral("\n");
     QString text = rsclosequestion.text().arg(slid) + lineBreak + lineBreak;
-    auto orderCount = [&] {
-        Query orders(&connection);
-        openListOrders(orders, slid);
-        return orders.recordCount();
-    };
     using namespace RepairCodes;
-    switch (list.fieldByName(QStringLiteral("typ")).asInteger()) {
-    case ListTypeClearingNeeded:
-    case ListTypeClearingAgain:
-        text += rsclosemovesorders.text().arg(orderCount());
-        break;
-    case ListTypeClearingDone:
-        text += rsclosemarksentries.text().arg(list.fieldByName(QStringLiteral("entries")).asInteger());
-        break;
+    switch (type) {
+    case ListTypeClearingDone: text += rsclosemarksentries.text().arg(state.entries.size()); break;
     case ListTypeRepaired: {
-        text += rsclosereleasesorders.text().arg(orderCount()) + lineBreak;
-        Query parts(&connection);
-        openListParts(parts, slid);
+        text += rsclosereleasesorders.text().arg(state.orders.size()) + lineBreak;
         QStringList lines;
-        for (parts.first(); !parts.eof(); parts.next()) {
-            if (parts.fieldByName(QStringLiteral("tid")).isNull())
-                continue;
-            const int total = parts.fieldByName(QStringLiteral("total")).asInteger();
-            const int stock = parts.fieldByName(QStringLiteral("bestand")).asInteger();
-            lines << rsclosestockline.text()
-                         .arg(total)
-                         .arg(parts.fieldByName(QStringLiteral("bezeichnung")).asString())
-                         .arg(stock)
-                         .arg(stock - total);
-        }
+        for (const StatusListCloseState::Part& part : state.parts)
+            lines << rsclosestockline.text().arg(part.total).arg(part.name).arg(part.stock).arg(part.stock - part.total);
         text += lines.isEmpty() ? rsclosebooksnoparts.text() : rsclosebooksparts.text() + lineBreak + lines.join(lineBreak);
         break;
     }
-    default:
-        return {};
+    default: text += rsclosemovesorders.text().arg(state.orders.size()); break;
     }
     return text + lineBreak + lineBreak + rsclosecannotundo.text();
 }
 
 StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
-                                StatusListProgress* progress)
+                                StatusListProgress* progress, const StatusListCloseState* asked)
 {
     StatusListClose result = StatusListClose::Unchanged;
     platform::runTransaction(connection, [&] {
-        result = closeStatusListIn(connection, locationId, userId, slid, progress);
+        result = closeStatusListIn(connection, locationId, userId, slid, progress, asked);
         return result == StatusListClose::Closed;
     });
     return result;
@@ -869,10 +913,17 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
     if (!RequireRightOrExpert(&TUser::rrepe))
         return;
     const int slid = selectedListId();
-    if (slid <= 0 || !platform::interaction().confirm(rsreallydeleterecord))
+    if (slid <= 0)
         return;
     Query& e = entries();
     const bool shownEmpty = !e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid;
+    const QString question = shownEmpty ? rsreallydeletelist.text().arg(slid)
+                                        : rsreallydeleterecord.text()
+                                              .arg(e.fieldByName(QStringLiteral("repid")).asInteger())
+                                              .arg(OrderPlace(e))
+                                              .arg(slid);
+    if (!platform::interaction().confirm(question))
+        return;
     // Entry and empty list go in one transaction.
     RunWrite([&] {
         DeleteStatusListItem(0);
@@ -960,15 +1011,16 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDoneClick()
     const int slid = selectedListId();
     if (slid <= 0)
         return;
-    // Closing cannot be undone: the person sees what it changes first.
-    const QString question = StatusListCloseQuestion(DataModul->ZConnection, AppConfig.LocationId, slid);
+    // Closing cannot be undone: the person sees what it changes first, and the close does that.
+    StatusListCloseState asked;
+    const QString question = StatusListCloseQuestion(DataModul->ZConnection, AppConfig.LocationId, slid, &asked);
     if (!question.isEmpty() && !platform::interaction().confirm(question))
         return;
-    CloseSelectedStatusList(slid);
+    CloseSelectedStatusList(slid, question.isEmpty() ? nullptr : &asked);
     RefreshStatusListNotice();
 }
 
-void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
+void uMainTabRepMeldeList::CloseSelectedStatusList(int slid, const StatusListCloseState* asked)
 {
     if (!RequireRightOrExpert(&TUser::rrepe))
         return;
@@ -982,7 +1034,10 @@ void uMainTabRepMeldeList::CloseSelectedStatusList(int slid)
         const WaitCursor busy;
         PanelProgress progress(*form, GroupBox_ListProgessLabel);
         committed = RunWrite([&] {
-            result = closeStatusListIn(DataModul->ZConnection, AppConfig.LocationId, CurrentUser.Id, slid, &progress);
+            result = closeStatusListIn(DataModul->ZConnection, AppConfig.LocationId, CurrentUser.Id, slid, &progress, asked);
+            // Changed while the question was open: the list is shown again as it is.
+            if (result == StatusListClose::ChangedSinceAsked)
+                throw StaleRecord(rslistchangedsinceasked);
             // Reported or deleted on another workstation meanwhile: nothing was closed here.
             if (result != StatusListClose::Closed)
                 throw StaleRecord(rslistchangedelsewhere);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -35,6 +36,24 @@ enum class StatusListClose {
     Closed,           // reported, its orders moved and (type 4) its parts booked
     AlreadyReported,  // reported before (here or on another workstation): nothing changed
     Unchanged,        // a type without a close step (3, 5), or no such list of the site
+    ChangedSinceAsked,  // entries, orders or parts differ from what the question named: nothing changed
+};
+
+// What the close question of a list named: its entries, the orders the close moves and (type 4)
+// each part it books with the amount and the stock before. The close compares it under its lock.
+struct StatusListCloseState {
+    struct Part {
+        int id = 0;
+        QString name;
+        int total = 0;
+        int stock = 0;
+        bool operator==(const Part&) const = default;
+    };
+    int type = -1;
+    QList<int> entries;  // statuslistentry ids
+    QList<int> orders;   // mandate ids
+    QList<Part> parts;   // by part id
+    bool operator==(const StatusListCloseState&) const = default;
 };
 
 // Closes the site's list by its type in one transaction: types 0 and 2 send their orders to
@@ -43,15 +62,17 @@ enum class StatusListClose {
 // the stock at that moment, so a correction made meanwhile stays). The list row is locked first,
 // so a list reported meanwhile is never closed twice. A deadlock or cluster conflict re-runs the
 // whole close once from its start; a failing statement, a lost connection included, leaves the
-// list and everything on it as it was.
+// list and everything on it as it was. With `asked`, the state its question named: a list that
+// differs from it under the lock is not closed (ChangedSinceAsked).
 StatusListClose CloseStatusList(platform::Connection& connection, int locationId, int userId, int slid,
-                                StatusListProgress* progress = nullptr);
+                                StatusListProgress* progress = nullptr, const StatusListCloseState* asked = nullptr);
 
 // The question asked before the site's list closes: what closing it changes, by its type (the
 // orders it moves, the entries it marks done, each part it books out of stock with the stock
 // before and after). Empty when closing changes nothing (no such list, reported, a type without a
-// close step).
-QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid);
+// close step). `asked` receives the state the text names.
+QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid,
+                                StatusListCloseState* asked = nullptr);
 
 // The clearing an order gets when its list closes: the clearing argument for the status
 // "waiting for clearing"; for "released" clearing needed or done become done, others stay.
@@ -122,7 +143,8 @@ public:
     void ToolButton_RepMessageListDelClick();
     void ToolButton_RepMessageListPrintClick();
     void ToolButton_RepMessageListDoneClick();
-    void CloseSelectedStatusList(int slid);
+    // With `asked`, the state the close question named; a list changed since is not closed.
+    void CloseSelectedStatusList(int slid, const StatusListCloseState* asked = nullptr);
     // The status report of the list (found by its id whatever the range and filters show) mailed
     // with its type text as context; lists of type 1 are not mailed.
     void MailStatusList(int slid);

@@ -31,7 +31,8 @@
     X(rsgroup, "Gruppe") \
     X(rspart, "Bauteil") \
     X(rsrisk, "Risiko") \
-    X(rsreallydeleterecord, "Datensatz wirklich löschen") \
+    X(rsreallydeleterecord, "Auftrag %1 (%2) von Liste %3 nehmen?") \
+    X(rsreallydeletelist, "Leere Liste %1 löschen?") \
     X(rsprintclosedlist, "Meldungs Liste abgeschlossen, das Protkoll drucken?") \
     X(rsupdatestatuslists, "Meldelisten aktualisieren") \
     X(rsupdatepartsstock, "Bauteile Bestand aktualisieren") \
@@ -48,6 +49,7 @@
     X(rsclosestockline, "%1 x %2 (Bestand %3 → %4)") \
     X(rsclosecannotundo, "Die Liste wird gemeldet und kann nicht wieder geöffnet werden.") \
     X(rslistchangedelsewhere, "Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.") \
+    X(rslistchangedsinceasked, "Die Meldeliste wurde an einem anderen Arbeitsplatz geändert, während die Frage offen war; es wurde nichts gespeichert. Die Liste wird jetzt so gezeigt, wie sie ist.") \
 
 #define KARVEX_UMAINTABREPMELDELIST_DECLARE(name, text) \
     constexpr platform::ResourceString name{"umaintabrepmeldelist", #name, text};

@@ -799,9 +799,11 @@ void uMainTabReparatur::ToolButton_RepDelClick()
     if (!RequireRightOrExpert(&TUser::rrepe))
         return;
     platform::Query& q = mandates();
-    if (!q.active() || q.isEmpty() || !platform::interaction().confirm(rsreallydeleterecord))
+    if (!q.active() || q.isEmpty())
         return;
     const int order = q.fieldByName(QStringLiteral("mid")).asInteger();
+    if (!platform::interaction().confirm(rsreallydeleterecord.text().arg(order).arg(OrderPlace(q))))
+        return;
     RunWrite([order] {
         // The order as it is now: not on any list, not beyond the clearing, not booked, its
         // inspection not closed.

@@ -23,7 +23,7 @@
     X(rslist, "Liste") \
     X(rslisttype, "Listentyp") \
     X(rsstatus, "Status") \
-    X(rsreallydeleterecord, "Datensatz wirklich löschen") \
+    X(rsreallydeleterecord, "Auftrag %1 (%2) löschen?") \
     X(rsrepairspage, "Reparaturen") \
     X(rsorderspage, "Aufträge") \
     X(rslistspage, "Listen") \

@@ -261,7 +261,7 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
              return f.ZQuery_Schulungen.fieldByName("hasfile").asString();
          },
          "1", "select count(*) from schulungen where expert_id = %1", "2", rsrecordchangedelsewhere,
-         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsreallydeleteexpert, platform::Answer::Yes); }},
+         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsreallydeleteexpert.text().arg("Hans Alt"), platform::Answer::Yes); }},
         {"expert delete: B added a training", [this](Form& f) { showTraining(f, training); },
          "insert into schulungen (expert_id, name, sdatum) values (%1, 'Kran', '2025-01-01')", true,
          [](Form& f) {
@@ -269,7 +269,7 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
              return f.ZQuery_Schulungen.fieldByName("name").asString();
          },
          "Regal", "select count(*) from schulungen where expert_id = %1", "3", rsrecordchangedelsewhere,
-         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsreallydeleteexpert, platform::Answer::Yes); }},
+         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsreallydeleteexpert.text().arg("Hans Alt"), platform::Answer::Yes); }},
         {"training delete: B deleted it", [this](Form& f) { showTraining(f, training); }, "delete from schulungen where id = %4", true,
          [](Form& f) {
              f.ToolButton_SchulungDeleteClick();

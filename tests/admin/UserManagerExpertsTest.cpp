@@ -220,8 +220,8 @@ TEST_F(UserManagerExperts, CountsClosedInspectionsAndDeletingTheLastExpertHidesT
                             "(1, %1, 1), (2, %1, 1), (3, %1, 1), (4, %1, 1), (5, %1, 0)").arg(user));
     ScriptedInteraction ui;
     openExperts(ui, [&](TUserManagerForm& f) {
-        ui.expectMessage("Möchten Sie den Experten und alle Schulungen löschen?", Answer::No)
-            .expectMessage("Möchten Sie den Experten und alle Schulungen löschen?", Answer::Yes);
+        ui.expectMessage("Möchten Sie den Experten „A B“ und alle seine Schulungen löschen?", Answer::No)
+            .expectMessage("Möchten Sie den Experten „A B“ und alle seine Schulungen löschen?", Answer::Yes);
         EXPECT_EQ(f.ZQuery_Experts.fieldByName("intern").asInteger(), 1);
         EXPECT_EQ(f.ZQuery_Experts.fieldByName("extern").asInteger(), 2);
         EXPECT_EQ(f.GroupBox_ExpertList->title(), "1 Datensatz");

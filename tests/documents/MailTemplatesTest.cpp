@@ -254,7 +254,7 @@ TEST_F(MailTemplates, DefaultClearsTheOthersOfTheCodeOnly)
         EXPECT_EQ(inbox->child(1)->foreground(0).color(), QColor(Qt::red));
         EXPECT_EQ(f.ToolButton_SetPublic->toolTip(), "öffentlich freigeben");
         // Deleting the default leaves the code without one.
-        ui.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
+        ui.expectMessage(QStringLiteral("Vorlage „B“ löschen?"), platform::Answer::Yes);
         f.ToolButton_DelTemplate->click();
         EXPECT_EQ(f.TreeView->currentItem(), inbox);
         EXPECT_EQ(inbox->childCount(), 1);

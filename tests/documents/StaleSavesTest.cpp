@@ -119,8 +119,10 @@ protected:
     {
         t.inMailManager(ui, [&](TMailTemplatesForm& f) {
             f.TreeView->setCurrentItem(StaleSaves::mailNode(f, id));
+            // The question names the template as the tree shows it.
+            const QString shown = StaleSaves::mailNode(f, id)->text(0);
             elsewhere();
-            ui.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
+            ui.expectMessage(QStringLiteral("Vorlage „%1“ löschen?").arg(shown), platform::Answer::Yes);
             if (refused)
                 ui.expectMessage(Stale);
             f.ToolButton_DelTemplate->click();

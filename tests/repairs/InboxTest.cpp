@@ -764,13 +764,13 @@ TEST_F(InboxVerifyTest, MarkingForLaterAndDeleting)
         EXPECT_EQ(f.ComboBox_Validet->currentIndex(), 3);
         EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("pausiert"));
         f.ComboBox_Validet->setCurrentIndex(4);
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::No);
+        ui.expectMessageContaining(QStringLiteral("Meldung %1 (").arg(id), Answer::No);
         f.BitBtn1->click();
     });
     EXPECT_EQ(count(QStringLiteral("inbox")), 2);
     const int result = run(id, [&](TInBoxForm& f) {
         f.ComboBox_Validet->setCurrentIndex(4);
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        ui.expectMessageContaining(QStringLiteral("Meldung %1 (").arg(id), Answer::Yes);
         f.BitBtn1->click();
     });
     EXPECT_EQ(result, TInBoxForm::ResultSaved);
@@ -818,7 +818,7 @@ TEST_F(InboxVerifyTest, TheStatusBarSaysWhatTheOkStored)
         {"deleted", deleted, 1,
          [&](TInBoxForm& f) {
              f.ComboBox_Validet->setCurrentIndex(4);
-             ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+             ui.expectMessageContaining(QStringLiteral("Meldung %1 (").arg(deleted), Answer::Yes);
              f.BitBtn1->click();
          },
          [&] { return QStringLiteral("Meldung %1 gelöscht").arg(deleted); }},

@@ -99,9 +99,9 @@ TEST_F(LieferantenListTest, ManageModeListsTheSitesSuppliersAndDeletesOnlyUnused
         EXPECT_EQ(f.ZQuery_Lieferanten.recordCount(), 0);
         EXPECT_FALSE(f.ToolButton_Edit->isEnabled());
     });
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Lieferant „Stahl Süd“ löschen?"), Answer::Yes);
     ui.expectMessage(rssupplierinuse.text().arg(1));
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Lieferant „Regalbau Nord“ löschen?"), Answer::Yes);
     EXPECT_EQ(run(0), TLieferantenListForm::ResultClosed);
     EXPECT_EQ(count(QStringLiteral("lieferanten where id = %1").arg(south)), 1);
     EXPECT_EQ(count(QStringLiteral("lieferanten where id = %1").arg(north)), 0);

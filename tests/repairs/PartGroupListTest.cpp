@@ -152,10 +152,10 @@ TEST_F(PartGroupListTest, DeleteIsRefusedWhileAnythingNamesTheGroup)
         f.ToolButton_DelGroup->click();
         f.ToolButton_DelGroup->click();
     });
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Gruppe „Träger“ löschen?"), Answer::Yes);
     ui.expectMessage(rsgroupinuse.text().arg(3));
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::No);
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Gruppe „Anker“ löschen?"), Answer::No);
+    ui.expectMessage(QStringLiteral("Gruppe „Anker“ löschen?"), Answer::Yes);
     run();
     EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1").arg(beams)), 1);
     EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1").arg(anchors)), 0);
@@ -167,7 +167,7 @@ TEST_F(PartGroupListTest, DeleteIsRefusedWhileAnythingNamesTheGroup)
         db->exec(QStringLiteral("update teile set partgroup = %1").arg(spare));
         f.ToolButton_DelGroup->click();
     });
-    again.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    again.expectMessage(QStringLiteral("Gruppe „Ersatz“ löschen?"), Answer::Yes);
     again.expectMessage(rsgroupinuse.text().arg(2));
     run();
     EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1").arg(spare)), 1);

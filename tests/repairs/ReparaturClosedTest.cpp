@@ -460,6 +460,71 @@ TEST_F(ReparaturClosedTest, CancelNamesThePartChangesThatStayAndNoKeepsTheWindow
     EXPECT_EQ(open(order, again, [](TReparaturClosedForm& d) { d.BitBtn2->click(); }), TReparaturClosedForm::ResultCancel);
 }
 
+TEST_F(ReparaturClosedTest, CancelNamesEachPartsBookingBeforeAndNowNotTheSteps)
+{
+    enum Step { Add, Change, Remove };
+    const struct {
+        const char* what;
+        int bookedBefore;  // 0: not booked when the window opens
+        std::vector<std::pair<Step, int>> steps;
+        const char* lines;  // nullptr: nothing to name, no question
+    } cases[] = {
+        {"booked here, 2 then 3 then 2", 0, {{Add, 2}, {Change, 3}, {Change, 2}}, "2 x Stütze"},
+        {"booked before, 2 then 3 then back to 2", 2, {{Change, 3}, {Change, 2}}, nullptr},
+        {"booked before, 2 then 5 then 4", 2, {{Change, 5}, {Change, 4}}, "Stütze: 2 x → 4 x"},
+        {"booked here and removed again", 0, {{Add, 2}, {Remove, 0}}, nullptr},
+        {"booked before, removed and booked again as before", 3, {{Remove, 0}, {Add, 3}}, nullptr},
+        {"booked before, removed", 4, {{Change, 1}, {Remove, 0}}, "Stütze entfernt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int order = addOrder(1, 0, 2);
+        if (c.bookedBefore > 0)
+            book(order, part, c.bookedBefore);
+        ScriptedInteraction ui;
+        for (const auto& [step, n] : c.steps) {
+            if (step == Add)
+                ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
+            if (step == Remove)
+                ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+            else
+                ui.expectDialog(amount(QString::number(n)), QStringLiteral("TeileBestandForm"));
+        }
+        if (c.lines)
+            ui.expectMessage(rspartsstaybooked.text() + u'\n' + QString::fromUtf8(c.lines) + QStringLiteral("\n\n")
+                                 + rsclosewindowquestion.text(),
+                             Answer::Yes);
+        const int result = open(order, ui, [&](TReparaturClosedForm& d) {
+            for (const auto& [step, n] : c.steps) {
+                if (step == Add)
+                    d.ToolButton_AddPartClick();
+                else if (step == Change)
+                    d.ToolButton_EditPartClick();
+                else
+                    d.ToolButton_DelPartClick();
+            }
+            d.BitBtn2->click();
+        });
+        EXPECT_EQ(result, TReparaturClosedForm::ResultCancel);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+}
+
+TEST_F(ReparaturClosedTest, CancelNamesTheBookingAsStoredNowWhenAnotherWorkstationChangedIt)
+{
+    const int order = addOrder(1, 0, 2);
+    ScriptedInteraction ui;
+    ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
+    ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
+    ui.expectMessage(rspartsstaybooked.text() + QStringLiteral("\n5 x Stütze\n\n") + rsclosewindowquestion.text(), Answer::Yes);
+    open(order, ui, [&](TReparaturClosedForm& d) {
+        d.ToolButton_AddPartClick();
+        db->exec(QStringLiteral("update mandatparts set menge = 5 where mandat_id = %1").arg(order));
+        d.BitBtn2->click();
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
 TEST_F(ReparaturClosedTest, ChangingAnAmountUpdatesOrOnZeroAsksToDelete)
 {
     const int order = addOrder(1, 0, 2);

@@ -30,9 +30,11 @@ namespace {
 const QString Stale =
     QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.");
 const QString OrderChanged = QStringLiteral("Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz geändert");
-const QString ReallyDelete = QStringLiteral("Datensatz wirklich löschen, sicher?");
 const char* const ListChanged =
     "Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde nichts gespeichert.";
+const char* const ListChangedWhileAsked =
+    "Die Meldeliste wurde an einem anderen Arbeitsplatz geändert, während die Frage offen war; es wurde nichts "
+    "gespeichert. Die Liste wird jetzt so gezeigt, wie sie ist.";
 const char* const ReportGone = "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert";
 
 class StaleSavesTest;
@@ -195,7 +197,7 @@ public:
             }
             f.BitBtn1->click();
         }, "LieferantenListForm");
-        ui.expectMessage(ReallyDelete, Answer::Yes);
+        ui.expectMessage(QStringLiteral("Lieferant „Süd“ löschen?"), Answer::Yes);
         if (refused)
             ui.expectMessage(Stale);
         LieferantenListMode = 0;
@@ -239,7 +241,7 @@ public:
             f.ToolButton_DelGroup->click();
             f.BitBtn1->click();
         }, "PartGroupListForm");
-        ui.expectMessage(ReallyDelete, Answer::Yes);
+        ui.expectMessage(QStringLiteral("Gruppe „Leer“ löschen?"), Answer::Yes);
         if (refused)
             ui.expectMessage(Stale);
         platform::interaction().execDialog(list);
@@ -402,38 +404,54 @@ public:
         return slid;
     }
 
-    // A reports an open repair-done list whose order has two of the part booked.
-    void listClose(bool refused)
+    // A reports an open repair-done list whose order has two of the part booked. B's change comes
+    // before A presses the button or, `whileAsked`, while A reads the question; refused then, A
+    // sees the list as it is now.
+    void closeRepairedList(bool refused, bool whileAsked)
     {
         const int order = addOrder();
         db->exec(QStringLiteral("update mandate set status = 4 where id = %1").arg(order));
         insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(order).arg(part));
         const int slid = addList(4, {order});
         ScriptedInteraction ui;
-        onListsPage(slid, [&](uMainTabRepMeldeList& tab) {
-            // The question is asked of the list as it stands when A presses the button.
-            if (const QString question = StatusListCloseQuestion(db->connection(), 1, slid); !question.isEmpty())
-                ui.expectMessage(question, Answer::Yes);
-            if (refused)
-                ui.expectMessage(told());
-            else
-                ui.expectMessage(QStringLiteral("Meldungs Liste abgeschlossen, das Protkoll drucken?"), Answer::No);
-            tab.ToolButton_RepMessageListDoneClick();
-        });
+        TKarvex_MainForm form;
+        uMainTabRepMeldeList tab(form);
+        tab.OpenStatusLists();
+        ASSERT_TRUE(data->ZQuery_RepStatusMeldungList.locate("slid", slid));
+        if (!whileAsked)
+            elsewhere(slid);
+        // The question is asked of the list as it stands when A presses the button.
+        if (const QString question = StatusListCloseQuestion(db->connection(), 1, slid); !question.isEmpty())
+            ui.expectMessage(question, Answer::Yes, [&] {
+                if (whileAsked)
+                    elsewhere(slid);
+            });
+        if (refused)
+            ui.expectMessage(told());
+        else
+            ui.expectMessage(QStringLiteral("Meldungs Liste abgeschlossen, das Protkoll drucken?"), Answer::No);
+        tab.ToolButton_RepMessageListDoneClick();
+        const QString state = QStringLiteral("select concat(status, ' ', (select bestand from teile)) from statuslisten where id = %1");
         if (!refused) {
-            EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', (select bestand from teile)) from statuslisten where id = %1")
-                               .arg(slid)),
-                      QStringLiteral("1 1"));
+            EXPECT_EQ(text(state.arg(slid)), QStringLiteral("1 1"));
+        } else if (whileAsked) {
+            EXPECT_EQ(text(state.arg(slid)).left(1), QStringLiteral("0")) << "not reported";
+            const platform::Query& shown = data->ZQuery_RepStatusMeldungList;
+            EXPECT_EQ(shown.fieldByName("slid").asInteger(), slid);
+            EXPECT_EQ(shown.fieldByName("SLE_RecCount").asInteger(),
+                      count(QStringLiteral("statuslistentry where statuslist_id = %1").arg(slid)));
         }
         EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
+    void listClose(bool refused) { closeRepairedList(refused, false); }
+    void listCloseWhileAsked(bool refused) { closeRepairedList(refused, true); }
 
     // A deletes an open list the page shows empty.
     void emptyListDelete(bool refused)
     {
         const int slid = addList(0);
         ScriptedInteraction ui;
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Leere Liste %1 löschen?").arg(slid), Answer::Yes);
         if (refused)
             ui.expectMessage(told());
         onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDelClick(); });
@@ -450,7 +468,7 @@ public:
         const int order = addOrder();
         const int slid = addList(0, {order});
         ScriptedInteraction ui;
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Auftrag %1 (A1) von Liste %2 nehmen?").arg(order).arg(slid), Answer::Yes);
         if (refused)
             ui.expectMessage(told());
         onListsPage(slid, [](uMainTabRepMeldeList& tab) { tab.ToolButton_RepMessageListDelClick(); });
@@ -679,6 +697,19 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "delete from statuslistentry where statuslist_id = %1; delete from statuslisten where id = %1",
          "select concat(count(*), ' ', (select bestand from teile)) from statuslisten where id = %1", true, ListChanged},
         {"list close, an order's ticket changed", &T::listClose, "update mandate set ticket = 'T-B'",
+         "select ticket from mandate", false},
+        {"list close, emptied while asked", &T::listCloseWhileAsked, "delete from statuslistentry where statuslist_id = %1",
+         "select concat(count(*), ' ', (select bestand from teile)) from statuslistentry where statuslist_id = %1", true,
+         ListChangedWhileAsked},
+        {"list close, an entry added while asked", &T::listCloseWhileAsked,
+         "insert into statuslistentry (statuslist_id, mandat_id) values (%1, 0)",
+         "select concat(count(*), ' ', (select bestand from teile)) from statuslistentry where statuslist_id = %1", true,
+         ListChangedWhileAsked},
+        {"list close, the booking changed while asked", &T::listCloseWhileAsked, "update mandatparts set menge = 4",
+         "select concat(menge, ' ', (select bestand from teile)) from mandatparts", true, ListChangedWhileAsked},
+        {"list close, the stock corrected while asked", &T::listCloseWhileAsked, "update teile set bestand = 9",
+         "select bestand from teile", true, ListChangedWhileAsked},
+        {"list close, an order's ticket changed while asked", &T::listCloseWhileAsked, "update mandate set ticket = 'T-B'",
          "select ticket from mandate", false},
         {"empty list delete, an entry added", &T::emptyListDelete,
          "insert into statuslistentry (statuslist_id, mandat_id) values (%1, 0)",

@@ -238,7 +238,7 @@ TEST_F(uMainTabPartsTest, DeleteRechecksTheDatabase)
     ASSERT_TRUE(tab->ToolButton_PartDel->isEnabled());
     insert("inbox", "locid, bauteil_id", QStringLiteral("%1, %2").arg(site).arg(stuetze));  // another workstation
     ScriptedInteraction ui;
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Teil „Stütze“ löschen?"), Answer::Yes);
     ui.expectMessage(rspartinuse.text().arg(1));
     tab->ToolButton_PartDel->click();
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from teile where id = %1").arg(stuetze)).toInt(), 1);
@@ -246,8 +246,8 @@ TEST_F(uMainTabPartsTest, DeleteRechecksTheDatabase)
 
     db->exec(QStringLiteral("delete from inbox where bauteil_id = %1").arg(stuetze));
     tab->RefreshParts();
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::No);
-    ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Teil „Stütze“ löschen?"), Answer::No);
+    ui.expectMessage(QStringLiteral("Teil „Stütze“ löschen?"), Answer::Yes);
     tab->ToolButton_PartDel->click();
     tab->ToolButton_PartDel->click();
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from teile where id = %1").arg(stuetze)).toInt(), 0);
@@ -272,9 +272,11 @@ TEST_F(uMainTabPartsTest, DeleteOfAPartRenamedSinceTheListWasReadIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         select(stuetze);
+        // The question names the part as the list shows it.
+        const QString listed = db->scalar(QStringLiteral("select bezeichnung from teile where id = %1").arg(stuetze)).toString();
         other->exec(QString::fromUtf8(c.elsewhere).arg(stuetze));
         ScriptedInteraction ui;
-        ui.expectMessage(QStringLiteral("Datensatz wirklich löschen, sicher?"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Teil „%1“ löschen?").arg(listed), Answer::Yes);
         if (c.refused)
             ui.expectMessage(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde "
                                             "nichts gespeichert."));

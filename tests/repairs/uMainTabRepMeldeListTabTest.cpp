@@ -257,7 +257,10 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryResetsItsOrderAndAnEmptiedListGoe
         if (mandat > 0) {
             ASSERT_TRUE(data->ZQuery_RepStatusMeldungEntry.locate("mandat_id", mandat));
         }
-        prompts.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
+        // The question names the entry's order, or the empty list.
+        prompts.expectMessage(mandat > 0 ? QStringLiteral("Auftrag %1 (Hochregal Süd - 7 (B) - B4) von Liste %2 nehmen?").arg(mandat).arg(slid)
+                                         : QStringLiteral("Leere Liste %1 löschen?").arg(slid),
+                              platform::Answer::Yes);
         tab->ToolButton_RepMessageListDel->click();
     };
     remove(single, only);
@@ -304,7 +307,8 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryClosedAndReorderedElsewhereChange
                               .arg(m);
     const QString before = db->scalar(state).toString();
     EXPECT_EQ(before, QStringLiteral("0/2/%1:1,%2:0").arg(first).arg(again));
-    prompts.expectMessage("Datensatz wirklich löschen", platform::Answer::Yes);
+    prompts.expectMessage(QStringLiteral("Auftrag %1 (Hochregal Süd - 7 (B) - B4) von Liste %2 nehmen?").arg(m).arg(first),
+                          platform::Answer::Yes);
     prompts.expectMessage(QStringLiteral("Die Meldeliste wurde inzwischen an einem anderen Arbeitsplatz bearbeitet; es wurde "
                                          "nichts gespeichert."));
     tab->ToolButton_RepMessageListDel->click();

@@ -2,10 +2,14 @@
 #include "core/SessionFixture.h"
 
 #include "core/ToolIcons.h"
+#include "repairs/LieferantenList.h"
 #include "repairs/Module.h"
+#include "repairs/PartGroupList.h"
 #include "repairs/ReparaturClosed.h"
 #include "repairs/uMainTabReparatur.h"
 #include "repairs/uMainTabReparatur_resstrings.h"
+#include "repairs/uMainTabParts.h"
+#include "repairs/uMainTabRepMeldeList.h"
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
@@ -25,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -272,7 +277,7 @@ TEST_F(uMainTabReparaturTest, DeleteRemovesTheOrderWithItsBookings)
     insert(QStringLiteral("mandatparts"), QStringLiteral("mandat_id, part_id, menge"), QStringLiteral("%1, 1, 2").arg(id));
     tab->ShowMandateTab();
     EXPECT_TRUE(tab->ToolButton_RepDel->isEnabled());
-    prompts.expectMessage(rsreallydeleterecord, Answer::Yes);
+    prompts.expectMessageContaining(QStringLiteral("Auftrag %1 (").arg(id), Answer::Yes);
     tab->ToolButton_RepDelClick();
     EXPECT_EQ(count(QStringLiteral("mandate where id = %1").arg(id)), 0);
     EXPECT_EQ(count(QStringLiteral("mandatparts where mandat_id = %1").arg(id)), 0);
@@ -310,7 +315,7 @@ TEST_F(uMainTabReparaturTest, DeleteRefusesAnOrderPutOnAListOrReleasedMeanwhile)
                                                           "(select count(*) from statuslistentry)) from mandate where id = %1")
                                                .arg(id))
                                     .toString();
-        prompts.expectMessage(rsreallydeleterecord, Answer::Yes);
+        prompts.expectMessageContaining(QStringLiteral("Auftrag %1 (").arg(id), Answer::Yes);
         prompts.expectMessage(rsordernotdeletable);
         tab->ToolButton_RepDelClick();
         EXPECT_EQ(prompts.pendingExpectations(), 0u);
@@ -638,6 +643,109 @@ TEST_F(uMainTabReparaturTest, PictureOfThePageWithOrdersAndTheirDetails)
 TEST(uMainTabReparaturTextsTest, EveryTextHasAnEnglishEntry)
 {
     testsupport::expectEnglishTexts(umaintabreparatur_ResourceStrings());
+}
+
+// Every delete of the repairs asks first and names what it deletes.
+TEST_F(uMainTabReparaturTest, EachDeleteQuestionNamesTheRecordItDeletes)
+{
+    struct Case {
+        const char* what;
+        // Sets the record up, shows it and presses delete, the question it names expected through
+        // `asked`; hands back the table and condition that find the record.
+        std::function<void(QString& record)> press;
+    };
+    CurrentUser.rpartse = 1;
+    // An order in row 7 of "Halle 2".
+    const int hall = insert("anlagen", "locid, bezeichnung", QStringLiteral("%1, 'Halle 2'").arg(site));
+    const int row = insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 7").arg(hall));
+    const auto placedOrder = [&] {
+        return insert("mandate", "locid, anlage_id, row_id, level, position, vlist, status, emptying, risiko",
+                      QStringLiteral("%1, %2, %3, 'B', 'B4', 1, 0, 2, 2").arg(site).arg(hall).arg(row));
+    };
+    // The report lists page with the list current and, when given, the entry of the order.
+    const auto deleteOnListsPage = [&](int slid, int mandat) {
+        form->ShowPage(form->TabSheet_Reparaturen);
+        form->PageControl_Reparaturen->setCurrentWidget(form->TabSheet_CallList);
+        auto* lists = form->findChild<uMainTabRepMeldeList*>();
+        lists->OpenStatusLists();
+        ASSERT_TRUE(data->ZQuery_RepStatusMeldungList.locate("slid", slid));
+        if (mandat > 0) {
+            ASSERT_TRUE(data->ZQuery_RepStatusMeldungEntry.locate("mandat_id", mandat));
+        }
+        lists->ToolButton_RepMessageListDel->click();
+    };
+    // Answered No: the question comes as named and nothing goes.
+    const auto asked = [&](const QString& question) { prompts.expectMessage(question, Answer::No); };
+    // A list dialog shown with the row of the key current and its delete pressed.
+    const auto deleteInDialog = [&]<class Form>(const char* name, platform::Query Form::*list, const char* keyField,
+                                                int key, QToolButton* Form::*del, const QString& question) {
+        Form dialog;
+        prompts.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<Form&>(d);
+            ASSERT_TRUE((f.*list).locate(keyField, key));
+            (f.*del)->click();
+            f.BitBtn1->click();
+        }, QLatin1String(name));
+        asked(question);
+        platform::interaction().execDialog(dialog);
+    };
+    const Case cases[] = {
+        {"part group", [&](QString& record) {
+             const int group = insert("teilegroups", "locid, bezeichnung", QStringLiteral("%1, 'Konsolen'").arg(site));
+             record = QStringLiteral("teilegroups where id = %1").arg(group);
+             deleteInDialog("PartGroupListForm", &TPartGroupListForm::ZQuery_PartGroup, "pgid", group,
+                            &TPartGroupListForm::ToolButton_DelGroup, QStringLiteral("Gruppe „Konsolen“ löschen?"));
+         }},
+        {"supplier", [&](QString& record) {
+             const int supplier = insert("lieferanten", "locid, name", QStringLiteral("%1, 'Stahl Ost'").arg(site));
+             record = QStringLiteral("lieferanten where id = %1").arg(supplier);
+             LieferantenListMode = 0;
+             deleteInDialog("LieferantenListForm", &TLieferantenListForm::ZQuery_Lieferanten, "liid", supplier,
+                            &TLieferantenListForm::ToolButton_Del, QStringLiteral("Lieferant „Stahl Ost“ löschen?"));
+         }},
+        {"part", [&](QString& record) {
+             const int part = insert("teile", "locid, bezeichnung", QStringLiteral("%1, 'Bodenplatte'").arg(site));
+             const QString question = QStringLiteral("Teil „Bodenplatte“ löschen?");
+             record = QStringLiteral("teile where id = %1").arg(part);
+             auto* parts = form->findChild<uMainTabParts*>();
+             parts->ShowPartsTab();
+             ASSERT_TRUE(data->ZQuery_Parts.locate("tid", part));
+             asked(question);
+             parts->ToolButton_PartDel->click();
+         }},
+        {"order", [&](QString& record) {
+             const int mid = placedOrder();
+             const QString question = QStringLiteral("Auftrag %1 (Halle 2 - 7 (B) - B4) löschen?").arg(mid);
+             record = QStringLiteral("mandate where id = %1").arg(mid);
+             tab->ShowMandateTab();
+             ASSERT_TRUE(data->ZQuery_Mandate.locate("mid", mid));
+             asked(question);
+             tab->ToolButton_RepDelClick();
+         }},
+        {"entry of a report list", [&](QString& record) {
+             const int mid = placedOrder();
+             const int slid = insert("statuslisten", "locid, typ, status", QStringLiteral("%1, 0, 0").arg(site));
+             const int entry = insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(slid).arg(mid));
+             const QString question = QStringLiteral("Auftrag %1 (Halle 2 - 7 (B) - B4) von Liste %2 nehmen?").arg(mid).arg(slid);
+             record = QStringLiteral("statuslistentry where id = %1").arg(entry);
+             asked(question);
+             deleteOnListsPage(slid, mid);
+         }},
+        {"empty report list", [&](QString& record) {
+             const int slid = insert("statuslisten", "locid, typ, status", QStringLiteral("%1, 1, 0").arg(site));
+             const QString question = QStringLiteral("Leere Liste %1 löschen?").arg(slid);
+             record = QStringLiteral("statuslisten where id = %1").arg(slid);
+             asked(question);
+             deleteOnListsPage(slid, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString record;
+        c.press(record);
+        EXPECT_EQ(count(record), 1);
+        EXPECT_EQ(prompts.pendingExpectations(), 0u);
+    }
 }
 
 }  // namespace

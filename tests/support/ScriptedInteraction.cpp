@@ -101,6 +101,14 @@ ScriptedInteraction& ScriptedInteraction::expectMessage(const QString& exactText
     return *this;
 }
 
+ScriptedInteraction& ScriptedInteraction::expectMessage(const QString& exactText, Answer answer,
+                                                        std::function<void()> meanwhile)
+{
+    expectMessage(exactText, answer);
+    expected_.back().meanwhile = std::move(meanwhile);
+    return *this;
+}
+
 ScriptedInteraction& ScriptedInteraction::expectMessageContaining(const QString& part, Answer answer)
 {
     Expectation e{CallKind::Message, part};
@@ -267,6 +275,8 @@ Answer ScriptedInteraction::message(const platform::MessageRequest& request)
     const bool ok = take(CallKind::Message, call, [&](const Expectation& x) {
         return x.exact ? request.text == x.text : request.text.contains(x.text);
     }, e);
+    if (ok && e.meanwhile)
+        e.meanwhile();
     return ok ? e.answer : Answer::Closed;
 }
 

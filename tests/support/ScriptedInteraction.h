@@ -45,6 +45,9 @@ public:
     // Expectations, answered in the order given.
     ScriptedInteraction& expectMessage(const QString& exactText, platform::Answer answer = platform::Answer::Ok);
     ScriptedInteraction& expectMessageContaining(const QString& part, platform::Answer answer = platform::Answer::Ok);
+    // The same; `meanwhile` runs while the box is open, before it is answered (another workstation
+    // acting while the person reads).
+    ScriptedInteraction& expectMessage(const QString& exactText, platform::Answer answer, std::function<void()> meanwhile);
     ScriptedInteraction& expectInput(const QString& title, const QString& answerText);  // accepted
     ScriptedInteraction& expectInputCancel(const QString& title);
     ScriptedInteraction& expectOpenFile(const QString& path, int filterIndex = 1);
@@ -106,6 +109,7 @@ private:
         platform::PrintChoice print;
         int dialogResult = 0;
         DialogScript dialogScript;
+        std::function<void()> meanwhile;  // Message: runs before the answer
         QString describe() const;
     };
 
