@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QStringList>
+#include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -88,14 +89,15 @@ inline bool isValue(const QString& text, const QStringList& stored)
     return code.match(plain.trimmed()).hasMatch() || stored.contains(plain);
 }
 
-// A text that takes a key in a window: a command's (button, check box, menu, menu item) or a label's.
+// A text that takes a key in a window: a command's (button, check box, menu, menu item), which must have
+// one, or a tab's or label's, which has one where a character is free.
 struct Keyed {
     QString name;
     QString text;
     bool command = true;
 };
 
-// Each command without a key, each label without one although one of its characters is no
+// Each command without a key, each tab or label without one although one of its characters is no
 // other's key, each key two texts share and each key inside a value, as "where: text".
 inline void checkKeys(const QString& where, const QList<Keyed>& named, QStringList& faults, const QStringList& stored = {})
 {
@@ -189,8 +191,8 @@ inline QStringList labelsWithoutTheirField(QWidget& window)
 }
 
 // What cannot be reached with Alt and a letter in the shown window: a visible button with its
-// text shown, check box, checkable group or menu of its menu bar without a key, a label with a
-// buddy without one unless each of its characters is another's key, or any of them with a key
+// text shown, check box, checkable group or menu of its menu bar without a key, a tab or a label
+// with a buddy without one unless each of its characters is another's key, or any of them with a key
 // another has; in each menu of the window, an item the same way. A key inside a value (a colour
 // code, a number or one of the stored texts) is a fault too.
 inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {})
@@ -202,7 +204,9 @@ inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {
             if (menu->isVisible() && !menu->text().isEmpty())
                 controls.append({keys::nameOf(menu->menu() ? static_cast<QObject*>(menu->menu()) : menu), menu->text()});
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->window() != &window || w->objectName().startsWith(QLatin1String("qt_")))
+        // Qt's own parts are left out, but for a tab control's tab bar.
+        if (!w->isVisible() || w->window() != &window
+            || (w->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<QTabBar*>(w)))
             continue;
         QString text;
         bool command = true;
@@ -215,6 +219,10 @@ inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {
             command = false;
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             text = group->isCheckable() ? group->title() : QString();
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && !tabs->tabText(i).isEmpty())
+                    controls.append({keys::nameOf(w) + u'/' + QString::number(i), tabs->tabText(i), false});
         }
         if (!text.isEmpty())
             controls.append({keys::nameOf(w), text, command});

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -89,12 +90,21 @@ bool place(qsizetype i, const QStringList& texts, QList<qsizetype>& at, QHash<QC
 
 constexpr const char* valueProperty = "karvexShowsValue";
 
-// What takes a mnemonic in a window: a text on a button, a check box, a checkable group or a
-// label with a buddy, or a menu bar's menu.
-QString textOf(QObject* object)
+// What takes a mnemonic in a window: a control, a menu bar's menu, or a tab of a tab bar.
+struct Member {
+    QObject* object;
+    int tab = -1;
+};
+
+// The text of what takes a mnemonic: a button, a check box, a checkable group, a label with a
+// buddy, a menu bar's menu or a tab.
+QString textOf(const Member& member)
 {
+    QObject* object = member.object;
     if (object->property(valueProperty).toBool())
         return {};
+    if (member.tab >= 0)
+        return static_cast<QTabBar*>(object)->tabText(member.tab);
     if (auto* action = qobject_cast<QAction*>(object))
         return action->text();
     if (auto* tool = qobject_cast<QToolButton*>(object))
@@ -111,9 +121,12 @@ QString textOf(QObject* object)
     return {};
 }
 
-void setTextOf(QObject* object, const QString& text)
+void setTextOf(const Member& member, const QString& text)
 {
-    if (auto* action = qobject_cast<QAction*>(object))
+    QObject* object = member.object;
+    if (member.tab >= 0)
+        static_cast<QTabBar*>(object)->setTabText(member.tab, text);
+    else if (auto* action = qobject_cast<QAction*>(object))
         action->setText(text);
     else if (auto* tool = qobject_cast<QToolButton*>(object); tool && tool->defaultAction())
         tool->defaultAction()->setIconText(text);  // a tool button shows its action's icon text
@@ -127,7 +140,7 @@ void setTextOf(QObject* object, const QString& text)
 
 // The widgets of `area` that take a mnemonic, in the window's order (a menu bar's menus first),
 // and the pages of the stacks in it, which are scopes of their own. Other windows are left out.
-void collect(QWidget* area, QList<QObject*>& members, QList<QWidget*>& pages)
+void collect(QWidget* area, QList<Member>& members, QList<QWidget*>& pages)
 {
     for (QObject* child : area->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
@@ -138,10 +151,16 @@ void collect(QWidget* area, QList<QObject*>& members, QList<QWidget*>& pages)
             qsizetype at = 0;
             for (QAction* menu : bar->actions())
                 if (menu->isVisible())
-                    members.insert(at++, menu);
+                    members.insert(at++, {menu});
             continue;
         }
-        members << widget;
+        if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    members << Member{tabs, i};
+            continue;
+        }
+        members << Member{widget};
         if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
             for (int i = 0; i < stack->count(); ++i)
                 pages << stack->widget(i);
@@ -151,11 +170,11 @@ void collect(QWidget* area, QList<QObject*>& members, QList<QWidget*>& pages)
     }
 }
 
-void assignTo(const QList<QObject*>& members, QSet<QChar>& taken)
+void assignTo(const QList<Member>& members, QSet<QChar>& taken)
 {
-    QList<QObject*> named;
+    QList<Member> named;
     QStringList texts;
-    for (QObject* member : members) {
+    for (const Member& member : members) {
         const QString text = textOf(member);
         if (text.isEmpty())
             continue;
@@ -171,22 +190,24 @@ void assignTo(const QList<QObject*>& members, QSet<QChar>& taken)
     }
 }
 
-// What of an area takes mnemonics: its commands and its labels apart, and its pages.
+// The ranks in which a scope's members are served: commands, then tabs, then labels.
+enum Rank { Commands, Tabs, Labels, RankCount };
+
+// What of an area takes mnemonics, by rank, and its pages.
 struct Scope {
-    QList<QObject*> commands;
-    QList<QObject*> labels;
+    QList<Member> ranks[RankCount];
     QList<Scope> pages;
     bool shown = true;  // the current page of its stack
 };
 
 Scope scopeOf(QWidget* area)
 {
-    QList<QObject*> members;
+    QList<Member> members;
     QList<QWidget*> pages;
     collect(area, members, pages);
     Scope scope;
-    for (QObject* member : members)
-        (qobject_cast<QLabel*>(member) ? scope.labels : scope.commands) << member;
+    for (const Member& member : members)
+        scope.ranks[member.tab >= 0 ? Tabs : qobject_cast<QLabel*>(member.object) ? Labels : Commands] << member;
     for (QWidget* page : pages) {
         scope.pages << scopeOf(page);
         const auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
@@ -195,38 +216,34 @@ Scope scopeOf(QWidget* area)
     return scope;
 }
 
-// The keys the commands of the scope and of its shown pages hold.
-QSet<QChar> commandKeys(const Scope& scope)
+// The keys the members ranked before `rank` hold in the scope and its shown pages.
+QSet<QChar> keysBefore(const Scope& scope, Rank rank)
 {
     QSet<QChar> keys;
-    for (QObject* command : scope.commands)
-        if (const QChar key = mnemonicOf(textOf(command)); !key.isNull())
-            keys.insert(key);
+    for (int r = Commands; r < rank; ++r)
+        for (const Member& member : scope.ranks[r])
+            if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
+                keys.insert(key);
     for (const Scope& page : scope.pages)
         if (page.shown)
-            keys.unite(commandKeys(page));
+            keys.unite(keysBefore(page, rank));
     return keys;
 }
 
-// Commands first, each page's beside those around it; then labels, with what the commands of
-// the shown pages they stand beside left free (a label's key may change with the page).
-void assignCommands(const Scope& scope, QSet<QChar> taken)
-{
-    assignTo(scope.commands, taken);
-    for (const Scope& page : scope.pages)
-        assignCommands(page, taken);
-}
-
-void assignLabels(const Scope& scope, QSet<QChar> taken)
+// Commands first, each page's beside those around it; then tabs and then labels, each with what
+// those ranked before them left free around them and in the shown pages they stand beside (so a
+// label's key may change with the page).
+void assignRank(const Scope& scope, Rank rank, QSet<QChar> taken)
 {
     QSet<QChar> around = taken;
-    around.unite(commandKeys(scope));
-    assignTo(scope.labels, around);
-    for (QObject* object : scope.commands + scope.labels)
-        if (const QChar key = mnemonicOf(textOf(object)); !key.isNull())
-            taken.insert(key);
+    around.unite(keysBefore(scope, rank));
+    assignTo(scope.ranks[rank], around);
+    for (int r = Commands; r <= rank; ++r)
+        for (const Member& member : scope.ranks[r])
+            if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
+                taken.insert(key);
     for (const Scope& page : scope.pages)
-        assignLabels(page, taken);
+        assignRank(page, rank, taken);
 }
 
 bool isInput(const QWidget* widget)
@@ -354,18 +371,18 @@ void assignMnemonics(QWidget& window)
 {
     pairLabelsWithFields(window);
     const Scope scope = scopeOf(&window);
-    assignCommands(scope, {});
-    assignLabels(scope, {});
+    for (const Rank rank : {Commands, Tabs, Labels})
+        assignRank(scope, rank, {});
     for (QMenu* menu : window.findChildren<QMenu*>())
         assignMnemonics(*menu);
 }
 
 void assignMnemonics(QMenu& menu)
 {
-    QList<QObject*> items;
+    QList<Member> items;
     for (QAction* action : menu.actions())
         if (!action->isSeparator() && action->isVisible())
-            items << action;
+            items << Member{action};
     QSet<QChar> taken;
     assignTo(items, taken);
 }

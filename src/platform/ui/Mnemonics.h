@@ -27,10 +27,10 @@ QString literalText(const QString& text);
 QStringList withMnemonics(const QStringList& texts, QSet<QChar> taken = {});
 
 // Gives mnemonics to a window: its menu bar's menus first, then its buttons and check boxes, then
-// its labels with a buddy (after pairing them with their fields), all clashing with none of them;
-// each page of a tab or stack control is a scope of its own beside what stays visible around it,
-// and no label takes a key a command of it or of a shown page needs. What is hidden on purpose
-// takes none. Every menu of the window gets its visible items'.
+// its tabs, then its labels with a buddy (after pairing them with their fields), all clashing
+// with none of them; each page of a tab or stack control is a scope of its own beside what stays
+// visible around it, and no tab or label takes a key a command of it or of a shown page needs.
+// What is hidden on purpose takes none. Every menu of the window gets its visible items'.
 void assignMnemonics(QWidget& window);
 void assignMnemonics(QMenu& menu);
 

@@ -130,6 +130,8 @@ TEST(Mnemonics, AWindowsMenusButtonsAndBuddiesGetMnemonicsPagesEachAScopeOfTheir
     EXPECT_EQ(w.iconOnly->text(), "Symbol");   // its text is not shown
     EXPECT_EQ(w.newOnFirst->text(), "N&eu");   // beside what stays around the pages
     EXPECT_EQ(w.newOnSecond->text(), "N&eu");  // never shown together with the first
+    EXPECT_EQ(w.tabs->tabText(0), "&Seite");   // after the commands around and on the shown page
+    EXPECT_EQ(w.tabs->tabText(1), "Sei&te");
     EXPECT_EQ(w.login->text(), "&Anmelden\tCtrl+L");
     EXPECT_EQ(w.logout->text(), "A&bmelden");
     EXPECT_EQ(w.site->text(), "&Lager && Co");
