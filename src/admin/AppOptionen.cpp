@@ -18,6 +18,7 @@
 #include "platform/ui/ColorText.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -246,8 +247,10 @@ TAppOptionenForm::TAppOptionenForm(QWidget* parent) : QDialog(parent)
     connect(Edit_MailArchivTage, &QLineEdit::textChanged, this, [this] { Edit_MailArchivTageChange(); });
     Edit_MailDomain->installEventFilter(this);
     Edit_TicketURL->installEventFilter(this);
-    for (QPushButton* b : {ColorButton1, ColorButton2, ColorButton3})
+    for (QPushButton* b : {ColorButton1, ColorButton2, ColorButton3}) {
+        platform::showsValue(*b);  // shows its colour's code; its label takes the key
         connect(b, &QPushButton::clicked, this, [this, b] { ColorButtonClick(b); });
+    }
 }
 
 TAppOptionenForm::~TAppOptionenForm()

@@ -121,6 +121,8 @@ TSQLViewerForm::TSQLViewerForm(QWidget* owner) : QWidget(nullptr, Qt::Window)
     server->addWidget(Label_Tables, 0, 1);
     server->addWidget(ComboBox_Tables, 1, 1);
     server->addWidget(ListBox2, 2, 1);
+    Label_Databases->setBuddy(ComboBox_Database);
+    Label_Tables->setBuddy(ComboBox_Tables);
     column->addWidget(GroupBox_Server, 3);
 
     GroupBox_SQL = named(new QGroupBox(this), "GroupBox_SQL");

@@ -246,6 +246,7 @@ void TUserManagerForm::buildUserTab()
     // are wider than the dialog in German.
     for (QWidget* w : std::initializer_list<QWidget*>{Label_UserSearch, ComboBox_UserSearchField, SearchUser_Edit})
         bar->addWidget(w);
+    Label_UserSearch->setBuddy(ComboBox_UserSearchField);
     listColumn->addLayout(bar);
     auto* order = new QHBoxLayout();
     order->addStretch(1);

@@ -64,6 +64,7 @@ void TUserManagerForm::buildGroupTab()
     SearchGroup_Edit = named(new QLineEdit(TabSheet_Groups), "SearchGroup_Edit");
     bar->addWidget(Label_GroupSearch);
     bar->addWidget(SearchGroup_Edit);
+    Label_GroupSearch->setBuddy(SearchGroup_Edit);
     column->addLayout(bar);
     auto* row = new QHBoxLayout();
     DBGrid_Groups = named(new platform::DBGrid(TabSheet_Groups), "DBGrid_Groups");
@@ -104,6 +105,7 @@ void TUserManagerForm::buildAreaTab()
     SearchArea_Edit = named(new QLineEdit(GroupBox1), "SearchArea_Edit");
     bar->addWidget(Label_AreaSearch);
     bar->addWidget(SearchArea_Edit);
+    Label_AreaSearch->setBuddy(SearchArea_Edit);
     column->addWidget(GroupBox1);
     DBGrid_Areas = named(new platform::DBGrid(TabSheet_Areas), "DBGrid_Areas");
     DBGrid_Areas->setDataSet(&ZQuery_Areas);

@@ -129,6 +129,8 @@ uMainTabMailLog::uMainTabMailLog(TKarvex_MainForm& mainForm) : QObject(&mainForm
     rowLayout->insertWidget(rowLayout->indexOf(ComboBox_FilterMailLog), DateTimePicker6);
     rowLayout->insertWidget(rowLayout->indexOf(ComboBox_Filter2MailLog), Label_MailLogFilter);
     rowLayout->insertWidget(rowLayout->indexOf(Edit_MailFilterID), Label_MailID);
+    Label_MailID->setBuddy(Edit_MailFilterID);
+    Label_MailLogFilter->setBuddy(ComboBox_Filter2MailLog);
 
     // The grid in its group box, the details of the selected mail below.
     auto* pageLayout = static_cast<QBoxLayout*>(TabSheet_MailLog->layout());

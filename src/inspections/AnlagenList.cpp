@@ -50,6 +50,7 @@ TAnlagenListForm::TAnlagenListForm(QWidget* parent) : QDialog(parent)
     Search_Edit = named(new QLineEdit(this), "Search_Edit");
     top->addWidget(Label_Search);
     top->addWidget(Search_Edit, 1);
+    Label_Search->setBuddy(Search_Edit);
     column->addLayout(top);
 
     DBGrid_AnlagenList = named(new platform::DBGrid(this), "DBGrid_AnlagenList");

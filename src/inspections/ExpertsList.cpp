@@ -109,6 +109,7 @@ TExpertsListForm::TExpertsListForm(QWidget* parent) : QDialog(parent)
     top->addWidget(ComboBox_SearchField);
     top->addWidget(Label_Search);
     top->addWidget(Search_Edit, 1);
+    Label_Search->setBuddy(Search_Edit);
     top->addWidget(ComboBox_Sort);
     top->addWidget(CheckBox_SortOption);
     top->addWidget(ComboBox_Filter);

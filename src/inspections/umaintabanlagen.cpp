@@ -263,6 +263,7 @@ QWidget* MainTabAnlagen::buildRows()
     Label_SearchAnlagenRow = named(new QLabel(page), "Label_SearchAnlagenRow");
     top->addWidget(Label_SearchAnlagenRow);
     top->addWidget(take(Edit_SearchAnlagenRow, page));
+    Label_SearchAnlagenRow->setBuddy(Edit_SearchAnlagenRow);
     auto* bar = named(new QToolBar(page), "ToolBar_AnlagenRows");
     bar->addWidget(take(ToolButton_AnlagenRowSave, bar));
     bar->addWidget(take(ToolButton_AnlagenRowDel, bar));
@@ -277,6 +278,7 @@ QWidget* MainTabAnlagen::buildRows()
     for (auto [label, edit] : {std::pair{Label_AnlagenRowStart, Edit_AnlagenRowStart}, std::pair{Label_AnlagenRowEnde, Edit_AnlagenRowEnde}}) {
         bottom->addWidget(label);
         bottom->addWidget(take(edit, page));
+        label->setBuddy(edit);
         edit->setValidator(digitsOnly);
         edit->setAlignment(Qt::AlignRight);
         edit->setMaximumWidth(90);

@@ -214,6 +214,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
     filterRow->addSpacing(12);
     filterRow->addWidget(Label_KontrollID);
     filterRow->addWidget(Edit_KontrollenFilterID);
+    Label_KontrollID->setBuddy(Edit_KontrollenFilterID);
     filterRow->addStretch(1);
     Edit_KontrollenFilterID->setValidator(inspectionsui::digitsOnly(Edit_KontrollenFilterID));
     Edit_KontrollenFilterID->setMaxLength(10);

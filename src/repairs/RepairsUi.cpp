@@ -146,6 +146,7 @@ QHBoxLayout* ToolAndSearchRow(QWidget* dialog, std::initializer_list<QToolButton
     row->addWidget(bar);
     row->addWidget(label);
     row->addWidget(edit, 1);
+    label->setBuddy(edit);
     return row;
 }
 

@@ -174,6 +174,7 @@ void TReparaturClosedForm::buildLayout()
     Edit_Ticket->setMaxLength(100);
     ticket->addWidget(Label_Ticket);
     ticket->addWidget(Edit_Ticket, 1);
+    Label_Ticket->setBuddy(Edit_Ticket);
     overview->addLayout(ticket);
 
     auto* picture = new QVBoxLayout(TabSheet2);

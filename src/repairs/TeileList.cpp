@@ -64,6 +64,7 @@ TTeileListForm::TTeileListForm(QWidget* parent) : QDialog(parent)
     platform::fitToContents(ComboBox_BTGroup);
     top->addWidget(Label_Search);
     top->addWidget(Search_Edit, 1);
+    Label_Search->setBuddy(Search_Edit);
     top->addWidget(ComboBox_BTGroup, 1);
     column->addLayout(top);
 

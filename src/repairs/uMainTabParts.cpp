@@ -122,6 +122,7 @@ uMainTabParts::uMainTabParts(TKarvex_MainForm& mainForm) : QObject(&mainForm)
     Teile_Search_Edit = named(new QLineEdit(row), "Teile_Search_Edit");
     rowLayout->insertWidget(1, Label_TeileSearch);
     rowLayout->insertWidget(2, Teile_Search_Edit);
+    Label_TeileSearch->setBuddy(Teile_Search_Edit);
     platform::fitToContents(ComboBox_TeileFilter);
     platform::fitToContents(ComboBox_TeileSort);
     platform::fitToContents(ComboBox_TeileSearchField);

@@ -545,6 +545,7 @@ void uMainTabRepMeldeList::buildControls(TKarvex_MainForm& mainForm)
     RepList_Search_Edit = named(new QLineEdit(search), "RepList_Search_Edit");
     RepList_Search_Edit->setMaximumWidth(90);
     searchRow->addWidget(Label_RepListSearch);
+    Label_RepListSearch->setBuddy(RepList_Search_Edit);
     searchRow->addWidget(RepList_Search_Edit);
     if (row) {
         const int at = row->indexOf(ComboBox_ListenTypFilter);

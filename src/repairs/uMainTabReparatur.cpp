@@ -273,6 +273,8 @@ void uMainTabReparatur::buildDetails(TKarvex_MainForm& mainForm)
     row->insertWidget(row->indexOf(ComboBox_RepUserFilter), m_filterLabel);
     row->insertWidget(row->indexOf(ComboBox_RepUserFilter) + 1, ComboBox_RepUserFilterSets);
     row->insertWidget(row->indexOf(ComboBox_SortOrder), m_sortLabel);
+    m_filterLabel->setBuddy(ComboBox_RepUserFilter);
+    m_sortLabel->setBuddy(ComboBox_SortOrder);
 
     QTabWidget* pages = mainForm.PageControl_MandatDetails;
     auto* splitter = qobject_cast<QSplitter*>(pages->parentWidget());

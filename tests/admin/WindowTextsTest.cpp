@@ -51,10 +51,15 @@
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -91,6 +96,12 @@ std::string desktopName(const ::testing::TestParamInfo<Desktop>& info)
 // the folder named by KARVEX_SCREENSHOT_DIR when it is set.
 class WindowTexts : public SessionFixture, public ::testing::WithParamInterface<Desktop> {
 protected:
+    // The names the database holds (the site, an installation, a part group, a department), which
+    // windows show as values: names as long as users give them, for the choices filled from them.
+    static inline const QStringList storedTexts{QStringLiteral("Werk Nord"), QStringLiteral("Hochregallager Halle 1 Regalzeile Nord"),
+                                                QStringLiteral("Stützen und Rahmen mit Fußplatte"),
+                                                QStringLiteral("Instandhaltung Hochregallager")};
+
     static void settle()
     {
         for (int i = 0; i < 20; ++i)
@@ -171,14 +182,15 @@ protected:
 
     // What does not fit, one a line, readable in a failure: on each page, the texts cut off, the
     // window beyond the screen's free area, the tool bars with commands behind their arrow, controls
-    // without their own key, icons that do not stand out, and in English the German texts of the
-    // translations left in it.
+    // without their own key, labels of an input without it as buddy, keys inside a value, icons
+    // that do not stand out, and in English the German texts of the translations left in it.
     static std::string unfit(QWidget& window)
     {
         const bool english = platform::Translation::languageCode() == QLatin1String("en");
         const QStringList faults = testsupport::onEveryPage(window, [english](QWidget& shown) {
-            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown) + testsupport::mnemonicFaults(shown)
-                   + testsupport::illegibleIcons(shown) + (english ? testsupport::germanTexts(shown) : QStringList());
+            return testsupport::clippedTexts(shown) + testsupport::offScreen(shown) + testsupport::mnemonicFaults(shown, storedTexts)
+                   + testsupport::labelsWithoutTheirField(shown) + testsupport::illegibleIcons(shown)
+                   + (english ? testsupport::germanTexts(shown) : QStringList());
         });
         return faults.join(u'\n').toStdString();
     }
@@ -207,10 +219,9 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     addUser("chef", "pw",
             "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rconstrv = 1, rconstre = 1, rauditv = 1, raudite = 1, "
             "rinbox = 1, rrepv = 1, rrepe = 1, remptyd = 1, rpartsv = 1, rpartse = 1, rmailtempl = 1");
-    // Names as long as users give them, for the choices filled from the database.
-    db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Hochregallager Halle 1 Regalzeile Nord')").arg(site));
-    db->exec(QStringLiteral("insert into teilegroups (locid, bezeichnung) values (%1, 'Stützen und Rahmen mit Fußplatte')").arg(site));
-    db->exec(QStringLiteral("insert into areas (locid, name) values (%1, 'Instandhaltung Hochregallager')").arg(site));
+    db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, '%2')").arg(site).arg(storedTexts[1]));
+    db->exec(QStringLiteral("insert into teilegroups (locid, bezeichnung) values (%1, '%2')").arg(site).arg(storedTexts[2]));
+    db->exec(QStringLiteral("insert into areas (locid, name) values (%1, '%2')").arg(site).arg(storedTexts[3]));
     using Make = std::function<QWidget*(QWidget*)>;
     const std::pair<const char*, Make> windows[] = {
         {"about", [](QWidget* p) { return new TAboutForm(p); }},
@@ -265,6 +276,41 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     platform::report::ReportEngine engine;
     platform::report::ReportDesigner designer(engine);
     EXPECT_EQ(unfitIn(designer, desktop + QStringLiteral("_designer")), std::string());
+}
+
+// The walk's key checks on a window with one fault of each kind beside the same done right.
+TEST(WindowTextsChecks, FindLabelsWithoutTheirFieldCommandsWithoutAKeyAndKeysInValues)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("Fixture"));
+    auto* grid = new QGridLayout(&window);
+    const auto add = [grid](QWidget* w, int row, int column) {
+        w->setObjectName(QStringLiteral("w%1%2").arg(row).arg(column));
+        grid->addWidget(w, row, column);
+        return w;
+    };
+    auto* withBuddy = static_cast<QLabel*>(add(new QLabel(QStringLiteral("&Name")), 0, 0));
+    withBuddy->setBuddy(add(new QLineEdit, 0, 1));
+    add(new QLabel(QStringLiteral("Ort")), 1, 0);  // beside a field, no buddy
+    add(new QLineEdit, 1, 1);
+    add(new QLabel(QStringLiteral("Typ")), 2, 0);  // above a field, no buddy
+    add(new QComboBox, 3, 0);
+    add(new QLabel(QStringLiteral("Nur Text")), 4, 0);  // beside a button: no field
+    add(new QPushButton(QStringLiteral("&Wählen")), 4, 1);
+    add(new QPushButton(QStringLiteral("Nw")), 5, 0);  // a command without a key, its letters others' keys
+    add(new QPushButton(QStringLiteral("#&FFFFFF")), 5, 1);
+    add(new QPushButton(QStringLiteral("&Werk Nord")), 6, 0);
+    add(new QPushButton(QStringLiteral("12")), 6, 1);  // a value without a key is right
+    window.show();
+    QApplication::processEvents();
+    const QStringList faults = testsupport::labelsWithoutTheirField(window) + testsupport::mnemonicFaults(window, {QStringLiteral("Werk Nord")});
+    EXPECT_EQ(faults, (QStringList{
+                          QStringLiteral("Fixture: label w10 \"Ort\" without its field w11 as buddy"),
+                          QStringLiteral("Fixture: label w20 \"Typ\" without its field w30 as buddy"),
+                          QStringLiteral("Fixture: no key on w50 \"Nw\""),
+                          QStringLiteral("Fixture: key in the value w51 \"#&FFFFFF\""),
+                          QStringLiteral("Fixture: key in the value w60 \"&Werk Nord\""),
+                      }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowTexts,

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QHash>
 #include <QSet>
 #include <QLabel>
@@ -10,6 +16,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QStringList>
+#include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -73,13 +80,30 @@ inline bool hasKeyCharacter(const QString& text)
     return false;
 }
 
-// Each text without a key although one of its characters is no other's key, and each key two
-// texts share, as "where: text".
-inline void checkKeys(const QString& where, const QList<std::pair<QString, QString>>& named, QStringList& faults)
+// Whether a text, without its key, is a value: a colour code, a number or one of the stored texts.
+inline bool isValue(const QString& text, const QStringList& stored)
+{
+    static const QRegularExpression code(QStringLiteral("^(#[0-9A-Fa-f]{3,8}|[-+]?[0-9][0-9.,: ]*)$"));
+    QString plain = text;
+    plain.remove(QRegularExpression(QStringLiteral("&(?!&)"))).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return code.match(plain.trimmed()).hasMatch() || stored.contains(plain);
+}
+
+// A text that takes a key in a window: a command's (button, check box, menu, menu item), which must have
+// one, or a tab's or label's, which has one where a character is free.
+struct Keyed {
+    QString name;
+    QString text;
+    bool command = true;
+};
+
+// Each command without a key, each tab or label without one although one of its characters is no
+// other's key, each key two texts share and each key inside a value, as "where: text".
+inline void checkKeys(const QString& where, const QList<Keyed>& named, QStringList& faults, const QStringList& stored = {})
 {
     QSet<QChar> keys;
-    for (const auto& [name, text] : named)
-        keys.insert(markedKey(text));
+    for (const Keyed& k : named)
+        keys.insert(markedKey(k.text));
     const auto free = [&keys](const QString& text) {
         for (const QChar c : text.section(u'\t', 0, 0))
             if (c.isLetterOrNumber() && !keys.contains(c.toUpper()))
@@ -87,58 +111,129 @@ inline void checkKeys(const QString& where, const QList<std::pair<QString, QStri
         return false;
     };
     QHash<QChar, QString> seen;
-    for (const auto& [name, text] : named) {
-        if (!hasKeyCharacter(text))
+    for (const Keyed& k : named) {
+        if (!hasKeyCharacter(k.text))
             continue;
-        const QChar key = markedKey(text);
-        if (key.isNull() && free(text))
-            faults << where + QStringLiteral(": no key on ") + name + QStringLiteral(" \"") + text + u'"';
+        const QChar key = markedKey(k.text);
+        const bool value = isValue(k.text.section(u'\t', 0, 0), stored);
+        if (key.isNull() && !value && (k.command || free(k.text)))
+            faults << where + QStringLiteral(": no key on ") + k.name + QStringLiteral(" \"") + k.text + u'"';
         else if (key.isNull())
             continue;
+        else if (value)
+            faults << where + QStringLiteral(": key in the value ") + k.name + QStringLiteral(" \"") + k.text + u'"';
         else if (seen.contains(key))
             faults << where + QStringLiteral(": key ") + key + QStringLiteral(" twice, \"") + seen[key] + QStringLiteral("\" and \"")
-                    + text + u'"';
+                    + k.text + u'"';
         else
-            seen.insert(key, text);
+            seen.insert(key, k.text);
     }
+}
+
+// Whether the widget takes typed or chosen input: a line, combo, spin or date field, or a text field.
+inline bool isInput(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The input the widget is part of (a combo's line), else the widget.
+inline QWidget* outermostInput(QWidget* w)
+{
+    QWidget* found = w;
+    for (QWidget* up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (isInput(up))
+            found = up;
+    return found;
 }
 
 }  // namespace keys
 
+// The labels of the shown window that stand beside an input (the nearest control right of it on
+// its line, or else directly below it) without it as their buddy, as "window: label \"text\"".
+inline QStringList labelsWithoutTheirField(QWidget& window)
+{
+    QList<std::pair<QWidget*, QRect>> controls;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != &window || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (keys::isInput(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w))
+            controls.append({w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size())});
+    }
+    QStringList faults;
+    for (const auto& [w, at] : controls) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || !keys::hasKeyCharacter(label->text()) || label->textFormat() == Qt::RichText)
+            continue;
+        const int line = at.center().y();
+        QWidget* right = nullptr;
+        QWidget* below = nullptr;
+        int rightGap = 150, belowGap = label->fontMetrics().height();
+        for (const auto& [other, place] : controls) {
+            if (other == w || other->isAncestorOf(w))
+                continue;
+            if (place.top() <= line && place.bottom() >= line && place.left() >= at.right() - 2 && place.left() - at.right() < rightGap)
+                right = other, rightGap = place.left() - at.right();
+            if (place.top() >= at.bottom() - 2 && place.top() - at.bottom() < belowGap && place.left() <= at.left() + 4
+                && place.right() > at.left())
+                below = other, belowGap = place.top() - at.bottom();
+        }
+        // A label right of it is another's; one below may still be its field.
+        QWidget* field = right && !qobject_cast<QLabel*>(right) ? right : below;
+        if (!field || !keys::isInput(field))
+            continue;
+        field = keys::outermostInput(field);
+        if (label->buddy() != field)
+            faults << keys::nameOf(&window) + QStringLiteral(": label ") + keys::nameOf(label) + QStringLiteral(" \"") + label->text()
+                          + QStringLiteral("\" without its field ") + keys::nameOf(field) + QStringLiteral(" as buddy");
+    }
+    return faults;
+}
+
 // What cannot be reached with Alt and a letter in the shown window: a visible button with its
-// text shown, check box, checkable group or label with a buddy, or a menu of its menu bar,
-// without a key (unless each of its characters is another's key) or with one another of them
-// has; in each menu of the window, an item the same way.
-inline QStringList mnemonicFaults(QWidget& window)
+// text shown, check box, checkable group or menu of its menu bar without a key, a tab or a label
+// with a buddy without one unless each of its characters is another's key, or any of them with a key
+// another has; in each menu of the window, an item the same way. A key inside a value (a colour
+// code, a number or one of the stored texts) is a fault too.
+inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {})
 {
     QStringList faults;
-    QList<std::pair<QString, QString>> controls;
+    QList<keys::Keyed> controls;
     for (QMenuBar* bar : window.findChildren<QMenuBar*>())
         for (const QAction* menu : bar->actions())
             if (menu->isVisible() && !menu->text().isEmpty())
                 controls.append({keys::nameOf(menu->menu() ? static_cast<QObject*>(menu->menu()) : menu), menu->text()});
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->window() != &window || w->objectName().startsWith(QLatin1String("qt_")))
+        // Qt's own parts are left out, but for a tab control's tab bar.
+        if (!w->isVisible() || w->window() != &window
+            || (w->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<QTabBar*>(w)))
             continue;
         QString text;
-        if (auto* tool = qobject_cast<QToolButton*>(w))
+        bool command = true;
+        if (auto* tool = qobject_cast<QToolButton*>(w)) {
             text = tool->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : tool->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             text = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(w))
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
             text = label->buddy() ? label->text() : QString();
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            command = false;
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             text = group->isCheckable() ? group->title() : QString();
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && !tabs->tabText(i).isEmpty())
+                    controls.append({keys::nameOf(w) + u'/' + QString::number(i), tabs->tabText(i), false});
+        }
         if (!text.isEmpty())
-            controls.append({keys::nameOf(w), text});
+            controls.append({keys::nameOf(w), text, command});
     }
-    keys::checkKeys(keys::nameOf(&window), controls, faults);
+    keys::checkKeys(keys::nameOf(&window), controls, faults, stored);
     for (const QMenu* menu : window.findChildren<QMenu*>()) {
-        QList<std::pair<QString, QString>> items;
+        QList<keys::Keyed> items;
         for (const QAction* item : menu->actions())
             if (item->isVisible() && !item->isSeparator() && !item->text().isEmpty())
                 items.append({keys::nameOf(item), item->text()});
-        keys::checkKeys(keys::nameOf(menu), items, faults);
+        keys::checkKeys(keys::nameOf(menu), items, faults, stored);
     }
     return faults;
 }

@@ -1,15 +1,23 @@
 #include "platform/ui/Mnemonics.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,9 +43,9 @@ QString withoutMnemonic(const QString& text)
     return out;
 }
 
-// The text with a mnemonic on a character `taken` lacks, which it then holds; unchanged when
-// every character of the text is taken.
-QString given(const QString& text, QSet<QChar>& taken)
+// The positions a mnemonic may take in the text, in the order they are tried: its first letter
+// or digit, the first of each further word, any other (before a tab; "&&" is a literal '&').
+QList<qsizetype> candidates(const QString& text)
 {
     QList<qsizetype> first, wordStarts, others;
     bool afterLetter = false;
@@ -45,7 +53,7 @@ QString given(const QString& text, QSet<QChar>& taken)
         const QChar c = text[i];
         if (c == u'\t')
             break;
-        if (c == u'&') {  // "&&": a literal '&'
+        if (c == u'&') {
             ++i;
             afterLetter = false;
             continue;
@@ -57,24 +65,46 @@ QString given(const QString& text, QSet<QChar>& taken)
         (first.isEmpty() && wordStarts.isEmpty() && others.isEmpty() ? first : !afterLetter ? wordStarts : others) << i;
         afterLetter = true;
     }
-    for (const QList<qsizetype>* tier : {&first, &wordStarts, &others}) {
-        for (const qsizetype i : *tier) {
-            const QChar key = text[i].toUpper();
-            if (taken.contains(key))
-                continue;
-            taken.insert(key);
-            QString out = text;
-            out.insert(i, u'&');
-            return out;
-        }
-    }
-    return text;
+    return first + wordStarts + others;
 }
 
-// What takes a mnemonic in a window: a text on a button, a check box, a checkable group or a
-// label with a buddy, or a menu bar's menu.
-QString textOf(QObject* object)
+// Gives text `i` a free key at one of its positions, moving a key another text holds to another
+// free position of that one where this is the only way (an augmenting path): each text keyed
+// in `at` by position, `holder` naming the text of each key, `fixed` the keys of none of them.
+bool place(qsizetype i, const QStringList& texts, QList<qsizetype>& at, QHash<QChar, qsizetype>& holder, const QSet<QChar>& fixed,
+           QSet<QChar>& visited)
 {
+    for (const qsizetype position : candidates(texts[i])) {
+        const QChar key = texts[i][position].toUpper();
+        if (fixed.contains(key) || visited.contains(key))
+            continue;
+        visited.insert(key);
+        if (holder.contains(key) && !place(holder[key], texts, at, holder, fixed, visited))
+            continue;
+        at[i] = position;
+        holder.insert(key, i);
+        return true;
+    }
+    return false;
+}
+
+constexpr const char* valueProperty = "karvexShowsValue";
+
+// What takes a mnemonic in a window: a control, a menu bar's menu, or a tab of a tab bar.
+struct Member {
+    QObject* object;
+    int tab = -1;
+};
+
+// The text of what takes a mnemonic: a button, a check box, a checkable group, a label with a
+// buddy, a menu bar's menu or a tab.
+QString textOf(const Member& member)
+{
+    QObject* object = member.object;
+    if (object->property(valueProperty).toBool())
+        return {};
+    if (member.tab >= 0)
+        return static_cast<QTabBar*>(object)->tabText(member.tab);
     if (auto* action = qobject_cast<QAction*>(object))
         return action->text();
     if (auto* tool = qobject_cast<QToolButton*>(object))
@@ -91,9 +121,12 @@ QString textOf(QObject* object)
     return {};
 }
 
-void setTextOf(QObject* object, const QString& text)
+void setTextOf(const Member& member, const QString& text)
 {
-    if (auto* action = qobject_cast<QAction*>(object))
+    QObject* object = member.object;
+    if (member.tab >= 0)
+        static_cast<QTabBar*>(object)->setTabText(member.tab, text);
+    else if (auto* action = qobject_cast<QAction*>(object))
         action->setText(text);
     else if (auto* tool = qobject_cast<QToolButton*>(object); tool && tool->defaultAction())
         tool->defaultAction()->setIconText(text);  // a tool button shows its action's icon text
@@ -107,19 +140,27 @@ void setTextOf(QObject* object, const QString& text)
 
 // The widgets of `area` that take a mnemonic, in the window's order (a menu bar's menus first),
 // and the pages of the stacks in it, which are scopes of their own. Other windows are left out.
-void collect(QWidget* area, QList<QObject*>& members, QList<QWidget*>& pages)
+void collect(QWidget* area, QList<Member>& members, QList<QWidget*>& pages)
 {
     for (QObject* child : area->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow())
+        // One hidden on purpose gets its keys when it shows.
+        if (!widget || widget->isWindow() || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             continue;
         if (auto* bar = qobject_cast<QMenuBar*>(widget)) {
-            const QList<QAction*> menus = bar->actions();
-            for (qsizetype i = 0; i < menus.size(); ++i)
-                members.insert(i, menus[i]);
+            qsizetype at = 0;
+            for (QAction* menu : bar->actions())
+                if (menu->isVisible())
+                    members.insert(at++, {menu});
             continue;
         }
-        members << widget;
+        if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    members << Member{tabs, i};
+            continue;
+        }
+        members << Member{widget};
         if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
             for (int i = 0; i < stack->count(); ++i)
                 pages << stack->widget(i);
@@ -129,11 +170,11 @@ void collect(QWidget* area, QList<QObject*>& members, QList<QWidget*>& pages)
     }
 }
 
-void assignTo(const QList<QObject*>& members, QSet<QChar>& taken)
+void assignTo(const QList<Member>& members, QSet<QChar>& taken)
 {
-    QList<QObject*> named;
+    QList<Member> named;
     QStringList texts;
-    for (QObject* member : members) {
+    for (const Member& member : members) {
         const QString text = textOf(member);
         if (text.isEmpty())
             continue;
@@ -149,17 +190,122 @@ void assignTo(const QList<QObject*>& members, QSet<QChar>& taken)
     }
 }
 
-void assignScope(QWidget* area, QSet<QChar> taken)
+// The ranks in which a scope's members are served: commands, then tabs, then labels.
+enum Rank { Commands, Tabs, Labels, RankCount };
+
+// What of an area takes mnemonics, by rank, and its pages.
+struct Scope {
+    QList<Member> ranks[RankCount];
+    QList<Scope> pages;
+    bool shown = true;  // the current page of its stack
+};
+
+Scope scopeOf(QWidget* area)
 {
-    QList<QObject*> members;
+    QList<Member> members;
     QList<QWidget*> pages;
     collect(area, members, pages);
-    assignTo(members, taken);
-    for (QWidget* page : pages)
-        assignScope(page, taken);
+    Scope scope;
+    for (const Member& member : members)
+        scope.ranks[member.tab >= 0 ? Tabs : qobject_cast<QLabel*>(member.object) ? Labels : Commands] << member;
+    for (QWidget* page : pages) {
+        scope.pages << scopeOf(page);
+        const auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+        scope.pages.last().shown = !stack || stack->currentWidget() == page;
+    }
+    return scope;
+}
+
+// The keys the members ranked before `rank` hold in the scope and its shown pages.
+QSet<QChar> keysBefore(const Scope& scope, Rank rank)
+{
+    QSet<QChar> keys;
+    for (int r = Commands; r < rank; ++r)
+        for (const Member& member : scope.ranks[r])
+            if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
+                keys.insert(key);
+    for (const Scope& page : scope.pages)
+        if (page.shown)
+            keys.unite(keysBefore(page, rank));
+    return keys;
+}
+
+// Commands first, each page's beside those around it; then tabs and then labels, each with what
+// those ranked before them left free around them and in the shown pages they stand beside (so a
+// label's key may change with the page).
+void assignRank(const Scope& scope, Rank rank, QSet<QChar> taken)
+{
+    QSet<QChar> around = taken;
+    around.unite(keysBefore(scope, rank));
+    assignTo(scope.ranks[rank], around);
+    for (int r = Commands; r <= rank; ++r)
+        for (const Member& member : scope.ranks[r])
+            if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
+                taken.insert(key);
+    for (const Scope& page : scope.pages)
+        assignRank(page, rank, taken);
+}
+
+bool isInput(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// The input a layout item holds: its widget, or the first widget of its layout (a field with a
+// button beside it).
+QWidget* inputOf(QLayoutItem* item)
+{
+    if (!item)
+        return nullptr;
+    QWidget* widget = item->widget();
+    if (!widget && item->layout() && item->layout()->count() > 0)
+        widget = item->layout()->itemAt(0)->widget();
+    return widget && isInput(widget) ? widget : nullptr;
+}
+
+// The item of the grid that starts at the cell, none when one from another row or column covers it.
+QLayoutItem* startingAt(QGridLayout* grid, int row, int column)
+{
+    QLayoutItem* item = grid->itemAtPosition(row, column);
+    int itemRow = -1, itemColumn = -1, rows = 0, columns = 0;
+    if (item)
+        grid->getItemPosition(grid->indexOf(item), &itemRow, &itemColumn, &rows, &columns);
+    return itemRow == row && itemColumn == column ? item : nullptr;
+}
+
+void pairWith(QLayoutItem* labelItem, QWidget* field)
+{
+    auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+    if (label && field && !label->buddy() && !label->property(valueProperty).toBool())
+        label->setBuddy(field);
 }
 
 }  // namespace
+
+void pairLabelsWithFields(QWidget& area)
+{
+    for (QFormLayout* form : area.findChildren<QFormLayout*>())
+        for (int row = 0; row < form->rowCount(); ++row)
+            pairWith(form->itemAt(row, QFormLayout::LabelRole), inputOf(form->itemAt(row, QFormLayout::FieldRole)));
+    for (QGridLayout* grid : area.findChildren<QGridLayout*>())
+        for (int i = 0; i < grid->count(); ++i) {
+            int row, column, rows, columns;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            // The field right of it, or, with nothing or another label there, the one below it.
+            QLayoutItem* right = grid->itemAtPosition(row, column + columns);
+            QWidget* field = inputOf(startingAt(grid, row, column + columns));
+            if (!field && (!right || qobject_cast<QLabel*>(right->widget())))
+                field = inputOf(startingAt(grid, row + rows, column));
+            pairWith(grid->itemAt(i), field);
+        }
+}
+
+void showsValue(QObject& control)
+{
+    control.setProperty(valueProperty, true);
+}
 
 QChar mnemonicOf(const QString& text)
 {
@@ -196,24 +342,47 @@ QStringList withMnemonics(const QStringList& texts, QSet<QChar> taken)
             out[i] = withoutMnemonic(texts[i]);
         open << i;
     }
+    // The open texts take the first free of their positions; one left without takes a key another
+    // open text can give up for one of its other positions.
+    QStringList plain;
     for (const qsizetype i : open)
-        out[i] = given(out[i], taken);
+        plain << out[i];
+    QList<qsizetype> at(plain.size(), -1);
+    QHash<QChar, qsizetype> holder;
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        for (const qsizetype position : candidates(plain[i]))
+            if (const QChar key = plain[i][position].toUpper(); !taken.contains(key) && !holder.contains(key)) {
+                at[i] = position;
+                holder.insert(key, i);
+                break;
+            }
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        if (at[i] < 0) {
+            QSet<QChar> visited;
+            place(i, plain, at, holder, taken, visited);
+        }
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        if (at[i] >= 0)
+            out[open[i]] = plain[i].insert(at[i], u'&');
     return out;
 }
 
 void assignMnemonics(QWidget& window)
 {
-    assignScope(&window, {});
+    pairLabelsWithFields(window);
+    const Scope scope = scopeOf(&window);
+    for (const Rank rank : {Commands, Tabs, Labels})
+        assignRank(scope, rank, {});
     for (QMenu* menu : window.findChildren<QMenu*>())
         assignMnemonics(*menu);
 }
 
 void assignMnemonics(QMenu& menu)
 {
-    QList<QObject*> items;
+    QList<Member> items;
     for (QAction* action : menu.actions())
-        if (!action->isSeparator())
-            items << action;
+        if (!action->isSeparator() && action->isVisible())
+            items << Member{action};
     QSet<QChar> taken;
     assignTo(items, taken);
 }

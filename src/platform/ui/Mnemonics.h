@@ -21,15 +21,27 @@ QString literalText(const QString& text);
 
 // The texts, each with a mnemonic that no other one and nothing in `taken` has: a text's own
 // mnemonic where it is free, else its first letter, else the first letter of one of its words,
-// else any other letter or digit (before a tab, which starts a menu item's key). A text with
-// no free character stays without.
+// else any other letter or digit (before a tab, which starts a menu item's key). A text whose
+// characters are all taken gets one another text can trade for another of its own; else it
+// stays without.
 QStringList withMnemonics(const QStringList& texts, QSet<QChar> taken = {});
 
-// Gives mnemonics to a window: its menu bar's menus first, then its buttons, check boxes and
-// labels with a buddy, all clashing with none of them; each page of a tab or stack control is
-// a scope of its own beside what stays visible around it. Every menu of the window gets its items'.
+// Gives mnemonics to a window: its menu bar's menus first, then its buttons and check boxes, then
+// its tabs, then its labels with a buddy (after pairing them with their fields), all clashing
+// with none of them; each page of a tab or stack control is a scope of its own beside what stays
+// visible around it, and no tab or label takes a key a command of it or of a shown page needs.
+// What is hidden on purpose takes none. Every menu of the window gets its visible items'.
 void assignMnemonics(QWidget& window);
 void assignMnemonics(QMenu& menu);
+
+// Gives each label without a buddy the input (line, combo, spin, date or text field) it labels
+// where the layout says so: the field of its form row, or the grid cell right of it in its row
+// (with nothing or another label there, the cell below it).
+void pairLabelsWithFields(QWidget& area);
+
+// The control shows a value (a code, a number, a stored text): it never takes a mnemonic, and as
+// a label it is no field's buddy.
+void showsValue(QObject& control);
 
 // While it lives, every menu gets its mnemonics when it opens or its items change, every window
 // and dialog once it or a part of it was shown (after the show, which may set its texts) or its

@@ -1,12 +1,18 @@
 #include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +51,9 @@ TEST(Mnemonics, EachTextGetsAFreeCharacterFirstLetterThenWordStartsThenAnyOther)
         {"a menu item's key after the tab is not taken", texts({"Anmelden\tCtrl+L", "Ab\tCtrl+L", "Alles"}), {},
          texts({"&Anmelden\tCtrl+L", "A&b\tCtrl+L", "A&lles"})},
         {"every character taken: no mnemonic", texts({"AB", "ab", "ba"}), "A", texts({"A&B", "ab", "ba"})},
+        {"a text gives up its key for one with no other", texts({"AB", "A"}), {}, texts({"A&B", "&A"})},
+        {"keys move along a chain", texts({"AB", "BC", "A"}), {}, texts({"A&B", "B&C", "&A"})},
+        {"a key taken outside is never given", texts({"AB", "B"}), "A", texts({"A&B", "B"})},
         {"texts without characters", texts({"", "...", "-"}), {}, texts({"", "...", "-"})},
     };
     for (const auto& c : cases) {
@@ -115,18 +124,147 @@ TEST(Mnemonics, AWindowsMenusButtonsAndBuddiesGetMnemonicsPagesEachAScopeOfTheir
     EXPECT_EQ(w.programm->title(), "&Programm");
     EXPECT_EQ(w.info->title(), "&Info");
     EXPECT_EQ(w.pruefen->text(), "P&rüfen");   // after the menu bar's P
-    EXPECT_EQ(w.nameLabel->text(), "&Name");
-    EXPECT_EQ(w.nachricht->text(), "N&achricht");
+    EXPECT_EQ(w.nameLabel->text(), "N&ame");      // a command before it took the N
+    EXPECT_EQ(w.nachricht->text(), "&Nachricht");
     EXPECT_EQ(w.plain->text(), "Nur Text");    // no buddy: no key to give focus to
     EXPECT_EQ(w.iconOnly->text(), "Symbol");   // its text is not shown
     EXPECT_EQ(w.newOnFirst->text(), "N&eu");   // beside what stays around the pages
     EXPECT_EQ(w.newOnSecond->text(), "N&eu");  // never shown together with the first
+    EXPECT_EQ(w.tabs->tabText(0), "&Seite");   // after the commands around and on the shown page
+    EXPECT_EQ(w.tabs->tabText(1), "Sei&te");
     EXPECT_EQ(w.login->text(), "&Anmelden\tCtrl+L");
     EXPECT_EQ(w.logout->text(), "A&bmelden");
     EXPECT_EQ(w.site->text(), "&Lager && Co");
     platform::assignMnemonics(w.window);  // again: nothing moves
     EXPECT_EQ(w.pruefen->text(), "P&rüfen");
     EXPECT_EQ(w.logout->text(), "A&bmelden");
+}
+
+TEST(Mnemonics, WhenLettersRunOutCommandsKeepTheirKeysAndLabelsGoWithout)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("ABC"));
+    auto* field = new QLineEdit;
+    auto* two = new QPushButton(QStringLiteral("BA"));
+    auto* one = new QPushButton(QStringLiteral("B"));
+    auto* onPage = new QPushButton(QStringLiteral("C"));
+    auto* tabs = new QTabWidget;
+    auto* page = new QWidget;
+    (new QVBoxLayout(page))->addWidget(onPage);
+    tabs->addTab(page, QStringLiteral("-"));
+    auto* hidden = new QPushButton(QStringLiteral("AB"));  // takes none of the letters while hidden
+    for (QWidget* w : std::initializer_list<QWidget*>{label, field, hidden, two, one, tabs})
+        layout->addWidget(w);
+    label->setBuddy(field);
+    hidden->hide();
+    platform::assignMnemonics(window);
+    EXPECT_EQ(two->text(), "B&A");  // gives up its B for the one-letter command
+    EXPECT_EQ(one->text(), "&B");
+    EXPECT_EQ(onPage->text(), "&C");
+    EXPECT_EQ(label->text(), "ABC");  // each of its letters is a command's
+    EXPECT_EQ(hidden->text(), "AB");
+}
+
+TEST(Mnemonics, ALabelBesidePagesTakesAKeyNoCommandOfTheShownPageHas)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("AB"));
+    auto* field = new QLineEdit;
+    auto* tabs = new QTabWidget;
+    for (const char* text : {"A", "B"}) {
+        auto* page = new QWidget;
+        (new QVBoxLayout(page))->addWidget(new QPushButton(QString::fromLatin1(text)));
+        tabs->addTab(page, QStringLiteral("-"));
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{label, field, tabs})
+        layout->addWidget(w);
+    label->setBuddy(field);
+    platform::assignMnemonics(window);
+    EXPECT_EQ(label->text(), "A&B");
+    tabs->setCurrentIndex(1);
+    platform::assignMnemonics(window);
+    EXPECT_EQ(label->text(), "&AB");
+}
+
+// Labels and the fields a layout puts them beside.
+TEST(Mnemonics, LabelsGetTheFieldTheirLayoutPutsThemBesideAsBuddy)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* form = new QFormLayout;
+    auto* grid = new QGridLayout;
+    column->addLayout(form);
+    column->addLayout(grid);
+    const auto label = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
+    QLabel* formLine = label("Name");
+    auto* line = new QLineEdit;
+    form->addRow(formLine, line);
+    QLabel* formWithButton = label("Datei");
+    auto* path = new QLineEdit;
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(path);
+    pathRow->addWidget(new QPushButton(QStringLiteral("...")));
+    form->addRow(formWithButton, pathRow);
+    QLabel* formButton = label("Farbe");
+    auto* colour = new QPushButton(QStringLiteral("#FFFFFF"));
+    form->addRow(formButton, colour);
+    QLabel* gridCombo = label("Gruppe");
+    auto* combo = new QComboBox;
+    grid->addWidget(gridCombo, 0, 0);
+    grid->addWidget(combo, 0, 1);
+    QLabel* gridValue = label("12");  // the count a field beside it changes
+    auto* spin = new QSpinBox;
+    grid->addWidget(gridValue, 1, 0);
+    grid->addWidget(spin, 1, 1);
+    platform::showsValue(*gridValue);
+    QLabel* gridDate = label("Datum");
+    auto* date = new QDateEdit;
+    grid->addWidget(gridDate, 2, 0, 1, 2);
+    grid->addWidget(date, 2, 2);
+    QLabel* belowSpanning = label("Notiz");
+    auto* note = new QPlainTextEdit;
+    grid->addWidget(note, 3, 1, 2, 1);
+    grid->addWidget(belowSpanning, 4, 0);
+    QLabel* caption = label("Anzahl");
+    auto* count = new QSpinBox;
+    grid->addWidget(caption, 6, 0);
+    grid->addWidget(count, 7, 0);
+    QLabel* besideButton = label("Vorlage");
+    grid->addWidget(besideButton, 6, 1);
+    grid->addWidget(new QPushButton(QStringLiteral("Wählen")), 6, 2);
+    grid->addWidget(new QLineEdit, 7, 1);
+    QLabel* byHand = label("Suche");
+    grid->addWidget(byHand, 5, 0);
+    grid->addWidget(new QLineEdit, 5, 1);
+    byHand->setBuddy(line);
+
+    platform::assignMnemonics(window);
+    const struct {
+        const char* what;
+        QLabel* label;
+        QWidget* buddy;
+    } cases[] = {
+        {"form row", formLine, line},
+        {"form row of a field with a button", formWithButton, path},
+        {"form row of a button", formButton, nullptr},
+        {"grid cell left of a combo", gridCombo, combo},
+        {"a value", gridValue, nullptr},
+        {"spanning two columns", gridDate, date},
+        {"beside a field of the row above", belowSpanning, nullptr},
+        {"a caption above its field", caption, count},
+        {"beside a button, above a field", besideButton, nullptr},
+        {"a buddy set by hand stays", byHand, line},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.label->buddy(), c.buddy) << c.what;
+        EXPECT_EQ(platform::mnemonicOf(c.label->text()).isNull(), c.buddy == nullptr) << c.what << ": " << c.label->text().toStdString();
+    }
+    platform::showsValue(*colour);
+    colour->setText(QStringLiteral("#FFFFFF"));
+    platform::assignMnemonics(window);
+    EXPECT_EQ(colour->text(), "#FFFFFF");
 }
 
 TEST(Mnemonics, KeysGiveThemWhenAWindowIsShownOrItsMenusChangeAndAgainWhenAltIsPressed)
