@@ -13,6 +13,7 @@
 
 #include "support/BenchServer.h"
 #include "support/ClientFloor.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include <QCoreApplication>
@@ -440,8 +441,7 @@ int main(int argc, char** argv)
         sizes.append(std::max(1, s.trimmed().toInt()));
 
     RatioReporter reporter;
-    int rc = 0;
-    try {
+    const int rc = bench::runGuarded([&] {
         for (const int rows : sizes) {
             Dataset& d = datasets[rows];
             d.create(rows);
@@ -461,8 +461,6 @@ int main(int argc, char** argv)
             }
         }
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        if (reporter.errors)
-            rc = 1;
 
         for (const int rows : sizes) {
             const Dataset& d = datasets[rows];
@@ -491,10 +489,8 @@ int main(int argc, char** argv)
                 std::printf("  sort %-57s %8.1f %8.1f\n", spec, reporter.time(nameOf("sort", rows, QString::fromUtf8(spec))),
                             reporter.time(nameOf("first sort", rows, QString::fromUtf8(spec))));
         }
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        rc = 1;
-    }
+        return reporter.errors ? 1 : 0;
+    });
     for (auto& [rows, d] : datasets)
         d.drop();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 //   inbox_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
 //                  KARVEX_BENCH_SMOKE=1: 300 reports, one round)
 #include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include "repairs/InboxList.h"
@@ -85,8 +86,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rc = 0;
-    try {
+    const int rc = bench::runGuarded([&] {
         const bench::Server server;
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_inboxbench"));
         data = std::make_unique<TDataModul>();
@@ -111,10 +111,8 @@ int main(int argc, char** argv)
         data->ZQuery_Inbox.close();
         data->ZConnection.disconnect();
         data.reset();
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        rc = 1;
-    }
+        return 0;
+    });
     data.reset();
     return rc;
 }

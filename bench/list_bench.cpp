@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 
 #include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include <QCoreApplication>
@@ -160,8 +161,7 @@ void openLists(Query& anlagen, Query& rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int code = 0;
-    try {
+    const int code = bench::runGuarded([&] {
         const bench::Server server;
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_listbench"));
         Connection c;
@@ -199,9 +199,7 @@ int main(int argc, char** argv)
                                    throw DbError(QStringLiteral("the inspections lists are not what was filled in"));
                                return {list.recordCount(), allRows(kontrollAnlagen), allRows(users), allRows(orders)};
                            }}});
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        code = 1;
-    }
+        return 0;
+    });
     return code;
 }

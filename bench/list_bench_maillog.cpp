@@ -5,6 +5,7 @@
 //   list_bench_maillog     (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
 //                           KARVEX_BENCH_SMOKE=1: 300 mails, one round)
 #include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include "documents/uMainTabMailLog.h"
@@ -68,8 +69,7 @@ void openList(Query& q)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int code = 0;
-    try {
+    const int code = bench::runGuarded([&] {
         const bench::Server server;
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_maillogbench"));
         Connection c;
@@ -86,9 +86,7 @@ int main(int argc, char** argv)
         bench::timeLists(server, database.name(), {{"mail log list", {log.expandedSql()}, [&] { openList(log); }, [&] {
                                                         return std::vector<qint64>{log.recordCount()};
                                                     }}});
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        code = 1;
-    }
+        return 0;
+    });
     return code;
 }

@@ -5,6 +5,7 @@
 //   list_bench_parts       (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
 //                           KARVEX_BENCH_SMOKE=1: 200 parts, 1,000 orders, one round)
 #include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include "repairs/uMainTabParts.h"
@@ -59,8 +60,7 @@ void openList(Query& q)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int code = 0;
-    try {
+    const int code = bench::runGuarded([&] {
         const bench::Server server;
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_partsbench"));
         Connection c;
@@ -77,9 +77,7 @@ int main(int argc, char** argv)
         bench::timeLists(server, database.name(), {{"parts list", {parts.expandedSql()}, [&] { openList(parts); }, [&] {
                                                         return std::vector<qint64>{parts.recordCount()};
                                                     }}});
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        code = 1;
-    }
+        return 0;
+    });
     return code;
 }

@@ -6,6 +6,7 @@
 //   orders_bench   (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
 //                   KARVEX_BENCH_ORDERS orders instead of 100,000; KARVEX_BENCH_SMOKE=1: 300 orders, one round)
 #include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include "repairs/uMainTabReparatur.h"
@@ -123,9 +124,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rc = 0;
     std::unique_ptr<TKarvex_MainForm> form;
-    try {
+    const int rc = bench::runGuarded([&] {
         const bench::Server server;
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_ordersbench"));
         data = std::make_unique<TDataModul>();
@@ -153,10 +153,8 @@ int main(int argc, char** argv)
         form.reset();
         data->ZConnection.disconnect();
         data.reset();
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        rc = 1;
-    }
+        return 0;
+    });
     form.reset();
     data.reset();
     return rc;

@@ -28,6 +28,8 @@
 
 #include "report_bench_orders.h"
 
+#include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include <QElapsedTimer>
@@ -35,7 +37,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -63,51 +64,8 @@ constexpr double OrderHeight = 6.0;
 constexpr double PartHeight = 5.0;
 constexpr double FooterHeight = 6.0;
 
-QString env(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-struct Server {
-    QString host = env("KARVEX_TEST_DB_HOST", "127.0.0.1");
-    QString port = env("KARVEX_TEST_DB_PORT", "33306");
-    QString user = env("KARVEX_TEST_DB_USER", "root");
-    QString password = qEnvironmentVariable("KARVEX_TEST_DB_PASSWORD");
-    QString database = QStringLiteral("karvex_bench_report_%1").arg(QCoreApplication::applicationPid());
-
-    std::unique_ptr<Connection> connect(const QString& db) const
-    {
-        auto c = std::make_unique<Connection>();
-        c->setHostName(host);
-        c->setPort(port.toInt());
-        c->setUser(user);
-        c->setPassword(password);
-        c->setDatabase(db);
-        c->connect();
-        return c;
-    }
-
-    // The schema through the command-line client, which reads the script as it stands.
-    void loadSchema() const
-    {
-        QStringList args = {"--no-defaults", "-u" + user, "-h" + host, "-P" + port, database};
-        if (!password.isEmpty())
-            args.insert(1, "-p" + password);
-        QProcess client;
-        client.setStandardInputFile(QStringLiteral(KARVEX_SCHEMA_FILE));
-        client.start(QStringLiteral("mariadb"), args);
-        if (!client.waitForFinished(120000) || client.exitCode() != 0)
-            throw DbError("schema: " + QString::fromLocal8Bit(client.readAllStandardError()));
-    }
-};
-
-struct Data {
-    Server server;
-    std::unique_ptr<Connection> connection;
-};
-
-Data* data = nullptr;
+// The connection to the bench database, set by main.
+Connection* connection = nullptr;
 
 // Resident memory of the process from /proc/self/status ("VmRSS", "VmHWM"), in MB.
 double statusMb(const char* key)
@@ -167,7 +125,7 @@ void fill(Connection& c)
 
 std::unique_ptr<Query> ordersQuery(int count)
 {
-    auto q = std::make_unique<Query>(data->connection.get());
+    auto q = std::make_unique<Query>(connection);
     q->setName("ZQuery_Mandate");
     q->sql().add("select id, partbezeichnung, erstellt_date from mandate where id <= :n order by id");
     q->setParam("n", count);
@@ -215,7 +173,7 @@ struct LinkedQueries {
     std::unique_ptr<Query> orders;
     std::unique_ptr<Query> parts;
 
-    explicit LinkedQueries(int count) : orders(ordersQuery(count)), parts(std::make_unique<Query>(data->connection.get()))
+    explicit LinkedQueries(int count) : orders(ordersQuery(count)), parts(std::make_unique<Query>(connection))
     {
         parts->setName("ZQuery_MandatePartList");
         parts->sql().add(PartsSelect);
@@ -230,7 +188,7 @@ struct LinkedQueries {
 // The orders with the parts query opened again for each order by the orders' after-scroll.
 struct ScrolledQueries {
     std::unique_ptr<Query> orders;
-    Query parts{data->connection.get()};
+    Query parts{connection};
 
     explicit ScrolledQueries(int count) : orders(ordersQuery(count))
     {
@@ -261,7 +219,7 @@ Texts readTexts(int count)
         texts.orders.append(QStringLiteral("%1: %2 vom %3")
                                 .arg(orders->fieldByName("id").asString(), orders->fieldByName("partbezeichnung").asString(),
                                      orders->fieldByName("erstellt_date").asDate().toString("dd.MM.yyyy")));
-    Query parts(data->connection.get());
+    Query parts(connection);
     parts.sql().add(PartsSelect);
     parts.sql().add("where mp.mandat_id <= :n order by mp.mandat_id, mp.id");
     parts.setParam("n", count);
@@ -464,29 +422,9 @@ qsizetype wrapUnbroken(const QString& text)
     return layoutLines(text, style, 5 - 2 * TextPadding).size();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Every comparison on the filled database; 0 when each gave what it should.
+int compareAll(bool full)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool full = false;
-    for (int i = 1; i < argc; ++i)
-        full = full || std::strcmp(argv[i], "--full") == 0;
-    QGuiApplication app(argc, argv);
-    Data bench;
-    data = &bench;
-    try {
-        bench.server.connect(QString())->exec(
-            QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(bench.server.database));
-        bench.server.loadSchema();
-        bench.connection = bench.server.connect(bench.server.database);
-        fill(*bench.connection);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
-        return 1;
-    }
-
     const std::vector<int> counts = bench::smoke() ? std::vector<int>{100, 300} : std::vector<int>{1000, 10000, MaxOrders};
     const int rounds = bench::benchRounds();
     int rc = 0;
@@ -541,12 +479,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "an unbroken text was not wrapped at the column\n");
         rc = 1;
     }
+    return rc;
+}
 
-    try {
-        bench.connection.reset();
-        bench.server.connect(QString())->exec(QStringLiteral("DROP DATABASE `%1`").arg(bench.server.database));
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
-    }
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool full = false;
+    for (int i = 1; i < argc; ++i)
+        full = full || std::strcmp(argv[i], "--full") == 0;
+    QGuiApplication app(argc, argv);
+    const int rc = bench::runGuarded([full] {
+        const bench::Server server;
+        const bench::ScratchDatabase database(server, QStringLiteral("karvex_bench_report"));
+        Connection c;
+        database.connectWithSchema(c);
+        connection = &c;
+        fill(c);
+        return compareAll(full);
+    });
+    connection = nullptr;
     return rc;
 }

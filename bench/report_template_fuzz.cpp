@@ -19,6 +19,8 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportTemplateFile.h"
 
+#include "support/Guarded.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -211,51 +213,53 @@ int main(int argc, char** argv)
         if (type == QtFatalMsg || type == QtCriticalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : quint32(QDateTime::currentSecsSinceEpoch());
-    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3])
-                                    : QStringLiteral(KARVEX_SOURCE_DIR "/tests/platform/report/data");
-    std::vector<QByteArray> seeds;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.lrf")}, QDir::Files, QDir::Name)) {
-        QFile f(QDir(folder).filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            seeds.push_back(f.readAll());
-    }
-    if (seeds.empty()) {
-        std::fprintf(stderr, "no *.lrf fixtures in %s\n", qPrintable(folder));
-        return 2;
-    }
-    QRandomGenerator rng(seed);
-    Checker checker;
-    QElapsedTimer timer;
-    timer.start();
-    qint64 inputs = 0;
-    qint64 slowest = 0;
-    int failures = 0;
-    while (timer.elapsed() < qint64(seconds) * 1000) {
-        const QByteArray input = mutate(seeds[rng.bounded(quint32(seeds.size()))], seeds, rng);
-        QElapsedTimer one;
-        one.start();
-        const QString problem = checker.check(input);
-        if (one.elapsed() > slowest) {
-            slowest = one.elapsed();
-            QFile out(QStringLiteral("report_fuzz_slowest.lrf"));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(input);
+    return bench::runGuarded([&] {
+        const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+        const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : quint32(QDateTime::currentSecsSinceEpoch());
+        const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3])
+                                        : QStringLiteral(KARVEX_SOURCE_DIR "/tests/platform/report/data");
+        std::vector<QByteArray> seeds;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.lrf")}, QDir::Files, QDir::Name)) {
+            QFile f(QDir(folder).filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                seeds.push_back(f.readAll());
         }
-        ++inputs;
-        if (!problem.isEmpty()) {
-            const QString name = QStringLiteral("report_fuzz_fail_%1.lrf").arg(failures++);
-            QFile out(name);
-            if (out.open(QIODevice::WriteOnly))
-                out.write(input);
-            std::fprintf(stderr, "violation (%s): %s\n", qPrintable(name), qPrintable(problem));
+        if (seeds.empty()) {
+            std::fprintf(stderr, "no *.lrf fixtures in %s\n", qPrintable(folder));
+            return 2;
         }
-    }
-    std::printf("seed %u, %d s: %lld inputs, %d loaded, %d prepared, slowest input %lld ms, %d violations\n", seed,
-                seconds, static_cast<long long>(inputs), checker.loaded, checker.prepared,
-                static_cast<long long>(slowest), failures);
-    return failures ? 1 : 0;
+        QRandomGenerator rng(seed);
+        Checker checker;
+        QElapsedTimer timer;
+        timer.start();
+        qint64 inputs = 0;
+        qint64 slowest = 0;
+        int failures = 0;
+        while (timer.elapsed() < qint64(seconds) * 1000) {
+            const QByteArray input = mutate(seeds[rng.bounded(quint32(seeds.size()))], seeds, rng);
+            QElapsedTimer one;
+            one.start();
+            const QString problem = checker.check(input);
+            if (one.elapsed() > slowest) {
+                slowest = one.elapsed();
+                QFile out(QStringLiteral("report_fuzz_slowest.lrf"));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(input);
+            }
+            ++inputs;
+            if (!problem.isEmpty()) {
+                const QString name = QStringLiteral("report_fuzz_fail_%1.lrf").arg(failures++);
+                QFile out(name);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(input);
+                std::fprintf(stderr, "violation (%s): %s\n", qPrintable(name), qPrintable(problem));
+            }
+        }
+        std::printf("seed %u, %d s: %lld inputs, %d loaded, %d prepared, slowest input %lld ms, %d violations\n", seed,
+                    seconds, static_cast<long long>(inputs), checker.loaded, checker.prepared,
+                    static_cast<long long>(slowest), failures);
+        return failures ? 1 : 0;
+    });
 }
 
 #endif

@@ -13,6 +13,8 @@
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
 
+#include "support/Guarded.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,78 +98,80 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? atoi(argv[1]) : 60;
-    const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : quint32(QDateTime::currentMSecsSinceEpoch());
-    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(KARVEX_SOURCE_DIR "/tests/platform/rtf_data");
+    return bench::runGuarded([&] {
+        const int seconds = argc > 1 ? atoi(argv[1]) : 60;
+        const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : quint32(QDateTime::currentMSecsSinceEpoch());
+        const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(KARVEX_SOURCE_DIR "/tests/platform/rtf_data");
 
-    std::vector<QByteArray> corpus;
-    for (const QString& name : QDir(folder).entryList({"*.rtf"}, QDir::Files)) {
-        QFile file(folder + "/" + name);
-        if (file.open(QIODevice::ReadOnly))
-            corpus.push_back(file.readAll());
-    }
-    if (corpus.empty()) {
-        std::fprintf(stderr, "no *.rtf in %s\n", qPrintable(folder));
-        return 2;
-    }
+        std::vector<QByteArray> corpus;
+        for (const QString& name : QDir(folder).entryList({"*.rtf"}, QDir::Files)) {
+            QFile file(folder + "/" + name);
+            if (file.open(QIODevice::ReadOnly))
+                corpus.push_back(file.readAll());
+        }
+        if (corpus.empty()) {
+            std::fprintf(stderr, "no *.rtf in %s\n", qPrintable(folder));
+            return 2;
+        }
 
-    QRandomGenerator rng(seed);
-    QElapsedTimer total;
-    total.start();
-    qint64 inputs = 0, bytes = 0, violations = 0, truncated = 0, readNs = 0;
-    double slowestPerByte = 0;
-    QByteArray slowest;
-    qsizetype largest = 0;
-    while (total.elapsed() < qint64(seconds) * 1000) {
-        QByteArray input = mutate(corpus[size_t(rng.bounded(int(corpus.size())))], corpus, rng);
-        if (input.size() > (4 << 20))
-            input.truncate(4 << 20);
-        QElapsedTimer one;
-        one.start();
-        QTextDocument doc;
-        const platform::RtfReadStatus status = platform::readRtf(input, doc);
-        const QString plain = platform::rtfToPlainText(input);
-        const qint64 ns = one.nsecsElapsed();
-        const QString shown = doc.toPlainText();
-        QTextDocument again;
-        platform::readRtf(platform::writeRtf(doc), again);
-        const bool ok = plain == shown && again.toPlainText() == shown;
-        if (!ok) {
-            QFile out(QStringLiteral("rtf_fuzz_fail_%1.rtf").arg(violations));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(input);
-            ++violations;
-        }
-        truncated += status == platform::RtfReadStatus::Truncated;
-        ++inputs;
-        bytes += input.size();
-        largest = std::max(largest, input.size());
-        readNs += ns;
-        if (input.size() >= 4096 && double(ns) / double(input.size()) > slowestPerByte) {
-            // the machine's noise aside: the best of three further readings counts
-            qint64 best = ns;
-            for (int i = 0; i < 3; ++i) {
-                QElapsedTimer again;
-                again.start();
-                QTextDocument d;
-                platform::readRtf(input, d);
-                platform::rtfToPlainText(input);
-                best = std::min(best, again.nsecsElapsed());
+        QRandomGenerator rng(seed);
+        QElapsedTimer total;
+        total.start();
+        qint64 inputs = 0, bytes = 0, violations = 0, truncated = 0, readNs = 0;
+        double slowestPerByte = 0;
+        QByteArray slowest;
+        qsizetype largest = 0;
+        while (total.elapsed() < qint64(seconds) * 1000) {
+            QByteArray input = mutate(corpus[size_t(rng.bounded(int(corpus.size())))], corpus, rng);
+            if (input.size() > (4 << 20))
+                input.truncate(4 << 20);
+            QElapsedTimer one;
+            one.start();
+            QTextDocument doc;
+            const platform::RtfReadStatus status = platform::readRtf(input, doc);
+            const QString plain = platform::rtfToPlainText(input);
+            const qint64 ns = one.nsecsElapsed();
+            const QString shown = doc.toPlainText();
+            QTextDocument again;
+            platform::readRtf(platform::writeRtf(doc), again);
+            const bool ok = plain == shown && again.toPlainText() == shown;
+            if (!ok) {
+                QFile out(QStringLiteral("rtf_fuzz_fail_%1.rtf").arg(violations));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(input);
+                ++violations;
             }
-            const double perByte = double(best) / double(input.size());
-            if (perByte > slowestPerByte) {
-                slowestPerByte = perByte;
-                slowest = input;
+            truncated += status == platform::RtfReadStatus::Truncated;
+            ++inputs;
+            bytes += input.size();
+            largest = std::max(largest, input.size());
+            readNs += ns;
+            if (input.size() >= 4096 && double(ns) / double(input.size()) > slowestPerByte) {
+                // the machine's noise aside: the best of three further readings counts
+                qint64 best = ns;
+                for (int i = 0; i < 3; ++i) {
+                    QElapsedTimer again;
+                    again.start();
+                    QTextDocument d;
+                    platform::readRtf(input, d);
+                    platform::rtfToPlainText(input);
+                    best = std::min(best, again.nsecsElapsed());
+                }
+                const double perByte = double(best) / double(input.size());
+                if (perByte > slowestPerByte) {
+                    slowestPerByte = perByte;
+                    slowest = input;
+                }
             }
         }
-    }
-    std::printf("seed %u, %d s: %lld inputs, %lld bytes (largest %lld), %lld truncated, %lld violations\n", seed, seconds,
-                inputs, bytes, qint64(largest), truncated, violations);
-    std::printf("reading (document and plain text): %.1f MB/s\n", readNs ? bytes * 1e3 / double(readNs) : 0.0);
-    std::printf("slowest read: %.1f ns per byte (input of %lld bytes, saved as rtf_fuzz_slowest.rtf)\n", slowestPerByte,
-                qint64(slowest.size()));
-    QFile out(QStringLiteral("rtf_fuzz_slowest.rtf"));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(slowest);
-    return violations ? 1 : 0;
+        std::printf("seed %u, %d s: %lld inputs, %lld bytes (largest %lld), %lld truncated, %lld violations\n", seed, seconds,
+                    inputs, bytes, qint64(largest), truncated, violations);
+        std::printf("reading (document and plain text): %.1f MB/s\n", readNs ? bytes * 1e3 / double(readNs) : 0.0);
+        std::printf("slowest read: %.1f ns per byte (input of %lld bytes, saved as rtf_fuzz_slowest.rtf)\n", slowestPerByte,
+                    qint64(slowest.size()));
+        QFile out(QStringLiteral("rtf_fuzz_slowest.rtf"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(slowest);
+        return violations ? 1 : 0;
+    });
 }

@@ -22,6 +22,7 @@
 
 #include "platform/files/Paths.h"
 
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
@@ -159,46 +160,47 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    const int rounds = bench::benchRounds(15);
-    Installation setup;
-    installation = &setup;
-    // A start of each first, so both run from a warm file cache; then interleaved rounds.
-    launch(setup.program, QStringLiteral("Karvex_MainForm"));
-    launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
-    if (const QString folder = qEnvironmentVariable("KARVEX_BENCH_CALLGRIND"); !folder.isEmpty()) {
-        const bool counted = countInstructions(folder);
-        installation = nullptr;
-        return counted ? 0 : 1;
-    }
-    std::vector<double> programPaint, programExit, emptyPaint, emptyExit;
-    for (int round = 0; round < rounds; ++round) {
-        // The two take turns: every other round the empty window starts first.
-        Start program, empty;
-        if (round % 2) {
-            empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
-            program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
-        } else {
-            program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
-            empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+    const int rc = bench::runGuarded([] {
+        const int rounds = bench::benchRounds(15);
+        Installation setup;
+        installation = &setup;
+        // A start of each first, so both run from a warm file cache; then interleaved rounds.
+        launch(setup.program, QStringLiteral("Karvex_MainForm"));
+        launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+        if (const QString folder = qEnvironmentVariable("KARVEX_BENCH_CALLGRIND"); !folder.isEmpty()) {
+            return countInstructions(folder) ? 0 : 1;
         }
-        if (program.firstPaint < 0 || empty.firstPaint < 0) {
-            std::fprintf(stderr, "%s did not reach its painted window\n", program.firstPaint < 0 ? "the program" : "the empty window");
+        std::vector<double> programPaint, programExit, emptyPaint, emptyExit;
+        for (int round = 0; round < rounds; ++round) {
+            // The two take turns: every other round the empty window starts first.
+            Start program, empty;
+            if (round % 2) {
+                empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+                program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
+            } else {
+                program = launch(setup.program, QStringLiteral("Karvex_MainForm"));
+                empty = launch(setup.emptyWindow, QStringLiteral("EmptyWindow"));
+            }
+            if (program.firstPaint < 0 || empty.firstPaint < 0) {
+                std::fprintf(stderr, "%s did not reach its painted window\n", program.firstPaint < 0 ? "the program" : "the empty window");
+                return 1;
+            }
+            programPaint.push_back(program.firstPaint);
+            programExit.push_back(program.exit);
+            emptyPaint.push_back(empty.firstPaint);
+            emptyExit.push_back(empty.exit);
+        }
+        // The automatic login of the Windows user stamped his row.
+        if (setup.db.scalar(QStringLiteral("select count(*) from users where lastlogin is not null")).toInt() != 1) {
+            std::fprintf(stderr, "the program did not log the Windows user in\n");
             return 1;
         }
-        programPaint.push_back(program.firstPaint);
-        programExit.push_back(program.exit);
-        emptyPaint.push_back(empty.firstPaint);
-        emptyExit.push_back(empty.exit);
-    }
-    // The automatic login of the Windows user stamped his row.
-    if (setup.db.scalar(QStringLiteral("select count(*) from users where lastlogin is not null")).toInt() != 1) {
-        std::fprintf(stderr, "the program did not log the Windows user in\n");
-        return 1;
-    }
-    const double pp = median(programPaint), ep = median(emptyPaint), px = median(programExit), ex = median(emptyExit);
-    std::printf("%d interleaved rounds (%s), medians in ms:\n", rounds, qgetenv("QT_QPA_PLATFORM").constData());
-    std::printf("  to the first paint: program %.1f, empty window %.1f, program / empty window = %.2f (goal <= 1.5)\n", pp, ep, pp / ep);
-    std::printf("  to the exit:        program %.1f, empty window %.1f, program / empty window = %.2f\n", px, ex, px / ex);
+        const double pp = median(programPaint), ep = median(emptyPaint), px = median(programExit), ex = median(emptyExit);
+        std::printf("%d interleaved rounds (%s), medians in ms:\n", rounds, qgetenv("QT_QPA_PLATFORM").constData());
+        std::printf("  to the first paint: program %.1f, empty window %.1f, program / empty window = %.2f (goal <= 1.5)\n", pp, ep, pp / ep);
+        std::printf("  to the exit:        program %.1f, empty window %.1f, program / empty window = %.2f\n", px, ex, px / ex);
+        return 0;
+    });
     installation = nullptr;
-    return 0;
+    return rc;
 }

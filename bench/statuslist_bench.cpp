@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 
 #include "support/BenchServer.h"
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,7 @@ void closeSetBased(Connection& c)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int code = 0;
-    try {
+    const int code = bench::runGuarded([&] {
         const bench::Server server;
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_statuslistbench"));
         Connection c;
@@ -116,9 +116,7 @@ int main(int argc, char** argv)
         }
         std::printf("growth from %d to %d orders: x%.1f (linear: x%.0f)\n", sizes.front(), sizes.back(),
                     program[sizes.back()] / program[sizes.front()], double(sizes.back()) / sizes.front());
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(e.message()));
-        code = 1;
-    }
+        return 0;
+    });
     return code;
 }

@@ -7,6 +7,7 @@
 #include "platform/xls/XlsDataSet.h"
 #include "platform/xls/XlsWriter.h"
 
+#include "support/Guarded.h"
 #include "support/Rounds.h"
 
 #include <QCoreApplication>
@@ -70,40 +71,42 @@ void writeCsv(platform::DataSet& data, const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir dir;
-    platform::MemDataset data;
-    fill(data);
-    const QString xls = dir.filePath(QStringLiteral("query.xls"));
-    const QString csv = dir.filePath(QStringLiteral("query.csv"));
+    return bench::runGuarded([&] {
+        const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+        QTemporaryDir dir;
+        platform::MemDataset data;
+        fill(data);
+        const QString xls = dir.filePath(QStringLiteral("query.xls"));
+        const QString csv = dir.filePath(QStringLiteral("query.csv"));
 
-    bool saved = true;
-    const std::vector<double> ms = bench::interleavedMedians(
-        {{[&] {
-             platform::xls::XlsWriter sheet(QStringLiteral("Query"));
-             platform::xls::writeDataSet(sheet, data);
-             saved = sheet.save(xls) && saved;
-         }},
-         {[&] { writeCsv(data, csv); }}},
-        runs);
-    const qint64 bytes = QFile(xls).size();
-    std::printf("export of %d rows x %d columns to .xls: %lld bytes%s\n", Records + 1, Columns, static_cast<long long>(bytes),
-                saved ? "" : ", SAVE FAILED");
-    bench::printAgainstPeer("export", ".xls", ms[0], "the same texts as CSV", ms[1], runs);
+        bool saved = true;
+        const std::vector<double> ms = bench::interleavedMedians(
+            {{[&] {
+                 platform::xls::XlsWriter sheet(QStringLiteral("Query"));
+                 platform::xls::writeDataSet(sheet, data);
+                 saved = sheet.save(xls) && saved;
+             }},
+             {[&] { writeCsv(data, csv); }}},
+            runs);
+        const qint64 bytes = QFile(xls).size();
+        std::printf("export of %d rows x %d columns to .xls: %lld bytes%s\n", Records + 1, Columns, static_cast<long long>(bytes),
+                    saved ? "" : ", SAVE FAILED");
+        bench::printAgainstPeer("export", ".xls", ms[0], "the same texts as CSV", ms[1], runs);
 
-    // Read back with an independent reader.
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xlrd\n"
-                                 "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "print(s.name, s.nrows, s.ncols, s.cell_value(s.nrows - 1, 0), s.cell_value(1, 1))\n"),
-                  xls});
-    reader.waitForFinished(300000);
-    const QString out = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
-    const QString expected = QStringLiteral("Query %1 %2 %3").arg(Records + 1).arg(Columns).arg((Records - 1) * Columns);
-    const bool readBack = reader.exitCode() == 0 && out.startsWith(expected);
-    std::printf("read back by xlrd: %s (%s)\n", qPrintable(out.isEmpty() ? QString::fromUtf8(reader.readAllStandardError()) : out),
-                readBack ? "as written" : "NOT AS WRITTEN");
-    return saved && readBack ? 0 : 1;
+        // Read back with an independent reader.
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, xlrd\n"
+                                     "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                     "print(s.name, s.nrows, s.ncols, s.cell_value(s.nrows - 1, 0), s.cell_value(1, 1))\n"),
+                      xls});
+        reader.waitForFinished(300000);
+        const QString out = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+        const QString expected = QStringLiteral("Query %1 %2 %3").arg(Records + 1).arg(Columns).arg((Records - 1) * Columns);
+        const bool readBack = reader.exitCode() == 0 && out.startsWith(expected);
+        std::printf("read back by xlrd: %s (%s)\n", qPrintable(out.isEmpty() ? QString::fromUtf8(reader.readAllStandardError()) : out),
+                    readBack ? "as written" : "NOT AS WRITTEN");
+        return saved && readBack ? 0 : 1;
+    });
 }

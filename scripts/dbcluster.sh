@@ -4,7 +4,9 @@
 # BASE+10+n, incremental transfer BASE+20+n and state transfer BASE+30+n, with BASE from
 # KARVEX_CLUSTER_PORT (default 34400). The nodes run as an unprivileged user that owns their
 # folders (KARVEX_CLUSTER_USER, default karvex-galera, created when missing and run as root), so
-# the rsync state transfer can set the permissions of what it copies.
+# the rsync state transfer can set the permissions of what it copies. Each node keeps its
+# temporary files in tmp/ of its folder: a MariaDB start deletes every "#sql" file in its temporary
+# folder, so a shared one (/tmp) would break the tables of other servers.
 #
 #   scripts/dbcluster.sh start|stop|status|ports
 #
@@ -62,10 +64,10 @@ addresses() {
 start_node() {
   local n=$1 bootstrap=${2:-} d="$dir/node$1"
   if running "$n"; then return 0; fi
-  mkdir -p "$d"
+  mkdir -p "$d" "$d/tmp"
   if [ ! -d "$d/data/mysql" ]; then
     [ "$(id -u)" -eq 0 ] && chown -R "$runas" "$d"
-    mariadb-install-db --no-defaults --user="$runas" --datadir="$d/data" \
+    mariadb-install-db --no-defaults --user="$runas" --datadir="$d/data" --tmpdir="$d/tmp" \
       --auth-root-authentication-method=normal --skip-test-db >"$d/install.log" 2>&1 ||
       { cat "$d/install.log"; exit 1; }
   fi
@@ -74,7 +76,7 @@ start_node() {
     sed -i 's/^safe_to_bootstrap: 0/safe_to_bootstrap: 1/' "$d/data/grastate.dat"
   [ "$(id -u)" -eq 0 ] && chown -R "$runas" "$d"
   local g; g=$(gport "$n")
-  mariadbd --no-defaults --user="$runas" --datadir="$d/data" --port="$(sqlport "$n")" --bind-address=127.0.0.1 \
+  mariadbd --no-defaults --user="$runas" --datadir="$d/data" --tmpdir="$d/tmp" --port="$(sqlport "$n")" --bind-address=127.0.0.1 \
     --socket="$(sock "$n")" --pid-file="$(pidfile "$n")" --log-error="$d/error.log" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --skip-name-resolve --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=2 \

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
-# A private MariaDB server for development and tests: data under .db/ of the checkout,
-# listening on 127.0.0.1 (port KARVEX_DB_PORT, default 33306) and a unix socket.
+# A private MariaDB server for development and tests: data under .db/ of the checkout (or the
+# folder KARVEX_DB_DIR), listening on 127.0.0.1 (port KARVEX_DB_PORT, default 33306) and a unix
+# socket. Its temporary files go to tmp/ there: a MariaDB start deletes every "#sql" file in its
+# temporary folder, so a shared one (/tmp) would break the tables of other servers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir="$root/.db"
+dir="${KARVEX_DB_DIR:-$root/.db}"
 port="${KARVEX_DB_PORT:-33306}"
 sock="$dir/mysqld.sock"
 pidfile="$dir/mysqld.pid"
+tmp="$dir/tmp"
 user=$(id -un)
 
 running() { [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }
 
 start() {
   if running; then status; return 0; fi
-  mkdir -p "$dir"
+  mkdir -p "$dir" "$tmp"
   if [ ! -d "$dir/data/mysql" ]; then
-    mariadb-install-db --no-defaults --user="$user" --datadir="$dir/data" \
+    mariadb-install-db --no-defaults --user="$user" --datadir="$dir/data" --tmpdir="$tmp" \
       --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 ||
       { cat "$dir/install.log"; exit 1; }
   fi
-  mariadbd --no-defaults --user="$user" --datadir="$dir/data" --port="$port" --bind-address=127.0.0.1 \
+  mariadbd --no-defaults --user="$user" --datadir="$dir/data" --tmpdir="$tmp" --port="$port" --bind-address=127.0.0.1 \
     --socket="$sock" --pid-file="$pidfile" --log-error="$dir/error.log" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --skip-name-resolve --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \

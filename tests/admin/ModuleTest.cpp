@@ -147,15 +147,6 @@ OnDemandWindow onDemand(const char* name, Form& (*access)(), Form*& instance)
 // goes with the main window.
 TEST_F(AdminModule, WindowsAreMadeOnFirstUseAndGoWithTheMainWindow)
 {
-    ScriptedInteraction ui;
-    ASSERT_TRUE(start(ui));
-    const QList<QDialog*> dialogsBefore = form->findChildren<QDialog*>();
-    documents::registerModule(*form);
-    inspections::registerModule(*form);
-    repairs::registerModule(*form);
-    admin::registerModule(*form);
-    EXPECT_EQ(form->findChildren<QDialog*>(), dialogsBefore);
-
     const OnDemandWindow windows[] = {
         onDemand("AboutForm", AboutDialog, AboutForm),
         onDemand("AccountApplyForm", AccountApplyDialog, AccountApplyForm),
@@ -187,6 +178,17 @@ TEST_F(AdminModule, WindowsAreMadeOnFirstUseAndGoWithTheMainWindow)
         onDemand("AccountSettingForm", AccountSettingDialog, AccountSettingForm),
         onDemand("AppOptionenForm", AppOptionenDialog, AppOptionenForm),
     };
+    for (const OnDemandWindow& w : windows)
+        delete w.instance();  // made by an earlier test without a main window
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    const QList<QDialog*> dialogsBefore = form->findChildren<QDialog*>();
+    documents::registerModule(*form);
+    inspections::registerModule(*form);
+    repairs::registerModule(*form);
+    admin::registerModule(*form);
+    EXPECT_EQ(form->findChildren<QDialog*>(), dialogsBefore);
+
     for (const OnDemandWindow& w : windows) {
         SCOPED_TRACE(w.name);
         EXPECT_EQ(w.instance(), nullptr);

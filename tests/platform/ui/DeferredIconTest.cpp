@@ -28,6 +28,15 @@ QIcon twoSizes()
     return icon;
 }
 
+// Our standard icons are kept per application style, and what one gives depends on what it gave
+// before (once Qt has read a 15x16 file it takes that for the picture's size, and a later 16x16
+// comes scaled from the 32x32 one). A test that compares them with the style's fresh icons starts
+// under a new style of the same kind, so an earlier test's icons are not ours.
+void startUnderAFreshStyle()
+{
+    QApplication::setStyle(QApplication::style()->name());
+}
+
 TEST(DeferredIcon, PicturesAreMadeOnceOnFirstUseAndShared)
 {
     int made = 0;
@@ -81,6 +90,7 @@ TEST(DeferredIcon, NullOnceAnEmptyMakerRanAndAChangedCopyKeepsTheOriginal)
 
 TEST(DeferredIcon, StandardIconsShowTheStylesPictures)
 {
+    startUnderAFreshStyle();
     // Offscreen there is no icon theme: Qt's files are the style's pictures too.
     for (QStyle::StandardPixmap kind :
          {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton, QStyle::SP_DialogHelpButton, QStyle::SP_DialogOpenButton,
@@ -105,6 +115,7 @@ TEST(DeferredIcon, DialogButtonIconsKeepQtsPicturesUnderAnIconTheme)
     QPixmap red(16, 16);
     red.fill(Qt::red);
     red.save(theme + QStringLiteral("/16x16/actions/dialog-ok-apply.png"));
+    startUnderAFreshStyle();
     const QIcon before = platform::standardIcon(QStyle::SP_DialogApplyButton);
     const QImage builtIn = before.pixmap(16, 16).toImage();
 
