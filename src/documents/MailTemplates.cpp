@@ -357,9 +357,10 @@ void TMailTemplatesForm::showPreview()
                                + (recipient.isEmpty() ? QString() : u' ' + rsan.text() + u' ' + recipient));
     Label_MailSubject->setText(platform::fromCp1252(q.fieldByName(QStringLiteral("subject")).asBytes()));
     Memo_Preview->setPlainText(platform::fromCp1252(q.fieldByName(QStringLiteral("body")).asBytes()));
+    const QString editor = q.fieldByName(QStringLiteral("Mitarbeiter")).asString();  // empty for a user gone since
     Label_LastUpdate->setText(rsaktualisiert.text() + QStringLiteral(": ")
                               + q.fieldByName(QStringLiteral("last_update")).asDateTime().toString(QStringLiteral("dd.MM.yyyy - hh:mm"))
-                              + QStringLiteral("   (") + q.fieldByName(QStringLiteral("Mitarbeiter")).asString() + u')');
+                              + (editor.isEmpty() ? QString() : QStringLiteral("   (") + editor + u')'));
 }
 
 void TMailTemplatesForm::setPublicButton(int isPublic)

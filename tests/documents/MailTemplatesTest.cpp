@@ -366,6 +366,12 @@ TEST_F(MailTemplates, AMissingAddressIsSaidNotLeftOpen)
         EXPECT_EQ(f.GroupBox_Preview->title(), "E-Mail Vorschau an eingang@werk-sued.de");
         f.TreeView->setCurrentItem(group(f, 1100)->child(0));
         EXPECT_EQ(f.GroupBox_Preview->title(), "E-Mail Vorschau");
+        // An editor no longer in the users: no empty brackets after the date.
+        db->exec(QStringLiteral("update mailtemplates set last_user = -5 where id = %1").arg(audit));
+        f.ZQuery_MailTemplates.refresh();
+        f.TreeView->setCurrentItem(group(f, 1000)->child(0));
+        f.TreeView->setCurrentItem(group(f, 1100)->child(0));
+        EXPECT_EQ(f.Label_LastUpdate->text(), "aktualisiert: 04.03.2026 - 05:06");
     });
     ShowMailTemplates();
     MailTemplateEditID = audit;
