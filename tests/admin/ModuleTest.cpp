@@ -187,6 +187,10 @@ TEST_F(AdminModule, WindowsAreMadeOnFirstUseAndGoWithTheMainWindow)
         onDemand("AccountSettingForm", AccountSettingDialog, AccountSettingForm),
         onDemand("AppOptionenForm", AppOptionenDialog, AppOptionenForm),
     };
+    // Windows that earlier tests made without a main window to own them are let go first.
+    for (const OnDemandWindow& w : windows)
+        if (QWidget* left = w.instance(); left && !left->parent())
+            delete left;
     for (const OnDemandWindow& w : windows) {
         SCOPED_TRACE(w.name);
         EXPECT_EQ(w.instance(), nullptr);

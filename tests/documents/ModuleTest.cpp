@@ -14,6 +14,7 @@ class ModuleTest : public DocumentsFixture {};
 TEST_F(ModuleTest, FormDesignerMenuOpensTheManagerOnlyWithTheDesignerRight)
 {
     dialog.reset();
+    delete FormularManagerForm;  // one an earlier test made without a main window to own it
     ScriptedInteraction startup;  // a question while the window is made fails the test instead of waiting
     TKarvex_MainForm form;
     documents::registerModule(form);
