@@ -367,6 +367,7 @@ void TUserManagerForm::showEvent(QShowEvent* event)
 
 void TUserManagerForm::FormShow()
 {
+    StatusBar->clearMessage();  // a save of an earlier opening is no news now
     SetUserManagerCaptions();
     for (auto [grid, id] : {std::pair{DBGrid_Users, UsersGridId}, {DBGrid_Experts, ExpertsGridId},
                             {DBGrid_Schulung, TrainingsGridId}, {DBGrid_Groups, GroupsGridId}, {DBGrid_Areas, AreasGridId}})

@@ -91,35 +91,52 @@ QFrame* panel(QWidget* parent, const char* name)
 }
 
 constexpr int StatusPanelWidths[TKarvex_MainForm::StatusPanelCount] = {60, 250, 200, 220, 50, 80, 250, 180, 180, 50};
-constexpr const char* StatusPanelDesignTexts[TKarvex_MainForm::StatusPanelCount] = {
-    "UID", "WinUser", "", "", "lang", "", "Mail System", "Standorte", "Systeme", ""};
+
+// What each panel shows, its text until the panel is first written.
+const platform::ResourceString* const StatusPanelNames[TKarvex_MainForm::StatusPanelCount] = {
+    &rsstatususerid, &rsstatussystemuser, nullptr, nullptr, &rsstatuslanguage, nullptr, &rsstatusmailsystem,
+    &rssites, &rssystems, nullptr};
+constexpr const char* NamesItsContent = "namesItsContent";
 
 constexpr int StatusNoteMilliseconds = 15000;
 
 // The status bar's panels at their fixed widths from the left; what does not fit is cut off at the
-// window's edge, so the panels impose no minimum width on the window.
+// window's edge, so the panels impose no minimum width on the window. A shown note stands at the
+// right beside them, so it never hides a panel.
 class StatusPanelRow : public QWidget {
 public:
-    using QWidget::QWidget;
+    StatusPanelRow(QWidget* parent, QLabel* note) : QWidget(parent), m_note(note) { note->setParent(this); }
     QSize sizeHint() const override { return {totalWidth(), panelHeight()}; }
     QSize minimumSizeHint() const override { return {1, panelHeight()}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
+    void addPanel(QLabel* panel)
     {
-        // Design widths where they fit; a narrower window shrinks every panel alike, so none is
-        // pushed off the screen.
-        const int count = TKarvex_MainForm::StatusPanelCount;
+        panel->setParent(this);
+        m_panels.append(panel);
+    }
+    void layoutPanels()
+    {
+        // The note takes its text's width, at most half the row. The panels get their design
+        // widths where they fit; a narrower row shrinks every panel alike, so none is pushed off
+        // the screen.
+        int room = width();
+        if (!m_note->isHidden()) {
+            const int noteWidth = std::min(m_note->sizeHint().width(), width() / 2);
+            room -= noteWidth + Gap;
+            m_note->setGeometry(width() - noteWidth, 0, noteWidth, height());
+        }
+        const int count = int(m_panels.size());
         const int designed = totalWidth() - count * Gap;
-        const double scale = std::min(1.0, double(std::max(0, width() - count * Gap)) / designed);
+        const double scale = std::min(1.0, double(std::max(0, room - count * Gap)) / designed);
         int x = 0;
-        const auto panels = findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        for (int i = 0; i < panels.size() && i < count; ++i) {
+        for (int i = 0; i < count; ++i) {
             const int w = int(StatusPanelWidths[i] * scale);
-            panels[i]->setGeometry(x, 0, w, height());
+            m_panels[i]->setGeometry(x, 0, w, height());
             x += w + Gap;
         }
     }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutPanels(); }
 
 private:
     static constexpr int Gap = 2;
@@ -131,6 +148,9 @@ private:
         return width;
     }
     int panelHeight() const { return fontMetrics().height() + 6; }
+
+    QLabel* m_note;
+    QList<QLabel*> m_panels;
 };
 
 }  // namespace
@@ -221,15 +241,29 @@ void TKarvex_MainForm::buildLayout()
 
     StatusBar = named(new QStatusBar(this), "StatusBar");
     StatusBar->setSizeGripEnabled(false);
-    auto* row = new StatusPanelRow(StatusBar);
-    for (int i = 0; i < StatusPanelCount; ++i) {
-        auto* label = new QLabel(QLatin1String(StatusPanelDesignTexts[i]), row);
-        label->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
+    const auto plainLabelNamed = [this](const QByteArray& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::StyledPanel);
-        StatusPanels[size_t(i)] = label;
+        return label;
+    };
+    StatusBar_Note = plainLabelNamed("StatusBar_Note");
+    StatusBar_Note->hide();
+    auto* row = new StatusPanelRow(StatusBar, StatusBar_Note);
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        QLabel* panel = plainLabelNamed("StatusBar_Panel" + QByteArray::number(i));
+        panel->setAlignment(Qt::AlignCenter);
+        if (StatusPanelNames[i]) {
+            panel->setText(StatusPanelNames[i]->text());
+            panel->setProperty(NamesItsContent, true);
+        }
+        row->addPanel(panel);
+        StatusPanels[size_t(i)] = panel;
     }
+    m_noteTimer.setSingleShot(true);
+    connect(&m_noteTimer, &QTimer::timeout, this, [this] { showStatusNote(QString()); });
+    m_statusRow = row;
     StatusBar->addWidget(row, 1);
     setStatusBar(StatusBar);
 }
@@ -645,16 +679,28 @@ void TKarvex_MainForm::buildMenu()
 void ShowStatusNote(const QString& text)
 {
     if (Karvex_MainForm)
-        Karvex_MainForm->StatusBar->showMessage(text, StatusNoteMilliseconds);
+        Karvex_MainForm->showStatusNote(text);
 }
 
 QString StatusNote()
 {
-    return Karvex_MainForm ? Karvex_MainForm->StatusBar->currentMessage() : QString();
+    return Karvex_MainForm && !Karvex_MainForm->StatusBar_Note->isHidden() ? Karvex_MainForm->StatusBar_Note->text() : QString();
+}
+
+void TKarvex_MainForm::showStatusNote(const QString& text)
+{
+    StatusBar_Note->setText(text);
+    StatusBar_Note->setHidden(text.isEmpty());
+    if (text.isEmpty())
+        m_noteTimer.stop();
+    else
+        m_noteTimer.start(StatusNoteMilliseconds);
+    static_cast<StatusPanelRow*>(m_statusRow)->layoutPanels();
 }
 
 void TKarvex_MainForm::SetStatusPanel(StatusPanel panel, const QString& text)
 {
+    StatusPanels[size_t(panel)]->setProperty(NamesItsContent, false);
     StatusPanels[size_t(panel)]->setText(text);
 }
 
@@ -1074,6 +1120,10 @@ void SetMainFormCaptions()
     form->JvXPBar1->item(0)->setCaption(rsmaillog);
     form->JvXPBar1->item(1)->setCaption(rsstatistik);
     form->JvXPBar1->item(1)->setHint(rsnotyetavailable);
+
+    for (int i = 0; i < TKarvex_MainForm::StatusPanelCount; ++i)
+        if (form->StatusPanels[size_t(i)]->property(NamesItsContent).toBool())
+            form->StatusPanels[size_t(i)]->setText(StatusPanelNames[i]->text());
 
     form->Image_TabClose->setToolTip(rstabclose);
     form->ToolButton_Add_Inbox->setToolTip(rsmnuaddinbox);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 
@@ -132,6 +133,9 @@ public:
     };
     static constexpr int StatusPanelCount = 10;
     std::array<QLabel*, StatusPanelCount> StatusPanels{};
+    QLabel* StatusBar_Note = nullptr;  // the note beside the panels
+    // Shows the note for a while beside the panels; an empty text takes it away.
+    void showStatusNote(const QString& text);
 
     // Main menu. Submenus are reached through their menu actions (Mnu_SystemData, Mnu_admin).
     QMenu* fMnu_Prg = nullptr;
@@ -268,6 +272,8 @@ private:
     QWidget* m_currentPage = nullptr;
     int m_siteCount = 0;    // sites of this system id, as ShowSessionStatus counted them
     int m_systemCount = 0;  // system ids of the database
+    QWidget* m_statusRow = nullptr;
+    QTimer m_noteTimer;
 };
 
 extern TKarvex_MainForm* Karvex_MainForm;
@@ -279,7 +285,7 @@ void SetMainFormCaptions();
 void ShowNoRightMessage();
 
 // A line in the main window's status bar saying what a command just stored; it shows for a while
-// in place of the panels, which come back after it. Nothing without a main window.
+// beside the panels. An empty text takes it away. Nothing without a main window.
 void ShowStatusNote(const QString& text);
 // The line shown now, empty when none.
 QString StatusNote();

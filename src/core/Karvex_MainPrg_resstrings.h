@@ -15,6 +15,10 @@
     X(rscalllistsheet, "Listen") \
     X(rsdetailslists, "Listen") \
     X(rsdetailsparts, "Teile") \
+    X(rsstatususerid, "Benutzer-ID") \
+    X(rsstatussystemuser, "Systembenutzer") \
+    X(rsstatuslanguage, "Sprache") \
+    X(rsstatusmailsystem, "E-Mail System") \
 
 #define KARVEX_MAINPRG_DECLARE(name, text) \
     constexpr platform::ResourceString name{"karvex_mainprg", #name, text};

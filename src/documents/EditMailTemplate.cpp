@@ -4,6 +4,7 @@
 #include "documents/uMainMailSystem.h"
 
 #include "core/DialogOnDemand.h"
+#include "core/GridLook.h"
 #include "core/Guarded.h"
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainData.h"
@@ -13,7 +14,6 @@
 
 #include "platform/db/Query.h"
 #include "platform/text/Cp1252.h"
-#include "platform/ui/ColorText.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Named.h"
@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -57,11 +58,41 @@ QString FirstCharacterOutsideCp1252(const QString& text)
     return {};
 }
 
+namespace {
+
+// What a placeholder stands for; the names stay as they are, stored templates use them.
+QString placeholderDescription(const QString& name)
+{
+    static const std::pair<const char*, const platform::ResourceString*> descriptions[] = {
+        {"{location_name}", &rsphlocationname},
+        {"{mail_id}", &rsphmailid},
+        {"{mail_adresse}", &rsphmailadresse},
+        {"{user_name}", &rsphusername},
+        {"{user_group}", &rsphusergroup},
+        {"{send_kw}", &rsphsendkw},
+        {"{send_weekday}", &rsphsendweekday},
+        {"{send_date}", &rsphsenddate},
+        {"{send_time}", &rsphsendtime},
+        {"{function_name}", &rsphfunctionname},
+        {"{function_context}", &rsphfunctioncontext},
+        {"{function_sqlid}", &rsphfunctionsqlid},
+        {"{tool_name}", &rsphtoolname},
+        {"{tool_version}", &rsphtoolversion},
+        {"{function_files_attached}", &rsphfunctionfilesattached},
+    };
+    for (const auto& [placeholder, description] : descriptions)
+        if (name == QLatin1String(placeholder))
+            return description->text();
+    return {};
+}
+
+}  // namespace
+
 TEditMailTemplateForm::TEditMailTemplateForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("EditMailTemplateForm"));
     EditMailTemplateForm = this;
-    resize(720, 520);
+    resize(880, 540);
     Label_Bezeichnung = named(new QLabel(this), "Label_Bezeichnung");
     Edit1 = named(new QLineEdit(this), "Edit1");
     ComboBox = named(new QComboBox(this), "ComboBox");
@@ -79,6 +110,7 @@ TEditMailTemplateForm::TEditMailTemplateForm(QWidget* parent) : QDialog(parent)
     Memo_Subject->setMaximumHeight(60);
     GroupBox_Parameter = named(new QGroupBox(this), "GroupBox_Parameter");
     ListBox = named(new QListWidget(GroupBox_Parameter), "ListBox");
+    ColorListRows(ListBox);
     (new QVBoxLayout(GroupBox_Parameter))->addWidget(ListBox);
     ListBox->installEventFilter(this);
     Edit1->installEventFilter(this);
@@ -152,18 +184,13 @@ void TEditMailTemplateForm::FormShow()
     ComboBox->addItem(rsaudits, MailCodes::Kontrolle);
     ComboBox->addItem(rsmessages, MailCodes::StatusReport);
     ListBox->clear();
-    ListBox->addItems(MailPlaceholderNames());
-    // Rows in the configured grid colours: even rows the first, odd rows the second.
-    QPalette colors = ListBox->palette();
-    auto apply = [&colors](QPalette::ColorRole role, const QString& text) {
-        if (const QColor c = platform::parseColorText(text).value_or(QColor()); c.isValid())
-            colors.setColor(role, c);
-    };
-    apply(QPalette::Base, AppConfig.RowColor1);
-    apply(QPalette::AlternateBase, AppConfig.RowColor2);
-    apply(QPalette::Highlight, AppConfig.SelectionColor);
-    ListBox->setPalette(colors);
-    ListBox->setAlternatingRowColors(true);
+    for (const QString& name : MailPlaceholderNames()) {
+        auto* item = new QListWidgetItem(name, ListBox);
+        item->setData(ListRowNoteRole, placeholderDescription(name));
+    }
+    // Names and descriptions whole, beside the texts.
+    ListBox->setMinimumWidth(ListBox->sizeHintForColumn(0) + 2 * ListBox->frameWidth()
+                             + ListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     m_refusedSinceShown = false;
     loadTemplate();
@@ -200,7 +227,7 @@ void TEditMailTemplateForm::setRecipientLabel()
     case MailCodes::StatusReport: address = MailSettings.LocationMail; break;
     default: Label_MailAdress->clear(); return;
     }
-    Label_MailAdress->setText(rsempfaenger.text() + QStringLiteral(": ") + address);
+    Label_MailAdress->setText(rsempfaenger.text() + QStringLiteral(": ") + (address.isEmpty() ? rsnorecipient.text() : address));
 }
 
 bool TEditMailTemplateForm::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,22 @@
     X(rsaudits, "Kontrollen") \
     X(rsmessages, "Meldungen") \
     X(rsempfaenger, "Empfänger") \
+    X(rsnorecipient, "keine Adresse hinterlegt") \
+    X(rsphlocationname, "Name des Standorts") \
+    X(rsphmailid, "Nummer der E-Mail") \
+    X(rsphmailadresse, "Adresse des Empfängers") \
+    X(rsphusername, "Name des Benutzers") \
+    X(rsphusergroup, "Bereich des Benutzers") \
+    X(rsphsendkw, "Kalenderwoche des Versands") \
+    X(rsphsendweekday, "Wochentag des Versands") \
+    X(rsphsenddate, "Datum des Versands") \
+    X(rsphsendtime, "Uhrzeit des Versands") \
+    X(rsphfunctionname, "Funktion, die die E-Mail sendet") \
+    X(rsphfunctioncontext, "Was geschehen ist (neu, geändert, storniert …)") \
+    X(rsphfunctionsqlid, "Nummer des Datensatzes") \
+    X(rsphtoolname, "Name des Programms") \
+    X(rsphtoolversion, "Version des Programms") \
+    X(rsphfunctionfilesattached, "Namen der Anhänge") \
     X(rsnodescription, "Bitte eine Beschreibung eingeben") \
     X(rsuniquedescription, "Bitte eine für diese Gruppe eindeutige Beschreibung eingeben") \
     X(rsnosubject, "Bitte einen E-Mail Betreff eingeben") \

@@ -351,13 +351,16 @@ void TMailTemplatesForm::clearPreview()
 void TMailTemplatesForm::showPreview()
 {
     const platform::Query& q = ZQuery_MailTemplates;
-    GroupBox_Preview->setTitle(rsemail.text() + u' ' + rsvorschau.text() + u' ' + rsan.text() + u' '
-                               + q.fieldByName(QStringLiteral("ConfigMail")).asString());
+    // "to" only with an address to name.
+    const QString recipient = q.fieldByName(QStringLiteral("ConfigMail")).asString();
+    GroupBox_Preview->setTitle(rsemail.text() + u' ' + rsvorschau.text()
+                               + (recipient.isEmpty() ? QString() : u' ' + rsan.text() + u' ' + recipient));
     Label_MailSubject->setText(platform::fromCp1252(q.fieldByName(QStringLiteral("subject")).asBytes()));
     Memo_Preview->setPlainText(platform::fromCp1252(q.fieldByName(QStringLiteral("body")).asBytes()));
+    const QString editor = q.fieldByName(QStringLiteral("Mitarbeiter")).asString();  // empty for a user gone since
     Label_LastUpdate->setText(rsaktualisiert.text() + QStringLiteral(": ")
                               + q.fieldByName(QStringLiteral("last_update")).asDateTime().toString(QStringLiteral("dd.MM.yyyy - hh:mm"))
-                              + QStringLiteral("   (") + q.fieldByName(QStringLiteral("Mitarbeiter")).asString() + u')');
+                              + (editor.isEmpty() ? QString() : QStringLiteral("   (") + editor + u')'));
 }
 
 void TMailTemplatesForm::setPublicButton(int isPublic)

@@ -6,6 +6,7 @@
 #include "inspections/KontrollenRecords.h"
 #include "inspections/umaintabkontrollen.h"
 
+#include "core/GridLook.h"
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/karvex_mainsys.h"
@@ -13,12 +14,9 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Interaction.h"
-#include "platform/ui/Legibility.h"
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 using namespace expertslist;
@@ -44,29 +42,12 @@ bool hasRow(const platform::DataSet& list)
     return list.active() && !list.isEmpty();
 }
 
-// Entries by entry number from 0: even ones take the first row colour, odd ones the second,
-// selected ones the selection colour with white text.
-class EmployeeRowsDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem o(option);
-        initStyleOption(&o, index);
-        const platform::GridColors colors = platform::DBGrid::shownColors(ConfiguredGridColors(), o.palette);
-        const bool selected = o.state & QStyle::State_Selected;
-        const QColor back = selected ? colors.selection : (index.row() % 2 == 0 ? colors.row1 : colors.row2);
-        painter->fillRect(o.rect, back);
-        painter->setPen(platform::textOn(back));
-        painter->drawText(o.rect.adjusted(2, 0, -2, 0), Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, o.text);
-    }
-};
 
 }  // namespace
 
 ExpertsListTab::ExpertsListTab(MainTabKontrollen& tab) : QObject(&tab), m_tab(tab)
 {
-    tab.ListBox_FirmaMitarbeiter->setItemDelegate(new EmployeeRowsDelegate(tab.ListBox_FirmaMitarbeiter));
+    ColorListRows(tab.ListBox_FirmaMitarbeiter);
     tab.ListBox_FirmaMitarbeiter->setSelectionMode(QAbstractItemView::SingleSelection);
     // The column's limit in characters: a line edit's own limit counts UTF-16 units and would cut
     // a character outside the basic plane in half.

@@ -123,6 +123,10 @@ TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)
     extern_->addWidget(Label_FirmaData);
     extern_->addWidget(Label_HUReady);
     extern_->addWidget(DBMemo1);
+    // The firm's place is kept for an internal inspection too, so a change of type moves nothing.
+    QSizePolicy keepPlace = Panel_ExternData->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Panel_ExternData->setSizePolicy(keepPlace);
     column->addWidget(Panel_ExternData);
 
     column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));

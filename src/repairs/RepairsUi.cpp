@@ -12,7 +12,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Legibility.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
@@ -20,36 +19,13 @@
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QToolBar>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
 
-class RowColorDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem o(option);
-        initStyleOption(&o, index);
-        const platform::GridColors colors = platform::DBGrid::shownColors(ConfiguredGridColors(), o.palette);
-        const bool selected = o.state & QStyle::State_Selected;
-        const QColor back = selected ? colors.selection : (index.row() % 2 == 0 ? colors.row1 : colors.row2);
-        painter->fillRect(o.rect, back);
-        painter->setPen(platform::textOn(back));
-        painter->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, o.text);
-    }
-};
 
 }  // namespace
-
-void ColorListRows(QListWidget* list)
-{
-    list->setItemDelegate(new RowColorDelegate(list));
-}
 
 int IndexOfCode(const QComboBox* box, int code)
 {

@@ -47,10 +47,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Paints the entries of a list box by entry number (from 0: even entries take the first colour),
-// selected entries in the selection colour with white text.
-void ColorListRows(QListWidget* list);
-
 // The entry of a choice list whose attached code is `code`; -1 when none.
 int IndexOfCode(const QComboBox* box, int code);
 // The attached code of the selected entry; 0 when none is selected.

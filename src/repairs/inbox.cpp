@@ -137,9 +137,14 @@ void TInBoxForm::buildLayout()
         place->addWidget(label, 0, i);
         place->addWidget(fields[i], 1, i, i == 4 ? 3 : 1, 1);
     }
-    // The boxes are filled after the first show: they take the width of their entries then.
-    for (QComboBox* box : {ComboBox_Anlage, ComboBox_Rows, ComboBox_Bays, ComboBox_Level})
-        platform::fitToContents(box);
+    // The installations are there from the first show on: their box takes the width of their
+    // names then. Rows, bays and levels come with each installation, so their boxes keep one
+    // width and nothing beside them moves under the pointer.
+    platform::fitToContents(ComboBox_Anlage);
+    for (QComboBox* box : {ComboBox_Rows, ComboBox_Bays, ComboBox_Level}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(MatrixNameLength);
+    }
     auto* moves = new QHBoxLayout();
     SpeedButton3 = toolButton(this, "SpeedButton3", QStyle::SP_ArrowRight);
     SpeedButton4 = toolButton(this, "SpeedButton4", QStyle::SP_ArrowLeft);
@@ -168,6 +173,15 @@ void TInBoxForm::buildLayout()
     chosen->addWidget(Label_ListBox1);
     chosen->addWidget(ListBox1, 1);
     chosen->addWidget(Label_BinCount);
+    // Texts that follow the choices take the width the layout gives them, never more, and keep
+    // their line while empty.
+    for (QLabel* label : {Label_Position, Panel_Position, Label_BinCount}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
+        label->setMinimumHeight(std::max(label->minimumHeight(), label->fontMetrics().height()));
+    }
 
     auto* middle = new QHBoxLayout();
     column->addLayout(middle);

@@ -50,6 +50,7 @@ public:
     static constexpr int MaxPositionLength = 1024;  // the position column's size
     static constexpr int MaxPartTextLength = 255;   // partbezeichnung
     static constexpr int MaxTicketLength = 100;     // ticket
+    static constexpr int MatrixNameLength = 6;      // characters the row, bay and level boxes show
 
     explicit TInBoxForm(QWidget* parent = nullptr);
     ~TInBoxForm() override;

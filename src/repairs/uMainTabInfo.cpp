@@ -14,6 +14,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/Session.h"
 #include "core/ToolIcons.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_resstrings.h"
@@ -147,6 +148,8 @@ uMainTabInfo::uMainTabInfo(TKarvex_MainForm& mainForm) : QObject(&mainForm), m_f
     connect(DBGrid_InboxEmptying, &platform::DBGrid::dblClick, this,
             guarded(this, &uMainTabInfo::DBGrid_InboxEmptyingDblClick));
     SetInfoCaptions();
+    // The first screen shows before the database is there: its captions follow the language.
+    connect(&session(), &Session::languageChanged, this, &uMainTabInfo::SetInfoCaptions);
     ZQuery_InboxEmptyingAfterScroll();
 }
 

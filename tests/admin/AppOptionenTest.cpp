@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "support/ClippedTexts.h"
+#include "support/StableLayout.h"
 
 #include "admin/AppOptionen.h"
 #include "admin/AppOptionen_resstrings.h"
@@ -355,6 +356,16 @@ TEST_F(AppOptionen, TextsFitInBothLanguages)
 TEST_F(AppOptionen, EveryTextHasItsEnglishEntry)
 {
     testsupport::expectEnglishTexts(appoptionen_ResourceStrings());
+}
+
+TEST_F(AppOptionen, ChoosingAnOptionMovesNoField)
+{
+    ScriptedInteraction ui;
+    run(ui, [](TAppOptionenForm& f) {
+        EXPECT_EQ(testsupport::fieldsMovedByChoices(f).toStdString(), "");
+        f.done(QDialog::Rejected);
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "admin/Schulung.h"
 
+#include "support/StableLayout.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -134,6 +136,18 @@ TEST(SchulungDates, ExpiryAndValidityAreInverse)
     for (int years : {1, 2, 3})
         for (const QDate start : {QDate(2024, 2, 29), QDate(2021, 3, 1), QDate(2023, 12, 31)})
             EXPECT_EQ(TSchulungForm::ValidityYears(start, TSchulungForm::ExpiryDate(start, years)), years);
+}
+
+TEST_F(Schulung, ChoosingAValidityMovesNoField)
+{
+    const int anna = addUser("akruse", "account = 1");
+    addExpert(anna, 1);
+    ScriptedInteraction ui;
+    run(ui, -1, anna, [](TSchulungForm& f) {
+        EXPECT_EQ(testsupport::fieldsMovedByChoices(f).toStdString(), "");
+        f.done(QDialog::Rejected);
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 }  // namespace

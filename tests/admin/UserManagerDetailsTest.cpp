@@ -111,6 +111,8 @@ TEST_F(UserManagerDetails, SaveStoresTextsAndRightsWithTheirViewEditPairs)
     EXPECT_EQ(userValue(user, "char_length(nachname)"), "100") << "cut to the column by the box";
     EXPECT_EQ(userValue(user, "email"), "jo@example.com");
     EXPECT_EQ(userValue(user, "concat(rauditv, raudite, rrepv, rrepe, rinbox, rmailtempl, radmin)"), "1100010");
+    // Opened again later, the window does not report that save as news.
+    openManager(ui, [](TUserManagerForm& f) { EXPECT_EQ(f.StatusBar->currentMessage(), QString()); });
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "SessionFixture.h"
 
 #include "core/AccountApply.h"
@@ -7,6 +8,7 @@
 #include "core/karvex_mainsys_usersets.h"
 
 #include "platform/db/DbError.h"
+#include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/SideBar.h"
 
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -730,6 +734,75 @@ TEST_F(MainFormTest, StoredNamesWithMarkupShowAsTheirCharacters)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->textFormat(), Qt::PlainText);
     EXPECT_GT(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance("x y"));
+}
+
+// A note of a stored command stands beside the panels: user, site, language and mail stay shown.
+TEST_F(MainFormTest, ANoteLeavesEveryStatusPanelShown)
+{
+    addUser("vera", "pw");
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    form->showNormal();
+    form->resize(1366, 768);
+    login(ui, "vera", "pw");
+    QApplication::processEvents();
+    QStringList panels;
+    for (const QLabel* panel : form->StatusPanels)
+        panels << panel->text();
+    ASSERT_EQ(panels.first(), QString::number(CurrentUser.Id));
+
+    ShowStatusNote(QStringLiteral("Meldung 7 gespeichert"));
+    QApplication::processEvents();
+    EXPECT_EQ(StatusNote(), "Meldung 7 gespeichert");
+    const QLabel* note = form->findChild<QLabel*>("StatusBar_Note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text())) << "the note shows whole";
+    for (int i = 0; i < TKarvex_MainForm::StatusPanelCount; ++i) {
+        const QLabel* panel = form->StatusPanels[size_t(i)];
+        EXPECT_TRUE(panel->isVisible()) << i;
+        EXPECT_EQ(panel->text(), panels[i]) << i;
+        EXPECT_FALSE(panel->geometry().intersects(note->geometry())) << i;
+    }
+    ShowStatusNote(QString());
+    EXPECT_EQ(StatusNote(), QString());
+    EXPECT_FALSE(note->isVisible());
+}
+
+// Before the session is shown the panels name what they will show, in the program's language.
+TEST_F(MainFormTest, StatusPanelsNameTheirContentInTheLanguage)
+{
+    QDir().mkpath(programDir_ + "lang");
+    QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), programDir_ + "lang/Karvex-Tool.en.po");
+    const auto german = qScopeGuard([] {
+        platform::Translation::clear();
+        StartParameters.clear();
+    });
+    using Panel = TKarvex_MainForm::StatusPanel;
+    const struct {
+        const char* parameter;
+        const char* userId;
+        const char* systemUser;
+        const char* mailSystem;
+    } cases[] = {
+        {"lang=de", "Benutzer-ID", "Systembenutzer", "E-Mail System"},
+        {"lang=en", "User ID", "System user", "Mail system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        StartParameters = QStringList{programDir_ + "Karvex-Tool", QLatin1String(c.parameter)};
+        data = std::make_unique<TDataModul>();
+        form = std::make_unique<TKarvex_MainForm>();
+        SetupLanguage();
+        SetMainFormCaptions();
+        EXPECT_EQ(form->StatusPanelText(Panel::UserId), c.userId);
+        EXPECT_EQ(form->StatusPanelText(Panel::UserName), c.systemUser);
+        EXPECT_EQ(form->StatusPanelText(Panel::MailSystem), c.mailSystem);
+        // A written panel keeps its content at a change of language.
+        form->SetStatusPanel(Panel::MailSystem, QStringLiteral("aktiv"));
+        SetMainFormCaptions();
+        EXPECT_EQ(form->StatusPanelText(Panel::MailSystem), "aktiv");
+    }
 }
 
 }  // namespace

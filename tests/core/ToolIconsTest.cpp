@@ -30,6 +30,8 @@ TEST(ToolIcons, ButtonNamesGiveTheIconOfWhatTheyDo)
         {"ToolButton_KontrollenExpertAdd", "contact-new"},
         {"ToolButton_KontrollenExternClear", "edit-clear"},
         {"ToolButton_Anlagen_DeskOffice", "text-editor"},
+        {"ToolButton_LieferantList", "x-office-address-book"},
+        {"ToolButton_PartGroupList", "view-grid"},
         {"ToolButton_Unbekannt", ""},
     };
     for (const auto& c : cases)
@@ -37,6 +39,13 @@ TEST(ToolIcons, ButtonNamesGiveTheIconOfWhatTheyDo)
     EXPECT_FALSE(ToolIcon("list-add").isNull());
     EXPECT_FALSE(ToolIcon("list-add").pixmap(32, 32).isNull());
     EXPECT_TRUE(ToolIcon("kein-symbol").isNull());
+    // Every named icon is in the resource; the two lists of the parts page look different.
+    for (const auto& c : cases) {
+        if (*c.icon) {
+            EXPECT_FALSE(ToolIcon(c.icon).pixmap(32, 32).isNull()) << c.icon;
+        }
+    }
+    EXPECT_NE(ToolIcon("x-office-address-book").pixmap(32, 32).toImage(), ToolIcon("view-grid").pixmap(32, 32).toImage());
 }
 
 class ToolIconsWindow : public SessionFixture {};

@@ -3,10 +3,17 @@
 #include "documents/EditMailTemplate.h"
 #include "documents/EditMailTemplate_resstrings.h"
 #include "documents/MailTemplates.h"
+#include "documents/uMainMailSystem.h"
+
+#include "core/GridLook.h"
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/Translation.h"
+#include "platform/ui/Legibility.h"
 
+#include "support/KeysAndIcons.h"
 #include "support/TestFiles.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolButton>
@@ -304,6 +313,112 @@ TEST_F(MailTemplates, PlaceholderGoesAtTheCaretBehindUmlautsAndReplacesASelectio
     });
     platform::interaction().execDialog(*editor);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// The stored names stay; each has its meaning beside it, in the program's language.
+TEST_F(MailTemplates, ParametersShowWhatTheyStandForInTheLanguage)
+{
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    const struct {
+        const char* code;
+        const char* weekDescription;
+    } languages[] = {{"de", "Kalenderwoche des Versands"}, {"en", "Calendar week of sending"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.code);
+        if (QLatin1String(language.code) == QLatin1String("en")) {
+            ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en"));
+        }
+        ScriptedInteraction ui;
+        MailTemplateEditID = -1;
+        MailTemplateGroup = 1000;
+        inEditor(ui, [&](TEditMailTemplateForm& e) {
+            const QStringList names = MailPlaceholderNames();
+            ASSERT_EQ(e.ListBox->count(), names.size());
+            QSet<QString> descriptions;
+            for (int i = 0; i < e.ListBox->count(); ++i) {
+                const QListWidgetItem* item = e.ListBox->item(i);
+                EXPECT_EQ(item->text(), names[i]);
+                descriptions.insert(item->data(ListRowNoteRole).toString());
+                if (item->text() == "{send_kw}") {
+                    EXPECT_EQ(item->data(ListRowNoteRole).toString(), language.weekDescription);
+                }
+            }
+            EXPECT_FALSE(descriptions.contains(QString()));
+            EXPECT_EQ(descriptions.size(), names.size()) << "each its own";
+            EXPECT_GE(e.ListBox->viewport()->width(), e.ListBox->sizeHintForColumn(0)) << "names and descriptions whole";
+            e.reject();
+        });
+        platform::interaction().execDialog(*editor);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+}
+
+// Without the site's address for the mail code, no label ends in nothing.
+TEST_F(MailTemplates, AMissingAddressIsSaidNotLeftOpen)
+{
+    addTemplate(1000, "Eingang");
+    const int audit = addTemplate(1100, "Kontrolle");
+    MailSettings.AuditMail.clear();
+    ScriptedInteraction ui;
+    inManager(ui, [&](TMailTemplatesForm& f) {
+        f.ToolButton_ExpandClick();
+        f.TreeView->setCurrentItem(group(f, 1000)->child(0));
+        EXPECT_EQ(f.GroupBox_Preview->title(), "E-Mail Vorschau an eingang@werk-sued.de");
+        f.TreeView->setCurrentItem(group(f, 1100)->child(0));
+        EXPECT_EQ(f.GroupBox_Preview->title(), "E-Mail Vorschau");
+        // An editor no longer in the users: no empty brackets after the date.
+        db->exec(QStringLiteral("update mailtemplates set last_user = -5 where id = %1").arg(audit));
+        f.ZQuery_MailTemplates.refresh();
+        f.TreeView->setCurrentItem(group(f, 1000)->child(0));
+        f.TreeView->setCurrentItem(group(f, 1100)->child(0));
+        EXPECT_EQ(f.Label_LastUpdate->text(), "aktualisiert: 04.03.2026 - 05:06");
+    });
+    ShowMailTemplates();
+    MailTemplateEditID = audit;
+    MailTemplateGroup = 1100;
+    inEditor(ui, [](TEditMailTemplateForm& e) {
+        EXPECT_EQ(e.Label_MailAdress->text(), "Empfänger: keine Adresse hinterlegt");
+        e.reject();
+    });
+    platform::interaction().execDialog(*editor);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
+// The parameter rows in the configured colours on a light palette; on a dark one the settings'
+// default white and light yellow give way to the palette.
+TEST_F(MailTemplates, ParameterRowsFollowTheConfiguredColoursAndTheDarkPalette)
+{
+    AppConfig.RowColor1 = QStringLiteral("clWhite");
+    AppConfig.RowColor2 = QStringLiteral("$00D7FFFF");
+    const auto rowColours = [this] {
+        QList<int> lumas;
+        ScriptedInteraction ui;
+        MailTemplateEditID = -1;
+        MailTemplateGroup = 1000;
+        inEditor(ui, [&](TEditMailTemplateForm& e) {
+            QApplication::processEvents();
+            const QImage rows = e.ListBox->viewport()->grab().toImage();
+            for (int i : {0, 1}) {
+                const QRect r = e.ListBox->visualItemRect(e.ListBox->item(i));
+                lumas << platform::luma(rows.pixelColor(r.right() - 2, r.center().y()));
+            }
+            e.reject();
+        });
+        platform::interaction().execDialog(*editor);
+        return lumas;
+    };
+    const QList<int> light = rowColours();
+    ASSERT_EQ(light.size(), 2);
+    EXPECT_EQ(light[0], 255);
+    EXPECT_GT(light[1], 200);
+    EXPECT_LT(light[1], 255);
+    {
+        testsupport::DarkPalette dark;
+        const QList<int> shown = rowColours();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_LT(shown[0], 100);
+        EXPECT_LT(shown[1], 100);
+    }
 }
 
 TEST_F(MailTemplates, ArchiveLabelsFollowTheMailSettings)

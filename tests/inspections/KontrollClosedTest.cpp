@@ -11,6 +11,7 @@
 
 #include "platform/ui/DBRichMemo.h"
 
+#include "support/StableLayout.h"
 #include "support/StarterTemplates.h"
 
 #include <QCheckBox>
@@ -560,6 +561,21 @@ TEST_F(KontrollClosedTest, DialogAndStoredReportAreGrabbed)
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
                                                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                                    target + QStringLiteral(".pdf"), target + QStringLiteral("-report")});
+}
+
+TEST_F(KontrollClosedTest, ChoosingATemplateOrADueDateMovesNoField)
+{
+    ScriptedInteraction ui;
+    startAs(ui);
+    db->exec(QStringLiteral("insert into templates (locid, hgroup, ugroup, template, public, std) values "
+                            "(%1, 1100, 1120, 'Kontrollliste mit allen Anlagen, Reihen und Mängeln', 1, 1)")
+                 .arg(site));
+    const int kid = addActive(Code::External);
+    closeFromPage(ui, kid, [](TKontrollClosedForm& f) {
+        EXPECT_EQ(testsupport::fieldsMovedByChoices(f).toStdString(), "");
+        f.done(QDialog::Rejected);
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "inspections/Kontrolle_resstrings.h"
 
 #include "support/ScriptedInteraction.h"
+#include "support/StableLayout.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
@@ -248,6 +249,17 @@ TEST_F(KontrolleTest, ClosedInspectionIsShownLockedWithItsBadgeAndOkStoresNothin
         EXPECT_EQ(f.Label_HUReady->text(), "");
         EXPECT_TRUE(f.Label_HUReady->isHidden());
         f.BitBtn2->click();
+    });
+}
+
+TEST_F(KontrolleTest, ChoosingATypeOrStatusMovesNoField)
+{
+    const int kid = addKontrolle(0, -1);
+    addInstallation(kid);
+    addStaff(kid, 1);
+    open(kid, [](TKontrolleForm& f) {
+        EXPECT_EQ(testsupport::fieldsMovedByChoices(f).toStdString(), "");
+        f.done(QDialog::Rejected);
     });
 }
 

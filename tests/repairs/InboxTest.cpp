@@ -826,12 +826,12 @@ TEST_F(InboxVerifyTest, TheStatusBarSaysWhatTheOkStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CurrentUser.rinbox = c.rinbox;
-        mainWindow.StatusBar->clearMessage();
+        ShowStatusNote(QString());
         EXPECT_EQ(run(c.editId, c.ok), TInBoxForm::ResultSaved);
         EXPECT_EQ(StatusNote(), c.line());
     }
     // A cancelled dialog stored nothing and says nothing.
-    mainWindow.StatusBar->clearMessage();
+    ShowStatusNote(QString());
     run(kept, [](TInBoxForm& f) { f.BitBtn2->click(); });
     EXPECT_EQ(StatusNote(), QString());
 }

@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 #include "core/SessionFixture.h"
+#include "core/karvex_mainsys_language.h"
 
 #include "repairs/InboxList.h"
 #include "repairs/Module.h"
@@ -289,6 +290,26 @@ TEST_F(uMainTabInfoTest, TheClearingQuestionSaysBinOrBinsByTheirNumber)
     }
     EXPECT_EQ(prompts.pendingExpectations(), 0u);
     EXPECT_EQ(EmptyingConfirmCount, 0);
+}
+
+// The board is the first screen, shown also while the database is not there yet (a first start):
+// its captions take the language as soon as it is loaded.
+TEST_F(uMainTabInfoTest, TheFirstScreenIsInTheLanguageBeforeAnyConnection)
+{
+    QDir().mkpath(programDir_ + "lang");
+    QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), programDir_ + "lang/Karvex-Tool.en.po");
+    StartParameters = QStringList{programDir_ + "Karvex-Tool", "lang=en"};
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    data = std::make_unique<TDataModul>();
+    form = std::make_unique<TKarvex_MainForm>();
+    repairs::registerModule(*form);
+    info = form->findChild<uMainTabInfo*>();
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->GroupBox1->title(), "Meldungen");
+    SetupLanguage();
+    ASSERT_FALSE(data->connected());
+    EXPECT_EQ(info->GroupBox1->title(), "Reports");
+    EXPECT_EQ(info->GroupBox_Emptying->title(), "Clearing Orders");
 }
 
 TEST_F(uMainTabInfoTest, AStatementFailingMidwayLeavesTheClearingAndTheCountersAsTheyWere)
