@@ -904,7 +904,7 @@ bool superAdminGate()
 
 void ShowNoRightMessage()
 {
-    platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    platform::interaction().warning(rsuc_younothaveauthorizatioforthisfunction);
 }
 
 // The windows several commands open (account settings, user manager, sites, template manager,
@@ -976,7 +976,7 @@ void TKarvex_MainForm::MnuSQLViewerClick()
 {
     if (AppConfig.DeveloperMode) {
         if (!DataModul->connected())
-            platform::interaction().error(rsuc_nodatabaseconnected);
+            platform::interaction().warning(rsuc_nodatabaseconnected);
         return;
     }
     if (!superAdminGate() || !DataModul->connected())
@@ -1018,6 +1018,12 @@ void TKarvex_MainForm::mnu_AboutClick()
 void TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick()
 {
     ShowQuickStartReader();
+}
+
+QString AdminMenuPath(AdminMenuItem item)
+{
+    const platform::ResourceString& last = item == AdminMenuItem::FormManager ? rsmnuformdesigner : rsmnusuperadmin;
+    return QStringList{rsmnuapplication, rsmnuadmin, last}.join(QStringLiteral(" > "));
 }
 
 void SetMainFormCaptions()

@@ -526,7 +526,7 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
         return;
     const QString name = QFileInfo(chosen.path).completeBaseName();
     if (!IsPlainTemplateName(name)) {
-        platform::interaction().error(rsinvalidtemplatename);
+        platform::interaction().warning(rsinvalidtemplatename);
         return;
     }
     const QString target = TemplateFilePath(TemplateFolder(), name);
@@ -535,7 +535,7 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
         return;
     }
     if (subKindHasName(d->HGroup, d->UGroup, name)) {
-        platform::interaction().error(name + QStringLiteral("\n\r") + rstemplateinuse.text());
+        platform::interaction().warning(name + QStringLiteral("\n\r") + rstemplateinuse.text());
         return;
     }
     bind(name);
@@ -552,7 +552,7 @@ void TFormularManagerForm::ListBoxDblClick()
         return;
     const QString name = entry->text();
     if (!IsPlainTemplateName(name)) {
-        platform::interaction().error(rsinvalidtemplatename);
+        platform::interaction().warning(rsinvalidtemplatename);
         return;
     }
     bind(name);
@@ -573,12 +573,12 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
     if (const qsizetype cut = name.indexOf(QLatin1String(TemplateExtension)); cut >= 0)
         name.truncate(cut);
     if (!IsPlainTemplateName(name)) {
-        platform::interaction().error(rsinvalidtemplatename);
+        platform::interaction().warning(rsinvalidtemplatename);
         return;
     }
     const QString folder = TemplateFolder();
     if (QFileInfo::exists(TemplateFilePath(folder, name))) {
-        platform::interaction().error(rsfileexists);
+        platform::interaction().warning(rsfileexists);
         return;
     }
     const bool renamed = RunWrite([&] {

@@ -314,7 +314,7 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     form->Mnu_MailTemplatesClick();  // refused without a message
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(ui.messages().size(), 3u);
-    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Error);
+    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Warning);
 
     // The super-admin password is asked once per login.
     ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", "falsch")

@@ -94,7 +94,7 @@ bool printWithMessages(const PreparedReport& report, const QString& printerName,
     // A list that is no page list, or names only pages past the end, prints nothing.
     const auto pages = parsePageList(pageList, report.pageCount());
     if (!pages || pages->isEmpty()) {
-        interaction().error((report.pageCount() == 1 ? rsreppagelistinvalidone : rsreppagelistinvalid)
+        interaction().warning((report.pageCount() == 1 ? rsreppagelistinvalidone : rsreppagelistinvalid)
                                 .text()
                                 .arg(pageList, QString::number(report.pageCount())));
         return false;
