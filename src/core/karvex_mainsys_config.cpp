@@ -122,9 +122,10 @@ bool CreateDefaultConfig()
         return true;
 
     // The system id keeps its first twelve characters, so only a line break is refused.
-    const platform::InputResult systemId = InputSingleLine(rssystemidtitle, rssystemidnewsite.text() + QStringLiteral("\n\n")
-                                                                                 + rsyoursystemid.text() + QStringLiteral(":"),
-                                                           rsfieldsystemid, std::numeric_limits<int>::max());
+    const QString systemIdPrompt = rssystemidnewsite.text() + u'\n' + rssystemidjoin.text() + QStringLiteral("\n\n")
+                                   + rsyoursystemid.text() + u':';
+    const platform::InputResult systemId =
+        InputSingleLine(rssystemidtitle, systemIdPrompt, rsfieldsystemid, std::numeric_limits<int>::max());
     const QString typedId = systemId.accepted ? systemId.text : QString();
     AppConfig.PendingSystemID = typedId.size() >= 12 ? typedId.left(12) : QString();
 

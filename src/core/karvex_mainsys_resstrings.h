@@ -21,7 +21,8 @@
     X(rsshowsidebar, "Einblenden") \
     X(rssystemidtitle, "System ID - falls vorhanden") \
     X(rsyoursystemid, "Ihre System ID") \
-    X(rssystemidnewsite, "Ein neuer Standort lässt das Feld leer. Die System ID einer bestehenden Installation schließt diesen Standort an deren Standorte an.") \
+    X(rssystemidnewsite, "Ein neuer Standort lässt das Feld leer.") \
+    X(rssystemidjoin, "Die System ID einer bestehenden Installation schließt ihn an deren Standorte an.") \
     X(rsnoconfigyet, "Noch keine Konfiguration vorhanden.") \
     X(rsenteryourlocation, "Bitte geben Sie Ihren Standort ein") \
     X(rsnoconfigwithoutlocation, "Erstellen der Konfiguration ohne Standort ist nicht möglich") \

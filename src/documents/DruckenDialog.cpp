@@ -202,7 +202,6 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     Label1->setTextFormat(Qt::PlainText);
     Label_TemplateFileNotExist = named(new QLabel(GroupBox1), "Label_TemplateFileNotExist");
     Label_TemplateFileNotExist->setTextFormat(Qt::PlainText);
-    Label_TemplateFileNotExist->setWordWrap(true);  // the next step's line: the window keeps its width
     Label_TemplateFileNotExist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     SpeedButton_Designer = named(new QToolButton(GroupBox1), "SpeedButton_Designer");
     SpeedButton_Designer->setIcon(platform::standardIcon(QStyle::SP_FileDialogDetailedView));

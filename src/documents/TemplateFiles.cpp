@@ -72,7 +72,8 @@ bool TemplateFileExists(const QString& folder, const QString& name)
 
 QString MissingTemplateText()
 {
-    return rstemplatefilenotexist.text() + u'\n' + rsbindtemplate.text().arg(AdminMenuPath(AdminMenuItem::FormManager));
+    // Short lines: the label sets the width of its window.
+    return rstemplatefilenotexist.text() + u'\n' + rsbindtemplate.text() + u'\n' + AdminMenuPath(AdminMenuItem::FormManager);
 }
 
 QString ProposedPdfName(const QString& entryText, const QString& templateName, const QDateTime& now)

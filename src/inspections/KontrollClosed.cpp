@@ -149,7 +149,6 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
         platform::fitToContents(box);
     Label_TemplateFileNotExist = named(new QLabel(this), "Label_TemplateFileNotExist");
     Label_TemplateFileNotExist->setTextFormat(Qt::PlainText);
-    Label_TemplateFileNotExist->setWordWrap(true);  // the next step's line: the window keeps its width
     Label_TemplateFileNotExist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
 
     GroupBox2 = named(new QGroupBox(this), "GroupBox2");

@@ -42,8 +42,8 @@ TEST_F(ConfigTest, NewConfigHoldsEveryKeyInOrder)
         EXPECT_FALSE(ui.ended());
         EXPECT_EQ(readFile(configPath()), expectedNewConfig(EncryptWithPassPhrase(Phrase1, AdminPassword), c.language, !c.dbmod))
             << c.parameters.join(' ').toStdString();
-        EXPECT_EQ(ui.inputs().at(0).prompt, "Ein neuer Standort lässt das Feld leer. Die System ID einer bestehenden "
-                                            "Installation schließt diesen Standort an deren Standorte an.\n\nIhre System ID:");
+        EXPECT_EQ(ui.inputs().at(0).prompt, "Ein neuer Standort lässt das Feld leer.\nDie System ID einer bestehenden "
+                                            "Installation schließt ihn an deren Standorte an.\n\nIhre System ID:");
         EXPECT_EQ(ui.inputs().at(1).prompt, "Bitte geben Sie Ihren Standort ein:");
     }
     EXPECT_FALSE(QFile::exists(configPath() + ".new"));
@@ -258,8 +258,8 @@ TEST_F(ConfigTest, FirstQuestionSaysANewSiteLeavesTheSystemIdEmptyInEnglish)
         .expectInputCancel("No Configuration Yet")
         .expectMessage("The configuration cannot be created without a site");
     EXPECT_FALSE(CreateDefaultConfig());
-    EXPECT_EQ(ui.inputs().at(0).prompt, "A new site leaves this field empty. The system ID of an existing installation "
-                                        "joins this site to its sites.\n\nYour system ID:");
+    EXPECT_EQ(ui.inputs().at(0).prompt, "A new site leaves this field empty.\nThe system ID of an existing installation "
+                                        "joins it to that installation's sites.\n\nYour system ID:");
 }
 
 TEST_F(ConfigTest, ChangeSuperAdminPassword)

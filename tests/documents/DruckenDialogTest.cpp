@@ -227,8 +227,8 @@ TEST_F(DruckenDialogTest, MissingOrUnsafeTemplateFileDisablesTheActions)
     bindTemplate(1000, 1020, "../.formulare/x", 1, 0);
     bindTemplate(1000, 1020, ".", 1, 0);
     // The red line names where a template is bound, as the menus name it.
-    const QString missing = "Reportvorlage Datei nicht vorhanden\nVorlage einbinden unter Programm > Admistration > "
-                            "Formular Manager (Recht „Formular Designer“)";
+    const QString missing = "Reportvorlage Datei nicht vorhanden\nVorlage einbinden (Recht „Formular Designer“):\n"
+                            "Programm > Admistration > Formular Manager";
     ScriptedInteraction ui;
     showDialog(ui, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
         ASSERT_EQ(f.TemplateName(), "Vorhanden");
@@ -256,8 +256,8 @@ TEST_F(DruckenDialogTest, MissingOrUnsafeTemplateFileDisablesTheActions)
     ScriptedInteraction ui3;
     showDialog(ui3, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
         EXPECT_EQ(f.Label_TemplateFileNotExist->text(),
-                  "The report template file does not exist\nBind a template under Program > Administration > Form "
-                  "Manager (right \"Form designer\")");
+                  "The report template file does not exist\nBind a template (right \"Form designer\"):\n"
+                  "Program > Administration > Form Manager");
     });
 }
 

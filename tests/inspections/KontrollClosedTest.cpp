@@ -147,8 +147,8 @@ TEST_F(KontrollClosedTest, ShowingOffersSixYearsTheDefaultTemplateAndTheBadgeOfA
         EXPECT_FALSE(f.ToolButton_TemplateEdit->isEnabled());
         f.ComboBox_TemplateFiles->setCurrentIndex(1);
         EXPECT_EQ(f.Label_TemplateFileNotExist->text(),
-                  QStringLiteral("Reportvorlage Datei nicht vorhanden\nVorlage einbinden unter Programm > Admistration > "
-                                 "Formular Manager (Recht „Formular Designer“)"));
+                  QStringLiteral("Reportvorlage Datei nicht vorhanden\nVorlage einbinden (Recht „Formular Designer“):\n"
+                                 "Programm > Admistration > Formular Manager"));
         EXPECT_FALSE(f.BitBtn1->isEnabled());
         EXPECT_FALSE(f.ToolButton_ViewPreview->isEnabled());
         ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), platform::Answer::Yes);
