@@ -976,7 +976,8 @@ void TKarvex_MainForm::MnuSQLViewerClick()
 {
     if (AppConfig.DeveloperMode) {
         if (!DataModul->connected())
-            platform::interaction().warning(rsuc_nodatabaseconnected);
+            platform::interaction().warning(rsuc_nodatabaseconnected.text() + u'\n'
+                                            + rsuc_setupconnection.text().arg(AdminMenuPath(AdminMenuItem::Database)));
         return;
     }
     if (!superAdminGate() || !DataModul->connected())
@@ -1022,8 +1023,12 @@ void TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick()
 
 QString AdminMenuPath(AdminMenuItem item)
 {
-    const platform::ResourceString& last = item == AdminMenuItem::FormManager ? rsmnuformdesigner : rsmnusuperadmin;
-    return QStringList{rsmnuapplication, rsmnuadmin, last}.join(QStringLiteral(" > "));
+    const platform::ResourceString* last = &rsmnusuperadmin;
+    if (item == AdminMenuItem::FormManager)
+        last = &rsmnuformdesigner;
+    else if (item == AdminMenuItem::Database)
+        last = &rsmnudatabase;
+    return QStringList{rsmnuapplication, rsmnuadmin, *last}.join(QStringLiteral(" > "));
 }
 
 void SetMainFormCaptions()

@@ -277,7 +277,7 @@ void SetMainFormCaptions();
 
 // Where a command of the administration menu is found, as the menus name it in the user's language:
 // "Programm > Admistration > Formular Manager".
-enum class AdminMenuItem { FormManager, SuperAdminPassword };
+enum class AdminMenuItem { FormManager, Database, SuperAdminPassword };
 QString AdminMenuPath(AdminMenuItem item);
 
 // The refusal of a command the user has no right for.

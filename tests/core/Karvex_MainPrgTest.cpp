@@ -345,7 +345,8 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     form->MnuLocationsClick();
     // In developer mode the SQL viewer says that the connection is missing.
     AppConfig.DeveloperMode = true;
-    ui.expectMessage("keine Verbindung zur Datenbank");
+    ui.expectMessage("keine Verbindung zur Datenbank\n"
+                     "Die Verbindung richten Sie unter Programm > Admistration > Datenbankverbindung ein.");
     form->MnuSQLViewerClick();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
