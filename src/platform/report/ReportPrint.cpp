@@ -95,8 +95,8 @@ bool printWithMessages(const PreparedReport& report, const QString& printerName,
     const auto pages = parsePageList(pageList, report.pageCount());
     if (!pages || pages->isEmpty()) {
         interaction().warning((report.pageCount() == 1 ? rsreppagelistinvalidone : rsreppagelistinvalid)
-                                .text()
-                                .arg(pageList, QString::number(report.pageCount())));
+                                  .text()
+                                  .arg(pageList, QString::number(report.pageCount())));
         return false;
     }
     std::unique_ptr<QPrinter> systemPrinter;
