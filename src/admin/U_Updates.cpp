@@ -192,6 +192,8 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
     if (const QString twice = platform::DuplicateKeyIn(description, newer + QStringList{ExtrasSection}); !twice.isEmpty())
         throw UpdateRefused(rsupdaterefused.text().arg(rsdescriptionrefused.text().arg(twice)));
 
+    // Staged beside the program folder, so that a run cut short leaves nothing in it; goes after the files.
+    const platform::StagingFolder staging(paths.programFolder);
     // What the tool fetched: the files of the newer versions, then the packages among the extras.
     std::vector<FetchedFile> programFiles;
     std::vector<FetchedFile> extras;
@@ -221,7 +223,9 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
             if (!entry)
                 refuseFile(file.name, platform::rsnotlisted);
             QString problem;
-            file.staged = platform::StageVerifiedCopy(file.source, paths.programFolder, *entry, &problem);
+            if (staging.path().isEmpty())
+                refuseFile(file.name, platform::rsnotwritten.text().arg(paths.programFolder));
+            file.staged = platform::StageVerifiedCopy(file.source, staging.path() + u'/', *entry, &problem);
             if (file.staged && file.package()
                 && !platform::CheckPackage(file.staged->fileName(), platform::PackageLimits{}, &problem))
                 file.staged.reset();
@@ -243,8 +247,6 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
     platform::PlacementJournal journal;
     if (QString failure; !journal.keepOnDisk(paths.programFolder, &failure))
         throw UpdateRefused(rsupdaterefused.text().arg(failure));
-    if (!pathExists(paths.backupFolder()))
-        journal.madeFolders << platform::excludeTrailingPathDelimiter(paths.backupFolder());  // made by the first backup
     const auto placePackage = [&](FetchedFile& file) {
         QString failure;
         if (!file.unpacked->place(paths.backupFolder(), journal, &failure))
@@ -259,13 +261,11 @@ void InstallProgramUpdate(UpdateRunView& form, const platform::VerifiedDescripti
             }
             const QString target = paths.programFolder + file.name;
             QString failure;
-            const bool existed = pathExists(target);
-            const QString backup = existed ? platform::KeepBackup(target, paths.backupFolder(), &failure) : QString();
             const auto notPlaced = [&] {
                 return std::runtime_error(rsfilenotplaced.text().arg(file.name, failure).toStdString());
             };
-            // Noted first: a crash from here on is put back at the next start.
-            if ((existed && backup.isEmpty()) || !journal.notePlacing(target, backup, &failure))
+            // Noted first, with its backup: a crash from here on is put back at the next start.
+            if (!journal.notePlacing(target, paths.backupFolder(), &failure))
                 throw notPlaced();
             if (!platform::PlaceStaged(*file.staged, target,
                                        platform::PlacementMode(target, platform::IsExecutableFile(file.source)), &failure)) {

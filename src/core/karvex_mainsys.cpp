@@ -22,6 +22,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using platform::interaction;
 
@@ -105,19 +107,27 @@ void ReadProgramVersion()
 void RestoreInterruptedUpdate()
 {
     const QString programFolder = platform::programFolder();
-    const QStringList journals = platform::PlacementJournalPaths(programFolder);
-    if (std::none_of(journals.begin(), journals.end(), [](const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }))
+    const QString left = platform::LeftPlacementJournal(programFolder);
+    if (left.isEmpty())
         return;
     const platform::UpdateLock running(programFolder + QStringLiteral("inc/"));
-    if (!running.acquired())
-        return;  // an update in progress keeps its journal
+    if (!running.acquired()) {
+        // An update in progress, or a folder this user cannot lock: the journal stays, and is named.
+        const QString reason = running.error() == EWOULDBLOCK ? rsupdatelockheld.text()
+                                                              : QString::fromLocal8Bit(std::strerror(running.error()));
+        interaction().error(rsupdatejournallocked.text().arg(left, reason));
+        return;
+    }
     const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programFolder);
     if (found.journal.isEmpty())
         return;
     if (found.unreadable)
         interaction().error(rsupdatejournalunreadable.text().arg(found.journal, found.problem));
+    else if (found.untrusted)
+        interaction().error(rsupdatejournalnottrusted.text().arg(found.journal, found.problem));
     else if (!found.failures.isEmpty())
-        interaction().error(rsupdatenotputback.text() + u'\n' + found.failures.join(u'\n'));
+        interaction().error(rsupdatenotputback.text() + u'\n' + found.failures.join(u'\n') + u'\n'
+                            + rsupdatejournalkept.text().arg(found.journal));
     else
         interaction().information(rsupdateputback.text().arg(found.restored));
 }

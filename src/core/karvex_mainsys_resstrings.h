@@ -39,6 +39,10 @@
     X(rsupdateputback, "Eine Aktualisierung wurde unterbrochen, bevor alle Dateien ersetzt waren. Der Programmordner wurde auf den Stand davor zurückgesetzt (%1 Dateien).") \
     X(rsupdatenotputback, "Eine unterbrochene Aktualisierung konnte nicht vollständig zurückgenommen werden; der Programmordner kann alte und neue Dateien mischen:") \
     X(rsupdatejournalunreadable, "Das Protokoll einer unterbrochenen Aktualisierung kann nicht gelesen werden, der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
+    X(rsupdatejournalnottrusted, "Dem Protokoll einer unterbrochenen Aktualisierung ist nicht zu trauen, es wurde nichts verändert; der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
+    X(rsupdatejournallocked, "Eine unterbrochene Aktualisierung kann nicht zurückgenommen werden, weil die Sperre der Aktualisierung nicht zu bekommen ist; der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
+    X(rsupdatelockheld, "eine andere Aktualisierung läuft gerade") \
+    X(rsupdatejournalkept, "Das Protokoll bleibt für den nächsten Start erhalten: %1") \
     X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \

@@ -178,6 +178,21 @@ void SetReportDataSets(int reportKind, const ReportDataSets& sets)
     registeredDataSets().insert(reportKind, sets);
 }
 
+ReportDataSetsInUse::ReportDataSetsInUse(int reportKind, const ReportDataSets& sets) : m_kind(reportKind)
+{
+    if (auto it = registeredDataSets().constFind(reportKind); it != registeredDataSets().constEnd())
+        m_before = *it;
+    SetReportDataSets(reportKind, sets);
+}
+
+ReportDataSetsInUse::~ReportDataSetsInUse()
+{
+    if (m_before)
+        SetReportDataSets(m_kind, *m_before);
+    else
+        registeredDataSets().remove(m_kind);
+}
+
 QString ReportKeyField(int reportKind)
 {
     const KindEntry* k = kindEntry(reportKind);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -42,6 +43,19 @@ struct ReportDataSets {
 ReportDataSets ReportDataSetsOf(int reportKind);
 // The inspection closing puts its own queries in for kind 1100; other kinds may be set the same way.
 void SetReportDataSets(int reportKind, const ReportDataSets& sets);
+// While it lives the kind shows `sets`; afterwards what served before serves again (what was set,
+// or else the data module's lists), so no data set outlives its owner in the list of set ones.
+class ReportDataSetsInUse {
+public:
+    ReportDataSetsInUse(int reportKind, const ReportDataSets& sets);
+    ~ReportDataSetsInUse();
+    ReportDataSetsInUse(const ReportDataSetsInUse&) = delete;
+    ReportDataSetsInUse& operator=(const ReportDataSetsInUse&) = delete;
+
+private:
+    int m_kind;
+    std::optional<ReportDataSets> m_before;
+};
 // Clears the report's variables and sets the ones every report gets: ToolName, ToolVersion,
 // DBVersion, Standort, UserName and UserAbteilung.
 void SetStandardReportVariables(platform::report::ReportEngine& report);

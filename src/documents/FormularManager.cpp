@@ -91,17 +91,47 @@ bool boundBySomeSite(const QString& name)
     return !q.isEmpty();
 }
 
+// Inside a write: the template rows that `where` names, read under their locks. No "order by":
+// a locking read in key order would lock by the primary key and let two binds deadlock.
+class LockedTemplateRows : public platform::Query {
+public:
+    LockedTemplateRows(platform::Connection& connection, const QString& where, const QList<std::pair<QString, QVariant>>& params)
+        : platform::Query(&connection)
+    {
+        sql() << QStringLiteral("select id, locid, hgroup, ugroup, template, std from templates")
+              << QStringLiteral("where ") + where + QStringLiteral(" for update");
+        for (const auto& [name, value] : params)
+            setParam(name, value);
+        open();
+    }
+};
+
+// Where the rows a data set read bind their files, by file name, each in id order.
+QHash<QString, QList<TemplateBinding>> bindingsByName(platform::Query& rows)
+{
+    QHash<QString, QList<TemplateBinding>> bindings;
+    for (rows.first(); !rows.eof(); rows.next())
+        bindings[rows.fieldByName(QStringLiteral("template")).asString()].append(
+            {rows.fieldByName(QStringLiteral("id")).asInteger(), rows.fieldByName(QStringLiteral("locid")).asInteger(),
+             rows.fieldByName(QStringLiteral("hgroup")).asInteger(), rows.fieldByName(QStringLiteral("ugroup")).asInteger()});
+    for (QList<TemplateBinding>& list : bindings)
+        std::sort(list.begin(), list.end(), [](const TemplateBinding& a, const TemplateBinding& b) { return a.id < b.id; });
+    return bindings;
+}
+
+// Inside a write: the rows of every site that bind the name, under their locks.
+QList<TemplateBinding> lockBindings(const QString& name)
+{
+    LockedTemplateRows rows(DataModul->ZConnection, QStringLiteral("template = :name"), {{QStringLiteral("name"), name}});
+    return bindingsByName(rows).value(name);
+}
+
 // Inside a write: the names bound in a sub-kind of the site, read under their locks; the ids of
 // its defaults, in ascending order, in `defaults`.
 QStringList lockSubKind(platform::Connection& connection, int locid, int hgroup, int ugroup, QList<int>* defaults = nullptr)
 {
-    platform::Query rows(&connection);
-    rows.sql() << QStringLiteral("select id, template, std from templates")
-               << QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup for update");
-    rows.setParam(QStringLiteral("locid"), locid);
-    rows.setParam(QStringLiteral("hgroup"), hgroup);
-    rows.setParam(QStringLiteral("ugroup"), ugroup);
-    rows.open();
+    LockedTemplateRows rows(connection, QStringLiteral("locid = :locid and hgroup = :hgroup and ugroup = :ugroup"),
+                            {{QStringLiteral("locid"), locid}, {QStringLiteral("hgroup"), hgroup}, {QStringLiteral("ugroup"), ugroup}});
     QStringList names;
     for (rows.first(); !rows.eof(); rows.next()) {
         names << rows.fieldByName(QStringLiteral("template")).asString();
@@ -319,35 +349,70 @@ void TFormularManagerForm::drawNode(QTreeWidgetItem* node) const
     node->setForeground(0, colour);
 }
 
-// What a binding's commands compare: the name the tree shows.
-static RecordSnapshot shownName()
+// What the commands on a template row compare.
+TFormularManagerForm::Shown TFormularManagerForm::shownColumns()
 {
-    return RecordSnapshot(QStringLiteral("templates"), {QStringLiteral("template")});
+    const QStringList place{QStringLiteral("hgroup"), QStringLiteral("ugroup"), QStringLiteral("template")};
+    return {RecordSnapshot(QStringLiteral("templates"), place),
+            RecordSnapshot(QStringLiteral("templates"), place + QStringList{QStringLiteral("public"), QStringLiteral("std")})};
 }
 
 void TFormularManagerForm::keepShown(const platform::DataSet& row, int tid)
 {
-    RecordSnapshot shown = shownName();
-    shown.take(row, tid);
+    Shown shown = shownColumns();
+    shown.place.take(row, tid);
+    shown.role.take(row, tid);
     m_shown.insert(tid, shown);
 }
 
-int TFormularManagerForm::lockShownTemplate(int tid)
+void TFormularManagerForm::lockShown(int tid, Compare compare)
 {
     const auto shown = m_shown.find(tid);
     if (shown == m_shown.end())
         throw StaleRecord();
-    shown->lockUnchanged();
-    Statement row({QStringLiteral("select public from templates"), QStringLiteral("where id = :tid")});
-    row.setParam(QStringLiteral("tid"), tid);
-    row.open();
-    return row.fieldByName(QStringLiteral("public")).asInteger();
+    (compare == Compare::Role ? shown->role : shown->place).lockUnchanged();
+}
+
+void TFormularManagerForm::keepShownWritten(int tid)
+{
+    const auto shown = m_shown.find(tid);
+    if (shown == m_shown.end())
+        return;
+    shown->place.keepWritten();
+    shown->role.keepWritten();
+    m_writtenRows.append(tid);
+}
+
+void TFormularManagerForm::lockBindingsUnchanged(const QString& name)
+{
+    if (lockBindings(name) != m_bindings.value(name))
+        throw StaleRecord();
+}
+
+void TFormularManagerForm::keepBindingsWritten(const QString& name)
+{
+    m_writtenBindings.insert(name, lockBindings(name));
+}
+
+void TFormularManagerForm::adoptWritten()
+{
+    for (int tid : std::as_const(m_writtenRows))
+        if (const auto shown = m_shown.find(tid); shown != m_shown.end()) {
+            shown->place.adoptWritten();
+            shown->role.adoptWritten();
+        }
+    for (auto it = m_writtenBindings.cbegin(); it != m_writtenBindings.cend(); ++it)
+        m_bindings.insert(it.key(), it.value());
+    m_writtenRows.clear();
+    m_writtenBindings.clear();
 }
 
 void TFormularManagerForm::BuildTree()
 {
     TreeView1->clear();
     m_shown.clear();
+    m_writtenRows.clear();
+    m_writtenBindings.clear();
     m_nextIndex = 0;
     QList<KindCaption> kinds(std::begin(KindCaptions), std::end(KindCaptions));
     std::sort(kinds.begin(), kinds.end(),
@@ -378,11 +443,13 @@ void TFormularManagerForm::BuildTree()
             }
         }
     }
-    // Files other sites bind are in use as well.
-    Statement all({QStringLiteral("select distinct template from templates")});
+    // Files other sites bind are in use as well; where each file is bound is what an unbinding
+    // names and a rename leaves behind.
+    Statement all({QStringLiteral("select id, locid, hgroup, ugroup, template from templates order by id")});
     all.open();
-    for (all.first(); !all.eof(); all.next())
-        removeUnused(all.fieldByName(QStringLiteral("template")).asString());
+    m_bindings = bindingsByName(all);
+    for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
+        removeUnused(it.key());
     root->setExpanded(true);
 }
 
@@ -459,16 +526,22 @@ void TFormularManagerForm::bind(const QString& name)
     const rNodeData d = *NodeData(node);
     int id = 0;
     int isStd = 0;
-    RecordSnapshot shown = shownName();
+    Shown shown = shownColumns();
     const bool bound = RunWrite([&] {
+        // A file archived or removed elsewhere since the list was read is not bound.
+        if (!TemplateFileExists(TemplateFolder(), name))
+            throw StaleRecord();
         id = BindTemplate(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, name, &isStd);
         // The new row as this transaction stored it, while its lock holds.
-        shown.read(DataModul->ZConnection, id);
+        shown.place.read(DataModul->ZConnection, id);
+        shown.role.read(DataModul->ZConnection, id);
+        keepBindingsWritten(name);
     });
     if (!bound) {
-        reloadAfterRefusal();
+        reloadAfterRefusal(-1, d.UGroup);
         return;
     }
+    adoptWritten();
     QTreeWidgetItem* added = addNode(node, name, {0, id, d.HGroup, d.UGroup, name, 0, isStd});
     m_shown.insert(id, shown);
     node->setExpanded(true);
@@ -501,11 +574,16 @@ int BindTemplate(platform::Connection& connection, int locid, int hgroup, int ug
     return int(insert.lastInsertId());
 }
 
-void TFormularManagerForm::reloadAfterRefusal()
+void TFormularManagerForm::reloadAfterRefusal(int tid, int ugroup)
 {
     FillUnusedList();
     BuildTree();
     updateArchiveButton();
+    if (QTreeWidgetItem* node = tid > 0 ? TemplateNode(tid) : nullptr)
+        TreeView1->setCurrentItem(node);
+    else if (QTreeWidgetItem* subKind = SubKindNode(ugroup))
+        TreeView1->setCurrentItem(subKind);
+    TreeView1SelectionChanged();
 }
 
 void TFormularManagerForm::ToolButton_AddTemplateClick()
@@ -535,7 +613,7 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
         return;
     }
     if (subKindHasName(d->HGroup, d->UGroup, name)) {
-        platform::interaction().warning(name + QStringLiteral("\n\r") + rstemplateinuse.text());
+        platform::interaction().warning(inUseMessage(name));
         return;
     }
     bind(name);
@@ -582,24 +660,26 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         return;
     }
     const bool renamed = RunWrite([&] {
-        lockShownTemplate(d.Tid);
+        // The row and every other row of the file, which keep the old name, as the tree showed them.
+        lockShown(d.Tid, Compare::Place);
+        lockBindingsUnchanged(d.Template);
         Statement update({QStringLiteral("update templates set"), QStringLiteral("template = :template"),
                           QStringLiteral("where id = :tid")});
         update.setParam(QStringLiteral("template"), name);
         update.setParam(QStringLiteral("tid"), d.Tid);
         ExecUnique(update, inUseMessage(name));
-        if (const auto shown = m_shown.find(d.Tid); shown != m_shown.end())
-            shown->keepWritten();
+        keepShownWritten(d.Tid);
+        keepBindingsWritten(d.Template);
+        keepBindingsWritten(name);
         // The file last: when it cannot be renamed, the row keeps its name too.
         if (!platform::moveFile(TemplateFilePath(folder, d.Template), TemplateFilePath(folder, name)))
             throw StaleRecord(rsrenamefailed);
     });
     if (!renamed) {
-        reloadAfterRefusal();
+        reloadAfterRefusal(d.Tid, d.UGroup);
         return;
     }
-    if (const auto shown = m_shown.find(d.Tid); shown != m_shown.end())
-        shown->adoptWritten();
+    adoptWritten();
     d.Template = name;
     node->setText(0, name);
     setNodeData(node, d);
@@ -607,6 +687,46 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
         drawNode(*it);
     TreeView1SelectionChanged();
+}
+
+QString TFormularManagerForm::bindingText(const TemplateBinding& binding) const
+{
+    QString kind;
+    for (const KindCaption& k : KindCaptions)
+        if (k.kind == binding.hgroup)
+            kind = k.caption->text();
+    const QString place = kind + QStringLiteral(" – ")
+                          + (binding.ugroup - binding.hgroup == ReportKinds::List ? rslisten.text() : rsreports.text());
+    if (binding.locid == AppConfig.LocationId)
+        return place;
+    Statement site({QStringLiteral("select standort from standorte"), QStringLiteral("where id = :locid")});
+    site.setParam(QStringLiteral("locid"), binding.locid);
+    site.open();
+    const QString siteName =
+        site.isEmpty() ? rssitenumber.text().arg(binding.locid) : site.fieldByName(QStringLiteral("standort")).asString();
+    return siteName + QStringLiteral(": ") + place;
+}
+
+QString TFormularManagerForm::deleteQuestion(const rNodeData& d) const
+{
+    const QString place = bindingText({d.Tid, AppConfig.LocationId, d.HGroup, d.UGroup});
+    const QString file = d.Template + QLatin1String(TemplateExtension);
+    QStringList lines{rsreallydeletetemplate.text().arg(d.Template, place)};
+    if (d.Std == 1)
+        lines << rsdeletetemplatedefault.text().arg(place);
+    if (d.Public == 1)
+        lines << rsdeletetemplatepublic.text();
+    const bool present = TemplateFileExists(TemplateFolder(), d.Template);
+    lines << (present ? rsdeletetemplatefilestays : rsdeletetemplatefilemissing).text().arg(file);
+    QStringList others;
+    for (const TemplateBinding& binding : m_bindings.value(d.Template))
+        if (binding.id != d.Tid)
+            others << bindingText(binding);
+    if (others.isEmpty())
+        lines << rsdeletetemplatenootherbinding.text();
+    else
+        lines << rsdeletetemplateotherbindings.text().arg(QString::number(others.size()), others.join(QStringLiteral("; ")));
+    return lines.join(u'\n');
 }
 
 void TFormularManagerForm::ToolButton_DelTemplateClick()
@@ -617,20 +737,27 @@ void TFormularManagerForm::ToolButton_DelTemplateClick()
     if (!IsTemplateNode(node))
         return;
     const rNodeData d = *NodeData(node);
+    if (!platform::interaction().confirm(deleteQuestion(d)))
+        return;
     const bool removed = RunWrite([&] {
-        lockShownTemplate(d.Tid);
+        // What the question named: the row with its role, and where else its file is bound.
+        lockShown(d.Tid, Compare::Role);
+        lockBindingsUnchanged(d.Template);
         Statement remove({QStringLiteral("delete from templates"), QStringLiteral("where"), QStringLiteral("id = :tid")});
         remove.setParam(QStringLiteral("tid"), d.Tid);
         remove.execSql();
+        keepBindingsWritten(d.Template);
     });
     if (!removed) {
-        reloadAfterRefusal();
+        reloadAfterRefusal(d.Tid, d.UGroup);
         return;
     }
+    adoptWritten();
+    m_shown.remove(d.Tid);
     QTreeWidgetItem* parent = node->parent();
     delete node;
     TreeView1->setCurrentItem(parent);
-    if (ListBox->findItems(d.Template, Qt::MatchExactly).isEmpty() && !boundBySomeSite(d.Template))
+    if (ListBox->findItems(d.Template, Qt::MatchExactly).isEmpty() && m_bindings.value(d.Template).isEmpty())
         ListBox->addItem(d.Template);
     updateArchiveButton();
 }
@@ -653,7 +780,8 @@ void TFormularManagerForm::ToolButton_SetStarClick()
     const bool marked = RunWrite([&] {
         QList<int> defaults;
         lockSubKind(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, &defaults);
-        lockShownTemplate(d.Tid);
+        // Published meanwhile, the new default would also become the mails' template.
+        lockShown(d.Tid, Compare::Role);
         if (defaults != shownDefaults)
             throw StaleRecord();
         Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
@@ -664,11 +792,14 @@ void TFormularManagerForm::ToolButton_SetStarClick()
         Statement set({QStringLiteral("update templates set"), QStringLiteral("std = 1"), QStringLiteral("where id = :tid")});
         set.setParam(QStringLiteral("tid"), d.Tid);
         set.execSql();
+        for (int i = 0; i < node->parent()->childCount(); ++i)
+            keepShownWritten(NodeData(node->parent()->child(i))->Tid);
     });
     if (!marked) {
-        reloadAfterRefusal();
+        reloadAfterRefusal(d.Tid, d.UGroup);
         return;
     }
+    adoptWritten();
     QTreeWidgetItem* parent = node->parent();
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* sibling = parent->child(i);
@@ -689,19 +820,21 @@ void TFormularManagerForm::ToolButton_SetPublicClick()
     rNodeData d = *NodeData(node);
     const int value = d.Public == 0 ? 1 : 0;
     const bool switched = RunWrite([&] {
-        // The button switches what the tree showed.
-        if (lockShownTemplate(d.Tid) != d.Public)
-            throw StaleRecord();
+        // The button switches what the tree showed; the default's publication decides the mails'
+        // template.
+        lockShown(d.Tid, Compare::Role);
         Statement update({QStringLiteral("update templates set"), QStringLiteral("public = :public"),
                           QStringLiteral("where id = :tid")});
         update.setParam(QStringLiteral("public"), value);
         update.setParam(QStringLiteral("tid"), d.Tid);
         update.execSql();
+        keepShownWritten(d.Tid);
     });
     if (!switched) {
-        reloadAfterRefusal();
+        reloadAfterRefusal(d.Tid, d.UGroup);
         return;
     }
+    adoptWritten();
     d.Public = value;
     setNodeData(node, d);
     TreeView1SelectionChanged();

@@ -30,6 +30,15 @@ struct rNodeData {
 };
 Q_DECLARE_METATYPE(rNodeData)
 
+// One row that binds a template file: where the file is bound.
+struct TemplateBinding {
+    int id = 0;
+    int locid = 0;
+    int hgroup = 0;
+    int ugroup = 0;
+    bool operator==(const TemplateBinding&) const = default;
+};
+
 // The template manager: binds template files of the shared template folder to the report kinds
 // of the site, shows the bindings as a tree and the files no site uses as a list.
 class TFormularManagerForm : public QDialog {
@@ -90,17 +99,42 @@ private:
     int templateRowCount(int hgroup, int ugroup);
     bool subKindHasName(int hgroup, int ugroup, const QString& name);
     void bind(const QString& name);
-    // The tree and the list read again after a write was refused.
-    void reloadAfterRefusal();
+    // The tree and the list read again after a write was refused; the template of `tid` (else
+    // the sub-kind node of `ugroup`) selected again.
+    void reloadAfterRefusal(int tid, int ugroup);
     void removeUnused(const QString& name);
     void updateArchiveButton();
-    // The name of the binding as the tree shows it, kept from the read that placed the node.
+    // The question before an unbinding: the row, its file, the file's other bindings and the
+    // template's default role, as the tree shows them.
+    QString deleteQuestion(const rNodeData& d) const;
+    QString bindingText(const TemplateBinding& binding) const;
+
+    // A template row as the tree shows it, kept from the read that placed the node: `place` holds
+    // kind, sub-kind and name, `role` those and `public` and `std`.
+    struct Shown {
+        RecordSnapshot place;
+        RecordSnapshot role;
+    };
+    static Shown shownColumns();
+    enum class Compare { Place, Role };
     void keepShown(const platform::DataSet& row, int tid);
-    // Inside a write: the binding under its lock; StaleRecord when it is gone or was renamed
-    // since the tree showed it. Returns its `public` flag.
-    int lockShownTemplate(int tid);
+    // Inside a write: the row under its lock; StaleRecord when it is gone or one of the compared
+    // columns changed since the tree showed it.
+    void lockShown(int tid, Compare compare);
+    // Inside a write, after it wrote: what the row now holds, kept as shown after the commit.
+    void keepShownWritten(int tid);
+    // Inside a write: the rows of every site that bind the name, under their locks; StaleRecord
+    // when they are not the ones the tree read.
+    void lockBindingsUnchanged(const QString& name);
+    // Inside a write, after it wrote: the name's bindings as this transaction left them.
+    void keepBindingsWritten(const QString& name);
+    // After the commit: what keepShownWritten and keepBindingsWritten took becomes what is shown.
+    void adoptWritten();
     int m_nextIndex = 0;
-    QHash<int, RecordSnapshot> m_shown;
+    QHash<int, Shown> m_shown;
+    QHash<QString, QList<TemplateBinding>> m_bindings;
+    QHash<QString, QList<TemplateBinding>> m_writtenBindings;
+    QList<int> m_writtenRows;
 };
 
 extern TFormularManagerForm* FormularManagerForm;

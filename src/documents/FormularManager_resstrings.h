@@ -35,6 +35,14 @@
     X(rsinvalidtemplatename, "Kein gültiger Dateiname (nicht leer, ohne \"/\", \"\\\", \":\" und Steuerzeichen, nicht \".\" oder \"..\")") \
     X(rsfilenotcopied, "Die Datei %1 konnte nicht in den Formular Ordner kopiert werden") \
     X(rsfilesnotdeleted, "Archiviert, aber nicht gelöscht: %1") \
+    X(rsreallydeletetemplate, "Formular „%1“ aus %2 löschen?") \
+    X(rsdeletetemplatedefault, "Es ist der Standard von %1; %1 hat danach keinen Standard.") \
+    X(rsdeletetemplatepublic, "Es ist öffentlich freigegeben.") \
+    X(rsdeletetemplatefilestays, "Die Datei „%1“ bleibt im Formular Ordner.") \
+    X(rsdeletetemplatefilemissing, "Die Datei „%1“ fehlt im Formular Ordner.") \
+    X(rsdeletetemplatenootherbinding, "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen.") \
+    X(rsdeletetemplateotherbindings, "Ihre weiteren Einbindungen bleiben (%1): %2") \
+    X(rssitenumber, "Standort %1") \
 
 #define FORMULARMANAGER_DECLARE(name, text) constexpr platform::ResourceString name{"formularmanager", #name, text};
 FORMULARMANAGER_STRINGS(FORMULARMANAGER_DECLARE)

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace anlagen;
 
 int AnlageEditID = -1;
@@ -63,62 +65,60 @@ TAnlagenForm::TAnlagenForm(QWidget* parent) : QDialog(parent)
     Label_System = named(new QLabel(GroupBox_Description), "Label_System");
     Edit_Anlagen_asystem = named(new QLineEdit(GroupBox_Description), "Edit_Anlagen_asystem");
     Label_HU = named(new QLabel(GroupBox_Description), "Label_HU");
+    Label_HUMonth = named(new QLabel(GroupBox_Description), "Label_HUMonth");
     ComboBox_HUMonth = named(new QComboBox(GroupBox_Description), "ComboBox_HUMonth");
+    Label_HUYear = named(new QLabel(GroupBox_Description), "Label_HUYear");
     ComboBox_HUYear = named(new QComboBox(GroupBox_Description), "ComboBox_HUYear");
     Edit_Anlagen_Prefix = named(new QLineEdit(GroupBox_Description), "Edit_Anlagen_Prefix");
     Edit_Anlagen_Prefix->hide();
+    Label_Bezeichnung->setBuddy(Edit_Anlagen_Bezeichnung);
+    Label_System->setBuddy(Edit_Anlagen_asystem);
+    Label_HUMonth->setBuddy(ComboBox_HUMonth);
+    Label_HUYear->setBuddy(ComboBox_HUYear);
     description->addWidget(Label_Bezeichnung, 0, 0);
-    description->addWidget(Edit_Anlagen_Bezeichnung, 0, 1, 1, 2);
+    description->addWidget(Edit_Anlagen_Bezeichnung, 0, 1, 1, 5);
     description->addWidget(Label_System, 1, 0);
-    description->addWidget(Edit_Anlagen_asystem, 1, 1, 1, 2);
+    description->addWidget(Edit_Anlagen_asystem, 1, 1, 1, 5);
     description->addWidget(Label_HU, 2, 0);
-    description->addWidget(ComboBox_HUMonth, 2, 1);
-    description->addWidget(ComboBox_HUYear, 2, 2);
+    description->addWidget(Label_HUMonth, 2, 1);
+    description->addWidget(ComboBox_HUMonth, 2, 2);
+    description->addWidget(Label_HUYear, 2, 3);
+    description->addWidget(ComboBox_HUYear, 2, 4);
+    description->setColumnStretch(5, 1);
     column->addWidget(GroupBox_Description);
 
     GroupBox_Matrix = named(new QGroupBox(this), "GroupBox_Matrix");
     auto* matrix = new QGridLayout(GroupBox_Matrix);
     QValidator* digitsOnly = inspectionsui::digitsOnly(this);
-    auto number = [&](const char* name) {
+    // A number field at the cell, behind its caption in the cells before it.
+    auto number = [&](const char* name, int row, int col, int captionSpan = 1) {
         auto* edit = named(new QLineEdit(GroupBox_Matrix), name);
         edit->setValidator(digitsOnly);
         edit->setAlignment(Qt::AlignRight);
+        auto* label = new QLabel(GroupBox_Matrix);
+        label->setBuddy(edit);
+        matrix->addWidget(label, row, col - captionSpan, 1, captionSpan);
+        matrix->addWidget(edit, row, col);
+        m_captionLabels.append(label);
         return edit;
     };
-    auto caption = [&](int row, int col) {
-        auto* label = new QLabel(GroupBox_Matrix);
-        matrix->addWidget(label, row, col);
-        m_captionLabels.append(label);
-        return label;
-    };
-    caption(0, 1);  // von
-    caption(0, 2);  // bis
-    caption(0, 3);  // Abstand
     Label_Row = named(new QLabel(GroupBox_Matrix), "Label_Row");
     Label_Bays = named(new QLabel(GroupBox_Matrix), "Label_Bays");
-    Edit_Anlagen_FirstRow = number("Edit_Anlagen_FirstRow");
-    Edit_Anlagen_LastRow = number("Edit_Anlagen_LastRow");
-    Edit_Anlagen_GapRow = number("Edit_Anlagen_GapRow");
-    Edit_Anlagen_FirstBay = number("Edit_Anlagen_FirstBay");
-    Edit_Anlagen_LastBay = number("Edit_Anlagen_LastBay");
-    Edit_Anlagen_GapBay = number("Edit_Anlagen_GapBay");
-    Edit_Anlagen_IncBay = number("Edit_Anlagen_IncBay");
-    Edit_Anlagen_Bins = number("Edit_Anlagen_Bins");
-    Edit_Anlagen_HLevel = number("Edit_Anlagen_HLevel");
-    matrix->addWidget(Label_Row, 1, 0);
-    matrix->addWidget(Edit_Anlagen_FirstRow, 1, 1);
-    matrix->addWidget(Edit_Anlagen_LastRow, 1, 2);
-    matrix->addWidget(Edit_Anlagen_GapRow, 1, 3);
-    matrix->addWidget(Label_Bays, 2, 0);
-    matrix->addWidget(Edit_Anlagen_FirstBay, 2, 1);
-    matrix->addWidget(Edit_Anlagen_LastBay, 2, 2);
-    matrix->addWidget(Edit_Anlagen_GapBay, 2, 3);
-    caption(3, 0);  // Erhöhen
-    matrix->addWidget(Edit_Anlagen_IncBay, 3, 1);
-    caption(4, 0);  // Fächer
-    matrix->addWidget(Edit_Anlagen_Bins, 4, 1);
-    caption(5, 0);  // Level
-    matrix->addWidget(Edit_Anlagen_HLevel, 5, 1);
+    matrix->addWidget(Label_Row, 0, 0);
+    matrix->addWidget(Label_Bays, 1, 0);
+    Edit_Anlagen_FirstRow = number("Edit_Anlagen_FirstRow", 0, 2);
+    Edit_Anlagen_LastRow = number("Edit_Anlagen_LastRow", 0, 4);
+    Edit_Anlagen_GapRow = number("Edit_Anlagen_GapRow", 0, 6);
+    Edit_Anlagen_FirstBay = number("Edit_Anlagen_FirstBay", 1, 2);
+    Edit_Anlagen_LastBay = number("Edit_Anlagen_LastBay", 1, 4);
+    Edit_Anlagen_GapBay = number("Edit_Anlagen_GapBay", 1, 6);
+    Edit_Anlagen_IncBay = number("Edit_Anlagen_IncBay", 2, 2, 2);
+    Edit_Anlagen_Bins = number("Edit_Anlagen_Bins", 3, 2, 2);
+    Edit_Anlagen_HLevel = number("Edit_Anlagen_HLevel", 4, 2, 2);
+    Label_IncBayHint = named(new QLabel(GroupBox_Matrix), "Label_IncBayHint");
+    Label_IncBayHint->setTextFormat(Qt::PlainText);
+    matrix->addWidget(Label_IncBayHint, 2, 3, 1, 5);
+    matrix->setColumnStretch(7, 1);  // the hint's width goes here, not into the fields
     column->addWidget(GroupBox_Matrix);
 
     column->addLayout(platform::okCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
@@ -155,11 +155,19 @@ void TAnlagenForm::setCaptions()
     Label_Bezeichnung->setText(rsbezeichnung);
     Label_System->setText(rssystem);
     Label_HU->setText(rsdue);
+    Label_HUMonth->setText(rsmonth);
+    Label_HUYear->setText(rsyear);
     Label_Row->setText(rsrow);
     Label_Bays->setText(rsbays);
-    const platform::ResourceString* captions[] = {&rsfrom, &rsto, &rsgap, &rsincbay, &rsbins, &rslevel};
+    const platform::ResourceString* captions[] = {&rsfrom, &rsto, &rsgap, &rsfrom, &rsto, &rsgap, &rsincbay, &rsbins, &rslevel};
     for (int i = 0; i < m_captionLabels.size(); ++i)
         m_captionLabels[i]->setText(captions[i]->text());
+    Label_IncBayHint->setText(rsincbayhint);
+    Label_IncBayHint->setToolTip(rsincbayhint);
+    Edit_Anlagen_IncBay->setToolTip(rsincbayhint);
+    Edit_Anlagen_GapBay->setToolTip(rsgapbayhint);
+    for (QLabel* label : m_captionLabels)
+        label->setToolTip(label->buddy()->toolTip());
 }
 
 void TAnlagenForm::showEvent(QShowEvent* event)
@@ -208,6 +216,13 @@ void TAnlagenForm::loadInstallation()
         m_read.take(q, AnlageEditID);
     else
         m_read.clear();
+    platform::Query rows(&DataModul->ZConnection);
+    rows.sql() << QStringLiteral("select ar.rowname from anlagenrows ar where ar.anlagen_id = :aid");
+    rows.paramByName(QStringLiteral("aid")).setAsInteger(AnlageEditID);
+    rows.open();
+    m_knownRows.clear();
+    for (rows.first(); !rows.eof(); rows.next())
+        m_knownRows.insert(rows.fieldByName(QStringLiteral("rowname")).asInteger());
 
     const QDateTime due = q.fieldByName(QStringLiteral("hu_date")).asDateTime();
     ComboBox_HUMonth->clear();
@@ -334,12 +349,15 @@ void TAnlagenForm::BitBtn1Click()
     values.generateRows = AnlageMatrixChanged;
     if (values.editId >= 0 && !m_read.isEmpty())
         values.read = &m_read;
+    if (values.editId >= 0)
+        values.knownRows = m_knownRows;
 
     AnlageStore outcome = AnlageStore::Gone;
     int id = -1;
+    QList<int> rowsFound;
     {
         inspectionsui::BusyCursor busy;
-        if (!RunWrite([&] { outcome = StoreAnlage(DataModul->ZConnection, values, &id); })) {
+        if (!RunWrite([&] { outcome = StoreAnlage(DataModul->ZConnection, values, &id, &rowsFound); })) {
             // Changed elsewhere: the dialog shows the installation as it is now.
             if (m_read.refused()) {
                 loadInstallation();
@@ -361,6 +379,10 @@ void TAnlagenForm::BitBtn1Click()
     }
     if (values.editId < 0)
         AnlageResultID = id;
+    if (!rowsFound.isEmpty())
+        platform::interaction().information((rowsFound.size() == 1 ? rsrowfoundelsewhere : rsrowsfoundelsewhere)
+                                                 .text()
+                                                 .arg(RowNumbersText(rowsFound, values.matrix.gaprow)));
     done(ResultStored);
 }
 
@@ -386,8 +408,10 @@ void bindFields(platform::Query& q, const AnlageValues& v)
 
 }  // namespace
 
-AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& v, int* storedId)
+AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& v, int* storedId, QList<int>* rowsFound)
 {
+    if (rowsFound)
+        rowsFound->clear();
     int id = -1;
     const bool create = v.editId < 0;
     if (!create) {
@@ -439,14 +463,18 @@ AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& v, int* sto
             return AnlageStore::NameExists;
         id = v.editId;
     }
-    if (v.generateRows)
-        GenerateAnlagenRows(c, id, v.matrix);
+    if (v.generateRows) {
+        const QList<int> found = GenerateAnlagenRows(c, id, v.matrix, v.knownRows);
+        if (rowsFound)
+            *rowsFound = found;
+    }
     if (storedId)
         *storedId = id;
     return AnlageStore::Stored;
 }
 
-int GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatrix::Matrix& matrix)
+QList<int> GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatrix::Matrix& matrix,
+                               const QSet<int>& knownRows)
 {
     platform::Query lock(&c);
     lock.sql() << QStringLiteral("select id from anlagen where id = :aid for update");
@@ -470,7 +498,10 @@ int GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatr
     platform::Query insert(&c);
     insert.sql() << QStringLiteral("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount)")
                  << QStringLiteral("values (:aid, :rowname, :rowfirstbay, :rowlastbay, :rowbincount)");
-    int added = 0;
+    QList<int> found;
+    for (int rowname : anlagenmatrix::rowNumbers(matrix.firstrow, matrix.lastrow, matrix.gaprow))
+        if (existing.contains(rowname) && !knownRows.contains(rowname))
+            found.append(rowname);
     for (int rowname : anlagenmatrix::missingRows(existing, matrix.firstrow, matrix.lastrow, matrix.gaprow)) {
         insert.paramByName(QStringLiteral("aid")).setAsInteger(anlageId);
         insert.paramByName(QStringLiteral("rowname")).setAsInteger(rowname);
@@ -478,8 +509,28 @@ int GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatr
         insert.paramByName(QStringLiteral("rowlastbay")).setAsInteger(matrix.lastbay);
         insert.paramByName(QStringLiteral("rowbincount")).setAsInteger(binCount);
         // A row the key refuses was generated by another workstation at this moment.
-        if (!RefusedByUniqueKey(insert))
-            ++added;
+        if (RefusedByUniqueKey(insert))
+            found.append(rowname);
     }
-    return added;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QString RowNumbersText(QList<int> rows, int step)
+{
+    std::sort(rows.begin(), rows.end());
+    QStringList parts;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype end = i;
+        while (step > 0 && end + 1 < rows.size() && qint64(rows[end + 1]) - rows[end] == step)
+            ++end;
+        if (end - i >= 2) {
+            parts << QStringLiteral("%1–%2").arg(rows[i]).arg(rows[end]);
+            i = end + 1;
+        } else {
+            parts << QString::number(rows[i]);
+            ++i;
+        }
+    }
+    return parts.join(QStringLiteral(", "));
 }

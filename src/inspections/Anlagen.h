@@ -6,6 +6,7 @@
 #include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QVariant>
 
 class QComboBox;
@@ -51,14 +52,16 @@ public:
     QLineEdit* Edit_Anlagen_Bezeichnung = nullptr;
     QLabel* Label_System = nullptr;
     QLineEdit* Edit_Anlagen_asystem = nullptr;
-    QLabel* Label_HU = nullptr;
+    QLabel* Label_HU = nullptr;  // "Prüfung fällig", heading the month and year lists
+    QLabel* Label_HUMonth = nullptr;
     QComboBox* ComboBox_HUMonth = nullptr;  // "", "01" .. "12"
+    QLabel* Label_HUYear = nullptr;
     QComboBox* ComboBox_HUYear = nullptr;   // "", then the years descending
     QLineEdit* Edit_Anlagen_Prefix = nullptr;  // hidden; keeps the stored prefix
 
     QGroupBox* GroupBox_Matrix = nullptr;  // "System Matrix"
-    QLabel* Label_Row = nullptr;
-    QLabel* Label_Bays = nullptr;
+    QLabel* Label_Row = nullptr;   // heads the row line
+    QLabel* Label_Bays = nullptr;  // heads the bay line
     QLineEdit* Edit_Anlagen_FirstRow = nullptr;
     QLineEdit* Edit_Anlagen_LastRow = nullptr;
     QLineEdit* Edit_Anlagen_GapRow = nullptr;
@@ -68,6 +71,7 @@ public:
     QLineEdit* Edit_Anlagen_IncBay = nullptr;  // step between bays
     QLineEdit* Edit_Anlagen_Bins = nullptr;
     QLineEdit* Edit_Anlagen_HLevel = nullptr;
+    QLabel* Label_IncBayHint = nullptr;  // what "Erhöhen" increases
 
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // "Abbruch"
@@ -83,8 +87,10 @@ protected:
 
 private:
     platform::UnsavedChanges m_unsaved;  // the edits as shown
-    QList<QLabel*> m_captionLabels;  // "von", "bis", "Abstand", ... of the matrix lines
+    // "von", "bis", "Abstand" of the two lines, "Erhöhen", "Fächer", "Level": each its field's buddy.
+    QList<QLabel*> m_captionLabels;
     QVariant m_storedPrefix;
+    QSet<int> m_knownRows;  // the installation's rows as the dialog read them
     anlagenmatrix::Matrix m_matrix;
     // The columns OK writes, as the dialog read them.
     RecordSnapshot m_read{QStringLiteral("anlagen"), AnlageWrittenColumns()};
@@ -114,15 +120,25 @@ struct AnlageValues {
     // A change: the columns as the window read them; the store refuses (StaleRecord) when one of
     // them changed meanwhile. None: nothing is compared.
     RecordSnapshot* read = nullptr;
+    QSet<int> knownRows;  // the rows of the installation as the window read them
 };
 enum class AnlageStore { Stored, NameExists, Gone };
 // Inside a transaction on `c`: stores the installation. Another installation of the site with the
 // same name refuses, whether the check finds it or the unique key does (a race), a changed
 // installation must still be there (under its lock), and the rows are generated with it. Returns the outcome and,
-// when stored, the installation's id in `storedId`; nothing is written unless stored.
-AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& values, int* storedId = nullptr);
+// when stored, the installation's id in `storedId` and in `rowsFound` the rows of the range another
+// workstation added since the window read them; nothing is written unless stored.
+AnlageStore StoreAnlage(platform::Connection& c, const AnlageValues& values, int* storedId = nullptr,
+                        QList<int>* rowsFound = nullptr);
 
 // Inside a transaction on `c`: generates the rows of the installation that its row range names
 // and it does not have yet (existing rows are never changed or deleted), under the installation's
-// lock; the number of rows added. Throws StaleRecord when the installation is gone.
-int GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatrix::Matrix& matrix);
+// lock. Returns, ascending, the rows of the range it found there although they are not among
+// `knownRows`, the rows the caller read earlier: another workstation added them since, and they
+// stay as it made them. Throws StaleRecord when the installation is gone.
+QList<int> GenerateAnlagenRows(platform::Connection& c, int anlageId, const anlagenmatrix::Matrix& matrix,
+                               const QSet<int>& knownRows = {});
+
+// Row numbers for a message, ascending: a run of three or more numbers `step` apart as "first–last",
+// the others one by one, ", " between.
+QString RowNumbersText(QList<int> rows, int step);

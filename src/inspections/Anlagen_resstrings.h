@@ -13,12 +13,16 @@
     X(rsbezeichnung, "Bezeichnung") \
     X(rssystem, "System") \
     X(rsdue, "Prüfung fällig") \
+    X(rsmonth, "Monat") \
+    X(rsyear, "Jahr") \
     X(rsrow, "Reihe") \
     X(rsbays, "Felder") \
     X(rsfrom, "von") \
     X(rsto, "bis") \
     X(rsgap, "Abstand") \
     X(rsincbay, "Erhöhen") \
+    X(rsincbayhint, "Die Feldnummer steigt je Feld um diesen Wert (3: 10, 13, 16 …)") \
+    X(rsgapbayhint, "Die Fachnummer steigt im Feld von Fach zu Fach um diesen Wert (1: im Feld 13 die Fächer 13, 14, 15)") \
     X(rsbins, "Fächer") \
     X(rslevel, "Level") \
     X(rsnameempty, "Feld Bezeichnung darf nicht leer sein") \
@@ -35,6 +39,8 @@
     X(rsbinsinput, "Feld Fächer: bitte eine ganze Zahl eingeben") \
     X(rstoomanybins, "Zu viele Fächer in einer Reihe: bitte prüfen Sie Felder, Fächer und Level") \
     X(rsrecordexists, "Datensatz bereits vorhanden") \
+    X(rsrowfoundelsewhere, "Die Anlage ist gespeichert. Die Reihe %1 war inzwischen schon vorhanden (an einem anderen Arbeitsplatz angelegt) und blieb unverändert.") \
+    X(rsrowsfoundelsewhere, "Die Anlage ist gespeichert. Die Reihen %1 waren inzwischen schon vorhanden (an einem anderen Arbeitsplatz angelegt) und blieben unverändert.") \
 
 // In a namespace of the module's name, as other modules use some of the same names.
 namespace anlagen {

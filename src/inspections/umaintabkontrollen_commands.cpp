@@ -29,7 +29,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScopeGuard>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -213,10 +212,8 @@ void MainTabKontrollen::ToolButton_KontrollenPrintClick()
     list.setFilter(QStringLiteral("kid = ") + QString::number(kid));
     list.setFiltered(true);
 
-    const ReportDataSets previous = ReportDataSetsOf(ReportKinds::Kontrollen);
-    SetReportDataSets(ReportKinds::Kontrollen,
-                      {&list, {&copy.ZQuery_KontrollAnlagen, &copy.ZQuery_KontrollUsers, &copy.ZQuery_KontrollDetails}});
-    const auto restore = qScopeGuard([&previous] { SetReportDataSets(ReportKinds::Kontrollen, previous); });
+    const ReportDataSetsInUse printCopy(ReportKinds::Kontrollen,
+                                        {&list, {&copy.ZQuery_KontrollAnlagen, &copy.ZQuery_KontrollUsers, &copy.ZQuery_KontrollDetails}});
     documents::ShowPrintDialog(ReportKinds::Kontrollen, kid, typeFilterText());
 }
 

@@ -4,13 +4,22 @@
 #include "admin/U_Updates.h"
 
 #include "platform/text/IniFile.h"
+#include "platform/update/UpdatePlacement.h"
+#include "platform/update/UpdateSignature.h"
+#include "platform/update/VerifiedUpdate.h"
+
+#include "support/ChangingSyscalls.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::readFile;
 using testsupport::ZipItem;
@@ -374,3 +383,114 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.what); });
 
 } // namespace
+
+namespace {
+
+// Every name below `folder` (hidden ones too) with its content and mode.
+QStringList treeWithModes(const QString& folder)
+{
+    QStringList entries = testsupport::fileTree(folder);
+    for (QString& entry : entries)
+        entry += QStringLiteral(" mode ") + QString::number(modeOf(folder + entry.left(entry.indexOf(u'='))), 8);
+    return entries;
+}
+
+// Copies the folder `from` into the new folder `to`, modes included.
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = to + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(copy);
+        else
+            QFile::copy(path, copy);
+        QFile::setPermissions(copy, it.fileInfo().permissions());
+    }
+}
+
+} // namespace
+
+// The program files and packages of an update, placed by the window's run in a traced child that is
+// killed at each system call that changes the file system: the next start's restore finds the
+// program folder exactly as before (no backup, folder, temporary or journal left), or, killed after
+// the journal went, with every file new.
+TEST_F(U_Updates, PlacementKilledAtEveryChangingCallLeavesTheOldFolder)
+{
+    publisher.publish("update.cfg", "[Programm Update]\n1=2.10.0\n[2.10.0]\n1=Karvex-Tool\n2=notes.txt\n3=a.txt\n"
+                                    "4=pack.zip\n[Extras]\n1=extra.zip\n");
+    publisher.publish("Karvex-Tool", "new program");
+    publisher.publish("notes.txt", "new notes");
+    publisher.publish("a.txt", "new a");
+    testsupport::writeZip(publisher.folder() + "pack.zip", {{"lang/pack.po", "po"}, {"help/de/a.rtf", "rtf"}});
+    testsupport::writeZip(publisher.folder() + "extra.zip", {{"extra/readme.txt", "readme"}});
+    publisher.sign();
+    put(programDir_ + "Karvex-Tool", "old program");
+    QFile::setPermissions(programDir_ + "Karvex-Tool", QFileDevice::Permissions(0x7755));
+    put(programDir_ + "notes.txt", "old notes");
+    fetch({"Karvex-Tool", "notes.txt", "a.txt", "pack.zip"}, {"extra.zip"});
+    QString problem;
+    const auto description = platform::LoadVerifiedDescription(updatesDir(), platform::LoadUpdateKey(incDir()),
+                                                               QDate::currentDate(), &problem);
+    ASSERT_TRUE(description) << problem.toStdString();
+    const QStringList old = treeWithModes(programDir_);
+    const QTemporaryDir saved;
+    copyTree(programDir_, saved.path() + u'/');
+    const QString program = QDir::cleanPath(programDir_);
+    const QDir parent = QFileInfo(program).dir();
+    const QStringList besideBefore = parent.entryList({u'.' + QFileInfo(program).fileName() + u'*'}, QDir::AllEntries | QDir::Hidden);
+    const auto reset = [&] {
+        for (const QString& left : parent.entryList({u'.' + QFileInfo(program).fileName() + u'*'}, QDir::AllEntries | QDir::Hidden))
+            if (!besideBefore.contains(left))
+                QFileInfo(parent.filePath(left)).isDir() ? QDir(parent.filePath(left)).removeRecursively()
+                                                         : QFile::remove(parent.filePath(left));
+        QDir(programDir_).removeRecursively();
+        copyTree(saved.path() + u'/', programDir_);
+    };
+    const auto placeKilledAt = [&](int killAt) {
+        return testsupport::RunKilledAtChangingCall(
+            [&] {
+                try {
+                    InstallProgramUpdate(*form, *description, CurrentUpdatePaths());
+                } catch (...) {
+                    ::_exit(4);
+                }
+            },
+            killAt);
+    };
+
+    const testsupport::ChangingCallsRun whole = placeKilledAt(0);
+    if (!whole.traced)
+        GTEST_SKIP() << "tracing is not allowed here";
+    ASSERT_FALSE(whole.killed);
+    ASSERT_EQ(readFile(programDir_ + "extra/readme.txt"), "readme");
+    const QStringList placedNames{"Karvex-Tool=new program", "notes.txt=new notes", "a.txt=new a", "lang/pack.po=po",
+                                  "help/de/a.rtf=rtf", "extra/readme.txt=readme"};
+    int endedOld = 0;
+    int endedNew = 0;
+    for (int k = 1; k <= whole.changingCalls; ++k) {
+        SCOPED_TRACE(k);
+        reset();
+        ASSERT_TRUE(placeKilledAt(k).killed);
+        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programDir_);
+        EXPECT_TRUE(found.failures.isEmpty() && !found.unreadable && !found.untrusted)
+            << found.problem.toStdString() << found.failures.join(u'\n').toStdString();
+        if (treeWithModes(programDir_) == old) {
+            ++endedOld;
+            continue;
+        }
+        ++endedNew;
+        EXPECT_TRUE(found.journal.isEmpty()) << "a journal was left, yet the folder is not the old one";
+        const QStringList names = testsupport::fileTree(programDir_);
+        for (const QString& placed : placedNames)
+            EXPECT_TRUE(names.contains(placed)) << placed.toStdString();
+        EXPECT_FALSE(names.join(u'\n').contains(QStringLiteral(".install-")));
+    }
+    EXPECT_EQ(endedOld + endedNew, whole.changingCalls);
+    EXPECT_GT(endedOld, endedNew);
+    std::printf("[ kill points ] window's placement: %d changing calls, %d ended in the old folder, %d in the new\n",
+                whole.changingCalls, endedOld, endedNew);
+    reset();
+}

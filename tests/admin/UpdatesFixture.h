@@ -78,24 +78,29 @@ protected:
                        std::function<void()> after = {})
     {
         ui.onProcess([=, this](const platform::ProcessRequest&) {
-            const QString from = publisher.folder();
-            put(updatesDir() + QStringLiteral("update.cfg"), testsupport::readFile(from + QStringLiteral("update.cfg")));
-            put(updatesDir() + QStringLiteral("update.cfg.sig"), testsupport::readFile(from + QStringLiteral("update.cfg.sig")));
-            QByteArray log = "[Update]\n";
-            int n = 0;
-            for (const QString& file : programFiles) {
-                const QString listed = file.section(u'=', 0, 0);
-                const QString arrived = file.contains(u'=') ? file.section(u'=', 1) : listed;
-                put(incDir() + arrived, testsupport::readFile(from + listed));
-                log += "Update_" + QByteArray::number(++n) + '=' + listed.toUtf8() + '\n';
-            }
-            for (const QString& name : extras)
-                put(updatesDir() + name, testsupport::readFile(from + name));
-            put(updatesDir() + QStringLiteral("updatelog.ini"), log);
+            fetch(programFiles, extras);
             if (after)
                 after();
             return platform::ProcessResult{true, 0, false, {}};
         });
+    }
+    // What the tool does in fetchOnLaunch, at once.
+    void fetch(const QStringList& programFiles, const QStringList& extras = {})
+    {
+        const QString from = publisher.folder();
+        put(updatesDir() + QStringLiteral("update.cfg"), testsupport::readFile(from + QStringLiteral("update.cfg")));
+        put(updatesDir() + QStringLiteral("update.cfg.sig"), testsupport::readFile(from + QStringLiteral("update.cfg.sig")));
+        QByteArray log = "[Update]\n";
+        int n = 0;
+        for (const QString& file : programFiles) {
+            const QString listed = file.section(u'=', 0, 0);
+            const QString arrived = file.contains(u'=') ? file.section(u'=', 1) : listed;
+            put(incDir() + arrived, testsupport::readFile(from + listed));
+            log += "Update_" + QByteArray::number(++n) + '=' + listed.toUtf8() + '\n';
+        }
+        for (const QString& name : extras)
+            put(updatesDir() + name, testsupport::readFile(from + name));
+        put(updatesDir() + QStringLiteral("updatelog.ini"), log);
     }
 
     // Shows the window and presses "auf Updates prüfen".

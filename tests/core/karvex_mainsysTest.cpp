@@ -6,7 +6,9 @@
 #include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_resstrings.h"
 
+#include "platform/update/UpdateLock.h"
 #include "platform/update/UpdatePlacement.h"
+#include "platform/update/UpdateStrings.h"
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
@@ -17,10 +19,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -688,9 +693,94 @@ TEST_F(InterruptedUpdateTest, StartPutsTheProgramFolderBackAndSaysSo)
     }
 
     testsupport::writeFile(journal, "{\"journal\": 1, \"placed\": [");
+    {
+        ScriptedInteraction ui;
+        ui.expectMessageContaining(journal);
+        RestoreInterruptedUpdate();
+        EXPECT_TRUE(QFileInfo::exists(journal));
+    }
+
+    // One naming a file beside the program folder is not followed, and says so.
+    const QTemporaryDir beside;
+    testsupport::writeFile(beside.path() + QStringLiteral("/x.txt"), "beside");
+    testsupport::writeFile(journal, QStringLiteral(R"({"journal": 1, "madeFolders": [], "placed": [{"target": "%1", "backup": ""}]})")
+                                        .arg(beside.path() + QStringLiteral("/x.txt"))
+                                        .toUtf8());
     ScriptedInteraction ui;
-    ui.expectMessageContaining(journal);
+    ui.expectMessage(rsupdatejournalnottrusted.text().arg(
+        journal, platform::rsjournaloutside.text().arg(beside.path() + QStringLiteral("/x.txt"))));
     RestoreInterruptedUpdate();
+    EXPECT_EQ(testsupport::readFile(beside.path() + QStringLiteral("/x.txt")), "beside");
     EXPECT_TRUE(QFileInfo::exists(journal));
     QFile::remove(journal);
+}
+
+// A journal found where the update lock cannot be taken is named with the reason and kept; nothing
+// in the program folder or beside it is changed.
+TEST_F(InterruptedUpdateTest, JournalWhereTheLockCannotBeTakenIsNamedAndKept)
+{
+    const QString program = platform::programFolder();
+    const QString lock = incDir() + QStringLiteral(".updrift.lock");
+    QTemporaryDir besideDir;  // a folder elsewhere, reached through a link
+    const QString beside = besideDir.path() + u'/';
+    testsupport::writeFile(beside + QStringLiteral("lockfile"), "beside");
+    const QString backup = incDir() + QStringLiteral(".backup/Karvex-Tool");
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    testsupport::writeFile(program + QStringLiteral("Karvex-Tool"), "new program");
+    testsupport::writeFile(backup, "old program");
+    const QString journal = platform::PlacementJournalPaths(program).first();
+    testsupport::writeFile(journal, QStringLiteral(R"({"journal": 1, "madeFolders": [], "placed": [
+        {"target": "%1Karvex-Tool", "backup": "%2"}]})")
+                                        .arg(QDir::cleanPath(program) + u'/', backup)
+                                        .toUtf8());
+    std::optional<platform::UpdateLock> other;
+    const struct {
+        const char* what;
+        std::function<bool()> make;  // false: this case cannot be made here
+        std::function<void()> undo;
+        QString reason;
+    } cases[] = {
+        {"held by another run",
+         [&] {
+             other.emplace(incDir());
+             return other->acquired();
+         },
+         [&] { other.reset(); }, rsupdatelockheld.text()},
+        {"the lock is a link",
+         [&] { return QFile::link(beside + QStringLiteral("lockfile"), lock); }, [&] { QFile::remove(lock); },
+         QString::fromLocal8Bit(std::strerror(ELOOP))},
+        {"a folder the user cannot write",
+         [&] {
+             ::chmod(QFile::encodeName(incDir()).constData(), 0555);
+             return ::access(QFile::encodeName(incDir()).constData(), W_OK) != 0;  // root writes anyway
+         },
+         [&] { ::chmod(QFile::encodeName(incDir()).constData(), 0755); }, QString::fromLocal8Bit(std::strerror(EACCES))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lock);
+        const bool made = c.make();
+        if (made) {
+            const QStringList tree = testsupport::fileTree(program);
+            const QStringList besides = testsupport::fileTree(beside);
+            ScriptedInteraction ui;
+            ui.expectMessageContaining(rsupdatejournallocked.text().arg(journal, c.reason));
+            RestoreInterruptedUpdate();
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            EXPECT_TRUE(QFileInfo::exists(journal));
+            EXPECT_EQ(testsupport::fileTree(program), tree);
+            EXPECT_EQ(testsupport::fileTree(beside), besides);
+        }
+        c.undo();
+        if (!made)
+            std::printf("[ skipped ] %s: the mode does not hold for this user\n", c.what);
+    }
+    // Once the lock can be taken the same journal is followed.
+    {
+        ScriptedInteraction ui;
+        ui.expectMessage(rsupdateputback.text().arg(1));
+        RestoreInterruptedUpdate();
+    }
+    EXPECT_EQ(testsupport::readFile(program + QStringLiteral("Karvex-Tool")), "old program");
+    EXPECT_FALSE(QFileInfo::exists(journal));
 }

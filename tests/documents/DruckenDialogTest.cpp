@@ -440,6 +440,29 @@ TEST_F(DruckenDialogTest, DesignerOnlyWithTheDesignerRight)
     EXPECT_EQ(ui2.pendingExpectations(), 0u);
 }
 
+// Data sets put in for a print are taken out after it: the kind shows what it showed before, and
+// no data set is kept in once its owner may be gone.
+TEST_F(DruckenDialogTest, DataSetsInUseForAPrintServeOnlyWhileItLasts)
+{
+    platform::Query inner(&DataModul->ZConnection), outer(&DataModul->ZConnection);
+    const int kind = ReportKinds::Kontrollen;
+    {
+        const ReportDataSetsInUse first(kind, {&outer, {}});
+        {
+            const ReportDataSetsInUse second(kind, {&inner, {}});
+            EXPECT_EQ(ReportDataSetsOf(kind).master, &inner);
+        }
+        EXPECT_EQ(ReportDataSetsOf(kind).master, &outer);
+    }
+    EXPECT_EQ(ReportDataSetsOf(kind).master, &DataModul->ZQuery_Kontrollen);
+    // Without a data module nothing is left to show: the page's lists were not kept as set ones.
+    TDataModul* const data = DataModul;
+    DataModul = nullptr;
+    const platform::DataSet* const left = ReportDataSetsOf(kind).master;
+    DataModul = data;
+    EXPECT_EQ(left, nullptr);
+}
+
 TEST_F(DruckenDialogTest, EveryTextHasItsEnglishEntry)
 {
     testsupport::expectEnglishTexts(druckendialog_ResourceStrings());

@@ -73,6 +73,13 @@ protected:
         f.TreeView1->setCurrentItem(node);
     }
 
+    // Unbinds the selected template, answering its question with Yes.
+    static void unbind(ScriptedInteraction& ui, TFormularManagerForm& f)
+    {
+        ui.expectMessageContaining("Formular „" + f.TreeView1->currentItem()->text(0) + "“ aus ", platform::Answer::Yes);
+        f.ToolButton_DelTemplate->click();
+    }
+
     std::unique_ptr<TFormularManagerForm> manager;
 };
 
@@ -289,19 +296,122 @@ TEST_F(FormularManagerTest, UnbindingKeepsTheFileAndListsItOnlyWhenNoSiteUsesIt)
         for (int tid : {once, twiceA, elsewhere}) {
             QTreeWidgetItem* parent = f.TemplateNode(tid)->parent();
             select(f, f.TemplateNode(tid));
-            f.ToolButton_DelTemplate->click();
+            unbind(ui, f);
             EXPECT_EQ(f.TemplateNode(tid), nullptr);
             EXPECT_EQ(f.TreeView1->currentItem(), parent);
         }
         EXPECT_EQ(f.UnusedNames(), QStringList{"Einmal"}) << "still bound elsewhere: not unused";
         EXPECT_TRUE(f.ToolButton_Zip->isEnabled());
         select(f, f.TemplateNode(twiceB));
-        f.ToolButton_DelTemplate->click();
+        unbind(ui, f);
         EXPECT_EQ(f.UnusedNames(), (QStringList{"Einmal", "Zweimal"}));
     });
     EXPECT_EQ(rows(), QStringList{"andere/1510/Anderswo/p1/s0"}) << "the default gone, the sub-kind has none";
     for (const char* name : {"Einmal", "Zweimal", "Anderswo"})
         EXPECT_TRUE(QFileInfo::exists(templateDir() + name + ".lrf"));
+}
+
+// The question names the row, its file, where else the file is bound and the default role, as
+// the tree shows them; only Yes unbinds.
+TEST_F(FormularManagerTest, UnbindingAsksFirstNamingWhatGoesAndWhatStays)
+{
+    file("Bericht");
+    db->exec("insert into standorte (systemid, standort) values ('SysD00000002', 'Werk Nord')");
+    const int north = db->scalar("select max(id) from standorte").toInt();
+    const int shared = bindTemplate(1100, 1110, "Bericht", 1, 1);
+    bindTemplate(1500, 1520, "Bericht", 0, 0);
+    bindTemplate(1000, 1010, "Bericht", 1, 1, north);
+    bindTemplate(1400, 1410, "Bericht", 0, 0, north + 7);  // a site without its row
+    const int alone = bindTemplate(1000, 1020, "Fehlt", 0, 0);
+    const int plain = bindTemplate(1500, 1520, "Bericht 2", 0, 0);
+    file("Bericht 2");
+    struct Case {
+        int tid;
+        QString question;
+    };
+    const Case cases[] = {
+        {shared, "Formular „Bericht“ aus Kontrollen – Reports löschen?\n"
+                 "Es ist der Standard von Kontrollen – Reports; Kontrollen – Reports hat danach keinen Standard.\n"
+                 "Es ist öffentlich freigegeben.\n"
+                 "Die Datei „Bericht.lrf“ bleibt im Formular Ordner.\n"
+                 "Ihre weiteren Einbindungen bleiben (3): Meldungen – Listen; Werk Nord: Eingang – Reports; Standort "
+                     + QString::number(north + 7) + ": Reparaturen – Reports"},
+        {alone, "Formular „Fehlt“ aus Eingang – Listen löschen?\n"
+                "Die Datei „Fehlt.lrf“ fehlt im Formular Ordner.\n"
+                "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen."},
+        {plain, "Formular „Bericht 2“ aus Meldungen – Listen löschen?\n"
+                "Die Datei „Bericht 2.lrf“ bleibt im Formular Ordner.\n"
+                "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen."},
+    };
+    const QStringList before = rows();
+    ScriptedInteraction ui;
+    showManager(ui, [&](TFormularManagerForm& f) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tid);
+            for (platform::Answer answer : {platform::Answer::No, platform::Answer::Closed}) {
+                select(f, f.TemplateNode(c.tid));
+                ui.expectMessage(c.question, answer);
+                f.ToolButton_DelTemplate->click();
+                EXPECT_EQ(f.TreeView1->currentItem(), f.TemplateNode(c.tid)) << "the node stays, selected";
+            }
+        }
+        EXPECT_TRUE(f.UnusedNames().isEmpty());
+        EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Confirmation);
+        select(f, f.TemplateNode(plain));
+        ui.expectMessageContaining("Formular „Bericht 2“ aus ", platform::Answer::Yes);
+        f.ToolButton_DelTemplate->click();
+        EXPECT_EQ(f.TemplateNode(plain), nullptr);
+        EXPECT_EQ(f.UnusedNames(), QStringList{"Bericht 2"});
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(rows(), before.mid(0, before.size() - 1)) << "No and Escape wrote nothing";
+    for (const char* name : {"Bericht", "Bericht 2"})
+        EXPECT_TRUE(QFileInfo::exists(templateDir() + name + ".lrf"));
+}
+
+// What the manager wrote itself is what it compares next: a chain of its own commands on one
+// file and one sub-kind is never refused.
+TEST_F(FormularManagerTest, CommandsAfterTheManagersOwnWritesAreNotRefused)
+{
+    file("Bericht");
+    file("Zweit");
+    const int zweit = bindTemplate(1000, 1010, "Zweit", 0, 1);
+    ScriptedInteraction ui;
+    showManager(ui, [&](TFormularManagerForm& f) {
+        const auto current = [&f] { return TFormularManagerForm::NodeData(f.TreeView1->currentItem())->Tid; };
+        select(f, f.SubKindNode(1010));
+        f.ListBox->setCurrentRow(f.UnusedNames().indexOf("Bericht"));
+        f.ListBoxDblClick();
+        const int reports = current();
+        select(f, f.SubKindNode(1020));
+        ui.expectOpenFile(templateDir() + "Bericht.lrf");
+        f.ToolButton_AddTemplate->click();
+        const int lists = current();
+        ASSERT_NE(lists, reports);
+        for (int tid : {reports, zweit}) {
+            select(f, f.TemplateNode(tid));
+            f.ToolButton_SetStar->click();
+        }
+        select(f, f.TemplateNode(reports));
+        ui.expectMessage("Formular „Bericht“ aus Eingang – Reports löschen?\n"
+                         "Die Datei „Bericht.lrf“ bleibt im Formular Ordner.\n"
+                         "Ihre weiteren Einbindungen bleiben (1): Eingang – Listen",
+                         platform::Answer::Yes);
+        f.ToolButton_DelTemplate->click();
+        select(f, f.TemplateNode(lists));
+        ui.expectInput("Bitte geben Sie den neuen Dateinamen ein.", "Neu");
+        f.ToolButton_EditTemplate->click();
+        f.ToolButton_SetPublic->click();
+        ui.expectMessage("Formular „Neu“ aus Eingang – Listen löschen?\n"
+                         "Es ist der Standard von Eingang – Listen; Eingang – Listen hat danach keinen Standard.\n"
+                         "Es ist öffentlich freigegeben.\n"
+                         "Die Datei „Neu.lrf“ bleibt im Formular Ordner.\n"
+                         "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen.",
+                         platform::Answer::No);
+        f.ToolButton_DelTemplate->click();
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_EQ(rows(), (QStringList{"hier/1010/Zweit/p0/s1", "hier/1020/Neu/p1/s1"}));
 }
 
 TEST_F(FormularManagerTest, DefaultAndPublicFollowTheButtons)
@@ -341,7 +451,7 @@ TEST_F(FormularManagerTest, ArchivingZipsTheUnusedFilesThatArePresentAndRemovesT
     ScriptedInteraction ui;
     showManager(ui, [&](TFormularManagerForm& f) {
         select(f, f.TemplateNode(gone));
-        f.ToolButton_DelTemplate->click();
+        unbind(ui, f);
         EXPECT_EQ(f.UnusedNames(), (QStringList{"Alt 1", "Alt 2", "Ohne Datei"}));
         f.ToolButton_Zip->click();
         EXPECT_TRUE(f.UnusedNames().isEmpty());
@@ -392,6 +502,7 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
     file("Eins");
     file("Zwei");
     file("Frei");
+    file("Weg");
     const int one = bindTemplate(1100, 1120, "Eins", 0, 1);
     const int two = bindTemplate(1100, 1120, "Zwei", 0, 0);
     const int gone[] = {bindTemplate(1100, 1120, "Frei", 0, 0), bindTemplate(1100, 1120, "Drei", 0, 0),
@@ -404,6 +515,8 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
         for (int i = 0; i < 3; ++i) {
             select(f, f.TemplateNode(gone[i]));
             other->exec(QStringLiteral("delete from templates where id = %1").arg(gone[i]));
+            if (commands[i] == f.ToolButton_DelTemplate)
+                ui.expectMessageContaining("Formular „Vier“ aus ", platform::Answer::Yes);
             ui.expectMessage(stale);
             const_cast<QToolButton*>(commands[i])->click();
             EXPECT_EQ(f.TemplateNode(gone[i]), nullptr) << "the tree shows the rows as they are now";
@@ -421,6 +534,12 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
         f.ListBox->setCurrentRow(f.UnusedNames().indexOf("Frei"));
         ui.expectMessage("Frei\n\r" + rstemplateinuse.text());
         f.ListBoxDblClick();
+        // Binding a file archived meanwhile.
+        QFile::remove(templateDir() + "Weg.lrf");
+        f.ListBox->setCurrentRow(f.UnusedNames().indexOf("Weg"));
+        ui.expectMessage(stale);
+        f.ListBoxDblClick();
+        EXPECT_FALSE(f.UnusedNames().contains("Weg")) << "the list as the folder is now";
     });
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(rows(), (QStringList{"hier/1120/Eins/p0/s1", "hier/1120/Zwei/p1/s0", "hier/1120/Frei/p0/s0"}));

@@ -246,7 +246,6 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
         {ReportTemplateRename, "public", "1", false},
         {ReportTemplateRename, "std", "0", false},
         {ReportTemplateDefault, "std", "1", true},  // made the default already
-        {ReportTemplateDefault, "public", "1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " = " + c.value);
@@ -291,6 +290,123 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
         EXPECT_EQ(ui.pendingExpectations(), 0u);
         if (c.window != MailTemplateDelete || c.refused) {
             EXPECT_EQ(db->scalar(bValue).toInt(), 1) << "B's value stays";
+        }
+    }
+}
+
+// The report template manager shows "Alt" (not public, not the default) beside the default "Zweit"
+// of the same sub-kind; B changes the site's templates; then A runs a command on "Alt". A refused
+// command writes nothing, says so, and the tree shows "Alt" as it is now, selected.
+TEST_F(StaleSaves, AReportTemplateChangedElsewhereBeforeACommandOnItRefusesIt)
+{
+    enum Command { Delete, Publish, MakeDefault, Rename };
+    struct Case {
+        Command command;
+        const char* change;  // B's statement; %1 the id of "Alt", %2 the site
+        bool refused;
+    };
+    const char* const published = "update templates set public = 1 where id = %1";
+    const char* const madeDefault = "update templates set std = (id = %1) where ugroup = 1010";
+    const char* const boundElsewhere = "insert into templates (locid, hgroup, ugroup, template, public, std) values (%2, 1400, 1420, 'Alt', 0, 0)";
+    const char* const boundAtAnotherSite =
+        "insert into templates (locid, hgroup, ugroup, template, public, std) values (%2 + 1, 1000, 1010, 'Alt', 0, 0)";
+    const char* const renamed = "update templates set template = 'Umbenannt' where id = %1";
+    const char* const moved = "update templates set hgroup = 1400, ugroup = 1420 where id = %1";
+    const char* const unbound = "delete from templates where id = %1";
+    const char* const siblingPublished = "update templates set public = 0 where template = 'Zweit'";
+    const char* const otherFileBound =
+        "insert into templates (locid, hgroup, ugroup, template, public, std) values (%2, 1000, 1010, 'Frei', 1, 0)";
+    const Case cases[] = {
+        {Delete, published, true},
+        {Delete, madeDefault, true},
+        {Delete, boundElsewhere, true},
+        {Delete, boundAtAnotherSite, true},
+        {Delete, renamed, true},
+        {Delete, moved, true},
+        {Delete, unbound, true},
+        {Delete, siblingPublished, false},
+        {Delete, otherFileBound, false},
+        {Publish, madeDefault, true},  // the default's publication picks the mails' template
+        {Publish, renamed, true},
+        {Publish, moved, true},
+        {Publish, boundElsewhere, false},
+        {MakeDefault, published, true},  // it would become the mails' template unseen
+        {MakeDefault, renamed, true},
+        {MakeDefault, boundElsewhere, false},
+        {MakeDefault, otherFileBound, false},
+        {Rename, boundElsewhere, true},  // a row that keeps the old name
+        {Rename, boundAtAnotherSite, true},
+        {Rename, moved, true},
+        {Rename, published, false},
+        {Rename, siblingPublished, false},
+    };
+    const auto dump = [this] {
+        return db->scalar("select group_concat(concat_ws('/', id, locid, hgroup, ugroup, template, public, std) order by id separator ' ') "
+                          "from templates")
+            .toString();
+    };
+    for (const Case& c : cases) {
+        const char* const commandNames[] = {"delete", "publish", "default", "rename"};
+        SCOPED_TRACE(std::string(commandNames[c.command]) + " after " + c.change);
+        db->exec("delete from templates");
+        for (const char* name : {"Alt", "Zweit", "Frei"})
+            testsupport::writeFile(templateDir() + name + ".lrf", "<karvex-report version=\"1\"/>");
+        QFile::remove(templateDir() + "Neu.lrf");
+        const int id = bindTemplate(1000, 1010, "Alt", 0, 0);
+        bindTemplate(1000, 1010, "Zweit", 1, 1);
+        QString afterB;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormularManagerForm&>(d);
+            f.TreeView1->setCurrentItem(f.TemplateNode(id));
+            other->exec(QString::fromLatin1(c.change).replace("%1", QString::number(id)).replace("%2", QString::number(site)));
+            afterB = dump();
+            QToolButton* button = nullptr;
+            switch (c.command) {
+            case Delete:
+                ui.expectMessageContaining("Formular „Alt“ aus Eingang – Reports löschen?", platform::Answer::Yes);
+                button = f.ToolButton_DelTemplate;
+                break;
+            case Publish: button = f.ToolButton_SetPublic; break;
+            case MakeDefault: button = f.ToolButton_SetStar; break;
+            case Rename:
+                ui.expectInput("Bitte geben Sie den neuen Dateinamen ein.", "Neu");
+                button = f.ToolButton_EditTemplate;
+                break;
+            }
+            if (c.refused)
+                ui.expectMessage(Stale);
+            button->click();
+            if (!c.refused)
+                return;
+            QTreeWidgetItem* node = f.TemplateNode(id);
+            if (stored("templates", "id", id).isEmpty()) {
+                EXPECT_EQ(node, nullptr) << "the tree as it is now";
+                return;
+            }
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(f.TreeView1->currentItem(), node);
+            const rNodeData shown = *TFormularManagerForm::NodeData(node);
+            EXPECT_EQ(shown.Template, stored("templates", "template", id)) << "the tree as it is now";
+            EXPECT_EQ(shown.UGroup, stored("templates", "ugroup", id).toInt());
+            EXPECT_EQ(shown.Public, stored("templates", "public", id).toInt());
+            EXPECT_EQ(shown.Std, stored("templates", "std", id).toInt());
+        }, "FormularManagerForm");
+        documents::ShowFormularManager();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        if (c.refused) {
+            EXPECT_EQ(dump(), afterB) << "nothing written over B's change";
+            EXPECT_FALSE(QFileInfo::exists(templateDir() + "Neu.lrf"));
+            continue;
+        }
+        switch (c.command) {
+        case Delete: EXPECT_TRUE(stored("templates", "id", id).isEmpty()); break;
+        case Publish: EXPECT_EQ(stored("templates", "public", id), "1"); break;
+        case MakeDefault: EXPECT_EQ(db->scalar("select group_concat(id) from templates where ugroup = 1010 and std = 1").toInt(), id); break;
+        case Rename:
+            EXPECT_EQ(stored("templates", "template", id), "Neu");
+            EXPECT_TRUE(QFileInfo::exists(templateDir() + "Neu.lrf"));
+            break;
         }
     }
 }

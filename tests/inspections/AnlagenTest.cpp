@@ -378,6 +378,69 @@ TEST_F(AnlagenTest, DueDateListsFollowTheStoredDateAndClosedExternalInspections)
 
 namespace {
 
+// Each field of the dialog is the buddy of the one label left of it on its line, so that label's key
+// reaches it, in either language; "Erhöhen" says beside its field what it increases.
+TEST_F(AnlagenTest, EveryFieldIsTheBuddyOfTheLabelBesideIt)
+{
+    auto labels = [&] {
+        QStringList pairs;
+        ScriptedInteraction ui;
+        open(ui, 0, -1, [&](TAnlagenForm& f) {
+            QSet<QWidget*> labelled;
+            for (QLabel* label : f.findChildren<QLabel*>()) {
+                QWidget* field = label->buddy();
+                if (!field)
+                    continue;
+                EXPECT_FALSE(labelled.contains(field)) << "a second label for " << field->objectName().toStdString();
+                labelled.insert(field);
+                const QRect at(label->mapTo(&f, QPoint()), label->size());
+                const QRect to(field->mapTo(&f, QPoint()), field->size());
+                EXPECT_TRUE(at.right() < to.left() && to.top() <= at.center().y() && at.center().y() <= to.bottom())
+                    << label->text().toStdString() << " is not left of " << field->objectName().toStdString();
+                pairs << field->objectName().remove(QStringLiteral("Edit_Anlagen_")) + u'=' + label->text();
+            }
+            for (QWidget* w : f.findChildren<QWidget*>()) {
+                if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible()) {
+                    EXPECT_TRUE(labelled.contains(w)) << w->objectName().toStdString() << " has no label";
+                }
+            }
+            EXPECT_TRUE(f.Label_IncBayHint->isVisible());
+            EXPECT_EQ(f.Edit_Anlagen_IncBay->toolTip(), f.Label_IncBayHint->text());
+            EXPECT_NE(f.Edit_Anlagen_GapBay->toolTip(), QString()) << "the bay line's step is the step between bins";
+        });
+        pairs.sort();
+        return pairs.join(u' ').toStdString();
+    };
+    EXPECT_EQ(labels(), std::string("Bezeichnung=Bezeichnung Bins=Fächer ComboBox_HUMonth=Monat ComboBox_HUYear=Jahr FirstBay=von "
+                                       "FirstRow=von GapBay=Abstand GapRow=Abstand HLevel=Level IncBay=Erhöhen LastBay=bis "
+                                       "LastRow=bis asystem=System"));
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    EXPECT_EQ(labels(), std::string("Bezeichnung=Name Bins=Bins ComboBox_HUMonth=Month ComboBox_HUYear=Year FirstBay=From "
+                                       "FirstRow=From GapBay=Step GapRow=Step HLevel=Levels IncBay=Increase LastBay=To "
+                                       "LastRow=To asystem=System"));
+}
+
+// Rows for a message: runs in the row step shortened, the others one by one.
+TEST(AnlagenRowNumbers, RunsOfThreeOrMoreInTheStepAreShortened)
+{
+    const struct {
+        QList<int> rows;
+        int step;
+        const char* text;
+    } cases[] = {
+        {{}, 1, ""},
+        {{5}, 1, "5"},
+        {{1, 2}, 1, "1, 2"},
+        {{9, 1, 3, 2, 5}, 1, "1–3, 5, 9"},
+        {{1, 3, 5, 7, 9}, 2, "1–9"},
+        {{1, 3, 5}, 1, "1, 3, 5"},
+        {{1, 2, 3, 4, 6, 7, 8}, 1, "1–4, 6–8"},
+        {{2, 4, 6, 7}, 2, "2–6, 7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RowNumbersText(c.rows, c.step).toStdString(), c.text);
+}
+
 TEST_F(AnlagenTest, CaptionsFollowTheModeAndTheLanguageAtEachShow)
 {
     auto shown = [&](int mode) {

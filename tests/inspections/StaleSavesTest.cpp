@@ -232,6 +232,63 @@ TEST_F(StaleSaves, AColumnTheWindowWritesChangedElsewhereRefusesTheSaveAndOthers
     }
 }
 
+// Workstation A widens an installation's row range in the dialog; B, on its own connection, adds
+// rows meanwhile. A's save keeps B's rows as they are and names those of A's range; rows A saw
+// when the dialog opened, and B's rows outside A's range, are not named.
+TEST_F(StaleSaves, RowsAddedElsewhereWhileTheDialogIsOpenAreKeptAndNamed)
+{
+    struct Case {
+        QList<int> added;     // B's rows, each with bays 0-0 and 0 bins
+        const char* named;    // the rows A's message names; nullptr: no message
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{5}, "Die Reihe 5 war"},
+        {{3, 7}, "Die Reihen 3, 7 waren"},
+        {{3, 5, 7}, "Die Reihen 3–7 waren"},
+        {{4, 9}, nullptr},  // between A's steps and beyond A's range
+    };
+    ScriptedInteraction ui;
+    start(ui);
+    for (const Case& c : cases) {
+        QStringList trace;
+        for (int n : c.added)
+            trace << QString::number(n);
+        SCOPED_TRACE("B adds " + trace.join(u',').toStdString());
+        const int id = showInstallation();  // rows 1 to 3 in steps of 2, only row 1 stored
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TAnlagenForm&>(d);
+            for (int n : c.added)
+                other->exec(QStringLiteral("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount) "
+                                           "values (%1, %2, 0, 0, 0)").arg(id).arg(n));
+            f.Edit_Anlagen_LastRow->setText("7");
+            if (c.named)
+                ui.expectMessageContaining(QString::fromUtf8(c.named));
+            f.BitBtn1Click();
+            EXPECT_FALSE(f.isVisible());
+        }, "AnlagenForm");
+        const size_t before = ui.messages().size();
+        page->ToolButton_AnlagenEditClick();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        ASSERT_EQ(ui.messages().size(), before + (c.named ? 1 : 0));
+        if (c.named) {
+            EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Information);
+        }
+        QStringList expected;
+        QList<int> all = c.added;
+        for (int n : {1, 3, 5, 7})
+            if (!all.contains(n))
+                all.append(n);
+        std::sort(all.begin(), all.end());
+        for (int n : all)
+            expected << QStringLiteral("%1:%2").arg(n).arg(c.added.contains(n) ? "0-0=0" : "10-19=48");
+        EXPECT_EQ(db->scalar(QStringLiteral("select group_concat(concat(rowname, ':', rowfirstbay, '-', rowlastbay, '=', rowbincount) "
+                                            "order by rowname separator ' ') from anlagenrows where anlagen_id = %1").arg(id))
+                      .toString(),
+                  expected.join(u' '));
+    }
+}
+
 // Workstation A starts a command of the inspections page on what it shows; B, on its own
 // connection, first changes what the command's rule decides on without writing it, does the same
 // work, or deletes the record. A is told, and the stored state is B's.

@@ -313,7 +313,8 @@ protected:
         m.bins = 3, m.highlevel = 4;
         return m;
     }
-    // Runs the store on two connections at once; the outcomes and the rows each one added.
+    // Runs the store on two connections at once; the outcomes, and in `found` the rows each one
+    // found already there.
     std::array<AnlageStore, 2> race(const AnlageValues& values)
     {
         std::array<std::unique_ptr<platform::Connection>, 2> connections{db->newConnection(), db->newConnection()};
@@ -326,7 +327,7 @@ protected:
                 ready.arrive_and_wait();
                 try {
                     platform::runTransaction(*connections[i], [&] {
-                        outcomes[i] = StoreAnlage(*connections[i], values);
+                        outcomes[i] = StoreAnlage(*connections[i], values, nullptr, &found[i]);
                         return outcomes[i] == AnlageStore::Stored;
                     });
                 } catch (const platform::DbError& e) {
@@ -339,6 +340,7 @@ protected:
         EXPECT_EQ(errors[1], QString());
         return outcomes;
     }
+    std::array<QList<int>, 2> found;
 };
 
 TEST_F(InstallationRaceTest, SameNameAtOnceIsStoredOnceAndTheOtherIsTold)
@@ -379,6 +381,11 @@ TEST_F(InstallationRaceTest, SameRowsGeneratedAtOnceAreStoredOnce)
                                  .arg(values.editId))
                       .toString(),
                   QStringLiteral("1,3,5,7,9"));
+        // The one that came second is told that all of them were there.
+        std::array<QList<int>, 2> told = found;
+        std::sort(told.begin(), told.end(), [](const QList<int>& a, const QList<int>& b) { return a.size() < b.size(); });
+        EXPECT_EQ(told[0], QList<int>{});
+        EXPECT_EQ(told[1], (QList<int>{1, 3, 5, 7, 9}));
     }
 }
 

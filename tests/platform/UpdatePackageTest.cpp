@@ -1,6 +1,7 @@
 #include "platform/update/UpdatePackage.h"
 #include "platform/update/UpdatePlacement.h"
 
+#include "support/ChangingSyscalls.h"
 #include "support/TestFiles.h"
 #include "support/TestZip.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,30 @@ protected:
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         testsupport::writeFile(path, data);
+    }
+    // Files replaced and placed new by a five-file package, an earlier backup, and a backup folder
+    // that must be made below the one that exists.
+    void writeFiveFilePackage() const
+    {
+        writeZip(zip(), {{"a.txt", "new a"},
+                         {"sub/deeper/new.txt", "new"},
+                         {"Karvex-Tool", "new program", 0100755},
+                         {"lang/x.po", "new po"},
+                         {"z.txt", "new z"}});
+    }
+    // The folder before that package, made again from nothing (no journal left either).
+    void makeOldFolder() const
+    {
+        for (const QString& journal : platform::PlacementJournalPaths(program()))
+            QFile::remove(journal);
+        QDir(program()).removeRecursively();
+        QDir().mkpath(program() + QStringLiteral("inc"));
+        put(program() + QStringLiteral("a.txt"), "old a");
+        QFile::setPermissions(program() + QStringLiteral("a.txt"), QFileDevice::Permissions(0x6640));
+        put(program() + QStringLiteral("Karvex-Tool"), "old program");
+        QFile::setPermissions(program() + QStringLiteral("Karvex-Tool"), QFileDevice::Permissions(0x7755));
+        put(program() + QStringLiteral("lang/x.po"), "old po");
+        put(backups() + QStringLiteral("a.txt"), "an earlier backup");
     }
     static int modeOf(const QString& path)
     {
@@ -335,17 +361,8 @@ QStringList treeWithModes(const QString& folder)
 // back exactly as it was and removes the journal.
 TEST_F(UpdatePackageTest, PlacementKilledMidwayIsPutBackAtTheNextStart)
 {
-    put(program() + QStringLiteral("a.txt"), "old a");
-    QFile::setPermissions(program() + QStringLiteral("a.txt"), QFileDevice::Permissions(0x6640));
-    put(program() + QStringLiteral("Karvex-Tool"), "old program");
-    QFile::setPermissions(program() + QStringLiteral("Karvex-Tool"), QFileDevice::Permissions(0x7755));
-    put(program() + QStringLiteral("lang/x.po"), "old po");
-    put(backups() + QStringLiteral("a.txt"), "an earlier backup");
-    writeZip(zip(), {{"a.txt", "new a"},
-                     {"sub/deeper/new.txt", "new"},
-                     {"Karvex-Tool", "new program", 0100755},
-                     {"lang/x.po", "new po"},
-                     {"z.txt", "new z"}});
+    writeFiveFilePackage();
+    makeOldFolder();
     const QStringList before = treeWithModes(program());
 
     for (const int stopAfter : {0, 1, 3, 4}) {
@@ -386,38 +403,221 @@ TEST_F(UpdatePackageTest, PlacementKilledMidwayIsPutBackAtTheNextStart)
     }
 }
 
-// A journal that is not one, or that names files outside the folder, is reported and kept; nothing
-// is touched.
+namespace {
+
+// The five-file package placed into its old folder, traced.
+class PlacementKillPoints : public UpdatePackageTest {
+protected:
+    void SetUp() override
+    {
+        UpdatePackageTest::SetUp();
+        writeFiveFilePackage();
+        makeOldFolder();
+        m_old = treeWithModes(program());
+    }
+
+    // Places the package in a traced child killed on entering its changing call `killAt` (0: none).
+    testsupport::ChangingCallsRun placeKilledAt(int killAt)
+    {
+        QString failure;
+        const auto package = platform::StagedPackage::stage(zip(), program(), {}, &failure);
+        EXPECT_TRUE(package) << failure.toStdString();
+        if (!package)
+            return {};
+        return testsupport::RunKilledAtChangingCall(
+            [&] {
+                platform::PlacementJournal journal;
+                if (journal.keepOnDisk(package->root(), &failure) && package->place(backups(), journal, &failure))
+                    journal.finish();
+            },
+            killAt);
+    }
+
+    // Nothing of a placement is left beside the folder: no journal, no staging folder.
+    void expectNothingBeside()
+    {
+        EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"package.zip", "prog"}));
+    }
+
+    QStringList m_old;
+};
+
+QString joined(const QStringList& tree)
+{
+    return tree.join(u'\n');
+}
+
+} // namespace
+
+// The placement is killed at each system call that changes the file system, before it happens. The
+// next start's restore finds the folder exactly as it was (files, contents, modes, no backups of
+// this run, no folders made, no journal) or, killed after the journal went, exactly new.
+TEST_F(PlacementKillPoints, PlacementKilledAtEveryChangingCallEndsOldOrNew)
+{
+    const testsupport::ChangingCallsRun whole = placeKilledAt(0);
+    if (!whole.traced)
+        GTEST_SKIP() << "tracing is not allowed here";
+    ASSERT_FALSE(whole.killed);
+    const QStringList placed = treeWithModes(program());
+    ASSERT_NE(placed, m_old);
+    EXPECT_EQ(readFile(backups() + QStringLiteral("a.txt.1")), "old a");
+    ASSERT_GT(whole.changingCalls, 20);
+
+    int endedOld = 0;
+    int endedNew = 0;
+    bool newSeen = false;
+    for (int k = 1; k <= whole.changingCalls; ++k) {
+        SCOPED_TRACE(k);
+        makeOldFolder();
+        ASSERT_TRUE(placeKilledAt(k).killed);
+        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+        EXPECT_FALSE(found.unreadable || found.untrusted) << found.problem.toStdString();
+        EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
+        const QStringList tree = treeWithModes(program());
+        if (tree == m_old) {
+            ++endedOld;
+            EXPECT_FALSE(newSeen) << "old again after a kill that left the new folder";
+        } else {
+            ++endedNew;
+            newSeen = true;
+            EXPECT_EQ(joined(tree).toStdString(), joined(placed).toStdString());
+            EXPECT_TRUE(found.journal.isEmpty()) << "a journal was left, yet the folder is new";
+        }
+        expectNothingBeside();
+        EXPECT_TRUE(platform::LeftPlacementJournal(program()).isEmpty());
+    }
+    EXPECT_EQ(endedOld + endedNew, whole.changingCalls);
+    EXPECT_GT(endedOld, endedNew);
+    std::printf("[ kill points ] placement: %d changing calls, %d ended in the old folder, %d in the new\n",
+                whole.changingCalls, endedOld, endedNew);
+}
+
+// The restore is killed at each of its own changing calls and run again: the folder ends exactly
+// old. Its work is largest just before the journal goes, and half-way.
+TEST_F(PlacementKillPoints, RestoreKilledAtEveryChangingCallEndsOld)
+{
+    const testsupport::ChangingCallsRun whole = placeKilledAt(0);
+    if (!whole.traced)
+        GTEST_SKIP() << "tracing is not allowed here";
+    // The last kill point that still leaves a journal: every file placed.
+    int lastWithJournal = 0;
+    for (int k = whole.changingCalls; k > 0 && lastWithJournal == 0; --k) {
+        makeOldFolder();
+        ASSERT_TRUE(placeKilledAt(k).killed);
+        if (!platform::LeftPlacementJournal(program()).isEmpty())
+            lastWithJournal = k;
+    }
+    ASSERT_GT(lastWithJournal, 1);
+    int restoreCalls = 0;
+    for (const int placementKill : {lastWithJournal, lastWithJournal / 2}) {
+        makeOldFolder();
+        ASSERT_TRUE(placeKilledAt(placementKill).killed);
+        const testsupport::ChangingCallsRun restore = testsupport::RunKilledAtChangingCall(
+            [&] { platform::RestoreInterruptedPlacement(program()); }, 0);
+        ASSERT_GT(restore.changingCalls, 0);
+        restoreCalls += restore.changingCalls;
+        for (int m = 1; m <= restore.changingCalls; ++m) {
+            SCOPED_TRACE(testing::Message() << placementKill << " / " << m);
+            makeOldFolder();
+            ASSERT_TRUE(placeKilledAt(placementKill).killed);
+            ASSERT_TRUE(testsupport::RunKilledAtChangingCall([&] { platform::RestoreInterruptedPlacement(program()); }, m)
+                            .killed);
+            const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+            EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
+            EXPECT_EQ(joined(treeWithModes(program())).toStdString(), joined(m_old).toStdString());
+            expectNothingBeside();
+        }
+    }
+    std::printf("[ kill points ] restore: %d changing calls after kill points %d and %d, each ended in the old folder\n",
+                restoreCalls, lastWithJournal, lastWithJournal / 2);
+}
+
+// A journal that is not one, or that names anything but places inside the folder reached without a
+// link (backups inside its backup folder), is reported and kept; nothing inside or beside is touched.
 TEST_F(UpdatePackageTest, JournalThatCannotBeTrustedIsReportedAndKept)
 {
+    const QString outside = root() + QStringLiteral("outside/");
     put(program() + QStringLiteral("a.txt"), "a");
-    put(root() + QStringLiteral("outside.txt"), "outside");
+    put(outside + QStringLiteral("x.po"), "outside po");
+    put(outside + QStringLiteral("a.txt"), "outside a");
+    put(outside + QStringLiteral("empty/.keep"), "");
+    QFile::remove(outside + QStringLiteral("empty/.keep"));
     put(backups() + QStringLiteral("a.txt"), "backup");
-    const QString outside = QJsonDocument(QJsonObject{{QStringLiteral("journal"), 1},
-                                                      {QStringLiteral("placed"), QJsonArray{QJsonObject{
-                                                           {QStringLiteral("target"), root() + QStringLiteral("outside.txt")},
-                                                           {QStringLiteral("backup"), QString()}}}},
-                                                      {QStringLiteral("madeFolders"), QJsonArray{}}})
-                                .toJson();
+    put(program() + QStringLiteral("b.txt"), "not a backup");
+    ASSERT_TRUE(QFile::link(outside, program() + QStringLiteral("lang")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("empty"), program() + QStringLiteral("made")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("x.po"), program() + QStringLiteral("x.po")));
+    const QString prog = QDir::cleanPath(program()) + u'/';
+    const auto journalOf = [](const QList<QPair<QString, QString>>& placed, const QStringList& folders) {
+        QJsonArray entries;
+        for (const auto& [target, backup] : placed)
+            entries.append(QJsonObject{{QStringLiteral("target"), target}, {QStringLiteral("backup"), backup}});
+        return QJsonDocument(QJsonObject{{QStringLiteral("journal"), 1},
+                                         {QStringLiteral("placed"), entries},
+                                         {QStringLiteral("madeFolders"), QJsonArray::fromStringList(folders)}})
+            .toJson();
+    };
+    // Each untrusted journal names a file it could really change first, so a partial restore would show.
+    const QPair<QString, QString> first{prog + QStringLiteral("a.txt"), backups() + QStringLiteral("a.txt")};
     const struct {
         const char* what;
         QByteArray text;
+        bool untrusted;
     } cases[] = {
-        {"cut off", R"({"journal": 1, "placed": [{"target": ")"},
-        {"not a journal", R"({"name": "something else"})"},
-        {"a file outside the folder", outside.toUtf8()},
-        {"a path that climbs out", QByteArray(R"({"journal":1,"placed":[{"target":")") + program().toUtf8()
-                                       + R"(../outside.txt","backup":""}],"madeFolders":[]})"},
+        {"cut off", R"({"journal": 1, "placed": [{"target": ")", false},
+        {"not a journal", R"({"name": "something else"})", false},
+        {"larger than any journal", "{\"journal\": 1, \"placed\": [], \"madeFolders\": [\"" + QByteArray(17 << 20, 'x') + "\"]}", false},
+        {"a file outside the folder", journalOf({first, {root() + QStringLiteral("outside/a.txt"), QString()}}, {}), true},
+        {"a path that climbs out", journalOf({first, {prog + QStringLiteral("../outside/a.txt"), QString()}}, {}), true},
+        {"a target through a link", journalOf({first, {prog + QStringLiteral("lang/x.po"), QString()}}, {}), true},
+        {"a link as the target", journalOf({first, {prog + QStringLiteral("x.po"), QString()}}, {}), true},
+        {"a backup outside the folder", journalOf({{prog + QStringLiteral("a.txt"), outside + QStringLiteral("a.txt")}}, {}), true},
+        {"a backup outside the backup folder", journalOf({{prog + QStringLiteral("a.txt"), prog + QStringLiteral("b.txt")}}, {}), true},
+        {"a folder outside", journalOf({first}, {outside + QStringLiteral("empty")}), true},
+        {"a folder through a link", journalOf({first}, {prog + QStringLiteral("lang/sub")}), true},
+        {"a link as a folder made", journalOf({first}, {prog + QStringLiteral("made")}), true},
+        {"a relative path", journalOf({first, {QStringLiteral("a.txt"), QString()}}, {}), true},
     };
     const QString journal = platform::PlacementJournalPaths(program()).first();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::writeFile(journal, c.text);
         const QStringList tree = testsupport::fileTree(root());
+        const QStringList besides = treeWithModes(outside);
         const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
         EXPECT_EQ(found.journal, journal);
-        EXPECT_TRUE(found.unreadable);
+        EXPECT_EQ(found.untrusted, c.untrusted);
+        EXPECT_EQ(found.unreadable, !c.untrusted);
         EXPECT_FALSE(found.problem.isEmpty());
+        EXPECT_EQ(found.restored, 0);
         EXPECT_EQ(testsupport::fileTree(root()), tree);
+        EXPECT_EQ(treeWithModes(outside), besides);
     }
+}
+
+// A journal that names a file and a folder twice (as a repeated restore would read it) puts each back
+// once and ends in the old folder.
+TEST_F(UpdatePackageTest, JournalNamingEntriesTwiceIsFollowedOnce)
+{
+    put(program() + QStringLiteral("a.txt"), "new a");
+    put(backups() + QStringLiteral("a.txt"), "old a");
+    put(program() + QStringLiteral("neu.txt"), "new");
+    QDir().mkpath(program() + QStringLiteral("sub"));
+    const QString prog = QDir::cleanPath(program()) + u'/';
+    const QJsonObject replaced{{QStringLiteral("target"), prog + QStringLiteral("a.txt")},
+                               {QStringLiteral("backup"), backups() + QStringLiteral("a.txt")}};
+    const QJsonObject added{{QStringLiteral("target"), prog + QStringLiteral("neu.txt")}, {QStringLiteral("backup"), QString()}};
+    const QString journal = platform::PlacementJournalPaths(program()).first();
+    testsupport::writeFile(journal, QJsonDocument(QJsonObject{{QStringLiteral("journal"), 1},
+                                                              {QStringLiteral("placed"), QJsonArray{replaced, added, replaced, added}},
+                                                              {QStringLiteral("madeFolders"),
+                                                               QJsonArray{prog + QStringLiteral("sub"), prog + QStringLiteral("sub")}}})
+                                        .toJson());
+
+    const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+
+    EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::fileTree(program()), (QStringList{"a.txt=old a", "inc/.backup=", "inc="}));
+    EXPECT_FALSE(QFileInfo::exists(journal));
 }

@@ -16,9 +16,12 @@ public:
 
     // False when another run holds the lock (or the file cannot be opened).
     bool acquired() const { return m_fd >= 0; }
+    // Why not: EWOULDBLOCK while another run holds it, else the error of opening the file.
+    int error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
 
 } // namespace platform

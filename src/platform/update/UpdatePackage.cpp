@@ -149,43 +149,6 @@ bool stageEntry(zip_t* za, const PackageEntry& entry, const QString& path, QStri
     return ok;
 }
 
-// A folder for the unpacked package beside the program folder, on its file system so that its
-// files can be renamed into place; inside the program folder where that is not possible.
-QString makeStagingFolder(const QString& root)
-{
-    struct stat rootStat {};
-    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
-        return {};
-    const QFileInfo info(root);
-    const QStringList candidates{info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
-                                 root + QStringLiteral("/.unpack-XXXXXX")};
-    for (const QString& candidate : candidates) {
-        QByteArray name = QFile::encodeName(candidate);
-        if (!::mkdtemp(name.data()))
-            continue;
-        struct stat st {};
-        if (::stat(name.constData(), &st) == 0 && st.st_dev == rootStat.st_dev)
-            return QFile::decodeName(name);
-        ::rmdir(name.constData());
-    }
-    return {};
-}
-
-// Creates the missing folders of the absolute path, noting each one made.
-bool makeFolders(const QString& path, QStringList& made)
-{
-    QString folder;
-    for (const QString& part : QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts)) {
-        folder += u'/' + part;
-        if (QFileInfo(folder).isDir())
-            continue;
-        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
-            return false;
-        made << folder;
-    }
-    return true;
-}
-
 } // namespace
 
 QString PackagePath(const QString& entryName)
@@ -326,19 +289,19 @@ std::unique_ptr<StagedPackage> StagedPackage::stage(const QString& zipPath, cons
     // The whole package is unpacked and checked beside the program folder first.
     std::unique_ptr<StagedPackage> package(new StagedPackage);
     package->m_root = root;
-    package->m_staging = makeStagingFolder(root);
+    package->m_staging = std::make_unique<StagingFolder>(root);
     package->m_entries = std::move(*entries);
-    if (package->m_staging.isEmpty()) {
+    if (package->m_staging->path().isEmpty()) {
         *failure = rsnotwritten.text().arg(root);
         return nullptr;
     }
-    const QString& staging = package->m_staging;
+    const QString& staging = package->m_staging->path();
     const Archive za = openArchive(zipPath, failure);
     if (!za)
         return nullptr;
-    QStringList ignored;
+    PlacementJournal folders;  // in memory: the staging folder goes as a whole
     for (const PackageEntry& entry : package->m_entries) {
-        if (!makeFolders(staging + u'/' + folderOf(entry), ignored)) {
+        if (QString ignored; !folders.makeFolders(staging + u'/' + folderOf(entry), &ignored)) {
             *failure = rsnotwritten.text().arg(root + u'/' + folderOf(entry));
             return nullptr;
         }
@@ -348,11 +311,34 @@ std::unique_ptr<StagedPackage> StagedPackage::stage(const QString& zipPath, cons
     return package;
 }
 
-StagedPackage::~StagedPackage()
+StagingFolder::StagingFolder(const QString& root)
 {
-    if (!m_staging.isEmpty())
-        QDir(m_staging).removeRecursively();
+    struct stat rootStat {};
+    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
+        return;
+    const QFileInfo info(QDir::cleanPath(root));
+    const QStringList candidates{info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
+                                 info.absoluteFilePath() + QStringLiteral("/.unpack-XXXXXX")};
+    for (const QString& candidate : candidates) {
+        QByteArray name = QFile::encodeName(candidate);
+        if (!::mkdtemp(name.data()))
+            continue;
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0 && st.st_dev == rootStat.st_dev) {
+            m_path = QFile::decodeName(name);
+            return;
+        }
+        ::rmdir(name.constData());
+    }
 }
+
+StagingFolder::~StagingFolder()
+{
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+}
+
+StagedPackage::~StagedPackage() = default;
 
 bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal, QString* failure)
 {
@@ -360,29 +346,16 @@ bool StagedPackage::place(const QString& backupFolder, PlacementJournal& journal
         const QString relativeFolder = folderOf(entry);
         if (!walkFolders(m_root, relativeFolder, entry.path, false, failure))
             return false;
-        if (!makeFolders(m_root + u'/' + relativeFolder, journal.madeFolders)) {
-            *failure = rsnotwritten.text().arg(m_root + u'/' + relativeFolder);
+        if (!journal.makeFolders(m_root + u'/' + relativeFolder, failure))
             return false;
-        }
         if (entry.directory)
             continue;
         const QString target = m_root + u'/' + entry.path;
         const int mode = PlacementMode(target, entry.executable);
-        QString backup;
-        if (QFileInfo::exists(target) || IsSymbolicLink(target)) {
-            const QString backups = QDir::cleanPath(backupFolder + u'/' + relativeFolder);
-            if (!makeFolders(backups, journal.madeFolders)) {
-                *failure = rsbackupfailed.text().arg(backups, rsnotwritten.text().arg(backups));
-                return false;
-            }
-            backup = KeepBackup(target, backups, failure);
-            if (backup.isEmpty())
-                return false;
-        }
-        // Noted first: a crash from here on is put back at the next start.
-        if (!journal.notePlacing(target, backup, failure))
-            return false;  // undo puts the kept backup back over the still old file
-        if (!PlaceFile(m_staging + u'/' + entry.path, target, mode, failure)) {
+        // Noted first, with its backup and their folders: a crash from here on is put back at the next start.
+        if (!journal.notePlacing(target, QDir::cleanPath(backupFolder + u'/' + relativeFolder), failure))
+            return false;  // undo removes what was made for it
+        if (!PlaceFile(m_staging->path() + u'/' + entry.path, target, mode, failure)) {
             journal.notPlaced();
             return false;
         }

@@ -57,6 +57,23 @@ bool UnpackPackage(const QString& zipPath, const QString& targetFolder, const QS
 
 struct PlacementJournal;
 
+// A folder for update files staged before they are placed into `root`: beside it on its file
+// system, so that they can be renamed into place and a process cut short leaves nothing in the
+// program folder; inside it only where that is not possible. Removed with its contents when the
+// object goes; path() is empty when no folder could be made.
+class StagingFolder {
+public:
+    explicit StagingFolder(const QString& root);
+    ~StagingFolder();
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 // UnpackPackage in its two steps, for an update of several files that is placed only when every
 // one of them could be unpacked: stage() checks the package and unpacks it into its staging folder
 // (every refusal of UnpackPackage comes here, before anything is placed); place() then places its
@@ -76,7 +93,7 @@ public:
 private:
     StagedPackage() = default;
     QString m_root;     // the target folder, canonical
-    QString m_staging;
+    std::unique_ptr<StagingFolder> m_staging;
     QList<PackageEntry> m_entries;
 };
 

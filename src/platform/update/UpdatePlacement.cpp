@@ -1,6 +1,5 @@
 #include "platform/update/UpdatePlacement.h"
 
-#include "platform/text/AtomicFile.h"
 #include "platform/update/UpdateStrings.h"
 
 #include <QDir>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +23,8 @@
 namespace platform {
 
 namespace {
+
+const QString PartSuffix = QStringLiteral(".part");
 
 QByteArray native(const QString& path)
 {
@@ -44,10 +46,30 @@ bool syncFolder(const QString& folder)
     return ok;
 }
 
+// A name that is taken by anything, a dangling link included.
+bool pathTaken(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 || errno != ENOENT;
+}
+
 bool isRealFolder(const QString& path)
 {
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes all of `data`; errno on failure.
+int writeAll(int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno != EINTR)
+            return errno;
+        if (w > 0)
+            done += size_t(w);
+    }
+    return 0;
 }
 
 // Copies `from` into a new file `to` (never an existing one) and syncs it; errno on failure.
@@ -72,13 +94,7 @@ int copyNew(const QString& from, const QString& to, int mode)
             error = n < 0 ? errno : 0;
             break;
         }
-        for (ssize_t done = 0; done < n && !error;) {
-            const ssize_t w = ::write(out, block + done, size_t(n - done));
-            if (w < 0 && errno != EINTR)
-                error = errno;
-            else if (w > 0)
-                done += w;
-        }
+        error = writeAll(out, block, size_t(n));
         if (error)
             break;
     }
@@ -109,6 +125,43 @@ int PlacementMode(const QString& target, bool executable)
     return executable ? mode | ((mode & 0444) >> 2) : mode;
 }
 
+QString FreeBackupName(const QString& file, const QString& backupFolder)
+{
+    const QString folder = backupFolder.endsWith(u'/') ? backupFolder.chopped(1) : backupFolder;
+    const QString name = QFileInfo(file).fileName();
+    for (int n = 0; n < 1000; ++n) {
+        const QString backup = folder + u'/' + (n == 0 ? name : name + u'.' + QString::number(n));
+        if (!pathTaken(backup) && !pathTaken(backup + PartSuffix))
+            return backup;
+    }
+    return {};
+}
+
+bool MakeBackup(const QString& file, const QString& backup, QString* failure)
+{
+    struct stat st {};
+    if (::lstat(native(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *failure = rsbackupfailed.text().arg(file, systemError(errno ? errno : EINVAL));
+        return false;
+    }
+    int error = ::link(native(file).constData(), native(backup).constData()) == 0 ? 0 : errno;
+    if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP) {
+        // Copied under a name of its own first: the backup's name only ever holds a whole copy.
+        const QString part = backup + PartSuffix;
+        error = copyNew(file, part, int(st.st_mode & 0777));
+        if (!error && std::rename(native(part).constData(), native(backup).constData()) != 0) {
+            error = errno;
+            ::unlink(native(part).constData());
+        }
+    }
+    if (error) {
+        *failure = rsbackupfailed.text().arg(backup, systemError(error));
+        return false;
+    }
+    syncFolder(QFileInfo(backup).absolutePath());
+    return true;
+}
+
 QString KeepBackup(const QString& file, const QString& backupFolder, QString* failure)
 {
     const QString folder = backupFolder.endsWith(u'/') ? backupFolder.chopped(1) : backupFolder;
@@ -119,28 +172,12 @@ QString KeepBackup(const QString& file, const QString& backupFolder, QString* fa
             return {};
         }
     }
-    struct stat st {};
-    if (::lstat(native(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *failure = rsbackupfailed.text().arg(file, systemError(errno ? errno : EINVAL));
+    const QString backup = FreeBackupName(file, folder);
+    if (backup.isEmpty()) {
+        *failure = rsbackupfailed.text().arg(folder + u'/' + QFileInfo(file).fileName(), systemError(EEXIST));
         return {};
     }
-    const QString name = QFileInfo(file).fileName();
-    for (int n = 0; n < 1000; ++n) {
-        const QString backup = folder + u'/' + (n == 0 ? name : name + u'.' + QString::number(n));
-        int error = ::link(native(file).constData(), native(backup).constData()) == 0 ? 0 : errno;
-        if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP)
-            error = copyNew(file, backup, int(st.st_mode & 0777));
-        if (error == EEXIST)
-            continue;
-        if (error) {
-            *failure = rsbackupfailed.text().arg(backup, systemError(error));
-            return {};
-        }
-        syncFolder(folder);
-        return backup;
-    }
-    *failure = rsbackupfailed.text().arg(folder + u'/' + name, systemError(EEXIST));
-    return {};
+    return MakeBackup(file, backup, failure) ? backup : QString();
 }
 
 bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QString* failure)
@@ -200,44 +237,6 @@ bool PlaceFile(const QString& staged, const QString& target, int mode, QString* 
     return true;
 }
 
-bool RestoreBackup(const QString& backup, const QString& target, QString* failure)
-{
-    // A backup kept as a hard link of a target never replaced: rename would leave both names.
-    struct stat kept {}, standing {};
-    if (::lstat(native(backup).constData(), &kept) == 0 && ::lstat(native(target).constData(), &standing) == 0
-        && kept.st_dev == standing.st_dev && kept.st_ino == standing.st_ino) {
-        ::unlink(native(backup).constData());
-        syncFolder(QFileInfo(backup).absolutePath());
-        return true;
-    }
-    if (std::rename(native(backup).constData(), native(target).constData()) == 0) {
-        syncFolder(QFileInfo(target).absolutePath());
-        return true;
-    }
-    if (errno != EXDEV) {
-        *failure = rsnotwritten.text().arg(target + QStringLiteral(": ") + systemError(errno));
-        return false;
-    }
-    // A backup on another file system: copied beside the target and renamed over it.
-    struct stat st {};
-    ::lstat(native(backup).constData(), &st);
-    QByteArray temporary = native(target + QStringLiteral(".restore-XXXXXX"));
-    const int fd = ::mkstemp(temporary.data());
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-    }
-    const int error = fd < 0 ? errno : copyNew(backup, QFile::decodeName(temporary), int(st.st_mode & 0777));
-    if (error || std::rename(temporary.constData(), native(target).constData()) != 0) {
-        *failure = rsnotwritten.text().arg(target + QStringLiteral(": ") + systemError(error ? error : errno));
-        ::unlink(temporary.constData());
-        return false;
-    }
-    ::unlink(native(backup).constData());
-    syncFolder(QFileInfo(target).absolutePath());
-    return true;
-}
-
 namespace {
 
 const QString JournalVersionKey = QStringLiteral("journal");
@@ -245,6 +244,9 @@ const QString PlacedKey = QStringLiteral("placed");
 const QString TargetKey = QStringLiteral("target");
 const QString BackupKey = QStringLiteral("backup");
 const QString FoldersKey = QStringLiteral("madeFolders");
+const QString NewSuffix = QStringLiteral(".new");
+const QString BackupFolderBelowRoot = QStringLiteral("inc/.backup");
+constexpr qint64 MaxJournalBytes = 16 * 1024 * 1024;
 
 QByteArray journalText(const PlacementJournal& journal)
 {
@@ -260,13 +262,22 @@ QByteArray journalText(const PlacementJournal& journal)
 // The journal's entries, or nullopt with the reason when it is not one this program wrote.
 std::optional<PlacementJournal> readJournal(const QString& path, QString* problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxJournalBytes) {
+        *problem = fd < 0 ? systemError(errno) : rsjournalnotvalid.text();
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *problem = file.errorString();
         return std::nullopt;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(MaxJournalBytes + 1), &error);
     const QJsonObject root = document.object();
     if (error.error != QJsonParseError::NoError || root.value(JournalVersionKey).toInt() != 1
         || !root.value(PlacedKey).isArray() || !root.value(FoldersKey).isArray()) {
@@ -292,17 +303,199 @@ std::optional<PlacementJournal> readJournal(const QString& path, QString* proble
     return journal;
 }
 
-// Whether `path` names a place inside the folder `root`, as given or as resolved.
-bool liesInside(const QString& path, const QString& root)
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A name below the program folder, reached folder by folder without following a link.
+struct Place {
+    Fd folder;          // holds the name; none when a folder on the way is missing
+    QByteArray name;
+    bool exists = false;
+    struct stat st {};  // of the name itself, when it exists
+    bool link = false;  // a link on the way or at the name
+};
+
+Place resolve(int rootFd, const QString& relative)
 {
-    const QString clean = QDir::cleanPath(path);
-    if (!QDir::isAbsolutePath(path) || clean != path)
-        return false;
-    const QString canonical = QFileInfo(root).canonicalFilePath();
-    return clean.startsWith(QDir::cleanPath(root) + u'/') || (!canonical.isEmpty() && clean.startsWith(canonical + u'/'));
+    Place place;
+    const QStringList parts = relative.split(u'/');
+    Fd current(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QByteArray part = native(parts[i]);
+        struct stat st {};
+        if (::fstatat(current.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+            place.link = S_ISLNK(st.st_mode);
+            return place;  // missing, or no folder: nothing can lie below it
+        }
+        Fd next(::openat(current.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0) {
+            place.link = errno == ELOOP || errno == ENOTDIR;  // became a link since
+            return place;
+        }
+        current = std::move(next);
+    }
+    place.name = native(parts.last());
+    place.exists = ::fstatat(current.get(), place.name.constData(), &place.st, AT_SYMLINK_NOFOLLOW) == 0;
+    place.link = place.exists && S_ISLNK(place.st.st_mode);
+    place.folder = std::move(current);
+    return place;
+}
+
+// The part of a journal's path below the folder (as given or resolved), or empty when the path is
+// not a clean absolute path inside it.
+QString below(const QString& path, const QStringList& roots)
+{
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return {};
+    for (const QString& root : roots)
+        if (!root.isEmpty() && path.startsWith(root + u'/'))
+            return path.mid(root.size() + 1);
+    return {};
+}
+
+QString failureOf(const QString& path, int error)
+{
+    return path + QStringLiteral(": ") + systemError(error);
+}
+
+// Every place a journal names must lie inside the folder, reached without a link, and every backup
+// inside the backup folder: else the reason it is not trusted.
+QString untrustedIn(const PlacementJournal& journal, int rootFd, const QStringList& roots)
+{
+    const auto check = [&](const QString& path, bool backup) -> QString {
+        const QString relative = below(path, roots);
+        if (relative.isEmpty())
+            return rsjournaloutside.text().arg(path);
+        if (backup && !relative.startsWith(BackupFolderBelowRoot + u'/'))
+            return rsjournalbackupoutside.text().arg(path);
+        if (resolve(rootFd, relative).link)
+            return rsjournallink.text().arg(path);
+        return {};
+    };
+    for (const PlacementJournal::Placed& p : journal.placed) {
+        if (QString problem = check(p.target, false); !problem.isEmpty())
+            return problem;
+        if (QString problem = p.backup.isEmpty() ? QString() : check(p.backup, true); !problem.isEmpty())
+            return problem;
+    }
+    for (const QString& made : journal.madeFolders)
+        if (QString problem = check(made, false); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+// Undoes what the journal names, last first, by names relative to the folder; the files that could not
+// be put back. A journal that is not trusted changes nothing and gives the reason in `untrusted`.
+QStringList putBack(const PlacementJournal& journal, QString* untrusted)
+{
+    const QString root = QDir::cleanPath(journal.root);
+    const Fd rootFd(::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (rootFd.get() < 0)
+        return {failureOf(root, errno)};
+    const QStringList roots{root, QFileInfo(root).canonicalFilePath()};
+    *untrusted = untrustedIn(journal, rootFd.get(), roots);
+    if (!untrusted->isEmpty())
+        return {};
+    QStringList failures;
+    for (auto it = journal.placed.rbegin(); it != journal.placed.rend(); ++it) {
+        const Place target = resolve(rootFd.get(), below(it->target, roots));
+        if (target.link) {
+            failures << it->target + QStringLiteral(": ") + rslinkrefused.text();  // a link put there since the check
+            continue;
+        }
+        if (it->backup.isEmpty()) {
+            if (!target.exists)
+                continue;  // never placed, or removed already
+            if (!S_ISREG(target.st.st_mode) || ::unlinkat(target.folder.get(), target.name.constData(), 0) != 0)
+                failures << failureOf(it->target, S_ISREG(target.st.st_mode) ? errno : EISDIR);
+            else
+                ::fsync(target.folder.get());
+            continue;
+        }
+        const Place backup = resolve(rootFd.get(), below(it->backup, roots));
+        if (backup.link) {
+            failures << it->backup + QStringLiteral(": ") + rslinkrefused.text();
+            continue;
+        }
+        if (backup.folder.get() >= 0) {
+            // A copy cut short before it took the backup's name.
+            const QByteArray part = backup.name + native(PartSuffix);
+            struct stat st {};
+            if (::fstatat(backup.folder.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && ::unlinkat(backup.folder.get(), part.constData(), 0) == 0)
+                ::fsync(backup.folder.get());
+        }
+        if (!backup.exists) {
+            if (!target.exists)
+                failures << failureOf(it->backup, ENOENT);
+            continue;  // not kept yet, or put back already
+        }
+        if (!S_ISREG(backup.st.st_mode)) {
+            failures << failureOf(it->backup, EINVAL);
+            continue;
+        }
+        // A backup kept as a hard link of a target never replaced: renaming would leave both names.
+        const bool same = target.exists && target.st.st_dev == backup.st.st_dev && target.st.st_ino == backup.st.st_ino;
+        if (!same && target.folder.get() < 0) {
+            failures << failureOf(it->target, ENOENT);
+            continue;
+        }
+        const int done = same ? ::unlinkat(backup.folder.get(), backup.name.constData(), 0)
+                              : ::renameat(backup.folder.get(), backup.name.constData(), target.folder.get(),
+                                           target.name.constData());
+        if (done != 0) {
+            failures << failureOf(it->target, errno);
+            continue;
+        }
+        if (!same)
+            ::fsync(target.folder.get());
+        ::fsync(backup.folder.get());
+    }
+    for (auto it = journal.madeFolders.crbegin(); it != journal.madeFolders.crend(); ++it) {
+        const Place made = resolve(rootFd.get(), below(*it, roots));
+        if (made.link)
+            failures << *it + QStringLiteral(": ") + rslinkrefused.text();
+        if (made.link || !made.exists)
+            continue;
+        if (::unlinkat(made.folder.get(), made.name.constData(), AT_REMOVEDIR) != 0)
+            failures << failureOf(*it, errno);
+        else
+            ::fsync(made.folder.get());
+    }
+    return failures;
+}
+
+// Removes the program's own file `path` (never through a link) and syncs its folder.
+void removeOwnFile(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(native(path).constData()) == 0)
+        syncFolder(QFileInfo(path).absolutePath());
 }
 
 } // namespace
+
+QString PlacementBackupFolder(const QString& root)
+{
+    return QDir::cleanPath(root) + u'/' + BackupFolderBelowRoot;
+}
 
 QStringList PlacementJournalPaths(const QString& root)
 {
@@ -311,14 +504,26 @@ QStringList PlacementJournalPaths(const QString& root)
             info.absoluteFilePath() + QStringLiteral("/.placement")};
 }
 
-bool PlacementJournal::keepOnDisk(const QString& root, QString* failure)
+QString LeftPlacementJournal(const QString& root)
 {
-    QString lastError;
-    for (const QString& candidate : PlacementJournalPaths(root)) {
-        if (IsSymbolicLink(candidate)) {
-            lastError = rslinkrefused.text();
-            continue;
+    for (const QString& path : PlacementJournalPaths(root))
+        for (const QString& name : {path, path + NewSuffix})
+            if (pathTaken(name))
+                return name;
+    return {};
+}
+
+bool PlacementJournal::keepOnDisk(const QString& folder, QString* failure)
+{
+    const QStringList candidates = PlacementJournalPaths(folder);
+    for (const QString& candidate : candidates)
+        if (pathTaken(candidate)) {
+            *failure = rsjournalleft.text().arg(candidate);
+            return false;
         }
+    root = QDir::cleanPath(folder);
+    QString lastError;
+    for (const QString& candidate : candidates) {
         file = candidate;
         if (save(&lastError))
             return true;
@@ -328,11 +533,61 @@ bool PlacementJournal::keepOnDisk(const QString& root, QString* failure)
     return false;
 }
 
-bool PlacementJournal::notePlacing(const QString& target, const QString& backup, QString* failure)
+bool PlacementJournal::makeFolders(const QString& path, QString* failure)
 {
+    QString folder;
+    for (const QString& part : QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts)) {
+        folder += u'/' + part;
+        // A link is followed only above the folder the update goes into.
+        const bool aboveRoot = root.isEmpty() || (root + u'/').startsWith(folder + u'/');
+        if (isRealFolder(folder) || (aboveRoot && QFileInfo(folder).isDir()))
+            continue;
+        if (pathTaken(folder)) {
+            *failure = rsnotwritten.text().arg(IsSymbolicLink(folder) ? folder + QStringLiteral(": ") + rslinkrefused.text()
+                                                                      : folder);
+            return false;
+        }
+        // Noted first: a restore removes it even when the process ends right after it is made.
+        madeFolders << folder;
+        if (!save(failure))
+            return false;
+        if (::mkdir(native(folder).constData(), 0755) != 0) {
+            *failure = rsnotwritten.text().arg(failureOf(folder, errno));
+            return false;
+        }
+        syncFolder(QFileInfo(folder).absolutePath());
+    }
+    return true;
+}
+
+bool PlacementJournal::notePlacing(const QString& target, const QString& backupFolder, QString* failure)
+{
+    QString backup;
+    if (pathTaken(target)) {
+        const QString folder = QDir::cleanPath(backupFolder);
+        const QString relative = below(folder + QStringLiteral("/-"), {root, QFileInfo(root).canonicalFilePath()});
+        if (!file.isEmpty() && !relative.startsWith(BackupFolderBelowRoot + u'/')) {
+            *failure = rsbackupfailed.text().arg(folder, rsjournalbackupoutside.text().arg(folder));
+            return false;
+        }
+        if (!makeFolders(folder, failure))
+            return false;
+        backup = FreeBackupName(target, folder);
+        if (backup.isEmpty()) {
+            *failure = rsbackupfailed.text().arg(target, systemError(EEXIST));
+            return false;
+        }
+    }
+    // Noted before the backup is made and before the file is replaced.
     placed.push_back({target, backup});
     if (!save(failure))
         return false;
+    if (!backup.isEmpty() && !MakeBackup(target, backup, failure)) {
+        placed.pop_back();  // nothing of it was made
+        QString ignored;
+        save(&ignored);
+        return false;
+    }
     if (beforePlacing)
         beforePlacing();
     return true;
@@ -353,9 +608,23 @@ bool PlacementJournal::save(QString* failure)
 {
     if (file.isEmpty())
         return true;
-    QString error;
-    if (!writeFileAtomic(file, journalText(*this), &error) || !syncFolder(QFileInfo(file).absolutePath())) {
-        *failure = rsjournalnotwritten.text().arg(error.isEmpty() ? systemError(errno) : error);
+    // Written whole under a name of its own and renamed over the journal: it holds the old or the new notes.
+    const QByteArray text = journalText(*this);
+    const QByteArray next = native(file + NewSuffix);
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int error = fd < 0 ? errno : writeAll(fd, text.constData(), size_t(text.size()));
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!error && std::rename(next.constData(), native(file).constData()) != 0)
+        error = errno;
+    if (!error && !syncFolder(QFileInfo(file).absolutePath()))
+        error = errno;
+    if (error) {
+        if (fd >= 0)
+            ::unlink(next.constData());
+        *failure = rsjournalnotwritten.text().arg(systemError(error));
         return false;
     }
     return true;
@@ -363,30 +632,18 @@ bool PlacementJournal::save(QString* failure)
 
 void PlacementJournal::finish()
 {
-    if (!file.isEmpty() && ::unlink(native(file).constData()) == 0)
-        syncFolder(QFileInfo(file).absolutePath());
+    if (!file.isEmpty())
+        removeOwnFile(file);
     placed.clear();
     madeFolders.clear();
 }
 
 QStringList PlacementJournal::undo()
 {
-    QStringList failures;
-    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        QString failure;
-        struct stat st {};
-        if (it->backup.isEmpty()) {
-            if (::unlink(native(it->target).constData()) != 0 && errno != ENOENT)
-                failures << it->target + QStringLiteral(": ") + systemError(errno);
-        } else if (::lstat(native(it->backup).constData(), &st) != 0 && errno == ENOENT
-                   && QFileInfo::exists(it->target)) {
-            continue;  // put back already by an earlier run that was cut short itself
-        } else if (!RestoreBackup(it->backup, it->target, &failure)) {
-            failures << failure;
-        }
-    }
-    for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
-        ::rmdir(QFile::encodeName(*it).constData());
+    QString untrusted;
+    QStringList failures = putBack(*this, &untrusted);
+    if (!untrusted.isEmpty())
+        failures << untrusted;
     if (failures.isEmpty())
         finish();
     placed.clear();
@@ -397,10 +654,11 @@ QStringList PlacementJournal::undo()
 InterruptedPlacement RestoreInterruptedPlacement(const QString& root)
 {
     InterruptedPlacement found;
-    const QString folder = QFileInfo(root).exists() ? QDir::cleanPath(root) : QString();
     for (const QString& candidate : PlacementJournalPaths(root)) {
-        if (!QFileInfo::exists(candidate) && !IsSymbolicLink(candidate))
+        if (!pathTaken(candidate)) {
+            removeOwnFile(candidate + NewSuffix);  // a first journal cut short: nothing was changed yet
             continue;
+        }
         found.journal = candidate;
         if (IsSymbolicLink(candidate)) {
             found.unreadable = true;
@@ -408,27 +666,22 @@ InterruptedPlacement RestoreInterruptedPlacement(const QString& root)
             return found;
         }
         auto journal = readJournal(candidate, &found.problem);
-        if (journal && !folder.isEmpty()) {
-            for (const PlacementJournal::Placed& p : journal->placed)
-                if (!liesInside(p.target, folder) || (!p.backup.isEmpty() && !QDir::isAbsolutePath(p.backup)))
-                    journal.reset();
-            if (journal)
-                for (const QString& made : journal->madeFolders)
-                    if (!QDir::isAbsolutePath(made))
-                        journal.reset();
-            if (!journal)
-                found.problem = rsjournalnotvalid.text();
-        }
-        if (!journal || folder.isEmpty()) {
+        if (!journal) {
             found.unreadable = true;
-            if (found.problem.isEmpty())
-                found.problem = rsnotwritten.text().arg(root);
             return found;
         }
+        journal->root = QDir::cleanPath(root);
         journal->file = candidate;
-        found.restored = int(journal->placed.size());
-        found.failures = journal->undo();
-        found.restored -= int(found.failures.size());
+        found.failures = putBack(*journal, &found.problem);
+        if (!found.problem.isEmpty()) {
+            found.untrusted = true;
+            return found;
+        }
+        found.restored = int(journal->placed.size()) - int(found.failures.size());
+        if (found.failures.isEmpty()) {
+            removeOwnFile(candidate + NewSuffix);
+            journal->finish();
+        }
         return found;
     }
     return found;

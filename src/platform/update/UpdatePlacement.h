@@ -29,23 +29,28 @@ int PlacementMode(const QString& target, bool executable);
 // cannot be made. The backup's path, or empty with the reason in `failure`.
 QString KeepBackup(const QString& file, const QString& backupFolder, QString* failure);
 
+// The name KeepBackup gives a backup of `file` in `backupFolder` (empty when all are taken); its
+// copy is written as the name followed by ".part" first, so that name is free as well.
+QString FreeBackupName(const QString& file, const QString& backupFolder);
+
+// Makes the backup `backup` (a free name, see FreeBackupName) of the regular file `file`. False with
+// the reason.
+bool MakeBackup(const QString& file, const QString& backup, QString* failure);
+
 // Gives the staged file `mode`, syncs it, renames it to `target` (which must
-// lie in the same folder and may not be a link or a folder) and syncs the
+// lie on the same file system and may not be a link or a folder) and syncs the
 // folder. False with the reason, the staged file then stays a temporary.
 bool PlaceStaged(QTemporaryFile& staged, const QString& target, int mode, QString* failure);
 
 // The same for a staged file given by its path (in a folder of the same file system).
 bool PlaceFile(const QString& staged, const QString& target, int mode, QString* failure);
 
-// Puts a backup made by KeepBackup back at `target`, replacing what stands there; the backup is
-// gone afterwards. False with the reason.
-bool RestoreBackup(const QString& backup, const QString& target, QString* failure);
-
 // What the placing of an update changed, so that all of it can be undone: the files placed (with
-// their backups) and the folders made, in order. Kept on disk (keepOnDisk) it survives a crash: each
-// file is noted and the journal written before the file is replaced, and the journal is removed
-// only after the last one, so a placement cut short is put back at the next start
-// (RestoreInterruptedPlacement).
+// their backups) and the folders made, in order. Kept on disk (keepOnDisk) it survives a crash: every
+// folder, backup and file is noted and the journal written and synced before it is made or replaced,
+// and the journal is removed only after the last one, so a placement cut short at any moment is put
+// back at the next start (RestoreInterruptedPlacement). The journal is replaced whole each time it is
+// written (through "<journal>.new").
 struct PlacementJournal {
     struct Placed {
         QString target;
@@ -53,16 +58,22 @@ struct PlacementJournal {
     };
     std::vector<Placed> placed;
     QStringList madeFolders;
+    QString root;  // the folder the update is placed into
     QString file;  // the journal on disk; empty: kept in memory only
     // Called after each file is noted and before it is replaced (lets a test stop the process there).
     std::function<void()> beforePlacing;
 
-    // Keeps the journal on disk for an update placed into `root`: beside the folder where the
-    // folder above it can be written, else inside it. False with the reason when neither can.
-    bool keepOnDisk(const QString& root, QString* failure);
-    // Notes a file about to be replaced (or placed new) and writes the journal; false with the
-    // reason, and the file must then not be replaced.
-    bool notePlacing(const QString& target, const QString& backup, QString* failure);
+    // Keeps the journal on disk for an update placed into `folder`: beside the folder where the
+    // folder above it can be written, else inside it. False with the reason when neither can, or
+    // when the journal of an earlier placement is still left there.
+    bool keepOnDisk(const QString& folder, QString* failure);
+    // Creates the missing folders of the absolute `path`, each noted before it is made. False with
+    // the reason (also when a link or a file stands on the way).
+    bool makeFolders(const QString& path, QString* failure);
+    // Notes a file about to be replaced (or placed new) and, when it exists, keeps its backup in
+    // `backupFolder` (which must lie in the folder's backup folder), both noted before they are made.
+    // False with the reason; the file must then not be replaced.
+    bool notePlacing(const QString& target, const QString& backupFolder, QString* failure);
     // The file noted last could not be replaced and still holds the old one: its note and its
     // backup go.
     void notPlaced();
@@ -76,20 +87,32 @@ struct PlacementJournal {
     QStringList undo();
 };
 
+// The folder below `root` that holds the backups of its updates; a journal naming a backup elsewhere
+// is not trusted.
+QString PlacementBackupFolder(const QString& root);
+
 // The places a journal of an update into `root` is kept, in the order they are tried.
 QStringList PlacementJournalPaths(const QString& root);
+
+// The journal left at one of those places, or one cut short while it was written; empty: none.
+QString LeftPlacementJournal(const QString& root);
 
 // What the look for an interrupted placement found.
 struct InterruptedPlacement {
     QString journal;         // the journal found; empty: none, the folder is as an update left it
     bool unreadable = false; // it could not be read: nothing was put back, the journal stays
-    QString problem;         // why it could not be read
+    bool untrusted = false;  // it names a place outside the folder or through a link: nothing was
+                             // touched, the journal stays
+    QString problem;         // why it could not be read or is not trusted
     int restored = 0;        // files put back or removed
     QStringList failures;    // files that could not be put back (the journal then stays)
 };
 
 // Puts back every file that an update into `root` placed before it was cut short (a crash, a
-// killed process, a power cut) and removes its journal. Only files inside `root` are touched.
+// killed process, a power cut) and removes its journal; run again after being cut short itself, it
+// ends in the same folder. Every place the journal names is reached from `root` folder by folder
+// without following a link, and must lie inside it (backups inside its backup folder); a journal
+// naming anything else is not trusted and nothing is touched.
 InterruptedPlacement RestoreInterruptedPlacement(const QString& root);
 
 } // namespace platform

@@ -33,7 +33,11 @@
     X(rsentrysize, "der Eintrag \"%1\" enthält nicht die angegebenen %2 Bytes") \
     X(rsentryoutside, "der Ordner von \"%1\" führt aus dem Programmordner hinaus") \
     X(rsjournalnotwritten, "das Protokoll der Aktualisierung kann nicht geschrieben werden: %1") \
-    X(rsjournalnotvalid, "es ist kein Protokoll einer Aktualisierung dieses Programms")
+    X(rsjournalnotvalid, "es ist kein Protokoll einer Aktualisierung dieses Programms") \
+    X(rsjournaloutside, "es nennt \"%1\", das nicht im Programmordner liegt") \
+    X(rsjournalbackupoutside, "es nennt die Sicherung \"%1\", die nicht im Sicherungsordner liegt") \
+    X(rsjournallink, "es nennt \"%1\", das über eine Verknüpfung erreicht wird") \
+    X(rsjournalleft, "das Protokoll einer früheren, unterbrochenen Aktualisierung liegt noch vor: %1")
 
 namespace platform {
 

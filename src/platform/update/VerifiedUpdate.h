@@ -37,7 +37,7 @@ inline QString DuplicateKeyIn(const VerifiedDescription& description, const QStr
 }
 
 // Copies the regular file `source` (a link is refused) into a new temporary in `folder` (a dot
-// name beside its later place), hashing while it copies. The staged copy, or null with the reason
+// name, on the file system of its later place), hashing while it copies. The staged copy, or null with the reason
 // when the source is no regular file or its size or SHA-256 differ from the manifest line.
 std::unique_ptr<QTemporaryFile> StageVerifiedCopy(const QString& source, const QString& folder,
                                                   const ManifestEntry& entry, QString* problem);
