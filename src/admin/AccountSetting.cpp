@@ -448,14 +448,14 @@ void TAccountSettingForm::Edit_PasswortExit()
     if (!old.accepted)
         return;
     if (!userpassword::CheckUserPassword(CurrentUser.Id, old.text)) {
-        ui.error(rswrongoldpassword);
+        ui.warning(rswrongoldpassword);
         return;
     }
     const platform::InputResult first = ui.input({rsinsertpasswort, rsrsinsertnewpasswort, {}, true});
     if (!first.accepted)
         return;
     if (first.text.isEmpty()) {
-        ui.error(rsemptypasswordrefused);
+        ui.warning(rsemptypasswordrefused);
         return;
     }
     const platform::InputResult second =
@@ -463,7 +463,7 @@ void TAccountSettingForm::Edit_PasswortExit()
     if (!second.accepted)
         return;
     if (first.text != second.text) {
-        ui.error(rspasswordmismatch);
+        ui.warning(rspasswordmismatch);
         return;
     }
     // Stored only over the old password just checked: a change or reset at another workstation
@@ -616,7 +616,7 @@ bool TAccountSettingForm::eventFilter(QObject* watched, QEvent* event)
 int ShowAccountSettingForm()
 {
     if (!CurrentUser.LoggedIn) {
-        platform::interaction().error(rsloginneeded);
+        platform::interaction().warning(rsloginneeded);
         return 0;
     }
     return platform::interaction().execDialog(AccountSettingDialog());

@@ -394,7 +394,7 @@ bool TAppOptionenForm::ValidateOptions()
     platform::Interaction& ui = platform::interaction();
     for (auto [edit, text] : {std::pair{Edit_ValidAccount, &rsvalidaccountempty}, {Edit_MailArchivTage, &rsarchivdaysempty}}) {
         if (edit->text().isEmpty()) {
-            ui.error(*text);
+            ui.warning(*text);
             PageControl1->setCurrentWidget(edit == Edit_ValidAccount ? TabSheet_Setup : TabSheet_EMail);
             edit->setFocus();
             return false;
@@ -402,7 +402,7 @@ bool TAppOptionenForm::ValidateOptions()
     }
     for (QPushButton* button : {ColorButton1, ColorButton2, ColorButton3}) {
         if (!platform::parseColorText(colorTextOf(button))) {
-            ui.error(rsinvalidcolor.text() + QStringLiteral(": \"") + colorTextOf(button) + u'"');
+            ui.warning(rsinvalidcolor.text() + QStringLiteral(": \"") + colorTextOf(button) + u'"');
             PageControl1->setCurrentWidget(TabSheet_Setup);
             button->setFocus();
             return false;

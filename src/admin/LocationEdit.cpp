@@ -187,7 +187,7 @@ void TLocationEditForm::loadSite()
 void TLocationEditForm::Edit2Exit()
 {
     if (!mailAcceptable(Edit2->text())) {
-        platform::interaction().error(rspleaseinsertvalidmailadress);
+        platform::interaction().warning(rspleaseinsertvalidmailadress);
         Edit2->setFocus();
     }
 }
@@ -201,23 +201,23 @@ void TLocationEditForm::BitBtn1Click()
     const QString name = m_isDefaultSite ? m_storedName : Edit1->text();
     const QString mail = Edit2->text();
     if (name.isEmpty()) {
-        platform::interaction().error(rsderstandortdarfnichtleersein);
+        platform::interaction().warning(rsderstandortdarfnichtleersein);
         Edit1->setFocus();
         return;
     }
     if (CharacterCount(name) > NameLength) {
-        platform::interaction().error(rsstandortzulang);
+        platform::interaction().warning(rsstandortzulang);
         Edit1->setFocus();
         return;
     }
     // The same rule as for the name given at the first start (no line breaks).
     if (const QString problem = SingleLineProblem(name, rsfieldsite, SiteNameLimit); !problem.isEmpty()) {
-        platform::interaction().error(problem);
+        platform::interaction().warning(problem);
         Edit1->setFocus();
         return;
     }
     if (!mailAcceptable(mail)) {
-        platform::interaction().error(rspleaseinsertvalidmailadress);
+        platform::interaction().warning(rspleaseinsertvalidmailadress);
         Edit2->setFocus();
         return;
     }

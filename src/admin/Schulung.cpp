@@ -212,7 +212,7 @@ void TSchulungForm::BitBtn1Click()
     if (!RequireRight(&TUser::ruserm))
         return;
     if (Edit_Name->text().isEmpty()) {
-        platform::interaction().error(rspleaseinsertdescription);
+        platform::interaction().warning(rspleaseinsertdescription);
         Edit_Name->setFocus();
         return;
     }

@@ -271,7 +271,7 @@ bool TUserManagerForm::selectedUserExists()
     q.open();
     if (q.fieldByName(QStringLiteral("found")).asInteger() > 0)
         return true;
-    platform::interaction().information(rsuc_usergone);
+    platform::interaction().warning(rsuc_usergone);
     ToolButton_UserRefreshClick();
     return false;
 }
@@ -374,7 +374,7 @@ bool TUserManagerForm::CheckEmail()
     const QString address = Edit_Email->text();
     if (address.isEmpty() || IsValidEmail(address))
         return true;
-    platform::interaction().information(rsuc_pleaseinsertvalidmailadress);
+    platform::interaction().warning(rsuc_pleaseinsertvalidmailadress);
     PageControl->setCurrentWidget(TabSheet_User);
     PageControl_UserDetails->setCurrentWidget(TabSheet_UDetails);
     Edit_Email->setFocus();

@@ -555,7 +555,7 @@ bool TUserManagerForm::selectedTrainingExists()
     q.open();
     if (q.fieldByName(QStringLiteral("found")).asInteger() > 0)
         return true;
-    platform::interaction().information(rsuc_traininggone);
+    platform::interaction().warning(rsuc_traininggone);
     RefreshExpertList();
     return false;
 }
@@ -598,9 +598,9 @@ void TUserManagerForm::ToolButton_SchulungAddFileClick()
     if (chosen.accepted && selectedTrainingExists()) {
         const qint64 size = QFileInfo(chosen.path).size();
         if (size == 0) {
-            platform::interaction().error(rsemptycertificate);
+            platform::interaction().warning(rsemptycertificate);
         } else if (!fitsIntoStatement(chosen.path)) {
-            platform::interaction().error(rscertificatetoolarge);
+            platform::interaction().warning(rscertificatetoolarge);
         } else {
             const int sid = ZQuery_Schulungen.fieldByName(QStringLiteral("sid")).asInteger();
             const int expertId = ZQuery_Experts.fieldByName(QStringLiteral("exid")).asInteger();

@@ -127,7 +127,7 @@ QString TUserManagerForm::askName(const QString& title, const QString& prompt, c
     if (!answer.accepted)
         return {};
     if (answer.text.isEmpty()) {
-        platform::interaction().information(rsuc_noinputabort);
+        platform::interaction().warning(rsuc_noinputabort);
         return {};
     }
     if (renaming && answer.text == current)

@@ -214,7 +214,7 @@ bool TDBConnectForm::portValue(int& port)
     bool ok = false;
     port = Edit_Port->text().toInt(&ok);
     if (!ok)
-        platform::interaction().error(rsportnotinteger);
+        platform::interaction().warning(rsportnotinteger);
     return ok;
 }
 

@@ -31,7 +31,7 @@ struct RandomKey {
 const RandomKey RandomKeys[] = {
     {"PassPhrase1", [] { return QString::fromLatin1(MakeRandomPassPhrase(PassPhrase1Length)); }},
     {"PassPhrase2", [] { return QString::fromLatin1(MakeRandomPassPhrase(PassPhrase2Length)); }},
-    {"DefaultAdminPassword", [] { return randomDigits(6); }},
+    {DefaultAdminPasswordKey, [] { return randomDigits(6); }},
 };
 
 // The settings files made with the pass phrases.
@@ -101,7 +101,7 @@ bool LoadInstallationSettings(const QString& configDir, TInstallationProblem* pr
     }
     InstallationSettings.PassPhrase1 = ini.readString(InstallationSection, "PassPhrase1").toUtf8();
     InstallationSettings.PassPhrase2 = ini.readString(InstallationSection, "PassPhrase2").toUtf8();
-    InstallationSettings.DefaultAdminPassword = ini.readString(InstallationSection, "DefaultAdminPassword");
+    InstallationSettings.DefaultAdminPassword = ini.readString(InstallationSection, DefaultAdminPasswordKey);
     InstallationSettings.Homepage = ini.readString(InstallationSection, "Homepage");
     return true;
 }

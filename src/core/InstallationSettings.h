@@ -19,6 +19,7 @@ extern TInstallationSettings InstallationSettings;
 
 inline constexpr const char* InstallationFileName = "installation.cfg";
 inline constexpr const char* InstallationSection = "Installation";
+inline constexpr const char* DefaultAdminPasswordKey = "DefaultAdminPassword";
 
 // Why the file could not be used.
 struct TInstallationProblem {

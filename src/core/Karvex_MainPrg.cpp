@@ -950,7 +950,7 @@ bool superAdminGate()
 
 void ShowNoRightMessage()
 {
-    platform::interaction().error(rsuc_younothaveauthorizatioforthisfunction);
+    platform::interaction().warning(rsuc_younothaveauthorizatioforthisfunction);
 }
 
 // The windows several commands open (account settings, user manager, sites, template manager,
@@ -1022,7 +1022,8 @@ void TKarvex_MainForm::MnuSQLViewerClick()
 {
     if (AppConfig.DeveloperMode) {
         if (!DataModul->connected())
-            platform::interaction().error(rsuc_nodatabaseconnected);
+            platform::interaction().warning(rsuc_nodatabaseconnected.text() + u'\n'
+                                            + rsuc_setupconnection.text().arg(AdminMenuPath(AdminMenuItem::Database)));
         return;
     }
     if (!superAdminGate() || !DataModul->connected())
@@ -1064,6 +1065,16 @@ void TKarvex_MainForm::mnu_AboutClick()
 void TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick()
 {
     ShowQuickStartReader();
+}
+
+QString AdminMenuPath(AdminMenuItem item)
+{
+    const platform::ResourceString* last = &rsmnusuperadmin;
+    if (item == AdminMenuItem::FormManager)
+        last = &rsmnuformdesigner;
+    else if (item == AdminMenuItem::Database)
+        last = &rsmnudatabase;
+    return QStringList{rsmnuapplication, rsmnuadmin, *last}.join(QStringLiteral(" > "));
 }
 
 void SetMainFormCaptions()

@@ -281,6 +281,11 @@ extern TKarvex_MainForm* Karvex_MainForm;
 // Writes the captions of the main window from their resource strings.
 void SetMainFormCaptions();
 
+// Where a command of the administration menu is found, as the menus name it in the user's language:
+// "Programm > Admistration > Formular Manager".
+enum class AdminMenuItem { FormManager, Database, SuperAdminPassword };
+QString AdminMenuPath(AdminMenuItem item);
+
 // The refusal of a command the user has no right for.
 void ShowNoRightMessage();
 

@@ -10,6 +10,7 @@
     X(rswriteconflict, "Die Änderung ist mit der eines anderen Arbeitsplatzes zusammengetroffen und wurde nicht gespeichert; bitte noch einmal versuchen.") \
     X(rsuc_changedsettingsloggedout, "Änderungen an den Einstellungen vorgenommen, Sie wurden abgemeldet") \
     X(rsuc_nodatabaseconnected, "keine Verbindung zur Datenbank") \
+    X(rsuc_setupconnection, "Die Verbindung richten Sie unter %1 ein.") \
     X(rsdesigncaption, "Karvex-Control") \
     X(rsordersheet, "Aufträge") \
     X(rscalllistsheet, "Listen") \

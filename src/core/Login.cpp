@@ -140,7 +140,7 @@ void TLoginForm::Edit1Exit()
     q.open();
     auto refuse = [this](const QString& text) {
         BitBtn1->setEnabled(false);
-        platform::interaction().error(text);
+        platform::interaction().warning(text);
         Edit1->setFocus();
     };
     if (q.isEmpty())
@@ -175,7 +175,7 @@ void TLoginForm::SetFirstPassword(int userId)
     if (!first.accepted)
         return;
     if (first.text.isEmpty()) {
-        ui.error(rsemptypasswordrefused);
+        ui.warning(rsemptypasswordrefused);
         return;
     }
     const platform::InputResult second = ui.input({rsenterdesiredpassword, rsrepeatyourinput, {}, true});

@@ -52,7 +52,7 @@ bool RunWrite(platform::Connection& connection, const std::function<void()>& wor
             return true;
         });
     } catch (const StaleRecord& refusal) {
-        platform::interaction().error(refusal.message());
+        platform::interaction().warning(refusal.message());
     } catch (const platform::DbError& error) {
         platform::interaction().error(platform::isTransactionConflict(error) ? QString(rswriteconflict) : error.message());
     }

@@ -45,7 +45,7 @@ bool askForConnectionSettings()
 {
     interaction().information(rssetupdatabasefirst);
     if (!AppConfig.SuperAdminPassword.isEmpty()) {
-        if (interaction().inputPassword(rsentersuperadminpassword, rsinputpassword) != AppConfig.SuperAdminPassword) {
+        if (InputSuperAdminPassword() != AppConfig.SuperAdminPassword) {
             interaction().error(rspasswordmismatch.text() + u'.' + lineBreak + rsaccessdeniedprogramends.text());
             interaction().requestEnd();
             return false;

@@ -1,6 +1,7 @@
 #include "core/karvex_mainsys.h"
 
 #include "core/InstallationSettings.h"
+#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Session.h"
 
@@ -121,8 +122,10 @@ bool CreateDefaultConfig()
         return true;
 
     // The system id keeps its first twelve characters, so only a line break is refused.
-    const platform::InputResult systemId = InputSingleLine(rssystemidtitle, rsyoursystemid.text() + QStringLiteral(":"),
-                                                           rsfieldsystemid, std::numeric_limits<int>::max());
+    const QString systemIdPrompt = rssystemidnewsite.text() + u'\n' + rssystemidjoin.text() + QStringLiteral("\n\n")
+                                   + rsyoursystemid.text() + u':';
+    const platform::InputResult systemId =
+        InputSingleLine(rssystemidtitle, systemIdPrompt, rsfieldsystemid, std::numeric_limits<int>::max());
     const QString typedId = systemId.accepted ? systemId.text : QString();
     AppConfig.PendingSystemID = typedId.size() >= 12 ? typedId.left(12) : QString();
 
@@ -223,24 +226,25 @@ bool ReadModuleConfig()
     return true;
 }
 
-namespace {
-
-QString askPassword(const QString& title, const QString& prompt)
+QString InputSuperAdminPassword()
 {
-    return interaction().inputPassword(title, prompt);
+    const QString prompt = rssuperadminpasswordfrom.text().arg(QLatin1String(DefaultAdminPasswordKey),
+                                                               QLatin1String(InstallationSection))
+                           + u'\n' + AppConfig.ConfigDir + QLatin1String(InstallationFileName) + u'\n'
+                           + rssuperadminpasswordchange.text().arg(AdminMenuPath(AdminMenuItem::SuperAdminPassword))
+                           + QStringLiteral("\n\n") + rsinputpassword.text();
+    return interaction().inputPassword(rsentersuperadminpassword, prompt);
 }
-
-}  // namespace
 
 bool AskSuperAdminPassword()
 {
     if (AppConfig.SuperAdminPassword.isEmpty())
         return false;
-    if (askPassword(rsentersuperadminpassword, rsinputpassword) == AppConfig.SuperAdminPassword) {
+    if (InputSuperAdminPassword() == AppConfig.SuperAdminPassword) {
         session().setSuperAdmin();
         return true;
     }
-    interaction().error(rswrongpasswordaccessdenied);
+    interaction().warning(rswrongpasswordaccessdenied);
     return false;
 }
 
@@ -248,8 +252,8 @@ void ChangeSuperAdminPassword()
 {
     if (AppConfig.SuperAdminPassword.isEmpty())
         return;
-    if (askPassword(rsentersuperadminpassword, rsinputpassword) != AppConfig.SuperAdminPassword) {
-        interaction().error(rswrongpasswordaccessdenied);
+    if (InputSuperAdminPassword() != AppConfig.SuperAdminPassword) {
+        interaction().warning(rswrongpasswordaccessdenied);
         return;
     }
     const platform::InputResult first = interaction().input({rsenternewsuperadminpassword, rsinputpassword, {}, true});
@@ -260,12 +264,12 @@ void ChangeSuperAdminPassword()
     if (!second.accepted)
         return;
     if (first.text != second.text) {
-        interaction().error(rspasswordmismatch);
+        interaction().warning(rspasswordmismatch);
         return;
     }
     // An empty entry would count as a removed password at the next start and lock the program.
     if (first.text.isEmpty()) {
-        interaction().error(rsemptysuperadminpassword);
+        interaction().warning(rsemptysuperadminpassword);
         return;
     }
     if (!WriteConfigKeys({{ConfigKeys::Admin, EncryptText(first.text)}}))

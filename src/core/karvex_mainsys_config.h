@@ -105,6 +105,9 @@ bool CreateDefaultConfig();
 bool ReadConfig();
 bool ReadModuleConfig();
 
+// The masked input box of the super-admin password; its prompt says where an installation keeps
+// it (never the password). Cancel gives the empty text.
+QString InputSuperAdminPassword();
 // True when the super-admin password was given (CurrentUser.SuperAdmin is then set).
 bool AskSuperAdminPassword();
 void ChangeSuperAdminPassword();

@@ -7,6 +7,8 @@
     X(rssetupdatabasefirst, "zuerst muss die Datenbankkonfiguration eingerichtet werden") \
     X(rsentersuperadminpassword, "Bitte geben Sie das Super Admin Passwort ein") \
     X(rsinputpassword, "Eingabe Passwort") \
+    X(rssuperadminpasswordfrom, "Eine neue Installation übernimmt das Passwort aus dem Eintrag „%1“ im Abschnitt [%2] der Datei") \
+    X(rssuperadminpasswordchange, "Geändert wird es unter %1.") \
     X(rspasswordmismatch, "Das Passwort stimmt nicht überein") \
     X(rsaccessdeniedprogramends, "Zugriff verweigert. Programm wird beendet.") \
     X(rssuperadminpasswordremoved, "Das Super Admin Passwort in der Konfiguration ist entfernt worden") \
@@ -19,6 +21,8 @@
     X(rsshowsidebar, "Einblenden") \
     X(rssystemidtitle, "System ID - falls vorhanden") \
     X(rsyoursystemid, "Ihre System ID") \
+    X(rssystemidnewsite, "Ein neuer Standort lässt das Feld leer.") \
+    X(rssystemidjoin, "Die System ID einer bestehenden Installation schließt ihn an deren Standorte an.") \
     X(rsnoconfigyet, "Noch keine Konfiguration vorhanden.") \
     X(rsenteryourlocation, "Bitte geben Sie Ihren Standort ein") \
     X(rsnoconfigwithoutlocation, "Erstellen der Konfiguration ohne Standort ist nicht möglich") \

@@ -150,6 +150,6 @@ platform::InputResult InputSingleLine(const QString& title, const QString& promp
         const QString problem = typed.accepted ? SingleLineProblem(typed.text, field, limit) : QString();
         if (problem.isEmpty())
             return typed;
-        platform::interaction().error(problem);
+        platform::interaction().warning(problem);
     }
 }

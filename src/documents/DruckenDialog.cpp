@@ -397,7 +397,7 @@ void TDruckenDialogForm::CheckTemplateFile()
     SpeedButton_Preview->setEnabled(present);
     BitBtn_OK->setEnabled(present);
     BitBtn_PDF->setEnabled(present);
-    Label_TemplateFileNotExist->setText(present ? QString() : rstemplatefilenotexist.text());
+    Label_TemplateFileNotExist->setText(present ? QString() : MissingTemplateText());
 }
 
 void TDruckenDialogForm::ComboBox_TemplateFilesChange()

@@ -13,6 +13,7 @@
     X(rsformpreview, "Formular Vorschau") \
     X(rsprinter, "Drucker") \
     X(rstemplatefilenotexist, "Reportvorlage Datei nicht vorhanden") \
+    X(rsbindtemplate, "Vorlage einbinden (Recht „Formular Designer“):") \
     X(rsselectedrecord, "ausgewählter Datensatz") \
     X(rsselectedlist, "ausgewählte Datenliste") \
     X(rsrecord, "Datensatz") \

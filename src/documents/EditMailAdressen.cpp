@@ -131,7 +131,7 @@ bool TEditMailAdressenForm::checkField(QLineEdit* field)
 {
     if (IsAcceptableMailAddress(field->text()))
         return true;
-    platform::interaction().showMessage(rsinvalidmail);
+    platform::interaction().warning(rsinvalidmail);
     field->setFocus();
     return false;
 }

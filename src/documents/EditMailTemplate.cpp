@@ -270,7 +270,7 @@ void TEditMailTemplateForm::InsertPlaceholder()
 
 void TEditMailTemplateForm::refuse(const QString& text, QWidget* field)
 {
-    platform::interaction().showMessage(text);
+    platform::interaction().warning(text);
     field->setFocus();
 }
 

@@ -604,7 +604,7 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
         return;
     const QString name = QFileInfo(chosen.path).completeBaseName();
     if (!IsPlainTemplateName(name)) {
-        platform::interaction().error(rsinvalidtemplatename);
+        platform::interaction().warning(rsinvalidtemplatename);
         return;
     }
     const QString target = TemplateFilePath(TemplateFolder(), name);
@@ -613,7 +613,7 @@ void TFormularManagerForm::ToolButton_AddTemplateClick()
         return;
     }
     if (subKindHasName(d->HGroup, d->UGroup, name)) {
-        platform::interaction().error(inUseMessage(name));
+        platform::interaction().warning(inUseMessage(name));
         return;
     }
     bind(name);
@@ -630,7 +630,7 @@ void TFormularManagerForm::ListBoxDblClick()
         return;
     const QString name = entry->text();
     if (!IsPlainTemplateName(name)) {
-        platform::interaction().error(rsinvalidtemplatename);
+        platform::interaction().warning(rsinvalidtemplatename);
         return;
     }
     bind(name);
@@ -651,12 +651,12 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
     if (const qsizetype cut = name.indexOf(QLatin1String(TemplateExtension)); cut >= 0)
         name.truncate(cut);
     if (!IsPlainTemplateName(name)) {
-        platform::interaction().error(rsinvalidtemplatename);
+        platform::interaction().warning(rsinvalidtemplatename);
         return;
     }
     const QString folder = TemplateFolder();
     if (QFileInfo::exists(TemplateFilePath(folder, name))) {
-        platform::interaction().error(rsfileexists);
+        platform::interaction().warning(rsfileexists);
         return;
     }
     const bool renamed = RunWrite([&] {

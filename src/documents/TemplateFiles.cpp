@@ -1,5 +1,8 @@
 #include "documents/TemplateFiles.h"
 
+#include "documents/DruckenDialog_resstrings.h"
+
+#include "core/Karvex_MainPrg.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_routines.h"
@@ -65,6 +68,12 @@ bool TemplateFileExists(const QString& folder, const QString& name)
 {
     const QString path = TemplateFilePath(folder, name);
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString MissingTemplateText()
+{
+    // Short lines: the label sets the width of its window.
+    return rstemplatefilenotexist.text() + u'\n' + rsbindtemplate.text() + u'\n' + AdminMenuPath(AdminMenuItem::FormManager);
 }
 
 QString ProposedPdfName(const QString& entryText, const QString& templateName, const QDateTime& now)

@@ -36,6 +36,8 @@ bool PlaceStarterTemplates(const QString& templateFolder, const QString& languag
 QString TemplateFilePath(const QString& folder, const QString& name);
 // A plain name whose file exists as a regular file in the folder.
 bool TemplateFileExists(const QString& folder, const QString& name);
+// The red line of a print window whose template file is missing, with where a template is bound.
+QString MissingTemplateText();
 
 // The file name "PDF Druck" proposes: the entry, " - ", the template, "_", the date as
 // "dd.mm.yyyy", "-", the time as "hh.mm.ss" and ".pdf".

@@ -260,7 +260,7 @@ void TAnlagenForm::loadInstallation()
 
 void TAnlagenForm::refuse(const QString& message, QWidget* field)
 {
-    platform::interaction().showMessage(message);
+    platform::interaction().warning(message);
     field->setFocus();
 }
 
@@ -371,7 +371,7 @@ void TAnlagenForm::BitBtn1Click()
         refuse(rsrecordexists, Edit_Anlagen_Bezeichnung);
         return;
     case AnlageStore::Gone:
-        platform::interaction().error(rsrecordchangedelsewhere);
+        platform::interaction().warning(rsrecordchangedelsewhere);
         done(ResultCancel);
         return;
     case AnlageStore::Stored:

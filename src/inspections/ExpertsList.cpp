@@ -422,7 +422,7 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid, bool shownUnconfirmed)
         || row.fieldByName(QStringLiteral("status")).asInteger() == KontrollCodes::Closed) {
         // Removed, confirmed or closed since the window showed it open and unconfirmed.
         if (shownUnconfirmed)
-            platform::interaction().error(rsrecordchangedelsewhere);
+            platform::interaction().warning(rsrecordchangedelsewhere);
         return KontrollUserConfirm::NotNeeded;
     }
 
@@ -435,14 +435,14 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid, bool shownUnconfirmed)
     member.open();
     platform::Interaction& ui = platform::interaction();
     if (!accountAvailable(member)) {
-        ui.showMessage(rsaccountisnotavailable);
+        ui.warning(rsaccountisnotavailable);
         return KontrollUserConfirm::AccountNotAvailable;
     }
 
     const int userId = member.fieldByName(QStringLiteral("uid")).asInteger();
     KontrollUserThrottle& throttle = ConfirmKontrollUserThrottle();
     if (const int wait = throttle.secondsToWait(userId, QDateTime::currentDateTimeUtc()); wait > 0) {
-        ui.showMessage(rstoomanywrongpasswords.text().arg(wait));
+        ui.warning(rstoomanywrongpasswords.text().arg(wait));
         return KontrollUserConfirm::Throttled;
     }
     const QString typed = ui.inputPassword(rspleaseconfirmwithyourpassword, rspasswort.text() + u':');
@@ -476,7 +476,7 @@ KontrollUserConfirm ConfirmKontrollUser(int kuid, bool shownUnconfirmed)
             throw StaleRecord();
     });
     if (committed && unavailable) {
-        ui.showMessage(rsaccountisnotavailable);
+        ui.warning(rsaccountisnotavailable);
         return KontrollUserConfirm::AccountNotAvailable;
     }
     return committed ? KontrollUserConfirm::Confirmed : KontrollUserConfirm::NotNeeded;

@@ -35,7 +35,7 @@ bool takeShownRow(RecordSnapshot& snapshot, const platform::DataSet& list, const
     }
     if (snapshot.read(key))
         return true;
-    platform::interaction().error(rsrecordchangedelsewhere);
+    platform::interaction().warning(rsrecordchangedelsewhere);
     return false;
 }
 

@@ -385,7 +385,7 @@ void TKontrollClosedForm::CheckKontrollTemplateFile()
     ToolButton_TemplateEdit->setEnabled(present && mayDesign());
     ToolButton_ViewPreview->setEnabled(present);
     BitBtn1->setEnabled(present);
-    Label_TemplateFileNotExist->setText(present ? QString() : rstemplatefilenotexist.text());
+    Label_TemplateFileNotExist->setText(present ? QString() : documents::MissingTemplateText());
 }
 
 void TKontrollClosedForm::ComboBox_TemplateFilesChange()
@@ -487,7 +487,7 @@ bool TKontrollClosedForm::storeRemarks(bool clear)
     // The remarks as the editor was filled with them, or as this dialog last stored them.
     RecordSnapshot& shown = m_remarks;
     if (shown.isEmpty() && !shown.read(KontrollClosedID)) {
-        platform::interaction().error(rsrecordchangedelsewhere);
+        platform::interaction().warning(rsrecordchangedelsewhere);
         return false;
     }
     const bool stored = RunWrite(connection(), [&] {
@@ -712,7 +712,7 @@ void TKontrollClosedForm::BitBtn1Click()
     }
     const int open = CountOpenInboxReports();
     if (open > 0) {
-        platform::interaction().error(openReportsText(open));
+        platform::interaction().warning(openReportsText(open));
         return;
     }
     std::optional<QDateTime> badge;
@@ -729,7 +729,7 @@ void TKontrollClosedForm::BitBtn1Click()
             const int month = ComboBox_HUMonth->currentData().toInt();
             const int year = ComboBox_HUYear->currentData().toInt();
             if (month < 1 || year < 1) {
-                platform::interaction().error(rsfehlerdatumplakette);
+                platform::interaction().warning(rsfehlerdatumplakette);
                 return;
             }
             badge = KontrollBadgeDueDate(year, month);

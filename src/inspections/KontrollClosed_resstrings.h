@@ -10,7 +10,6 @@
     X(rskontrollen, "Kontrollen") \
     X(rskontrollliste, "Kontroll Liste") \
     X(rskontrolle, "Kontrolle") \
-    X(rstemplatefilenotexist, "Reportvorlage Datei nicht vorhanden") \
     X(rsanmerkungen, "Anmerkungen") \
     X(rsoffice, "MS-Office Anwendung") \
     X(rssaveremarks, "Anmerkung speichern") \

@@ -571,7 +571,7 @@ bool MainTabAnlagen::SaveAnlagenRow(int arid)
     int last = 0;
     if (!anlagenmatrix::parseNumber(Edit_AnlagenRowStart->text(), first)
         || !anlagenmatrix::parseNumber(Edit_AnlagenRowEnde->text(), last)) {
-        platform::interaction().showMessage(rsrowinput);
+        platform::interaction().warning(rsrowinput);
         Edit_AnlagenRowStart->setFocus();
         return false;
     }
@@ -623,7 +623,7 @@ bool MainTabAnlagen::SaveAnlagenRow(int arid)
         return false;
     }
     if (refusal) {
-        platform::interaction().showMessage(*refusal);
+        platform::interaction().warning(*refusal);
         if (refusal == &rsrowinput)
             Edit_AnlagenRowEnde->setFocus();
         return false;

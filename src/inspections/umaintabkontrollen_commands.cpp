@@ -256,7 +256,7 @@ void MainTabKontrollen::ToolButton_KontrollenDoneClick()
         return;
     KontrollClosedID = currentKid();
     if (m_orders.recordCount() > 0 && !CheckKontrollDetails(KontrollClosedID)) {
-        platform::interaction().error(kontrollclosed::rsthedetailtablecontainsentriesfromsystemsthathavenotbeenchecked);
+        platform::interaction().warning(kontrollclosed::rsthedetailtablecontainsentriesfromsystemsthathavenotbeenchecked);
         return;
     }
     const int result = platform::interaction().execDialog(KontrollClosedDialog());

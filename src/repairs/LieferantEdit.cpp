@@ -143,12 +143,12 @@ void TLieferantEditForm::BitBtn1Click()
         return;
     platform::Interaction& ui = platform::interaction();
     if (Edit1->text().trimmed().isEmpty()) {
-        ui.showMessage(rsentername);
+        ui.warning(rsentername);
         Edit1->setFocus();
         return;
     }
     if (!Edit4->text().isEmpty() && !IsValidEmail(Edit4->text())) {
-        ui.showMessage(rsentervalidmail);
+        ui.warning(rsentervalidmail);
         Edit4->setFocus();
         return;
     }

@@ -144,11 +144,11 @@ std::optional<QString> TPartGroupListForm::askName(const QString& title, const Q
     if (!entry.accepted)
         return std::nullopt;
     if (entry.text.trimmed().isEmpty()) {
-        platform::interaction().showMessage(rsuc_noinputabort);
+        platform::interaction().warning(rsuc_noinputabort);
         return std::nullopt;
     }
     if (entry.text.size() > MaxNameLength) {
-        platform::interaction().showMessage(rsgroupnametoolong);
+        platform::interaction().warning(rsgroupnametoolong);
         return std::nullopt;
     }
     return entry.text;

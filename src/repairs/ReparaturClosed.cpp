@@ -432,7 +432,7 @@ void TReparaturClosedForm::FormShow()
         SetStatusChoices();
     }();
     if (!found) {
-        platform::interaction().showMessage(rsordergone);
+        platform::interaction().warning(rsordergone);
         done(ResultCancel);
         return;
     }
@@ -747,7 +747,7 @@ bool TReparaturClosedForm::confirmedByPrivilegedUser()
     if (mayLogIn && (CheckUserRight(LoginAuthUserID, QStringLiteral("radmin"))
                      || CheckUserRight(LoginAuthUserID, QStringLiteral("expert"))))
         return true;
-    platform::interaction().error(rsnopermission);
+    platform::interaction().warning(rsnopermission);
     return false;
 }
 
@@ -1063,7 +1063,7 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
         return;
     const int partId = TeileListResultID;
     if (PartAlreadyBooked(partId)) {
-        platform::interaction().error(rspartbooked);
+        platform::interaction().warning(rspartbooked);
         ZQuery_PartList.locate(QStringLiteral("part_id"), partId);
         return;
     }
@@ -1107,7 +1107,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
         return;
     if (BestandResultAmount < 1) {
         const platform::Answer answer = platform::interaction().message(
-            {platform::MessageKind::Error, {}, rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(),
+            {platform::MessageKind::Confirmation, {}, rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(),
              platform::MessageButtons::YesNo, platform::Answer::No});
         if (answer == platform::Answer::Yes) {
             if (RunWrite([&] {

@@ -151,7 +151,7 @@ void TTeileBestandForm::CheckBestandInput()
         return;
     const bool clear = ComboBox->currentData().toInt() == ClearStock;
     if (!clear && Edit1->text().isEmpty()) {
-        platform::interaction().showMessage(rsenteramount);
+        platform::interaction().warning(rsenteramount);
         Edit1->setFocus();
         return;
     }

@@ -415,7 +415,7 @@ void TTeileEditForm::ToolButton_ImageClick()
     const QByteArray format = reader.format();
     const QImage image = reader.read();
     if (image.isNull()) {
-        platform::interaction().showMessage(rsnopicture);
+        platform::interaction().warning(rsnopicture);
         return;
     }
     if (format == "jpeg") {
@@ -470,12 +470,12 @@ void TTeileEditForm::SavePart()
         return;
     platform::Interaction& ui = platform::interaction();
     if (Edit1->text().trimmed().isEmpty()) {
-        ui.showMessage(rsenterpartname);
+        ui.warning(rsenterpartname);
         Edit1->setFocus();
         return;
     }
     if (ComboBox_PartGroup->currentIndex() <= 0) {
-        ui.showMessage(rschoosegroup);
+        ui.warning(rschoosegroup);
         ComboBox_PartGroup->setFocus();
         return;
     }

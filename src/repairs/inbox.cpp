@@ -25,6 +25,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -773,19 +774,19 @@ bool TInBoxForm::checkPicture(const QString& path, QByteArray* bytes)
 {
     const QFileInfo info(path);
     if (info.size() >= MaxPictureBytes) {
-        platform::interaction().showMessage(rspicturetoolarge);
+        platform::interaction().warning(rspicturetoolarge);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        platform::interaction().showMessage(rsnopicture);
+        platform::interaction().warning(rsnopicture);
         return false;
     }
     *bytes = file.read(MaxPictureBytes);
     QBuffer buffer(bytes);
     QImageReader reader(&buffer, "jpeg");
     if (bytes->size() >= MaxPictureBytes || reader.read().isNull()) {
-        platform::interaction().showMessage(bytes->size() >= MaxPictureBytes ? rspicturetoolarge : rsnopicture);
+        platform::interaction().warning(bytes->size() >= MaxPictureBytes ? rspicturetoolarge : rsnopicture);
         bytes->clear();
         return false;
     }
@@ -946,7 +947,7 @@ bool TInBoxForm::reportStillStored()
     q.open();
     if (!q.isEmpty())
         return true;
-    platform::interaction().showMessage(rsreportgone);
+    platform::interaction().warning(rsreportgone);
     RefreshInboxKeepPosition();
     done(ResultCancel);
     return false;
@@ -990,7 +991,7 @@ void TInBoxForm::closeOnStaleReport()
 
 void TInBoxForm::refuse(const QString& message, QWidget* focus)
 {
-    platform::interaction().showMessage(message);
+    platform::interaction().warning(message);
     if (focus)
         focus->setFocus();
 }
@@ -1004,12 +1005,15 @@ void TInBoxForm::BitBtn1Click()
         ShowNoRightMessage();
         return;
     }
+    // The next step in the words the window shows (the button's text, the field's label).
     if (Panel_Position->text().isEmpty() && m_binCount == 0) {
-        refuse(rsnobins, ListBox_Bins);
+        refuse(rsnobins.text() + u'\n' + rsnobinsnextstep.text().arg(platform::shownText(SpeedButton3->text())),
+               ListBox_Bins);
         return;
     }
     if (SelectedCode(ComboBox_BTGroup) == 0) {
-        refuse(rsselectgroup, ComboBox_BTGroup);
+        refuse(rsselectgroup.text() + u'\n' + rsselectgroupnextstep.text().arg(platform::shownText(Label_BTGroup->text())),
+               ComboBox_BTGroup);
         return;
     }
     if (Panel_Position->text().size() > MaxPositionLength) {

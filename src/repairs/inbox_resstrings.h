@@ -48,7 +48,9 @@
     X(rspagepicture, "Bild") \
     X(rspicturefiles, "Bild Dateien") \
     X(rsnobins, "noch keine Fächer ausgewählt") \
+    X(rsnobinsnextstep, "Wählen Sie Fächer in der Liste und klicken Sie auf „%1“.") \
     X(rsselectgroup, "Bitte wählen Sie eine Gruppe") \
+    X(rsselectgroupnextstep, "Wählen Sie sie im Feld „%1“.") \
     X(rsreallystorno, "Datensatz wirklich stornieren, sicher?") \
     X(rsundostorno, "Stornierung wird aufgehoben, sicher?") \
     X(rschooseoption, "Bitte wählen Sie die passende Option aus") \

@@ -212,7 +212,7 @@ void TInBoxForm::ResetInboxAutoIncrement()
     try {
         DataModul->ZConnection.exec(QStringLiteral("ALTER TABLE inbox AUTO_INCREMENT = 1"));
     } catch (const platform::DbError& e) {
-        platform::interaction().information(rscounternotreset.text() + QStringLiteral("\n\r") + e.message());
+        platform::interaction().error(rscounternotreset.text() + QStringLiteral("\n\r") + e.message());
     }
 }
 

@@ -100,7 +100,8 @@ TEST_F(AdminModule, DeveloperModeStillNeedsThePassword)
 
     data->ZConnection.disconnect();
     CurrentUser.SuperAdmin = false;
-    ui.expectMessage("keine Verbindung zur Datenbank");
+    ui.expectMessage("keine Verbindung zur Datenbank\n"
+                     "Die Verbindung richten Sie unter Programm > Admistration > Datenbankverbindung ein.");
     form->MnuSQLViewer->trigger();
     EXPECT_FALSE(viewerShown());
     EXPECT_EQ(ui.pendingExpectations(), 0u);

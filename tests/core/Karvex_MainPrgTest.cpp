@@ -318,7 +318,7 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     form->Mnu_MailTemplatesClick();  // refused without a message
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(ui.messages().size(), 3u);
-    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Error);
+    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Warning);
 
     // The super-admin password is asked once per login.
     ui.expectInput("Bitte geben Sie das Super Admin Passwort ein", "falsch")
@@ -349,7 +349,8 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     form->MnuLocationsClick();
     // In developer mode the SQL viewer says that the connection is missing.
     AppConfig.DeveloperMode = true;
-    ui.expectMessage("keine Verbindung zur Datenbank");
+    ui.expectMessage("keine Verbindung zur Datenbank\n"
+                     "Die Verbindung richten Sie unter Programm > Admistration > Datenbankverbindung ein.");
     form->MnuSQLViewerClick();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }

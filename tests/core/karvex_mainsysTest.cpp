@@ -242,7 +242,9 @@ TEST_F(StartupTest, MissingDatabaseNameAndWrongPasswordEnds)
         ui.expectMessage("Das Passwort stimmt nicht überein.\n\rZugriff verweigert. Programm wird beendet.");
         EXPECT_FALSE(start(ui));
         EXPECT_TRUE(ui.ended());
-        EXPECT_EQ(ui.inputs().at(0).prompt, "Eingabe Passwort");
+        const QString prompt = ui.inputs().at(0).prompt;
+        EXPECT_TRUE(prompt.startsWith("Eine neue Installation übernimmt das Passwort")) << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith("\n\nEingabe Passwort")) << prompt.toStdString();
         EXPECT_TRUE(ui.inputs().at(0).masked);
         EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Error);
     }

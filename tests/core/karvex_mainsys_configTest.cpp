@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "TestPaths.h"
 
 #include "support/ScriptedInteraction.h"
 
@@ -41,7 +42,8 @@ TEST_F(ConfigTest, NewConfigHoldsEveryKeyInOrder)
         EXPECT_FALSE(ui.ended());
         EXPECT_EQ(readFile(configPath()), expectedNewConfig(EncryptWithPassPhrase(Phrase1, AdminPassword), c.language, !c.dbmod))
             << c.parameters.join(' ').toStdString();
-        EXPECT_EQ(ui.inputs().at(0).prompt, "Ihre System ID:");
+        EXPECT_EQ(ui.inputs().at(0).prompt, "Ein neuer Standort lässt das Feld leer.\nDie System ID einer bestehenden "
+                                            "Installation schließt ihn an deren Standorte an.\n\nIhre System ID:");
         EXPECT_EQ(ui.inputs().at(1).prompt, "Bitte geben Sie Ihren Standort ein:");
     }
     EXPECT_FALSE(QFile::exists(configPath() + ".new"));
@@ -191,7 +193,7 @@ TEST_F(ConfigTest, AskSuperAdminPassword)
             .expectMessage("Das Passwort ist falsch, Zugriff verweigert");
         EXPECT_FALSE(AskSuperAdminPassword());
         EXPECT_FALSE(CurrentUser.SuperAdmin);
-        EXPECT_EQ(ui.inputs().at(0).prompt, "Eingabe Passwort");
+        EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Warning);
         EXPECT_TRUE(ui.inputs().at(0).masked);
     }
     {
@@ -210,6 +212,54 @@ TEST_F(ConfigTest, AskSuperAdminPassword)
     CurrentUser.SuperAdmin = false;
     ScriptedInteraction ui;  // nothing is asked
     EXPECT_FALSE(AskSuperAdminPassword());
+}
+
+// The prompt of the super-admin password says where an installation keeps it, in the user's
+// language, and never shows it.
+TEST_F(ConfigTest, SuperAdminPromptSaysWhereThePasswordIsKept)
+{
+    AppConfig.SuperAdminPassword = "geheim";
+    const QString lang = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
+    const QString file = incDir() + "installation.cfg";
+    const struct {
+        const char* language;
+        QString title, prompt, refusal;
+    } cases[] = {
+        {"de", "Bitte geben Sie das Super Admin Passwort ein", "Eine neue Installation übernimmt das Passwort aus dem Eintrag „DefaultAdminPassword“ im Abschnitt "
+               "[Installation] der Datei\n" + file + "\nGeändert wird es unter Programm > Admistration > Passwort "
+               "Super Admin ändern.\n\nEingabe Passwort", "Das Passwort ist falsch, Zugriff verweigert"},
+        {"en", "Enter Super Admin Password", "A new installation takes the password from the entry \"DefaultAdminPassword\" in section "
+               "[Installation] of the file\n" + file + "\nIt is changed under Program > Administration > Change "
+               "Super Admin Password.\n\nEnter password", "The password is wrong; access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (QString(c.language) == "de")
+            platform::Translation::clear();  // German is the source language
+        else
+            ASSERT_TRUE(platform::Translation::loadLanguage(lang, c.language));
+        ScriptedInteraction ui;
+        ui.expectInputCancel(c.title).expectMessage(c.refusal);
+        EXPECT_FALSE(AskSuperAdminPassword());
+        EXPECT_EQ(ui.inputs().at(0).prompt, c.prompt);
+        EXPECT_TRUE(ui.inputs().at(0).masked);
+        for (const QString& secret : {QString(AdminPassword), AppConfig.SuperAdminPassword})
+            EXPECT_FALSE(ui.inputs().at(0).prompt.contains(secret));
+    }
+}
+
+// The first question says that a new site leaves the system id empty; in English too.
+TEST_F(ConfigTest, FirstQuestionSaysANewSiteLeavesTheSystemIdEmptyInEnglish)
+{
+    const QString lang = QStringLiteral(KARVEX_SOURCE_DIR "/lang");
+    ASSERT_TRUE(platform::Translation::loadLanguage(lang, "en"));
+    ScriptedInteraction ui;
+    ui.expectInput("System ID - If Available", "")
+        .expectInputCancel("No Configuration Yet")
+        .expectMessage("The configuration cannot be created without a site");
+    EXPECT_FALSE(CreateDefaultConfig());
+    EXPECT_EQ(ui.inputs().at(0).prompt, "A new site leaves this field empty.\nThe system ID of an existing installation "
+                                        "joins it to that installation's sites.\n\nYour system ID:");
 }
 
 TEST_F(ConfigTest, ChangeSuperAdminPassword)

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "DocumentsFixture.h"
 
 #include "documents/DruckenDialog_resstrings.h"
@@ -225,13 +226,16 @@ TEST_F(DruckenDialogTest, MissingOrUnsafeTemplateFileDisablesTheActions)
     bindTemplate(1000, 1020, "Gelöscht", 1, 0);
     bindTemplate(1000, 1020, "../.formulare/x", 1, 0);
     bindTemplate(1000, 1020, ".", 1, 0);
+    // The red line names where a template is bound, as the menus name it.
+    const QString missing = "Reportvorlage Datei nicht vorhanden\nVorlage einbinden (Recht „Formular Designer“):\n"
+                            "Programm > Admistration > Formular Manager";
     ScriptedInteraction ui;
     showDialog(ui, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
         ASSERT_EQ(f.TemplateName(), "Vorhanden");
         for (const char* name : {"Gelöscht", "../.formulare/x", "."}) {
             f.ComboBox_TemplateFiles->setCurrentText(QString::fromUtf8(name));
             ASSERT_EQ(f.TemplateName(), QString::fromUtf8(name));
-            EXPECT_EQ(f.Label_TemplateFileNotExist->text(), "Reportvorlage Datei nicht vorhanden") << name;
+            EXPECT_EQ(f.Label_TemplateFileNotExist->text(), missing) << name;
             for (QWidget* w : std::initializer_list<QWidget*>{f.BitBtn_OK, f.BitBtn_PDF, f.SpeedButton_Preview, f.SpeedButton_Designer})
                 EXPECT_FALSE(w->isEnabled()) << name << " " << w->objectName().toStdString();
         }
@@ -246,7 +250,14 @@ TEST_F(DruckenDialogTest, MissingOrUnsafeTemplateFileDisablesTheActions)
     showDialog(ui2, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
         EXPECT_EQ(f.ComboBox_TemplateFiles->count(), 0);
         EXPECT_FALSE(f.BitBtn_OK->isEnabled());
-        EXPECT_EQ(f.Label_TemplateFileNotExist->text(), "Reportvorlage Datei nicht vorhanden");
+        EXPECT_EQ(f.Label_TemplateFileNotExist->text(), missing);
+    });
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en"));
+    ScriptedInteraction ui3;
+    showDialog(ui3, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
+        EXPECT_EQ(f.Label_TemplateFileNotExist->text(),
+                  "The report template file does not exist\nBind a template (right \"Form designer\"):\n"
+                  "Program > Administration > Form Manager");
     });
 }
 

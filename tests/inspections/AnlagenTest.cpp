@@ -190,7 +190,7 @@ TEST_F(AnlagenTest, CreateChecksTheFieldsInOrderAndStoresNothingUntilTheyPass)
             fill(f, c.fields);
             f.BitBtn1Click();
             EXPECT_EQ(ui.lastMessage(), c.message);
-            EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Plain);
+            EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Warning);
             EXPECT_EQ(f.focusWidget(), f.*c.focus);
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(count("anlagen"), 0);

@@ -136,7 +136,7 @@ TEST_F(CommandRightsTest, InspectionCommandsNeedTheEditRightOrAQualifiedExpert)
         c.run();
         EXPECT_EQ(ui.pendingExpectations(), 0u);
         ASSERT_EQ(ui.messages().size(), shown + 1);
-        EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Error);
+        EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Warning);
         EXPECT_EQ(snapshot(), before);
     }
     EXPECT_EQ(KontrollClosedDialog().RichMemo1->plainText(), QStringLiteral("neue Anmerkung"));

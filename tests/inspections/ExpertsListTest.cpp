@@ -279,7 +279,7 @@ TEST_F(ExpertsListTest, ConfirmationRefusesUnavailableAccountsClosedInspectionsA
         EXPECT_EQ(ConfirmKontrollUser(kuid), c.result);
         EXPECT_EQ(count(QStringLiteral("select validity from kontrollusers where id = %1").arg(kuid)), 0);
     }
-    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Plain);
+    EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Warning);
 
     // A closed inspection and a row deleted on another workstation ask nothing.
     const int bert = addUser(QStringLiteral("bert"), QStringLiteral("pw"));

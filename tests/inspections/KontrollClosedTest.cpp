@@ -147,7 +147,9 @@ TEST_F(KontrollClosedTest, ShowingOffersSixYearsTheDefaultTemplateAndTheBadgeOfA
         EXPECT_TRUE(f.BitBtn1->isEnabled());
         EXPECT_FALSE(f.ToolButton_TemplateEdit->isEnabled());
         f.ComboBox_TemplateFiles->setCurrentIndex(1);
-        EXPECT_EQ(f.Label_TemplateFileNotExist->text(), QStringLiteral("Reportvorlage Datei nicht vorhanden"));
+        EXPECT_EQ(f.Label_TemplateFileNotExist->text(),
+                  QStringLiteral("Reportvorlage Datei nicht vorhanden\nVorlage einbinden (Recht „Formular Designer“):\n"
+                                 "Programm > Admistration > Formular Manager"));
         EXPECT_FALSE(f.BitBtn1->isEnabled());
         EXPECT_FALSE(f.ToolButton_ViewPreview->isEnabled());
         ui.expectMessage(QStringLiteral("Änderungen verwerfen?"), platform::Answer::Yes);

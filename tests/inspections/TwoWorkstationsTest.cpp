@@ -98,7 +98,7 @@ protected:
         command();
         ASSERT_GT(ui().messages().size(), shown);
         EXPECT_EQ(ui().messages()[shown].text, Stale);
-        EXPECT_EQ(ui().messages()[shown].kind, platform::MessageKind::Error);
+        EXPECT_EQ(ui().messages()[shown].kind, platform::MessageKind::Warning);
         EXPECT_EQ(stateOf(kid), before);
     }
     ScriptedInteraction& ui() { return *m_ui; }

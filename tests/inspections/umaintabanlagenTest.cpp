@@ -212,7 +212,7 @@ TEST_F(MainTabAnlagenTest, ButtonsAndCommandsFollowTheEditRight)
     tab->ToolButton_AnlagenEditClick();
     ui.expectMessage(NoRight);
     tab->DBGrid_AnlagenDblClick();  // a right other than 0 runs the edit, which refuses
-    EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Error);
+    EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Warning);
     EXPECT_EQ(db->scalar("select count(*) from anlagen").toInt(), 3);
 
     CurrentUser.rconstre = 0;

@@ -287,10 +287,11 @@ TEST_F(InboxTest, LeavingAFilledReportAsksBeforeDiscardingIt)
 TEST_F(InboxTest, OkNamesTheMissingInputAndStaysOpen)
 {
     run(-1, [&](TInBoxForm& f) {
-        ui.expectMessage(QStringLiteral("noch keine Fächer ausgewählt"));
+        ui.expectMessage(QStringLiteral("noch keine Fächer ausgewählt\n"
+                                        "Wählen Sie Fächer in der Liste und klicken Sie auf „Auswahl übernehmen“."));
         f.BitBtn1->click();
         choose(f, QStringLiteral("Halle 1"), 0, 0, QStringLiteral("A"), {10});
-        ui.expectMessage(QStringLiteral("Bitte wählen Sie eine Gruppe"));
+        ui.expectMessage(QStringLiteral("Bitte wählen Sie eine Gruppe\nWählen Sie sie im Feld „Gruppe“."));
         f.BitBtn1->click();
         EXPECT_TRUE(f.isVisible());
     });
@@ -680,9 +681,9 @@ TEST_F(InboxVerifyTest, OpenOrderAtTheSameBinsBlocksBinByBin)
         EXPECT_EQ(count(QStringLiteral("inbox")), c.blocks ? 1 : 0) << c.orderPosition;
         db->exec("delete from inbox");
     }
-    const auto errors = ui.messages();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front().kind, platform::MessageKind::Error);
+    const auto refusals = ui.messages();
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_EQ(refusals.front().kind, platform::MessageKind::Warning);
 }
 
 TEST_F(InboxVerifyTest, InspectionOfTheOrderFollowsTheVerifier)

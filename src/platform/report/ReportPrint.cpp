@@ -94,9 +94,9 @@ bool printWithMessages(const PreparedReport& report, const QString& printerName,
     // A list that is no page list, or names only pages past the end, prints nothing.
     const auto pages = parsePageList(pageList, report.pageCount());
     if (!pages || pages->isEmpty()) {
-        interaction().error((report.pageCount() == 1 ? rsreppagelistinvalidone : rsreppagelistinvalid)
-                                .text()
-                                .arg(pageList, QString::number(report.pageCount())));
+        interaction().warning((report.pageCount() == 1 ? rsreppagelistinvalidone : rsreppagelistinvalid)
+                                  .text()
+                                  .arg(pageList, QString::number(report.pageCount())));
         return false;
     }
     std::unique_ptr<QPrinter> systemPrinter;

@@ -16,8 +16,10 @@ namespace platform {
 // process starts, shell opens, restart and the end request. The program uses the Qt implementation
 // (QtInteraction); tests install a scripted one that records every call and answers from a queue.
 
-// Plain: a box without an icon (the program's plain messages and refusals).
-enum class MessageKind { Error, Warning, Information, Confirmation, Plain };
+// The kind decides the box's icon, so every box shows one: Warning for a refused input or command
+// (the text names the next step), Information for a done action, Error for a failure,
+// Confirmation for a question.
+enum class MessageKind { Error, Warning, Information, Confirmation };
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore };
 
@@ -127,7 +129,6 @@ public:
     void error(const QString& text) { message({MessageKind::Error, {}, text, MessageButtons::Ok, Answer::Ok}); }
     void warning(const QString& text) { message({MessageKind::Warning, {}, text, MessageButtons::Ok, Answer::Ok}); }
     void information(const QString& text) { message({MessageKind::Information, {}, text, MessageButtons::Ok, Answer::Ok}); }
-    void showMessage(const QString& text) { message({MessageKind::Plain, {}, text, MessageButtons::Ok, Answer::Ok}); }
     // Yes/No question; true only for Yes.
     bool confirm(const QString& text, Answer defaultButton = Answer::No)
     {

@@ -321,6 +321,11 @@ QChar mnemonicOf(const QString& text)
     return {};
 }
 
+QString shownText(const QString& text)
+{
+    return withoutMnemonic(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 QString literalText(const QString& text)
 {
     QString out = text;

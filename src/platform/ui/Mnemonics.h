@@ -18,6 +18,8 @@ namespace platform {
 QChar mnemonicOf(const QString& text);
 // The text with every '&' doubled, for a stored text (a name) shown on a button or menu item.
 QString literalText(const QString& text);
+// The text as a person reads it on its button or menu: without its mnemonic marker, "&&" as '&'.
+QString shownText(const QString& text);
 
 // The texts, each with a mnemonic that no other one and nothing in `taken` has: a text's own
 // mnemonic where it is free, else its first letter, else the first letter of one of its words,

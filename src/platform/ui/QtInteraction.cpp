@@ -39,9 +39,8 @@ QMessageBox::Icon iconOf(MessageKind kind)
     case MessageKind::Warning: return QMessageBox::Warning;
     case MessageKind::Information: return QMessageBox::Information;
     case MessageKind::Confirmation: return QMessageBox::Question;
-    case MessageKind::Plain: return QMessageBox::NoIcon;
     }
-    return QMessageBox::NoIcon;
+    return QMessageBox::Warning;
 }
 
 // Qt takes a box's picture from the desktop's icon theme, which draws a kind otherwise than the

@@ -93,8 +93,8 @@ TEST(ScriptedInteraction, KeepsTextsExactlyAndMatchesParts)
     EXPECT_EQ(script.lastMessage(), QStringLiteral("/opt/inc/libmysql.so nicht geladen"));
     EXPECT_EQ(script.messages()[1].kind, MessageKind::Error);
     script.expectMessage(QStringLiteral("Standort existiert bereits"));
-    platform::interaction().showMessage(QStringLiteral("Standort existiert bereits"));
-    EXPECT_EQ(script.messages()[2].kind, MessageKind::Plain);
+    platform::interaction().warning(QStringLiteral("Standort existiert bereits"));
+    EXPECT_EQ(script.messages()[2].kind, MessageKind::Warning);
     EXPECT_EQ(script.messages()[2].buttons, MessageButtons::Ok);
 
     // A text that differs only in its line break is a different text.
