@@ -532,7 +532,7 @@ int removeTreeAt(int parentFd, const QByteArray& name)
         if (!error)
             error = S_ISDIR(st.st_mode) ? removeTreeAt(folder.get(), entry)
                                         : (::unlinkat(folder.get(), entry.constData(), 0) == 0 ? 0 : errno);
-        if (error != ENOENT && !failed)
+        if (error != 0 && error != ENOENT && failed == 0)
             failed = error;  // gone meanwhile counts as removed
     }
     if (failed)
