@@ -108,16 +108,20 @@ void RestoreInterruptedUpdate()
 {
     const QString programFolder = platform::programFolder();
     const QString left = platform::LeftPlacementJournal(programFolder);
-    if (left.isEmpty())
+    if (left.isEmpty() && platform::LeftStagingFolders(programFolder).isEmpty())
         return;
     const platform::UpdateLock running(programFolder + QStringLiteral("inc/"));
     if (!running.acquired()) {
-        // An update in progress, or a folder this user cannot lock: the journal stays, and is named.
+        // An update in progress, or a folder this user cannot lock: the journal stays, and is named;
+        // staging folders alone stay for a later start.
         const QString reason = running.error() == EWOULDBLOCK ? rsupdatelockheld.text()
                                                               : QString::fromLocal8Bit(std::strerror(running.error()));
-        interaction().error(rsupdatejournallocked.text().arg(left, reason));
+        if (!left.isEmpty())
+            interaction().error(rsupdatejournallocked.text().arg(left, reason));
         return;
     }
+    if (const QStringList kept = platform::RemoveLeftStagingFolders(programFolder); !kept.isEmpty())
+        interaction().error(rsupdatestagingkept.text() + u'\n' + kept.join(u'\n'));
     const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programFolder);
     if (found.journal.isEmpty())
         return;

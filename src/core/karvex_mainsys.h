@@ -14,7 +14,8 @@
 // Start-up.
 void LoadConfigAndConnect();
 // Puts the program folder back as it was before an update that was cut short while its files were
-// replaced, and says so; reports a journal of one that cannot be read. Nothing while an update runs.
+// replaced, and says so; reports a journal of one that cannot be read. Removes the staging folders
+// such an update left and names those that could not be removed. Nothing while an update runs.
 void RestoreInterruptedUpdate();
 // The start of the main system once the window is shown: users folder, version, and with a
 // connection the language, help, site, housekeeping and the automatic login. No widget.

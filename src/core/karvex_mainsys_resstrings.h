@@ -43,6 +43,7 @@
     X(rsupdatejournallocked, "Eine unterbrochene Aktualisierung kann nicht zurückgenommen werden, weil die Sperre der Aktualisierung nicht zu bekommen ist; der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
     X(rsupdatelockheld, "eine andere Aktualisierung läuft gerade") \
     X(rsupdatejournalkept, "Das Protokoll bleibt für den nächsten Start erhalten: %1") \
+    X(rsupdatestagingkept, "Diese Ordner, die eine unterbrochene Aktualisierung neben oder im Programmordner hinterlassen hat, konnten nicht entfernt werden:") \
     X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \

@@ -416,7 +416,7 @@ void copyTree(const QString& from, const QString& to)
 // The program files and packages of an update, placed by the window's run in a traced child that is
 // killed at each system call that changes the file system: the next start's restore finds the
 // program folder exactly as before (no backup, folder, temporary or journal left), or, killed after
-// the journal went, with every file new.
+// the journal went, with every file new; beside it no staging folder is left.
 TEST_F(U_Updates, PlacementKilledAtEveryChangingCallLeavesTheOldFolder)
 {
     publisher.publish("update.cfg", "[Programm Update]\n1=2.10.0\n[2.10.0]\n1=Karvex-Tool\n2=notes.txt\n3=a.txt\n"
@@ -470,13 +470,18 @@ TEST_F(U_Updates, PlacementKilledAtEveryChangingCallLeavesTheOldFolder)
                                   "help/de/a.rtf=rtf", "extra/readme.txt=readme"};
     int endedOld = 0;
     int endedNew = 0;
+    int stagingLeft = 0;
     for (int k = 1; k <= whole.changingCalls; ++k) {
         SCOPED_TRACE(k);
         reset();
         ASSERT_TRUE(placeKilledAt(k).killed);
+        stagingLeft += platform::LeftStagingFolders(programDir_).isEmpty() ? 0 : 1;
+        // The next start: staging folders left go, the placement is put back.
+        EXPECT_EQ(platform::RemoveLeftStagingFolders(programDir_), QStringList());
         const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programDir_);
         EXPECT_TRUE(found.failures.isEmpty() && !found.unreadable && !found.untrusted)
             << found.problem.toStdString() << found.failures.join(u'\n').toStdString();
+        EXPECT_EQ(parent.entryList({u'.' + QFileInfo(program).fileName() + u'*'}, QDir::AllEntries | QDir::Hidden), besideBefore);
         if (treeWithModes(programDir_) == old) {
             ++endedOld;
             continue;
@@ -490,7 +495,9 @@ TEST_F(U_Updates, PlacementKilledAtEveryChangingCallLeavesTheOldFolder)
     }
     EXPECT_EQ(endedOld + endedNew, whole.changingCalls);
     EXPECT_GT(endedOld, endedNew);
-    std::printf("[ kill points ] window's placement: %d changing calls, %d ended in the old folder, %d in the new\n",
-                whole.changingCalls, endedOld, endedNew);
+    EXPECT_GT(stagingLeft, endedNew);  // a kill leaves the staging folder from its first call to its last
+    std::printf("[ kill points ] window's placement: %d changing calls, %d ended in the old folder, %d in the new, "
+                "%d left a staging folder\n",
+                whole.changingCalls, endedOld, endedNew, stagingLeft);
     reset();
 }

@@ -784,3 +784,49 @@ TEST_F(InterruptedUpdateTest, JournalWhereTheLockCannotBeTakenIsNamedAndKept)
     EXPECT_EQ(testsupport::readFile(program + QStringLiteral("Karvex-Tool")), "old program");
     EXPECT_FALSE(QFileInfo::exists(journal));
 }
+
+// A start removes, without a word, the staging folders an update cut short left beside the program
+// folder and inside it, also when no journal is left; one that cannot be removed is named. While
+// another run holds the update lock they all stay, and another folder's staging folder always does.
+TEST_F(InterruptedUpdateTest, StartRemovesLeftStagingFoldersUnderTheLock)
+{
+    const QFileInfo program(QDir::cleanPath(platform::programFolder()));
+    const QString beside = program.absolutePath() + QStringLiteral("/.") + program.fileName() + QStringLiteral(".unpack-Ab12cD");
+    const QString inside = program.absoluteFilePath() + QStringLiteral("/.unpack-Zz9900");
+    const QString other = program.absolutePath() + QStringLiteral("/.") + program.fileName() + QStringLiteral("x.unpack-Ab12cD");
+    for (const QString& folder : {beside + QStringLiteral("/lang"), inside, other})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    testsupport::writeFile(beside + QStringLiteral("/lang/x.po"), "staged");
+    testsupport::writeFile(inside + QStringLiteral("/a.txt"), "staged");
+    testsupport::writeFile(other + QStringLiteral("/a.txt"), "another folder's");
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+    {
+        platform::UpdateLock running(incDir());
+        ASSERT_TRUE(running.acquired());
+        ScriptedInteraction ui;
+        RestoreInterruptedUpdate();
+        EXPECT_TRUE(exists(beside) && exists(inside));
+    }
+    const QByteArray locked = QFile::encodeName(beside + QStringLiteral("/lang"));
+    if (setImmutable(beside + QStringLiteral("/lang"), true) || (::geteuid() != 0 && ::chmod(locked.constData(), 0555) == 0)) {
+        ScriptedInteraction ui;
+        ui.expectMessage(rsupdatestagingkept.text() + u'\n' + beside + QStringLiteral(": ")
+                         + QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)));
+        RestoreInterruptedUpdate();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_TRUE(exists(beside + QStringLiteral("/lang/x.po")));
+        EXPECT_FALSE(exists(inside));
+        if (!setImmutable(beside + QStringLiteral("/lang"), false))
+            ::chmod(locked.constData(), 0755);
+    } else {
+        std::printf("[ skipped ] a folder that cannot be removed: cannot be made here\n");
+    }
+    {
+        ScriptedInteraction ui;
+        RestoreInterruptedUpdate();
+    }
+    EXPECT_FALSE(exists(beside));
+    EXPECT_FALSE(exists(inside));
+    EXPECT_EQ(testsupport::readFile(other + QStringLiteral("/a.txt")), "another folder's");
+    QDir(other).removeRecursively();
+}

@@ -14,7 +14,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -57,11 +59,13 @@ protected:
                          {"lang/x.po", "new po"},
                          {"z.txt", "new z"}});
     }
-    // The folder before that package, made again from nothing (no journal left either).
+    // The folder before that package, made again from nothing (no journal or staging folder left either).
     void makeOldFolder() const
     {
         for (const QString& journal : platform::PlacementJournalPaths(program()))
             QFile::remove(journal);
+        for (const QString& staging : QDir(root()).entryList({QStringLiteral(".prog.unpack-*")}, QDir::Dirs | QDir::Hidden))
+            QDir(root() + staging).removeRecursively();
         QDir(program()).removeRecursively();
         QDir().mkpath(program() + QStringLiteral("inc"));
         put(program() + QStringLiteral("a.txt"), "old a");
@@ -388,9 +392,11 @@ TEST_F(UpdatePackageTest, PlacementKilledMidwayIsPutBackAtTheNextStart)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         const QStringList journals = platform::PlacementJournalPaths(program());
         ASSERT_TRUE(QFileInfo::exists(journals.first()));
-        // The staging folder of the killed process is left behind; it is no part of the folder.
-        for (const QString& staging : QDir(root()).entryList({QStringLiteral(".prog.unpack-*")}, QDir::Dirs | QDir::Hidden))
-            QDir(root() + staging).removeRecursively();
+        // The killed process left its staging folder beside; the next start removes it too.
+        EXPECT_EQ(platform::LeftStagingFolders(program()).size(), 1);
+        EXPECT_TRUE(platform::RemoveLeftStagingFolders(program()).isEmpty());
+        EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{".prog.placement", "package.zip", "prog"}));
 
         const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
         EXPECT_EQ(found.journal, journals.first());
@@ -416,21 +422,26 @@ protected:
         m_old = treeWithModes(program());
     }
 
-    // Places the package in a traced child killed on entering its changing call `killAt` (0: none).
+    // Stages and places the package in a traced child killed on entering its changing call `killAt`
+    // (0: none).
     testsupport::ChangingCallsRun placeKilledAt(int killAt)
     {
-        QString failure;
-        const auto package = platform::StagedPackage::stage(zip(), program(), {}, &failure);
-        EXPECT_TRUE(package) << failure.toStdString();
-        if (!package)
-            return {};
         return testsupport::RunKilledAtChangingCall(
             [&] {
+                QString failure;
+                const auto package = platform::StagedPackage::stage(zip(), program(), {}, &failure);
                 platform::PlacementJournal journal;
-                if (journal.keepOnDisk(package->root(), &failure) && package->place(backups(), journal, &failure))
+                if (package && journal.keepOnDisk(package->root(), &failure) && package->place(backups(), journal, &failure))
                     journal.finish();
             },
             killAt);
+    }
+
+    // What the next start does to the folder: the staging folders left go, the placement is put back.
+    platform::InterruptedPlacement startAgain()
+    {
+        EXPECT_TRUE(platform::RemoveLeftStagingFolders(program()).isEmpty());
+        return platform::RestoreInterruptedPlacement(program());
     }
 
     // Nothing of a placement is left beside the folder: no journal, no staging folder.
@@ -466,12 +477,14 @@ TEST_F(PlacementKillPoints, PlacementKilledAtEveryChangingCallEndsOldOrNew)
 
     int endedOld = 0;
     int endedNew = 0;
+    int stagingLeft = 0;
     bool newSeen = false;
     for (int k = 1; k <= whole.changingCalls; ++k) {
         SCOPED_TRACE(k);
         makeOldFolder();
         ASSERT_TRUE(placeKilledAt(k).killed);
-        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+        stagingLeft += platform::LeftStagingFolders(program()).isEmpty() ? 0 : 1;
+        const platform::InterruptedPlacement found = startAgain();
         EXPECT_FALSE(found.unreadable || found.untrusted) << found.problem.toStdString();
         EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
         const QStringList tree = treeWithModes(program());
@@ -489,8 +502,10 @@ TEST_F(PlacementKillPoints, PlacementKilledAtEveryChangingCallEndsOldOrNew)
     }
     EXPECT_EQ(endedOld + endedNew, whole.changingCalls);
     EXPECT_GT(endedOld, endedNew);
-    std::printf("[ kill points ] placement: %d changing calls, %d ended in the old folder, %d in the new\n",
-                whole.changingCalls, endedOld, endedNew);
+    EXPECT_GT(stagingLeft, endedNew);  // a kill leaves the staging folder from its first call to its last
+    std::printf("[ kill points ] placement: %d changing calls, %d ended in the old folder, %d in the new, "
+                "%d left a staging folder\n",
+                whole.changingCalls, endedOld, endedNew, stagingLeft);
 }
 
 // The restore is killed at each of its own changing calls and run again: the folder ends exactly
@@ -513,17 +528,15 @@ TEST_F(PlacementKillPoints, RestoreKilledAtEveryChangingCallEndsOld)
     for (const int placementKill : {lastWithJournal, lastWithJournal / 2}) {
         makeOldFolder();
         ASSERT_TRUE(placeKilledAt(placementKill).killed);
-        const testsupport::ChangingCallsRun restore = testsupport::RunKilledAtChangingCall(
-            [&] { platform::RestoreInterruptedPlacement(program()); }, 0);
+        const testsupport::ChangingCallsRun restore = testsupport::RunKilledAtChangingCall([&] { startAgain(); }, 0);
         ASSERT_GT(restore.changingCalls, 0);
         restoreCalls += restore.changingCalls;
         for (int m = 1; m <= restore.changingCalls; ++m) {
             SCOPED_TRACE(testing::Message() << placementKill << " / " << m);
             makeOldFolder();
             ASSERT_TRUE(placeKilledAt(placementKill).killed);
-            ASSERT_TRUE(testsupport::RunKilledAtChangingCall([&] { platform::RestoreInterruptedPlacement(program()); }, m)
-                            .killed);
-            const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+            ASSERT_TRUE(testsupport::RunKilledAtChangingCall([&] { startAgain(); }, m).killed);
+            const platform::InterruptedPlacement found = startAgain();
             EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
             EXPECT_EQ(joined(treeWithModes(program())).toStdString(), joined(m_old).toStdString());
             expectNothingBeside();
@@ -620,4 +633,91 @@ TEST_F(UpdatePackageTest, JournalNamingEntriesTwiceIsFollowedOnce)
     EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
     EXPECT_EQ(testsupport::fileTree(program()), (QStringList{"a.txt=old a", "inc/.backup=", "inc="}));
     EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// The next start removes only the staging folders this folder's updates make: real folders named as
+// StagingFolder names them, beside the folder or inside it. What they hold goes without a link in
+// them being followed; a link, a file or another folder's staging folder of such a name stays.
+TEST_F(UpdatePackageTest, OnlyThisFoldersStagingFoldersAreRemovedAndNoLinkIsFollowed)
+{
+    const QString outside = root() + QStringLiteral("outside/");
+    put(outside + QStringLiteral("kept.txt"), "outside");
+    put(outside + QStringLiteral("sub/deeper.txt"), "outside deeper");
+    const auto folder = [](const QString& path) { return QDir().mkpath(path); };
+    const auto link = [&](const QString& path) { return QFile::link(QDir::cleanPath(outside), path); };
+    const auto file = [](const QString& path) {
+        testsupport::writeFile(path, "not a folder");
+        return true;
+    };
+    const auto foreign = [](const QString& path) {  // another user's: only root can make it
+        return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    };
+    const struct {
+        const char* name;  // below root()
+        std::function<bool(const QString&)> make;
+        bool removed;
+    } cases[] = {
+        {".prog.unpack-Ab12cD", folder, true},
+        {"prog/.unpack-Zz9900", folder, true},
+        {".prog.unpack-link01", link, false},
+        {"prog/.unpack-link02", link, false},
+        {".prog.unpack-file01", file, false},
+        {".other.unpack-Ab12cD", folder, false},
+        {".prog.unpack-Ab12c", folder, false},
+        {".prog.unpack-Ab12cDE", folder, false},
+        {".prog.unpack-Ab_2cD", folder, false},
+        {"prog.unpack-Ab12cD", folder, false},
+        {"prog/.prog.unpack-Ab12cD", folder, false},
+        {"prog/sub/.unpack-Ab12cD", folder, false},
+        {".prog.unpack-nobody", foreign, false},
+    };
+    QStringList expectedLeft;
+    for (const auto& c : cases) {
+        const QString path = root() + QString::fromLatin1(c.name);
+        if (!c.make(path)) {
+            std::printf("[ skipped ] %s: cannot be made for this user\n", c.name);
+            QDir(path).removeRecursively();
+            continue;
+        }
+        if (c.removed)
+            expectedLeft << QDir::cleanPath(path);
+    }
+    // What a process cut short leaves inside: files, folders, links out of the folder, a dangling one.
+    const QString staging = root() + QStringLiteral(".prog.unpack-Ab12cD/");
+    put(staging + QStringLiteral("Karvex-Tool"), "staged");
+    put(staging + QStringLiteral("lang/de/x.po"), "staged po");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(outside), staging + QStringLiteral("lang/out")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("kept.txt"), staging + QStringLiteral("kept.txt")));
+    ASSERT_TRUE(QFile::link(root() + QStringLiteral("missing"), staging + QStringLiteral("dangling")));
+    put(root() + QStringLiteral("prog/.unpack-Zz9900/a.txt"), "staged a");
+    const QStringList outsideBefore = treeWithModes(outside);
+    QStringList expectedTree = testsupport::fileTree(root());
+    expectedTree.removeIf([](const QString& entry) {
+        return entry.section(u'=', 0, 0).section(u'/', 0, 0) == QStringLiteral(".prog.unpack-Ab12cD")
+               || entry.section(u'=', 0, 0).section(u'/', 0, 1) == QStringLiteral("prog/.unpack-Zz9900");
+    });
+
+    EXPECT_EQ(platform::LeftStagingFolders(program()), expectedLeft);
+    EXPECT_EQ(platform::RemoveLeftStagingFolders(program()), QStringList());
+
+    EXPECT_EQ(treeWithModes(outside), outsideBefore);
+    EXPECT_EQ(testsupport::fileTree(root()).join(u'\n').toStdString(), expectedTree.join(u'\n').toStdString());
+    EXPECT_TRUE(platform::LeftStagingFolders(program()).isEmpty());
+}
+
+// A staging folder that cannot be removed is named with the reason and stays for the next start.
+TEST_F(UpdatePackageTest, StagingFolderThatCannotBeRemovedIsNamed)
+{
+    const QString staging = root() + QStringLiteral(".prog.unpack-XyZ123");
+    put(staging + QStringLiteral("/sub/x.txt"), "staged");
+    if (!lockFolder(staging + QStringLiteral("/sub"), true))
+        GTEST_SKIP() << "a folder cannot be locked here";
+    const QStringList kept = platform::RemoveLeftStagingFolders(program());
+    const int error = ::geteuid() == 0 ? EPERM : EACCES;
+    ASSERT_TRUE(lockFolder(staging + QStringLiteral("/sub"), false));
+    EXPECT_EQ(kept, QStringList{staging + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))});
+    EXPECT_EQ(testsupport::readFile(staging + QStringLiteral("/sub/x.txt")), "staged");
+
+    EXPECT_EQ(platform::RemoveLeftStagingFolders(program()), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(staging));
 }

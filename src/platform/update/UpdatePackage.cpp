@@ -316,10 +316,7 @@ StagingFolder::StagingFolder(const QString& root)
     struct stat rootStat {};
     if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
         return;
-    const QFileInfo info(QDir::cleanPath(root));
-    const QStringList candidates{info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
-                                 info.absoluteFilePath() + QStringLiteral("/.unpack-XXXXXX")};
-    for (const QString& candidate : candidates) {
+    for (const QString& candidate : StagingFolderPatterns(root)) {
         QByteArray name = QFile::encodeName(candidate);
         if (!::mkdtemp(name.data()))
             continue;
@@ -335,7 +332,7 @@ StagingFolder::StagingFolder(const QString& root)
 StagingFolder::~StagingFolder()
 {
     if (!m_path.isEmpty())
-        QDir(m_path).removeRecursively();
+        RemoveFolderTree(m_path);
 }
 
 StagedPackage::~StagedPackage() = default;

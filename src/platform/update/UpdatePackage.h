@@ -60,7 +60,8 @@ struct PlacementJournal;
 // A folder for update files staged before they are placed into `root`: beside it on its file
 // system, so that they can be renamed into place and a process cut short leaves nothing in the
 // program folder; inside it only where that is not possible. Removed with its contents when the
-// object goes; path() is empty when no folder could be made.
+// object goes, never through a link; one that a process cut short left is removed at the next start
+// (RemoveLeftStagingFolders). path() is empty when no folder could be made.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& root);

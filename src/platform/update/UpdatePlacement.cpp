@@ -10,12 +10,15 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -490,6 +493,78 @@ void removeOwnFile(const QString& path)
         syncFolder(QFileInfo(path).absolutePath());
 }
 
+// The names in the folder `folderFd` but "." and "..". errno on failure.
+int namesIn(int folderFd, std::vector<QByteArray>* names)
+{
+    const int listed = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        const int error = errno;
+        if (listed >= 0)
+            ::close(listed);
+        return error;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names->emplace_back(entry->d_name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return error;
+}
+
+// Removes the folder `name` of `parentFd` with everything in it, descriptor by descriptor: a link is
+// unlinked as a link, never followed. errno of the first failure, 0 when the folder is gone.
+int removeTreeAt(int parentFd, const QByteArray& name)
+{
+    const Fd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno;
+    std::vector<QByteArray> entries;
+    if (const int error = namesIn(folder.get(), &entries); error != 0)
+        return error;
+    int failed = 0;
+    for (const QByteArray& entry : entries) {
+        struct stat st {};
+        int error = ::fstatat(folder.get(), entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        if (!error)
+            error = S_ISDIR(st.st_mode) ? removeTreeAt(folder.get(), entry)
+                                        : (::unlinkat(folder.get(), entry.constData(), 0) == 0 ? 0 : errno);
+        if (error != 0 && error != ENOENT && failed == 0)
+            failed = error;  // gone meanwhile counts as removed
+    }
+    if (failed)
+        return failed;
+    return ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Calls `found` with the folder, the name and the path of every staging folder left for `root`.
+void forEachLeftStaging(const QString& root, const std::function<void(int, const QByteArray&, const QString&)>& found)
+{
+    for (const QString& pattern : StagingFolderPatterns(root)) {
+        const QFileInfo info(pattern);
+        const QByteArray prefix = native(info.fileName()).chopped(6);
+        const Fd folder(::open(native(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::vector<QByteArray> names;
+        if (folder.get() < 0 || namesIn(folder.get(), &names) != 0)
+            continue;
+        for (const QByteArray& name : names) {
+            const QByteArray filled = name.mid(prefix.size());
+            const auto mkdtempFilled = [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            };
+            if (!name.startsWith(prefix) || filled.size() != 6 || !std::all_of(filled.cbegin(), filled.cend(), mkdtempFilled))
+                continue;
+            struct stat st {};
+            if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+                && st.st_uid == ::geteuid())
+                found(folder.get(), name, info.absolutePath() + u'/' + QFile::decodeName(name));
+        }
+    }
+}
+
 } // namespace
 
 QString PlacementBackupFolder(const QString& root)
@@ -685,6 +760,41 @@ InterruptedPlacement RestoreInterruptedPlacement(const QString& root)
         return found;
     }
     return found;
+}
+
+QStringList StagingFolderPatterns(const QString& root)
+{
+    const QFileInfo info(QDir::cleanPath(root));
+    return {info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-XXXXXX"),
+            info.absoluteFilePath() + QStringLiteral("/.unpack-XXXXXX")};
+}
+
+QStringList LeftStagingFolders(const QString& root)
+{
+    QStringList left;
+    forEachLeftStaging(root, [&](int, const QByteArray&, const QString& path) { left << path; });
+    return left;
+}
+
+QStringList RemoveLeftStagingFolders(const QString& root)
+{
+    QStringList failures;
+    forEachLeftStaging(root, [&](int folder, const QByteArray& name, const QString& path) {
+        if (const int error = removeTreeAt(folder, name); error != 0)
+            failures << failureOf(path, error);
+        else
+            ::fsync(folder);
+    });
+    return failures;
+}
+
+int RemoveFolderTree(const QString& path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    const Fd folder(::open(native(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno;
+    return removeTreeAt(folder.get(), native(info.fileName()));
 }
 
 } // namespace platform

@@ -97,6 +97,23 @@ QStringList PlacementJournalPaths(const QString& root);
 // The journal left at one of those places, or one cut short while it was written; empty: none.
 QString LeftPlacementJournal(const QString& root);
 
+// Where an update into `root` stages its files (see StagingFolder), in the order tried: beside the
+// folder, else inside it. Each a path whose last six "X" mkdtemp fills with letters and digits.
+QStringList StagingFolderPatterns(const QString& root);
+
+// The staging folders that updates into `root` cut short left: names StagingFolderPatterns gives,
+// real folders of this user (a link or a file of the name is no staging folder).
+QStringList LeftStagingFolders(const QString& root);
+
+// Removes those folders with everything in them. Only under the update lock: a running update
+// stages in a folder of the same name. The folders that could not be removed, with the reasons.
+QStringList RemoveLeftStagingFolders(const QString& root);
+
+// Removes the folder `path` with everything in it, reached descriptor by descriptor: a link at
+// the path or inside it is never followed (inside, the link itself is removed). errno of the first
+// failure, 0 when the folder is gone.
+int RemoveFolderTree(const QString& path);
+
 // What the look for an interrupted placement found.
 struct InterruptedPlacement {
     QString journal;         // the journal found; empty: none, the folder is as an update left it
