@@ -295,6 +295,9 @@ TEST_F(CommandRights, RefusalNamesTheRightsTheCommandNeedsAndWhereTheyAreGranted
          noRightEn + "This needs the right “Admin > User management”.\n" + grantedEn},
         {"any of two: apply for another login", {&TUser::radmin, &TUser::ruserm}, [&] {
              apply.Edit1->setText("fremd");
+             apply.Edit2->setText("Eva");
+             apply.Edit3->setText("Fremd");
+             apply.Edit4->setText("eva@werk.de");
              apply.ApplyForAccount();
          },
          noRightDe + "Dafür braucht es eines der Rechte „Admin > Administration“ oder „Admin > Benutzerverwaltung“.\n" + grantedDe,
