@@ -370,10 +370,12 @@ int ShowLocationsForm(int mode)
 {
     // Managing the sites needs a connection and the master-data right; choosing one at a change
     // of site does not.
-    if (mode == TLocationsForm::Manage && (!DataModul->connected() || !HasRight(&TUser::rstamm))) {
-        ShowNoRightMessage();
+    if (mode == TLocationsForm::Manage && !DataModul->connected()) {
+        ShowNoConnectionRefusal();
         return TLocationsForm::ResultCancel;
     }
+    if (mode == TLocationsForm::Manage && !RequireRight(&TUser::rstamm))
+        return TLocationsForm::ResultCancel;
     LocationsMode = mode;
     if (mode == TLocationsForm::Choose)
         LocationsResultID = -1;

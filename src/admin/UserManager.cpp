@@ -23,6 +23,8 @@
 #include "platform/ui/StandardIcons.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,23 +73,40 @@ const char* const SearchFields[] = {"login", "vorname", "nachname"};
 const std::vector<TUserManagerForm::Right>& TUserManagerForm::rights()
 {
     using F = TUserManagerForm;
-    static const std::vector<Right> table = {
-        {"radmin", "gadmin", &F::CheckBox_U_admin, &F::CheckBox_UG_gadmin, "CheckBox_U_admin", "CheckBox_UG_gadmin", &rsright_admin, 0, -1},
-        {"rstamm", "gstamm", &F::CheckBox_U_System, &F::CheckBox_UG_gsystem, "CheckBox_U_System", "CheckBox_UG_gsystem", &rsright_system, 0, -1},
-        {"ruserm", "guserm", &F::CheckBox_U_usermanager, &F::CheckBox_UG_UserManager, "CheckBox_U_usermanager", "CheckBox_UG_UserManager", &rsright_usermanager, 0, -1},
-        {"rfrmdsgn", "gfrmdsgn", &F::CheckBox_U_FormDesigner, &F::CheckBox_UG_FormDesigner, "CheckBox_U_FormDesigner", "CheckBox_UG_FormDesigner", &rsright_formdesigner, 0, -1},
-        {"rmailtempl", "gmailtempl", &F::CheckBox_U_MailTemplate, &F::CheckBox_UG_MailTemplate, "CheckBox_U_MailTemplate", "CheckBox_UG_MailTemplate", &rsright_mailtemplates, 0, -1},
-        {"rauditv", "gauditv", &F::CheckBox_U_AuditsV, &F::CheckBox_UG_AuditsV, "CheckBox_U_AuditsV", "CheckBox_UG_AuditsV", &rsright_audits, 1, -1},
-        {"raudite", "gaudite", &F::CheckBox_U_AuditsE, &F::CheckBox_UG_AuditsE, "CheckBox_U_AuditsE", "CheckBox_UG_AuditsE", &rsright_edit, 1, 5},
-        {"rrepv", "grepv", &F::CheckBox_U_RepV, &F::CheckBox_UG_RepV, "CheckBox_U_RepV", "CheckBox_UG_RepV", &rsright_repairs, 1, -1},
-        {"rrepe", "grepe", &F::CheckBox_U_RepE, &F::CheckBox_UG_RepE, "CheckBox_U_RepE", "CheckBox_UG_RepE", &rsright_edit, 1, 7},
-        {"rinbox", "ginbox", &F::CheckBox_U_Checkin, &F::CheckBox_UG_CheckIn, "CheckBox_U_Checkin", "CheckBox_UG_CheckIn", &rsright_checkin, 1, -1},
-        {"remptyd", "gemptyd", &F::CheckBox_U_EmptyD, &F::CheckBox_UG_EmptyD, "CheckBox_U_EmptyD", "CheckBox_UG_EmptyD", &rsright_emptying, 1, -1},
-        {"rconstrv", "gconstrv", &F::CheckBox_U_AnlagenV, &F::CheckBox_UG_AnlagenV, "CheckBox_U_AnlagenV", "CheckBox_UG_AnlagenV", &rsright_installations, 2, -1},
-        {"rconstre", "gconstre", &F::CheckBox_U_AnlagenE, &F::CheckBox_UG_AnlagenE, "CheckBox_U_AnlagenE", "CheckBox_UG_AnlagenE", &rsright_edit, 2, 11},
-        {"rpartsv", "gpartsv", &F::CheckBox_U_TeileV, &F::CheckBox_UG_TeileV, "CheckBox_U_TeileV", "CheckBox_UG_TeileV", &rsright_parts, 2, -1},
-        {"rpartse", "gpartse", &F::CheckBox_U_TeileE, &F::CheckBox_UG_TeileE, "CheckBox_U_TeileE", "CheckBox_UG_TeileE", &rsright_edit, 2, 13},
+    struct Boxes {
+        UserRight right;
+        QCheckBox* F::*userBox;
+        QCheckBox* F::*groupBox;
+        const char* userBoxName;
+        const char* groupBoxName;
     };
+    static const Boxes boxes[] = {
+        {&TUser::radmin, &F::CheckBox_U_admin, &F::CheckBox_UG_gadmin, "CheckBox_U_admin", "CheckBox_UG_gadmin"},
+        {&TUser::rstamm, &F::CheckBox_U_System, &F::CheckBox_UG_gsystem, "CheckBox_U_System", "CheckBox_UG_gsystem"},
+        {&TUser::ruserm, &F::CheckBox_U_usermanager, &F::CheckBox_UG_UserManager, "CheckBox_U_usermanager", "CheckBox_UG_UserManager"},
+        {&TUser::rfrmdsgn, &F::CheckBox_U_FormDesigner, &F::CheckBox_UG_FormDesigner, "CheckBox_U_FormDesigner", "CheckBox_UG_FormDesigner"},
+        {&TUser::rmailtempl, &F::CheckBox_U_MailTemplate, &F::CheckBox_UG_MailTemplate, "CheckBox_U_MailTemplate", "CheckBox_UG_MailTemplate"},
+        {&TUser::rauditv, &F::CheckBox_U_AuditsV, &F::CheckBox_UG_AuditsV, "CheckBox_U_AuditsV", "CheckBox_UG_AuditsV"},
+        {&TUser::raudite, &F::CheckBox_U_AuditsE, &F::CheckBox_UG_AuditsE, "CheckBox_U_AuditsE", "CheckBox_UG_AuditsE"},
+        {&TUser::rrepv, &F::CheckBox_U_RepV, &F::CheckBox_UG_RepV, "CheckBox_U_RepV", "CheckBox_UG_RepV"},
+        {&TUser::rrepe, &F::CheckBox_U_RepE, &F::CheckBox_UG_RepE, "CheckBox_U_RepE", "CheckBox_UG_RepE"},
+        {&TUser::rinbox, &F::CheckBox_U_Checkin, &F::CheckBox_UG_CheckIn, "CheckBox_U_Checkin", "CheckBox_UG_CheckIn"},
+        {&TUser::remptyd, &F::CheckBox_U_EmptyD, &F::CheckBox_UG_EmptyD, "CheckBox_U_EmptyD", "CheckBox_UG_EmptyD"},
+        {&TUser::rconstrv, &F::CheckBox_U_AnlagenV, &F::CheckBox_UG_AnlagenV, "CheckBox_U_AnlagenV", "CheckBox_UG_AnlagenV"},
+        {&TUser::rconstre, &F::CheckBox_U_AnlagenE, &F::CheckBox_UG_AnlagenE, "CheckBox_U_AnlagenE", "CheckBox_UG_AnlagenE"},
+        {&TUser::rpartsv, &F::CheckBox_U_TeileV, &F::CheckBox_UG_TeileV, "CheckBox_U_TeileV", "CheckBox_UG_TeileV"},
+        {&TUser::rpartse, &F::CheckBox_U_TeileE, &F::CheckBox_UG_TeileE, "CheckBox_U_TeileE", "CheckBox_UG_TeileE"},
+    };
+    // The shared rights table in its order, each with its check boxes.
+    static const std::vector<Right> table = [] {
+        std::vector<Right> rows;
+        for (const UserRightEntry& entry : UserRights()) {
+            const Boxes& b = *std::find_if(std::begin(boxes), std::end(boxes),
+                                           [&](const Boxes& candidate) { return candidate.right == entry.member; });
+            rows.push_back({entry, b.userBox, b.groupBox, b.userBoxName, b.groupBoxName});
+        }
+        return rows;
+    }();
     return table;
 }
 
@@ -307,7 +326,7 @@ void TUserManagerForm::SetUserManagerCaptions()
     PageControl->setTabText(PageControl->indexOf(TabSheet_Experts), rstabexperts);
     PageControl->setTabText(PageControl->indexOf(TabSheet_Groups), rstabgroups);
     PageControl->setTabText(PageControl->indexOf(TabSheet_Areas), rstabareas);
-    const QString pageTexts[] = {rsdetails, rspageadmin, rspagemodules, rspagestamm};
+    const QString pageTexts[] = {rsdetails, UserRightPageText(0), UserRightPageText(1), UserRightPageText(2)};
     for (int i = 0; i < PageControl_UserDetails->count(); ++i)
         PageControl_UserDetails->setTabText(i, pageTexts[i]);
     for (int i = 0; i < PageControl_UserGroups->count(); ++i)

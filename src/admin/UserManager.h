@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordSnapshot.h"
+#include "core/UserRights.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/UnsavedChanges.h"
@@ -196,16 +197,11 @@ public:
 
     // The rights of the users table by column name ("radmin") and their boxes; the group
     // column and box of each right at the same place.
-    struct Right {
-        const char* userColumn;
-        const char* groupColumn;
+    struct Right : UserRightEntry {
         QCheckBox* TUserManagerForm::*userBox;
         QCheckBox* TUserManagerForm::*groupBox;
         const char* userBoxName;
         const char* groupBoxName;
-        const platform::ResourceString* text;
-        int page;        // 0 "Admin", 1 "Module", 2 "Stammdaten"
-        int viewRight;   // for an edit right: the index of its view right; -1 otherwise
     };
     static const std::vector<Right>& rights();
 

@@ -11,9 +11,6 @@
     X(rstabgroups, "Gruppen") \
     X(rstabareas, "Abteilungen") \
     X(rsdetails, "Details") \
-    X(rspageadmin, "Admin") \
-    X(rspagemodules, "Module") \
-    X(rspagestamm, "Stammdaten") \
     X(rsdataentry, "Dateneingabe") \
     X(rstrainings, "Schulungen") \
     X(rsfunctions, "Funktionen") \
@@ -43,18 +40,6 @@
     X(rsdeletefile, "Datei löschen") \
     X(rsdeletesettings, "Einstellungen löschen") \
     X(rsresetpassword, "Passwort zurücksetzen") \
-    X(rsright_admin, "Administration") \
-    X(rsright_system, "Systemdaten") \
-    X(rsright_usermanager, "Benutzerverwaltung") \
-    X(rsright_formdesigner, "Formular Designer") \
-    X(rsright_mailtemplates, "E-Mail Vorlagen") \
-    X(rsright_audits, "Kontrollen") \
-    X(rsright_edit, "bearbeiten") \
-    X(rsright_repairs, "Reparaturen") \
-    X(rsright_checkin, "Checkin") \
-    X(rsright_emptying, "Inbox Beräumung") \
-    X(rsright_installations, "Anlagen") \
-    X(rsright_parts, "Teile") \
     X(rscolid, "ID") \
     X(rscollastlogin, "Letzter Login") \
     X(rscoldate, "Datum") \

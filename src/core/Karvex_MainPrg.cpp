@@ -11,6 +11,7 @@
 #include "core/about.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg_resstrings.h"
+#include "core/UserRights.h"
 #include "core/karvex_mainresstrings.h"
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
@@ -948,9 +949,24 @@ bool superAdminGate()
 
 }  // namespace
 
-void ShowNoRightMessage()
+void ShowNoRightMessage(std::initializer_list<UserRight> rights, bool expertMayToo)
 {
-    platform::interaction().warning(rsuc_younothaveauthorizatioforthisfunction);
+    platform::interaction().warning(NoRightMessage(rights, expertMayToo));
+}
+
+void ShowNoSuperAdminMessage()
+{
+    platform::interaction().warning(NoSuperAdminMessage());
+}
+
+QString NoConnectionText()
+{
+    return rsuc_nodatabaseconnected.text() + u'\n' + rsuc_setupconnection.text().arg(AdminMenuPath(AdminMenuItem::Database));
+}
+
+void ShowNoConnectionRefusal()
+{
+    platform::interaction().warning(rsuc_younothaveauthorizatioforthisfunction.text() + u'\n' + NoConnectionText());
 }
 
 // The windows several commands open (account settings, user manager, sites, template manager,
@@ -975,7 +991,7 @@ void TKarvex_MainForm::MnuAccountApplyClick()
 void TKarvex_MainForm::MnuLocationsClick()
 {
     if (!DataModul->connected())
-        ShowNoRightMessage();
+        ShowNoConnectionRefusal();
     else
         RequireRight(&TUser::rstamm);
 }
@@ -1022,8 +1038,7 @@ void TKarvex_MainForm::MnuSQLViewerClick()
 {
     if (AppConfig.DeveloperMode) {
         if (!DataModul->connected())
-            platform::interaction().warning(rsuc_nodatabaseconnected.text() + u'\n'
-                                            + rsuc_setupconnection.text().arg(AdminMenuPath(AdminMenuItem::Database)));
+            platform::interaction().warning(NoConnectionText());
         return;
     }
     if (!superAdminGate() || !DataModul->connected())
@@ -1069,6 +1084,8 @@ void TKarvex_MainForm::mnu_RTF_SchnellEinstiegClick()
 
 QString AdminMenuPath(AdminMenuItem item)
 {
+    if (item == AdminMenuItem::UserManager)
+        return QStringList{rsmnuapplication, rsmnuusermanager}.join(QStringLiteral(" > "));
     const platform::ResourceString* last = &rsmnusuperadmin;
     if (item == AdminMenuItem::FormManager)
         last = &rsmnuformdesigner;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Hooks.h"
+#include "core/UserRights.h"
 
 #include "platform/ui/DBGrid.h"
 
@@ -281,13 +282,19 @@ extern TKarvex_MainForm* Karvex_MainForm;
 // Writes the captions of the main window from their resource strings.
 void SetMainFormCaptions();
 
-// Where a command of the administration menu is found, as the menus name it in the user's language:
-// "Programm > Admistration > Formular Manager".
-enum class AdminMenuItem { FormManager, Database, SuperAdminPassword };
+// Where a command of the program menu is found, as the menus name it in the user's language:
+// "Programm > Admistration > Formular Manager", "Programm > Benutzer Verwaltung".
+enum class AdminMenuItem { FormManager, Database, SuperAdminPassword, UserManager };
 QString AdminMenuPath(AdminMenuItem item);
 
-// The refusal of a command the user has no right for.
-void ShowNoRightMessage();
+// The refusal of a command the user has no right for, naming the rights that allow it (NoRightMessage).
+void ShowNoRightMessage(std::initializer_list<UserRight> rights, bool expertMayToo = false);
+// The refusal of a command of the super administrator.
+void ShowNoSuperAdminMessage();
+// "keine Verbindung zur Datenbank" and where the connection is set up.
+QString NoConnectionText();
+// The refusal of a command that needs the connection: the no-right line and NoConnectionText().
+void ShowNoConnectionRefusal();
 
 // A line in the main window's status bar saying what a command just stored; it shows for a while
 // beside the panels. An empty text takes it away. Nothing without a main window.

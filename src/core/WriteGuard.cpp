@@ -22,7 +22,7 @@ bool RequireAnyRight(std::initializer_list<UserRight> rights)
     for (UserRight right : rights)
         if (HasRight(right))
             return true;
-    ShowNoRightMessage();
+    ShowNoRightMessage(rights);
     return false;
 }
 
@@ -30,13 +30,16 @@ bool RequireSuperAdmin()
 {
     if (CurrentUser.SuperAdmin)
         return true;
-    ShowNoRightMessage();
+    ShowNoSuperAdminMessage();
     return false;
 }
 
 bool RequireRightOrExpert(UserRight right)
 {
-    return CurrentUser.IsExpert || RequireRight(right);
+    if (CurrentUser.IsExpert || HasRight(right))
+        return true;
+    ShowNoRightMessage({right}, true);
+    return false;
 }
 
 StaleRecord::StaleRecord(const QString& message)

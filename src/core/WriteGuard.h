@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/karvex_mainsys.h"
+#include "core/UserRights.h"
 
 #include <QString>
 
@@ -14,11 +14,9 @@ class Connection;
 
 // What every command that writes checks in code, whatever its button showed.
 
-// A right of the current user: granted when its value is 1.
-using UserRight = int TUser::*;
 bool HasRight(UserRight right);
 // At a command's entry: true when the user holds the right, otherwise the no-right message
-// ("Sie haben keine Berechtigung für diese Funktion") and false.
+// naming the right and where it is granted (NoRightMessage), and false.
 bool RequireRight(UserRight right);
 // The same for a command that any of several rights allows.
 bool RequireAnyRight(std::initializer_list<UserRight> rights);

@@ -226,13 +226,16 @@ bool ReadModuleConfig()
     return true;
 }
 
+QString SuperAdminPasswordWhere()
+{
+    return rssuperadminpasswordfrom.text().arg(QLatin1String(DefaultAdminPasswordKey), QLatin1String(InstallationSection))
+           + u'\n' + AppConfig.ConfigDir + QLatin1String(InstallationFileName) + u'\n'
+           + rssuperadminpasswordchange.text().arg(AdminMenuPath(AdminMenuItem::SuperAdminPassword));
+}
+
 QString InputSuperAdminPassword()
 {
-    const QString prompt = rssuperadminpasswordfrom.text().arg(QLatin1String(DefaultAdminPasswordKey),
-                                                               QLatin1String(InstallationSection))
-                           + u'\n' + AppConfig.ConfigDir + QLatin1String(InstallationFileName) + u'\n'
-                           + rssuperadminpasswordchange.text().arg(AdminMenuPath(AdminMenuItem::SuperAdminPassword))
-                           + QStringLiteral("\n\n") + rsinputpassword.text();
+    const QString prompt = SuperAdminPasswordWhere() + QStringLiteral("\n\n") + rsinputpassword.text();
     return interaction().inputPassword(rsentersuperadminpassword, prompt);
 }
 

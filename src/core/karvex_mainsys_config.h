@@ -105,6 +105,8 @@ bool CreateDefaultConfig();
 bool ReadConfig();
 bool ReadModuleConfig();
 
+// Where an installation keeps the super-admin password and where it is changed (three lines).
+QString SuperAdminPasswordWhere();
 // The masked input box of the super-admin password; its prompt says where an installation keeps
 // it (never the password). Cancel gives the empty text.
 QString InputSuperAdminPassword();

@@ -323,6 +323,11 @@ int TInboxList::currentReportId() const
     return q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("ibid")).asInteger() : -1;
 }
 
+void ShowNoReportRightMessage()
+{
+    ShowNoRightMessage({&TUser::rinbox, &TUser::raudite, &TUser::rrepe}, true);
+}
+
 bool TInboxList::mayEditEveryReport() const
 {
     return CurrentUser.rinbox == 1 || CurrentUser.raudite == 1 || CurrentUser.rrepe == 1 || CurrentUser.IsExpert;
@@ -370,7 +375,7 @@ void TInboxList::DBGrid_InboxDblClick()
         return;
     }
     if (currentReportId() <= 0 || inbox().fieldByName(QStringLiteral("erstellt_user")).asInteger() != CurrentUser.Id) {
-        ShowNoRightMessage();
+        ShowNoReportRightMessage();
         return;
     }
     ToolButton_InboxEditClick();

@@ -23,6 +23,10 @@ inline constexpr int ActiveInspection = 5;
 inline constexpr int AllInspections = 6;
 }  // namespace InboxUserFilterCodes
 
+// The refusal of a change to another user's or an already handled damage report: the rights that
+// allow it (check-in, editing inspections or repairs; a qualified expert too).
+void ShowNoReportRightMessage();
+
 // (Re)builds and opens the damage report list (DataModul->ZQuery_Inbox) with the reports the
 // user may see, then shows or hides the list's panel.
 void OpenData_Inbox();

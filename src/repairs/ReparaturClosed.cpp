@@ -747,7 +747,7 @@ bool TReparaturClosedForm::confirmedByPrivilegedUser()
     if (mayLogIn && (CheckUserRight(LoginAuthUserID, QStringLiteral("radmin"))
                      || CheckUserRight(LoginAuthUserID, QStringLiteral("expert"))))
         return true;
-    platform::interaction().warning(rsnopermission);
+    ShowNoRightMessage({&TUser::radmin}, true);
     return false;
 }
 

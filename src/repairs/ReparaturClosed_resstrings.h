@@ -43,7 +43,6 @@
     X(rsordercompleted, "Auftrag erfolgreich abgeschlossen") \
     X(rscompletewithoutparts, "Auftrag ohne Teile abschließen?") \
     X(rsspecialrights, "Zum Entsperren werden besondere Rechte angefordert, sicher?") \
-    X(rsnopermission, "Sie haben keine Berechtigung für diese Funktion") \
     X(rsupdatelists, "Meldelisten aktualisieren") \
     X(rspicturefiles, "Bild Dateien") \
     X(rsamount, "Menge") \

@@ -1002,7 +1002,7 @@ void TInBoxForm::BitBtn1Click()
         && !mayChangeReport(ZQuery_Report.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
                             ZQuery_Report.fieldByName(QStringLiteral("status")).asInteger(),
                             ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger())) {
-        ShowNoRightMessage();
+        ShowNoReportRightMessage();
         return;
     }
     // The next step in the words the window shows (the button's text, the field's label).
@@ -1063,7 +1063,7 @@ void TInBoxForm::ToolButton_StornoClick()
     if (!mayChangeReport(ZQuery_Report.fieldByName(QStringLiteral("erstellt_user")).asInteger(),
                          ZQuery_Report.fieldByName(QStringLiteral("status")).asInteger(),
                          ZQuery_Report.fieldByName(QStringLiteral("del_flag")).asInteger())) {
-        ShowNoRightMessage();
+        ShowNoReportRightMessage();
         return;
     }
     if (!platform::interaction().confirm(cancelled ? rsundostorno : rsreallystorno))

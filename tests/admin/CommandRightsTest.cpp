@@ -1,4 +1,7 @@
+#include "TestPaths.h"
 #include "UserManagerFixture.h"
+
+#include "support/NoRightTexts.h"
 
 #include "admin/AppOptionen.h"
 #include "admin/LocationEdit.h"
@@ -16,13 +19,16 @@
 #include "documents/FormularManager.h"
 #include "documents/MailTemplates.h"
 
+#include "repairs/ReparaturClosed.h"
+
+#include "platform/text/Translation.h"
+
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 using testsupport::ScriptedInteraction;
 
 namespace {
-
-constexpr const char* NoRight = "Sie haben keine Berechtigung für diese Funktion";
 
 // Every command of the administration and documents windows, called without its right by a user
 // who holds every other one: the refusal at the command's own entry, and nothing written.
@@ -89,17 +95,27 @@ protected:
     std::unique_ptr<platform::Connection> other;
 };
 
-// The right a command needs: one of the user's rights, or the super administrator.
+// The right a command needs: one of the user's rights (or either of two), or the super administrator.
 struct Needs {
     UserRight right = nullptr;  // null: the super administrator
+    UserRight orRight = nullptr;
 };
 
 void take(const Needs& needs)
 {
-    if (needs.right)
-        CurrentUser.*needs.right = 0;
-    else
+    if (!needs.right)
         CurrentUser.SuperAdmin = false;
+    for (UserRight right : {needs.right, needs.orRight})
+        if (right)
+            CurrentUser.*right = 0;
+}
+
+QString refusal(const Needs& needs)
+{
+    if (!needs.right)
+        return testsupport::noSuperAdminMessage();
+    return needs.orRight ? testsupport::noRightMessage({needs.right, needs.orRight})
+                         : testsupport::noRightMessage({needs.right});
 }
 
 TEST_F(CommandRights, UserManagerCommandsRefuseWithoutTheUserManagerRight)
@@ -147,7 +163,7 @@ TEST_F(CommandRights, UserManagerCommandsRefuseWithoutTheUserManagerRight)
             // The right taken away while the window is open (another workstation's change, or a
             // button state that lies): the command itself refuses.
             CurrentUser.ruserm = 0;
-            ui.expectMessage(NoRight);
+            ui.expectMessage(testsupport::noRightMessage({&TUser::ruserm}));
             (f.*c.command)();
             EXPECT_EQ(ui.pendingExpectations(), 0u);
             CurrentUser.ruserm = 1;
@@ -233,8 +249,7 @@ TEST_F(CommandRights, WindowsAndDialogCommandsRefuseWithoutTheirRight)
              mailTemplate.Edit1->setText("Neu");
              mailTemplate.BitBtn_OKClick();
          }},
-        {"apply for another login", {&TUser::radmin}, [&] {
-             CurrentUser.ruserm = 0;  // either right allows it
+        {"apply for another login", {&TUser::radmin, &TUser::ruserm}, [&] {
              apply.Edit1->setText("fremd");
              apply.Edit2->setText("Eva");
              apply.Edit3->setText("Fremd");
@@ -248,11 +263,78 @@ TEST_F(CommandRights, WindowsAndDialogCommandsRefuseWithoutTheirRight)
         grantAll();
         take(c.needs);
         ScriptedInteraction ui;
-        ui.expectMessage(NoRight);
+        ui.expectMessage(refusal(c.needs));
         c.command();
         EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
     EXPECT_EQ(snapshot().toStdString(), before.toStdString());
+}
+
+// One command of each kind of check: its refusal names exactly the rights it needs, as the user
+// manager shows them, and where they are granted; in German and in English.
+TEST_F(CommandRights, RefusalNamesTheRightsTheCommandNeedsAndWhereTheyAreGranted)
+{
+    TAccountApplyForm apply;
+    TReparaturClosedForm order;
+    TUpdatesForm updates;
+    const QString file = AppConfig.ConfigDir + "installation.cfg";
+    const QString grantedDe = "Rechte vergibt unter Programm > Benutzer Verwaltung ein Benutzer mit dem Recht "
+                              "„Admin > Benutzerverwaltung“; sie gelten ab der nächsten Anmeldung.";
+    const QString grantedEn = "Rights are granted under Program > User Management by a user with the right "
+                              "“Admin > User management”; they apply from the next login.";
+    const QString noRightDe = "Sie haben keine Berechtigung für diese Funktion\n";
+    const QString noRightEn = "You do not have permission for this function\n";
+    const struct {
+        const char* name;
+        Needs needs;
+        std::function<void()> command;
+        QString german, english;
+    } cases[] = {
+        {"single right: open user manager", {&TUser::ruserm}, [] { ShowUserManagerForm(); },
+         noRightDe + "Dafür braucht es das Recht „Admin > Benutzerverwaltung“.\n" + grantedDe,
+         noRightEn + "This needs the right “Admin > User management”.\n" + grantedEn},
+        {"any of two: apply for another login", {&TUser::radmin, &TUser::ruserm}, [&] {
+             apply.Edit1->setText("fremd");
+             apply.Edit2->setText("Eva");
+             apply.Edit3->setText("Fremd");
+             apply.Edit4->setText("eva@werk.de");
+             apply.ApplyForAccount();
+         },
+         noRightDe + "Dafür braucht es eines der Rechte „Admin > Administration“ oder „Admin > Benutzerverwaltung“.\n" + grantedDe,
+         noRightEn + "This needs one of the rights “Admin > Administration” or “Admin > User management”.\n" + grantedEn},
+        {"right or expert: save repair order", {&TUser::rrepe}, [&] { order.BitBtn1Click(); },
+         noRightDe + "Dafür braucht es das Recht „Module > Reparaturen > bearbeiten“.\n"
+                     "Ein qualifizierter Experte darf es auch ohne dieses Recht.\n" + grantedDe,
+         noRightEn + "This needs the right “Modules > Repairs > Edit”.\nA qualified expert may do it without this right.\n"
+             + grantedEn},
+        {"super administrator: install updates", {}, [&] { updates.BitBtn_updatesClick(); },
+         noRightDe + "Dafür braucht es das Super Admin Passwort.\nEine neue Installation übernimmt das Passwort aus dem "
+                     "Eintrag „DefaultAdminPassword“ im Abschnitt [Installation] der Datei\n" + file
+             + "\nGeändert wird es unter Programm > Admistration > Passwort Super Admin ändern.",
+         noRightEn + "This needs the Super Admin password.\nA new installation takes the password from the entry "
+                     "\"DefaultAdminPassword\" in section [Installation] of the file\n" + file
+             + "\nIt is changed under Program > Administration > Change Super Admin Password."},
+    };
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    for (const char* language : {"de", "en"}) {
+        if (QString(language) == "de")
+            platform::Translation::clear();  // German is the source language
+        else
+            ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " in " << language);
+            grantAll();
+            CurrentUser.IsExpert = false;
+            CurrentUser.rrepe = 1;
+            take(c.needs);
+            ScriptedInteraction ui;
+            ui.expectMessage(QString(language) == "de" ? c.german : c.english);
+            c.command();
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages().front().kind, platform::MessageKind::Warning);
+        }
+    }
 }
 
 }  // namespace

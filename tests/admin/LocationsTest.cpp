@@ -1,5 +1,7 @@
 #include "AccountFixture.h"
 
+#include "support/NoRightTexts.h"
+
 #include "admin/LocationEdit.h"
 #include "admin/Locations.h"
 #include "admin/LocationEdit_resstrings.h"
@@ -75,7 +77,7 @@ TEST_F(Locations, CommandNeedsTheMasterDataRight)
     ScriptedInteraction ui;
     startAsAdmin(ui, "radmin = 1, rstamm = 0");
     EXPECT_FALSE(form->MnuLocations->isEnabled());
-    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");
+    ui.expectMessage(testsupport::noRightMessage({&TUser::rstamm}));
     form->MnuLocations->setEnabled(true);
     form->MnuLocations->trigger();  // the window does not open
     EXPECT_EQ(ui.pendingExpectations(), 0u);

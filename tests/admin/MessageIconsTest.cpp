@@ -12,6 +12,7 @@
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/QtInteraction.h"
 
+#include "support/NoRightTexts.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -155,7 +156,7 @@ TEST_F(MessageIcons, EveryRefusalShowsTheWarningIcon)
                  f.BitBtn1->click();
              });
          }},
-        {"command without its right", "Sie haben keine Berechtigung für diese Funktion",
+        {"command without its right", testsupport::noRightMessage({&TUser::ruserm}),
          [](ScriptedInteraction& ui, const QString& text) {
              ui.expectMessage(text);
              EXPECT_FALSE(RequireRight(&TUser::ruserm));

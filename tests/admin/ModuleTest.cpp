@@ -1,5 +1,7 @@
 #include "core/SessionFixture.h"
 
+#include "support/NoRightTexts.h"
+
 #include "admin/AccountSetting.h"
 #include "admin/AppOptionen.h"
 #include "admin/LocationEdit.h"
@@ -126,7 +128,7 @@ TEST_F(AdminModule, UserManagerCommandOpensTheWindowForAUserManager)
     form->Login_BitBtnClick();  // logout
     ASSERT_EQ(login(ui, "otto", "pw"), QDialog::Accepted);
     form->Mnu_UserManager->setEnabled(true);  // the handler checks for itself
-    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");
+    ui.expectMessage(testsupport::noRightMessage({&TUser::ruserm}));
     form->Mnu_UserManager->trigger();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }

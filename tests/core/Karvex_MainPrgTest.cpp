@@ -1,4 +1,6 @@
 #include "TestPaths.h"
+
+#include "support/NoRightTexts.h"
 #include "SessionFixture.h"
 
 #include "core/AccountApply.h"
@@ -307,12 +309,13 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     ScriptedInteraction ui;
     ASSERT_TRUE(start(ui));
     login(ui, "niemand", "pw");
-    const QString refusal = "Sie haben keine Berechtigung für diese Funktion";
     // The handlers check on their own, whatever the menu shows.
     using Handler = void (TKarvex_MainForm::*)();
-    for (Handler handler : {&TKarvex_MainForm::Mnu_UserManagerClick, &TKarvex_MainForm::MnuLocationsClick,
-                            &TKarvex_MainForm::Mnu_FormDesignerClick}) {
-        ui.expectMessage(refusal);
+    const std::pair<Handler, UserRight> handlers[] = {{&TKarvex_MainForm::Mnu_UserManagerClick, &TUser::ruserm},
+                                                      {&TKarvex_MainForm::MnuLocationsClick, &TUser::rstamm},
+                                                      {&TKarvex_MainForm::Mnu_FormDesignerClick, &TUser::rfrmdsgn}};
+    for (const auto& [handler, right] : handlers) {
+        ui.expectMessage(testsupport::noRightMessage({right}));
         (form.get()->*handler)();
     }
     form->Mnu_MailTemplatesClick();  // refused without a message
@@ -345,7 +348,8 @@ TEST_F(MainFormTest, EveryCommandMakesItsOwnCheck)
     login(ui, "stamm", "pw");
     form->MnuLocationsClick();  // granted: no message
     data->ZConnection.disconnect();
-    ui.expectMessage(refusal);
+    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion\nkeine Verbindung zur Datenbank\n"
+                     "Die Verbindung richten Sie unter Programm > Admistration > Datenbankverbindung ein.");
     form->MnuLocationsClick();
     // In developer mode the SQL viewer says that the connection is missing.
     AppConfig.DeveloperMode = true;

@@ -5,6 +5,7 @@
 #include "core/karvex_mainsys_resstrings.h"
 #include "core/Login_resstrings.h"
 #include "core/OrderCodes_resstrings.h"
+#include "core/UserRights.h"
 
 #include "support/TestFiles.h"
 
@@ -18,7 +19,7 @@ TEST(CoreTexts, EveryTextHasItsEnglishTranslation)
     for (const auto& list : {karvex_mainsys_ResourceStrings(), karvex_maindata_ResourceStrings(),
                              dbconnect_ResourceStrings(), karvex_mainprg_ResourceStrings(),
                              karvex_mainresstrings_ResourceStrings(), login_ResourceStrings(),
-                             ordercodes_ResourceStrings()})
+                             ordercodes_ResourceStrings(), userrights_ResourceStrings()})
         testsupport::expectEnglishTexts(list);
 }
 

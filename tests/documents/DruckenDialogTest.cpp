@@ -5,6 +5,7 @@
 
 #include "platform/report/ReportStrings.h"
 
+#include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
@@ -420,7 +421,7 @@ TEST_F(DruckenDialogTest, DesignerOnlyWithTheDesignerRight)
     ScriptedInteraction ui;
     showDialog(ui, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
         EXPECT_FALSE(f.SpeedButton_Designer->isEnabled());
-        ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");
+        ui.expectMessage(testsupport::noRightMessage({&TUser::rfrmdsgn}));
         f.SpeedButton_DesignerClick();
     });
     EXPECT_EQ(ui.calls().size(), 2u) << "no designer opened";

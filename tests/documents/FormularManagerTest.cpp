@@ -5,6 +5,7 @@
 
 #include "platform/files/Zip.h"
 
+#include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QListWidget>
@@ -550,7 +551,7 @@ TEST_F(FormularManagerTest, OnlyTheDesignerRightOpensTheManager)
 {
     CurrentUser.rfrmdsgn = 0;
     ScriptedInteraction ui;
-    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");  // and no dialog
+    ui.expectMessage(testsupport::noRightMessage({&TUser::rfrmdsgn}));  // and no dialog
     documents::ShowFormularManager();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }

@@ -11,6 +11,7 @@
 #include "platform/text/Translation.h"
 #include "platform/ui/Legibility.h"
 
+#include "support/NoRightTexts.h"
 #include "support/KeysAndIcons.h"
 #include "support/TestFiles.h"
 #include "TestPaths.h"
@@ -527,7 +528,7 @@ TEST_F(MailTemplates, WithoutTheRightTheManagerDoesNotOpen)
 {
     CurrentUser.rmailtempl = 0;
     ScriptedInteraction ui;
-    ui.expectMessage("Sie haben keine Berechtigung für diese Funktion");  // and no dialog
+    ui.expectMessage(testsupport::noRightMessage({&TUser::rmailtempl}));  // and no dialog
     ShowMailTemplates();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "DocumentsFixture.h"
 
+#include "support/NoRightTexts.h"
+
 #include "documents/FormularManager.h"
 #include "documents/Module.h"
 
@@ -22,7 +24,7 @@ TEST_F(ModuleTest, FormDesignerMenuOpensTheManagerOnlyWithTheDesignerRight)
 
     CurrentUser.rfrmdsgn = 0;
     ScriptedInteraction refused;
-    refused.expectMessage("Sie haben keine Berechtigung für diese Funktion");
+    refused.expectMessage(testsupport::noRightMessage({&TUser::rfrmdsgn}));
     form.Mnu_FormDesigner->trigger();
     EXPECT_EQ(refused.calls().size(), 1u);
 

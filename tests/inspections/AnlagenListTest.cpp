@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 
+#include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -217,7 +218,7 @@ TEST_F(AnlagenListTest, AddingAndRemovingResetTheStaffConfirmations)
     tab->RefreshKontrollenTab();
     CurrentUser.raudite = 0;
     for (QToolButton* button : {tab->ToolButton_KontrollAnlageAdd, tab->ToolButton_KontrollAnlageDelete}) {
-        ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+        ui.expectMessage(testsupport::noRightMessage({&TUser::raudite}, true));
         button->setEnabled(true);
         button->click();
     }

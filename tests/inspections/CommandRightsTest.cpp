@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBRichMemo.h"
 
+#include "support/NoRightTexts.h"
 #include "support/StarterTemplates.h"
 
 #include <QLineEdit>
@@ -23,7 +24,7 @@ namespace Code = KontrollCodes;
 
 namespace {
 
-const QString NoRight = QStringLiteral("Sie haben keine Berechtigung für diese Funktion");
+using testsupport::noRightMessage;
 
 // Every command of the inspections and installations that writes, deletes, closes or opens a
 // managing window, called directly by a user who may only look: it refuses and writes nothing.
@@ -104,35 +105,37 @@ protected:
 struct Command {
     const char* name;
     std::function<void()> run;
+    QString refusal;  // names the rights the command needs
 };
 
 TEST_F(CommandRightsTest, InspectionCommandsNeedTheEditRightOrAQualifiedExpert)
 {
     ScriptedInteraction ui;
     prepare(ui);
+    const QString editOrExpert = noRightMessage({&TUser::raudite}, true);
     const Command commands[] = {
-        {"new inspection", [&] { tab->ToolButton_KontrollenAddClick(); }},
-        {"edit inspection", [&] { tab->ToolButton_KontrollenEditClick(); }},
-        {"delete inspection", [&] { tab->ToolButton_KontrollenDeleteClick(); }},
-        {"close inspection", [&] { tab->ToolButton_KontrollenDoneClick(); }},
-        {"add installation", [&] { installationsTab->ToolButton_KontrollAnlageAddClick(); }},
-        {"installation picker OK", [&] { AnlagenListDialog().BitBtn1Click(); }},
-        {"remove installation", [&] { installationsTab->ToolButton_KontrollAnlageDeleteClick(); }},
-        {"add staff", [&] { staffTab->ToolButton_KontrollenExpertAddClick(); }},
-        {"remove staff", [&] { staffTab->ToolButton_KontrollenExpertDeleteClick(); }},
-        {"save firm", [&] { staffTab->ToolButton_KontrollenExternSaveClick(); }},
-        {"clear firm", [&] { staffTab->ToolButton_KontrollenExternClearClick(); }},
-        {"inspection dialog OK", [&] { KontrolleDialog().BitBtn1Click(); }},
-        {"close dialog OK", [&] { KontrollClosedDialog().BitBtn1Click(); }},
-        {"close dialog: save remarks", [&] { KontrollClosedDialog().ToolButton_SaveAnmerkungClick(); }},
-        {"close dialog: clear remarks", [&] { KontrollClosedDialog().ToolButton_ClearAnmerkungClick(); }},
-        {"close dialog: report designer (rfrmdsgn)", [&] { KontrollClosedDialog().ToolButton_TemplateEditClick(); }},
+        {"new inspection", [&] { tab->ToolButton_KontrollenAddClick(); }, editOrExpert},
+        {"edit inspection", [&] { tab->ToolButton_KontrollenEditClick(); }, editOrExpert},
+        {"delete inspection", [&] { tab->ToolButton_KontrollenDeleteClick(); }, editOrExpert},
+        {"close inspection", [&] { tab->ToolButton_KontrollenDoneClick(); }, editOrExpert},
+        {"add installation", [&] { installationsTab->ToolButton_KontrollAnlageAddClick(); }, editOrExpert},
+        {"installation picker OK", [&] { AnlagenListDialog().BitBtn1Click(); }, editOrExpert},
+        {"remove installation", [&] { installationsTab->ToolButton_KontrollAnlageDeleteClick(); }, editOrExpert},
+        {"add staff", [&] { staffTab->ToolButton_KontrollenExpertAddClick(); }, editOrExpert},
+        {"remove staff", [&] { staffTab->ToolButton_KontrollenExpertDeleteClick(); }, editOrExpert},
+        {"save firm", [&] { staffTab->ToolButton_KontrollenExternSaveClick(); }, editOrExpert},
+        {"clear firm", [&] { staffTab->ToolButton_KontrollenExternClearClick(); }, editOrExpert},
+        {"inspection dialog OK", [&] { KontrolleDialog().BitBtn1Click(); }, editOrExpert},
+        {"close dialog OK", [&] { KontrollClosedDialog().BitBtn1Click(); }, editOrExpert},
+        {"close dialog: save remarks", [&] { KontrollClosedDialog().ToolButton_SaveAnmerkungClick(); }, editOrExpert},
+        {"close dialog: clear remarks", [&] { KontrollClosedDialog().ToolButton_ClearAnmerkungClick(); }, editOrExpert},
+        {"close dialog: report designer (rfrmdsgn)", [&] { KontrollClosedDialog().ToolButton_TemplateEditClick(); }, noRightMessage({&TUser::rfrmdsgn})},
     };
     const QString before = snapshot();
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
         const size_t shown = ui.messages().size();
-        ui.expectMessage(NoRight);
+        ui.expectMessage(c.refusal);
         c.run();
         EXPECT_EQ(ui.pendingExpectations(), 0u);
         ASSERT_EQ(ui.messages().size(), shown + 1);
@@ -146,14 +149,15 @@ TEST_F(CommandRightsTest, InstallationCommandsNeedTheEditRightValueOne)
 {
     ScriptedInteraction ui;
     prepare(ui);
+    const QString refusal = noRightMessage({&TUser::rconstre});
     const Command commands[] = {
-        {"add installation", [&] { anlagen->ToolButton_AnlagenAddClick(); }},
-        {"edit installation", [&] { anlagen->ToolButton_AnlagenEditClick(); }},
-        {"save row", [&] { anlagen->ToolButton_AnlagenRowSaveClick(); }},
-        {"save row routine", [&] { anlagen->SaveAnlagenRow(arid); }},
-        {"save description", [&] { anlagen->ToolButton_Anlagen_DeskSaveClick(); }},
-        {"save description routine", [&] { anlagen->SaveAnlagenDescription(aid); }},
-        {"installation dialog OK", [&] { AnlagenDialog().BitBtn1Click(); }},
+        {"add installation", [&] { anlagen->ToolButton_AnlagenAddClick(); }, refusal},
+        {"edit installation", [&] { anlagen->ToolButton_AnlagenEditClick(); }, refusal},
+        {"save row", [&] { anlagen->ToolButton_AnlagenRowSaveClick(); }, refusal},
+        {"save row routine", [&] { anlagen->SaveAnlagenRow(arid); }, refusal},
+        {"save description", [&] { anlagen->ToolButton_Anlagen_DeskSaveClick(); }, refusal},
+        {"save description routine", [&] { anlagen->SaveAnlagenDescription(aid); }, refusal},
+        {"installation dialog OK", [&] { AnlagenDialog().BitBtn1Click(); }, refusal},
     };
     const QString before = snapshot();
     for (int value : {0, 2, -1}) {
@@ -161,7 +165,7 @@ TEST_F(CommandRightsTest, InstallationCommandsNeedTheEditRightValueOne)
         for (const Command& c : commands) {
             SCOPED_TRACE(testing::Message() << c.name << " with rconstre " << value);
             const size_t shown = ui.messages().size();
-            ui.expectMessage(NoRight);
+            ui.expectMessage(c.refusal);
             c.run();
             EXPECT_EQ(ui.pendingExpectations(), 0u);
             EXPECT_EQ(ui.messages().size(), shown + 1);
@@ -172,7 +176,7 @@ TEST_F(CommandRightsTest, InstallationCommandsNeedTheEditRightValueOne)
     CurrentUser.rconstre = 0;
     anlagen->DBGrid_AnlagenDblClick();
     CurrentUser.rconstre = 2;
-    ui.expectMessage(NoRight);
+    ui.expectMessage(refusal);
     anlagen->DBGrid_AnlagenDblClick();
     EXPECT_EQ(snapshot(), before);
 }

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 
+#include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ namespace {
 
 const QString Confirm = QStringLiteral("Bitte bestätigen Sie mit Ihrem Passwort");
 const QString NotAvailable = QStringLiteral("Konto ist nicht verfügbar");
-const QString Refusal = QStringLiteral("Sie haben keine Berechtigung für diese Funktion");
+const QString Refusal = testsupport::noRightMessage({&TUser::raudite}, true);
 
 class ExpertsListTest : public KontrollenPageFixture {
 protected:

@@ -14,6 +14,7 @@
 
 #include "platform/text/Translation.h"
 
+#include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
@@ -34,7 +35,7 @@ using testsupport::ScriptedInteraction;
 
 namespace {
 
-constexpr const char* NoRight = "Sie haben keine Berechtigung für diese Funktion";
+const QString NoRight = testsupport::noRightMessage({&TUser::rconstre});
 
 class MainTabAnlagenTest : public SessionFixture {
 protected:

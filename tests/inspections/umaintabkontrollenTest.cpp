@@ -14,6 +14,7 @@
 #include "platform/text/RtfReader.h"
 #include "platform/ui/DBRichMemo.h"
 
+#include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -153,7 +154,7 @@ TEST_F(MainTabKontrollenTest, WithoutTheRightOnlyPrintAndDocumentAreOffered)
     EXPECT_TRUE(tab->ToolButton_KontrollenPrint->isEnabled());
 
     // The command itself refuses as well.
-    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+    ui.expectMessage(testsupport::noRightMessage({&TUser::raudite}, true));
     tab->ToolButton_KontrollenDeleteClick();
     EXPECT_EQ(count(QStringLiteral("select count(*) from kontrollen")), 1);
 }

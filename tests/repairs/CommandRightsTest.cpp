@@ -18,6 +18,7 @@
 
 #include "platform/db/Query.h"
 
+#include "support/NoRightTexts.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QLineEdit>
@@ -28,7 +29,7 @@ using testsupport::ScriptedInteraction;
 
 namespace {
 
-const QString NoRight = QStringLiteral("Sie haben keine Berechtigung für diese Funktion");
+using testsupport::noRightMessage;
 
 // Every table a repairs command writes, as the server's checksums: any written row changes it.
 QString snapshot(platform::Connection& connection)
@@ -44,7 +45,7 @@ QString snapshot(platform::Connection& connection)
 
 struct Command {
     const char* name;
-    const char* right;
+    QString refusal;  // names the rights the command needs
     std::function<void()> call;
 };
 
@@ -54,9 +55,9 @@ void expectRefusedWithoutWriting(platform::Connection& connection, const std::ve
     const QString before = snapshot(connection);
     ASSERT_FALSE(before.isEmpty());
     for (const Command& c : commands) {
-        SCOPED_TRACE(std::string(c.name) + " needs " + c.right);
+        SCOPED_TRACE(c.name);
         ScriptedInteraction ui;
-        ui.expectMessage(NoRight);
+        ui.expectMessage(c.refusal);
         c.call();
         EXPECT_EQ(ui.pendingExpectations(), 0u);
         EXPECT_EQ(ui.calls().size(), 1u);
@@ -113,23 +114,23 @@ TEST_F(DialogRightsTest, EveryWritingCommandRefusesWithoutItsRight)
     stock.Edit1->setText(QStringLiteral("5"));
 
     expectRefusedWithoutWriting(data->ZConnection, {
-        {"add part group", "rpartse", [&] { groups.ToolButton_AddGroupClick(); }},
-        {"rename part group", "rpartse", [&] { groups.ToolButton_EditGroupClick(); }},
-        {"delete part group", "rpartse", [&] { groups.ToolButton_DelGroupClick(); }},
-        {"add supplier", "rpartse", [&] { suppliers.ToolButton_AddClick(); }},
-        {"edit supplier", "rpartse", [&] { suppliers.ToolButton_EditClick(); }},
-        {"delete supplier", "rpartse", [&] { suppliers.ToolButton_DelClick(); }},
-        {"save supplier", "rpartse", [&] { supplierEdit.BitBtn1Click(); }},
-        {"save part", "rpartse", [&] { partEdit.BitBtn1Click(); }},
-        {"remove the part's supplier", "rpartse", [&] { partEdit.ToolButton_DelLieferantClick(); }},
-        {"open the stock correction", "rpartse", [&] { partEdit.ToolButton_BestandClick(); }},
-        {"stock correction", "rpartse", [&] { stock.BitBtn1Click(); }},
-        {"save order", "rrepe or expert", [&] { orderDialog.BitBtn1Click(); }},
-        {"add booked part", "rrepe or expert", [&] { orderDialog.ToolButton_AddPartClick(); }},
-        {"change booked part", "rrepe or expert", [&] { orderDialog.ToolButton_EditPartClick(); }},
-        {"delete booked part", "rrepe or expert", [&] { orderDialog.ToolButton_DelPartClick(); }},
-        {"save another user's report", "rinbox, raudite, rrepe or expert", [&] { reportDialog.BitBtn1Click(); }},
-        {"cancel another user's report", "rinbox, raudite, rrepe or expert", [&] { reportDialog.ToolButton_StornoClick(); }},
+        {"add part group", noRightMessage({&TUser::rpartse}), [&] { groups.ToolButton_AddGroupClick(); }},
+        {"rename part group", noRightMessage({&TUser::rpartse}), [&] { groups.ToolButton_EditGroupClick(); }},
+        {"delete part group", noRightMessage({&TUser::rpartse}), [&] { groups.ToolButton_DelGroupClick(); }},
+        {"add supplier", noRightMessage({&TUser::rpartse}), [&] { suppliers.ToolButton_AddClick(); }},
+        {"edit supplier", noRightMessage({&TUser::rpartse}), [&] { suppliers.ToolButton_EditClick(); }},
+        {"delete supplier", noRightMessage({&TUser::rpartse}), [&] { suppliers.ToolButton_DelClick(); }},
+        {"save supplier", noRightMessage({&TUser::rpartse}), [&] { supplierEdit.BitBtn1Click(); }},
+        {"save part", noRightMessage({&TUser::rpartse}), [&] { partEdit.BitBtn1Click(); }},
+        {"remove the part's supplier", noRightMessage({&TUser::rpartse}), [&] { partEdit.ToolButton_DelLieferantClick(); }},
+        {"open the stock correction", noRightMessage({&TUser::rpartse}), [&] { partEdit.ToolButton_BestandClick(); }},
+        {"stock correction", noRightMessage({&TUser::rpartse}), [&] { stock.BitBtn1Click(); }},
+        {"save order", noRightMessage({&TUser::rrepe}, true), [&] { orderDialog.BitBtn1Click(); }},
+        {"add booked part", noRightMessage({&TUser::rrepe}, true), [&] { orderDialog.ToolButton_AddPartClick(); }},
+        {"change booked part", noRightMessage({&TUser::rrepe}, true), [&] { orderDialog.ToolButton_EditPartClick(); }},
+        {"delete booked part", noRightMessage({&TUser::rrepe}, true), [&] { orderDialog.ToolButton_DelPartClick(); }},
+        {"save another user's report", noRightMessage({&TUser::rinbox, &TUser::raudite, &TUser::rrepe}, true), [&] { reportDialog.BitBtn1Click(); }},
+        {"cancel another user's report", noRightMessage({&TUser::rinbox, &TUser::raudite, &TUser::rrepe}, true), [&] { reportDialog.ToolButton_StornoClick(); }},
     });
     EXPECT_TRUE(stock.isVisible());
     EXPECT_TRUE(reportDialog.isVisible());
@@ -183,17 +184,17 @@ TEST_F(PageRightsTest, EveryWritingCommandRefusesWithoutItsRight)
     form->ShowPage(form->TabSheet_Teile);
     ASSERT_TRUE(data->ZQuery_Parts.locate("tid", part));
     expectRefusedWithoutWriting(db->connection(), {
-        {"close report list", "rrepe or expert", [&] { lists->ToolButton_RepMessageListDoneClick(); }},
-        {"close report list (routine)", "rrepe or expert", [&] { lists->CloseSelectedStatusList(slid); }},
-        {"remove list entry", "rrepe or expert", [&] { lists->ToolButton_RepMessageListDelClick(); }},
-        {"delete order", "rrepe or expert", [&] { orders->ToolButton_RepDelClick(); }},
-        {"add part", "rpartse", [&] { parts->ToolButton_PartAddClick(); }},
-        {"edit part", "rpartse", [&] { parts->ToolButton_PartEditClick(); }},
-        {"delete part", "rpartse", [&] { parts->DeletePart(); }},
-        {"suppliers", "rpartse", [&] { parts->ToolButton_LieferantListClick(); }},
-        {"part groups", "rpartse", [&] { parts->ToolButton_PartGroupListClick(); }},
-        {"confirm clearing", "remptyd", [&] { info->ConfirmEmptying(); }},
-        {"close clearing list", "remptyd", [&] { info->ToolButton_InboxEmptyListDoneClick(); }},
+        {"close report list", noRightMessage({&TUser::rrepe}, true), [&] { lists->ToolButton_RepMessageListDoneClick(); }},
+        {"close report list (routine)", noRightMessage({&TUser::rrepe}, true), [&] { lists->CloseSelectedStatusList(slid); }},
+        {"remove list entry", noRightMessage({&TUser::rrepe}, true), [&] { lists->ToolButton_RepMessageListDelClick(); }},
+        {"delete order", noRightMessage({&TUser::rrepe}, true), [&] { orders->ToolButton_RepDelClick(); }},
+        {"add part", noRightMessage({&TUser::rpartse}), [&] { parts->ToolButton_PartAddClick(); }},
+        {"edit part", noRightMessage({&TUser::rpartse}), [&] { parts->ToolButton_PartEditClick(); }},
+        {"delete part", noRightMessage({&TUser::rpartse}), [&] { parts->DeletePart(); }},
+        {"suppliers", noRightMessage({&TUser::rpartse}), [&] { parts->ToolButton_LieferantListClick(); }},
+        {"part groups", noRightMessage({&TUser::rpartse}), [&] { parts->ToolButton_PartGroupListClick(); }},
+        {"confirm clearing", noRightMessage({&TUser::remptyd}), [&] { info->ConfirmEmptying(); }},
+        {"close clearing list", noRightMessage({&TUser::remptyd}), [&] { info->ToolButton_InboxEmptyListDoneClick(); }},
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/DBGrid.h"
 
+#include "support/NoRightTexts.h"
 #include "support/StarterTemplates.h"
 #include "support/TestFiles.h"
 
@@ -190,7 +191,7 @@ TEST_F(InboxListTest, EditButtonAndDoubleClickFollowTheRights)
     EXPECT_TRUE(list->ToolButton_InboxEdit->isEnabled());
     data->ZQuery_Inbox.locate(QStringLiteral("ibid"), other);
     EXPECT_FALSE(list->ToolButton_InboxEdit->isEnabled());
-    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+    ui.expectMessage(testsupport::noRightMessage({&TUser::rinbox, &TUser::raudite, &TUser::rrepe}, true));
     list->DBGrid_InboxDblClick();
 
     data->ZQuery_Inbox.locate(QStringLiteral("ibid"), own);

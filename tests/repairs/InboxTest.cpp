@@ -17,6 +17,7 @@
 #include "platform/text/Translation.h"
 #include "platform/ui/DBRichMemo.h"
 
+#include "support/NoRightTexts.h"
 #include "support/ScriptedInteraction.h"
 #include "support/StarterTemplates.h"
 #include "support/TestFiles.h"
@@ -552,7 +553,7 @@ TEST_F(InboxTest, CancellingAsksAndCanBeUndone)
               QStringLiteral("1|"));
     // The author may not touch his cancelled report any more; a reviewer restores it.
     result = run(id, [&](TInBoxForm& f) {
-        ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+        ui.expectMessage(testsupport::noRightMessage({&TUser::rinbox, &TUser::raudite, &TUser::rrepe}, true));
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(value(QStringLiteral("select del_flag from inbox where id = %1").arg(id)).toInt(), 1);

@@ -8,6 +8,7 @@
 
 #include "core/Login.h"
 
+#include "support/NoRightTexts.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
@@ -254,13 +255,13 @@ TEST_F(ReparaturClosedTest, UnblockByAnUnprivilegedUserNeedsAValidConfirmer)
     struct Case {
         const char* name;
         int confirmer;  // 0: the login dialog is cancelled
-        const char* message;
+        QString message;
         bool unblocked;
     };
     const Case cases[] = {
         {"cancelled", 0, "", false},
-        {"without the right", plain, "Sie haben keine Berechtigung für diese Funktion", false},
-        {"deactivated", gone, "Sie haben keine Berechtigung für diese Funktion", false},
+        {"without the right", plain, testsupport::noRightMessage({&TUser::radmin}, true), false},
+        {"deactivated", gone, testsupport::noRightMessage({&TUser::radmin}, true), false},
         {"administrator", admin, "", true},
     };
     for (const Case& c : cases) {
@@ -276,8 +277,8 @@ TEST_F(ReparaturClosedTest, UnblockByAnUnprivilegedUserNeedsAValidConfirmer)
             LoginAuthUserID = c.confirmer;
             d.done(QDialog::Accepted);
         }, QStringLiteral("LoginForm"));
-        if (*c.message)
-            ui.expectMessage(QString::fromUtf8(c.message));
+        if (!c.message.isEmpty())
+            ui.expectMessage(c.message);
         const int result = open(order, ui, [&](TReparaturClosedForm& d) {
             choose(d.ComboBox_SetStatus, Unblock);
             d.BitBtn1Click();

@@ -7,6 +7,7 @@
 #include "repairs/uMainTabParts.h"
 #include "repairs/uMainTabParts_resstrings.h"
 
+#include "support/NoRightTexts.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
@@ -203,8 +204,8 @@ TEST_F(uMainTabPartsTest, WithoutTheEditRightEveryButtonIsOffAndADoubleClickDoes
     }
     // Called directly, the managing windows refuse instead of opening.
     ScriptedInteraction ui;
-    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
-    ui.expectMessage(QStringLiteral("Sie haben keine Berechtigung für diese Funktion"));
+    ui.expectMessage(testsupport::noRightMessage({&TUser::rpartse}));
+    ui.expectMessage(testsupport::noRightMessage({&TUser::rpartse}));
     tab->ToolButton_LieferantListClick();
     tab->ToolButton_PartGroupListClick();
     EXPECT_EQ(ui.pendingExpectations(), 0u);
