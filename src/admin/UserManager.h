@@ -319,6 +319,8 @@ private:
     void fillIdBox(QComboBox* box, const QString& table);
     // False (after saying so and refreshing the list) when the selected user's row is gone.
     bool selectedUserExists();
+    // A question about the selected user, named by the login.
+    QString askedOfSelectedUser(const platform::ResourceString& question) const;
     // The same for the selected training.
     bool selectedTrainingExists();
     int selectedUserId() const;

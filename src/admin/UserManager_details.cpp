@@ -259,6 +259,11 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
     m_unsavedUser.remember();
 }
 
+QString TUserManagerForm::askedOfSelectedUser(const platform::ResourceString& question) const
+{
+    return rsuc_askedofuser.text().arg(ZQuery_Users.fieldByName(QStringLiteral("login")).asString(), question.text());
+}
+
 bool TUserManagerForm::selectedUserExists()
 {
     const int uid = selectedUserId();
@@ -507,7 +512,8 @@ void TUserManagerForm::ToolButton_UserExpertClick()
 
 void TUserManagerForm::SpeedButton_DelUserPasswortClick()
 {
-    if (!RequireRight(&TUser::ruserm) || !platform::interaction().confirm(rsuc_deletepasswort) || !selectedUserExists())
+    if (!RequireRight(&TUser::ruserm) || selectedUserId() <= 0
+        || !platform::interaction().confirm(askedOfSelectedUser(rsuc_deletepasswort)) || !selectedUserExists())
         return;
     const int uid = selectedUserId();
     RunWrite([&] {
@@ -532,7 +538,7 @@ void TUserManagerForm::SpeedButton_DelUserSettingsClick()
     if (!RequireRight(&TUser::ruserm))
         return;
     const int uid = selectedUserId();
-    if (uid <= 0 || !platform::interaction().confirm(rsuc_deletefiles))
+    if (uid <= 0 || !platform::interaction().confirm(askedOfSelectedUser(rsuc_deletefiles)))
         return;
     DeleteFiles(AppConfig.UsersDir, QString::number(uid) + QStringLiteral("_??_dbg*.inc"));
     platform::Query remove(&DataModul->ZConnection);

@@ -56,6 +56,7 @@
     X(rsuc_pleaseinsertvalidmailadress, "Bitte geben Sie eine gültige email Adresse ein") \
     X(rsuc_deletepasswort, "Möchten Sie das Passwort zurücksetzen?") \
     X(rsuc_deletefiles, "Möchten Sie die Einstellungen löschen?") \
+    X(rsuc_askedofuser, "Benutzer „%1“: %2") \
     X(rsuserdeaktivate, "Benutzer deaktivieren") \
     X(rsuseraktivate, "Benutzer aktivieren") \
     X(rsuc_loginexists, "Dieser Login wird bereits von einem anderen Benutzer des Standorts verwendet.") \

@@ -1087,6 +1087,16 @@ void TReparaturClosedForm::ToolButton_AddPartClick()
     ZQuery_PartListAfterScroll();
 }
 
+namespace {
+
+// The question before a booking goes, naming its amount and part.
+QString deletePartQuestion(int amount, const QString& part)
+{
+    return rsdeletepartquestion.text().arg(amount).arg(part);
+}
+
+}  // namespace
+
 void TReparaturClosedForm::ToolButton_EditPartClick()
 {
     if (!RequireRightOrExpert(&TUser::rrepe))
@@ -1107,7 +1117,7 @@ void TReparaturClosedForm::ToolButton_EditPartClick()
         return;
     if (BestandResultAmount < 1) {
         const platform::Answer answer = platform::interaction().message(
-            {platform::MessageKind::Confirmation, {}, rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(),
+            {platform::MessageKind::Confirmation, {}, rsamountneeded.text() + QStringLiteral("\n\r") + deletePartQuestion(shownAmount, partName),
              platform::MessageButtons::YesNo, platform::Answer::No});
         if (answer == platform::Answer::Yes) {
             if (RunWrite([&] {
@@ -1143,23 +1153,23 @@ void TReparaturClosedForm::ToolButton_DelPartClick()
 {
     if (!RequireRightOrExpert(&TUser::rrepe))
         return;
-    if (ZQuery_PartList.isEmpty() || !platform::interaction().confirm(rsdeletepartquestion))
+    if (ZQuery_PartList.isEmpty())
         return;
     const int rplid = ZQuery_PartList.fieldByName(QStringLiteral("rplid")).asInteger();
     const int partId = ZQuery_PartList.fieldByName(QStringLiteral("part_id")).asInteger();
+    const int shownAmount = ZQuery_PartList.fieldByName(QStringLiteral("menge")).asInteger();
     const QString partName = ZQuery_PartList.fieldByName(QStringLiteral("bauteil")).asString();
-    int amountBefore = 0;
+    // The booking as the question names it.
+    RecordSnapshot booking(QStringLiteral("mandatparts"), {QStringLiteral("menge")});
+    booking.take(ZQuery_PartList, rplid);
+    if (!platform::interaction().confirm(deletePartQuestion(shownAmount, partName)))
+        return;
     if (RunWrite([&] {
             lockEditableOrder();
-            LockRowOrRefuse(QStringLiteral("mandatparts"), rplid);
-            platform::Query booked(&DataModul->ZConnection);
-            booked.sql() << QStringLiteral("select menge from mandatparts where id = :rplid");
-            booked.setParam(QStringLiteral("rplid"), rplid);
-            booked.open();
-            amountBefore = booked.fieldByName(QStringLiteral("menge")).asInteger();
+            booking.lockUnchanged();
             DeleteBookedPart(rplid);
         }))
-        notePartChange(partId, amountBefore, partName);
+        notePartChange(partId, shownAmount, partName);
     ZQuery_PartList.refresh();
     ZQuery_PartListAfterScroll();
 }

@@ -49,7 +49,7 @@
     X(rsgroup, "Gruppe") \
     X(rspartbooked, "Bauteil bereits eingetragen") \
     X(rsamountneeded, "Es muss eine Menge eingetragen sein") \
-    X(rsdeletepartquestion, "Soll das Bauteil gelöscht werden?") \
+    X(rsdeletepartquestion, "%1 x „%2“: Soll das Bauteil gelöscht werden?") \
     X(rspartsstaybooked, "Diese Änderungen an den Bauteilen des Auftrags sind schon gespeichert und bleiben es auch nach dem Abbruch:") \
     X(rspartbookedline, "%1 x %2") \
     X(rspartremovedline, "%1 entfernt") \

@@ -127,8 +127,12 @@ void TTeileBestandForm::LoadBestandPart()
     q.setParam(QStringLiteral("SQLID"), BestandPartID);
     q.open();
     Label1->setText(q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("bezeichnung")).asString());
-    StatusBar->showMessage(rscurrentstock.text() + QStringLiteral(": ")
-                           + (q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("bestand")).asString()));
+    m_shownStockText = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("bestand")).asString();
+    if (q.isEmpty())
+        m_shownStock.clear();
+    else
+        m_shownStock.take(q, BestandPartID);
+    StatusBar->showMessage(rscurrentstock.text() + QStringLiteral(": ") + m_shownStockText);
 }
 
 void TTeileBestandForm::ComboBoxChange()
@@ -155,7 +159,7 @@ void TTeileBestandForm::CheckBestandInput()
         Edit1->setFocus();
         return;
     }
-    if (clear && !platform::interaction().confirm(rsreallyclearstock))
+    if (clear && !platform::interaction().confirm(rsreallyclearstock.text().arg(Label1->text(), m_shownStockText)))
         return;
     if (BestandMode == 1) {
         bool gone = false;
@@ -168,6 +172,8 @@ void TTeileBestandForm::CheckBestandInput()
             done(ResultOk);
         else if (gone)
             done(ResultCancel);
+        else if (m_shownStock.refused())
+            LoadBestandPart();  // the stock as it is now
         return;
     }
     BestandResultAmount = Edit1->text().toInt();
@@ -182,6 +188,9 @@ bool TTeileBestandForm::UpdateBestand()
     part.open();
     if (part.isEmpty())
         return false;
+    // Clearing takes away the stock the question named, not one booked meanwhile.
+    if (ComboBox->currentData().toInt() == ClearStock)
+        m_shownStock.lockUnchanged(rsstockpartgone, rsstockchangedsinceasked);
     platform::Query update(&DataModul->ZConnection);
     update.sql() << QStringLiteral("update teile set");
     switch (ComboBox->currentData().toInt()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordSnapshot.h"
+
 #include "platform/ui/UnsavedChanges.h"
 
 #include <QDialog>
@@ -59,6 +61,9 @@ protected:
 
 private:
     platform::UnsavedChanges m_unsaved;  // the edits as shown
+    // The stock as shown; clearing it compares it under the lock.
+    RecordSnapshot m_shownStock{QStringLiteral("teile"), {QStringLiteral("bestand")}};
+    QString m_shownStockText;
 };
 
 extern TTeileBestandForm* TeileBestandForm;

@@ -13,7 +13,8 @@
     X(rsstockabort, "Abbruch") \
     X(rscorrectstock, "Bestand korrigieren") \
     X(rscorrection, "Korrektur") \
-    X(rsreallyclearstock, "Der aktuelle Bestand wird gelöscht, sicher?") \
+    X(rsreallyclearstock, "Teil „%1“, Bestand %2 → 0: Der aktuelle Bestand wird gelöscht, sicher?") \
+    X(rsstockchangedsinceasked, "Der Bestand wurde an einem anderen Arbeitsplatz geändert und ist nicht mehr der, den die Frage nannte; es wurde nichts gespeichert. Der Bestand wird jetzt so gezeigt, wie er ist.") \
     X(rsstockpartgone, "Das Teil wurde inzwischen gelöscht, der Bestand wurde nicht geändert.") \
 
 // Internal to each file (not inline): other modules use the same names for other texts.

@@ -1055,6 +1055,11 @@ void TInBoxForm::BitBtn1Click()
     done(ResultSaved);
 }
 
+QString TInBoxForm::askedOfReport(const platform::ResourceString& question) const
+{
+    return question.text().arg(InboxEditID).arg(Panel_Position->text());
+}
+
 void TInBoxForm::ToolButton_StornoClick()
 {
     if (!hasStoredReport())
@@ -1066,7 +1071,7 @@ void TInBoxForm::ToolButton_StornoClick()
         ShowNoReportRightMessage();
         return;
     }
-    if (!platform::interaction().confirm(cancelled ? rsundostorno : rsreallystorno))
+    if (!platform::interaction().confirm(askedOfReport(cancelled ? rsundostorno : rsreallystorno)))
         return;
     const bool written = RunWrite([&] {
         lockStoredReport(m_readCancel);

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace platform {
 class DBRichMemo;
+struct ResourceString;
 }
 
 // The opening protocol of the damage report dialog.
@@ -178,6 +179,8 @@ private:
     bool mayVerify() const;
     bool seesVerification() const;
     bool hasStoredReport() const;
+    // A question about the stored report, its %1 the report's id and %2 its place as shown.
+    QString askedOfReport(const platform::ResourceString& question) const;
     void refuse(const QString& message, QWidget* focus);
     bool verify();
     bool reportStillStored();

@@ -51,8 +51,8 @@
     X(rsnobinsnextstep, "Wählen Sie Fächer in der Liste und klicken Sie auf „%1“.") \
     X(rsselectgroup, "Bitte wählen Sie eine Gruppe") \
     X(rsselectgroupnextstep, "Wählen Sie sie im Feld „%1“.") \
-    X(rsreallystorno, "Datensatz wirklich stornieren, sicher?") \
-    X(rsundostorno, "Stornierung wird aufgehoben, sicher?") \
+    X(rsreallystorno, "Meldung %1 (%2): Datensatz wirklich stornieren, sicher?") \
+    X(rsundostorno, "Meldung %1 (%2): Stornierung wird aufgehoben, sicher?") \
     X(rschooseoption, "Bitte wählen Sie die passende Option aus") \
     X(rschoosepart, "Bitte ein Bauteil auswählen") \
     X(rschooserisk, "Bitte wählen Sie die Risikogruppe") \

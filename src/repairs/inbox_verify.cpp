@@ -101,7 +101,7 @@ bool TInBoxForm::verify()
             SendInboxMail(5);
         ShowStatusNote(rsreportmarked.text().arg(storedReportId()));
     } else if (choice == DeleteRecord) {
-        if (platform::interaction().confirm(rsreallydelete.text().arg(InboxEditID).arg(Panel_Position->text()))) {
+        if (platform::interaction().confirm(askedOfReport(rsreallydelete))) {
             if (!RunWrite([&] {
                     lockReport();
                     deleteStoredReport();

@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 int EmptyingConfirmCount = 0;
 int EmptyingListID = 0;
 uMainTabInfo* MainTabInfo = nullptr;
@@ -82,6 +84,50 @@ QString clearingCallTypeText(const QString& column)
                          {RepairCodes::ListTypeRepaired, rsrepdone},
                          {5, rsunhand}},
                         "CallTyp_SetText");
+}
+
+// What the clearing question names of a row: the order, its installation and row, its bins and
+// their count.
+struct ClearingShown {
+    int order = 0;
+    QString anlage;
+    QString rowname;
+    QString bins;
+    QString bincount;
+    bool operator==(const ClearingShown&) const = default;
+};
+
+ClearingShown clearingShown(const platform::DataSet& row)
+{
+    auto text = [&row](const char* field) { return row.fieldByName(QLatin1String(field)).asString(); };
+    return {row.fieldByName(QStringLiteral("mandat_id")).asInteger(), text("anlage"), text("rowname"), text("bins"),
+            text("bincount")};
+}
+
+QString clearingQuestion(const ClearingShown& shown)
+{
+    const QString lineBreak = QStringLiteral("\n\r");
+    const platform::ResourceString& cleared =
+        shown.bincount == QLatin1String("1") ? rsregisteredbincompletelycleared : rsregisteredbinsccmpletelycleared;
+    return shown.anlage + QStringLiteral(" - ") + shown.rowname + lineBreak + shown.bins + lineBreak + shown.bincount + u' '
+           + cleared.text() + u'?';
+}
+
+// The entry's order as the question names it, read with the entry and the order locked; nullopt
+// when the entry is gone.
+std::optional<ClearingShown> lockedClearing(platform::Connection& connection, int sleid)
+{
+    Query entry(&connection);
+    entry.sql() << QStringLiteral("select sle.mandat_id, a.Bezeichnung as anlage, ar.rowname, m.bins, m.bincount")
+                << QStringLiteral("from statuslistentry sle") << QStringLiteral("left join mandate m on m.id = sle.mandat_id")
+                << QStringLiteral("left join anlagen a on a.id = m.anlage_id")
+                << QStringLiteral("left join anlagenrows ar on ar.id = m.row_id") << QStringLiteral("where sle.id = :sleid")
+                << QStringLiteral("for update");
+    entry.setParam(QStringLiteral("sleid"), sleid);
+    entry.open();
+    if (entry.isEmpty())
+        return std::nullopt;
+    return clearingShown(entry);
 }
 
 }  // namespace
@@ -365,19 +411,12 @@ void uMainTabInfo::ConfirmEmptying()
     Query& q = emptyingOrders();
     if (!hasRow(q))
         return;
-    auto text = [&q](const char* field) { return q.fieldByName(QLatin1String(field)).asString(); };
-    const QString lineBreak = QStringLiteral("\n\r");
-    const QString question = text("anlage") + QStringLiteral(" - ") + text("rowname") + lineBreak + text("bins") + lineBreak
-                             + text("bincount") + u' '
-                             + (text("bincount") == QLatin1String("1") ? rsregisteredbincompletelycleared
-                                                                        : rsregisteredbinsccmpletelycleared)
-                                   .text()
-                             + u'?';
-    if (!platform::interaction().confirm(question))
+    const ClearingShown shown = clearingShown(q);
+    if (!platform::interaction().confirm(clearingQuestion(shown)))
         return;
     const int slid = q.fieldByName(QStringLiteral("slid")).asInteger();
     const int sleid = q.fieldByName(QStringLiteral("sleid")).asInteger();
-    const int mid = q.fieldByName(QStringLiteral("mandat_id")).asInteger();
+    const int mid = shown.order;
 
     // The entry moves only while it is still open: of two workstations confirming the same
     // clearing, the second finds it done and changes nothing. The order goes onto the open list in
@@ -385,6 +424,9 @@ void uMainTabInfo::ConfirmEmptying()
     platform::Connection& connection = DataModul->ZConnection;
     int listId = 0;
     const bool confirmed = RunWrite(connection, [&] {
+        // The order and bins the question named, as they are under the lock.
+        if (lockedClearing(connection, sleid) != shown)
+            throw StaleRecord(rsemptyingchangedsinceasked);
         if (!SetStatusListEntryDone(connection, slid, sleid)
             || !SetEmptyingOrderStatus(RepairCodes::OrderClearingDone, RepairCodes::EmptyingDone, mid))
             throw StaleRecord(rsemptyingchangedelsewhere);

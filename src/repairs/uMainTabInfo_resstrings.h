@@ -11,6 +11,7 @@
     X(rsregisteredbinsccmpletelycleared, "gemeldete Fächer komplett beräumt") \
     X(rsregisteredbincompletelycleared, "gemeldete Fächer komplett beräumt") \
     X(rsemptyingchangedelsewhere, "Die Beräumung wurde inzwischen an einem anderen Arbeitsplatz bearbeitet") \
+    X(rsemptyingchangedsinceasked, "Der Auftrag der Beräumung wurde an einem anderen Arbeitsplatz geändert und ist nicht mehr so, wie die Frage ihn nannte; es wurde nichts gespeichert. Die Beräumungs Aufträge werden jetzt so gezeigt, wie sie sind.") \
     X(rsinfocolrisk, "Risiko") \
     X(rsinfocolentry, "Eintrag") \
     X(rsinfocolupdated, "aktualisiert") \

@@ -11,6 +11,7 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/OrderCodes_resstrings.h"
 #include "core/Session.h"
 #include "core/ToolIcons.h"
 #include "core/WriteGuard.h"
@@ -731,6 +732,7 @@ void uMainTabRepMeldeList::openStatusLists(std::optional<int> alsoShow)
             << QStringLiteral("tg.bezeichnung as groupname,")
             << QStringLiteral("if (m.bauteil_id = -1, m.partbezeichnung, t.bezeichnung) as bauteil,")
             << QStringLiteral("m.ticket, m.risiko, m.status as mstatus,")
+            << Status_SetText(StatusCodes::Order, QStringLiteral("m.status")) + u','
             << Risiko_SetText(QStringLiteral("m.risiko"))
             << QStringLiteral("from statuslistentry sle")
             << QStringLiteral("left join statuslisten sl on (sle.statuslist_id = sl.id)")
@@ -849,6 +851,19 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDetailsVisibleOffClick()
     Panel53->setVisible(false);
 }
 
+namespace {
+
+// Why the entry's order stays on the list, from a row with its mandat_id and Status_SetText.
+QString entryStays(const platform::DataSet& entry, int slid)
+{
+    return rsentrystays.text()
+        .arg(entry.fieldByName(QStringLiteral("mandat_id")).asInteger())
+        .arg(slid)
+        .arg(rsemptyinorder.text(), entry.fieldByName(QStringLiteral("Status_SetText")).asString());
+}
+
+}  // namespace
+
 void uMainTabRepMeldeList::DeleteStatusListItem(int mode)
 {
     platform::Connection& c = DataModul->ZConnection;
@@ -873,21 +888,24 @@ void uMainTabRepMeldeList::DeleteStatusListItem(int mode)
         return;
     }
     Query& e = entries();
-    if (!e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid
-        || e.fieldByName(QStringLiteral("mstatus")).asInteger() != RepairCodes::OrderClearingOrdered)
+    if (!e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid)
         return;
+    if (e.fieldByName(QStringLiteral("mstatus")).asInteger() != RepairCodes::OrderClearingOrdered)
+        throw StaleRecord(entryStays(e, slid));
     const int sleid = e.fieldByName(QStringLiteral("sleid")).asInteger();
     // The entry still on this list, and its order still waiting for the clearing order alone.
     Query entry(&c);
-    entry.sql() << QStringLiteral("select sle.id, sle.mandat_id, m.status from statuslistentry sle")
-                << QStringLiteral("left join mandate m on (m.id = sle.mandat_id)")
+    entry.sql() << QStringLiteral("select sle.id, sle.mandat_id, m.status,")
+                << Status_SetText(StatusCodes::Order, QStringLiteral("m.status"))
+                << QStringLiteral("from statuslistentry sle") << QStringLiteral("left join mandate m on (m.id = sle.mandat_id)")
                 << QStringLiteral("where sle.id = :sleid and sle.statuslist_id = :slid") << QStringLiteral("for update");
     entry.setParam(QStringLiteral("sleid"), sleid);
     entry.setParam(QStringLiteral("slid"), slid);
     entry.open();
-    if (entry.isEmpty() || entry.fieldByName(QStringLiteral("status")).isNull()
-        || entry.fieldByName(QStringLiteral("status")).asInteger() != RepairCodes::OrderClearingOrdered)
+    if (entry.isEmpty() || entry.fieldByName(QStringLiteral("status")).isNull())
         throw StaleRecord(rslistchangedelsewhere);
+    if (entry.fieldByName(QStringLiteral("status")).asInteger() != RepairCodes::OrderClearingOrdered)
+        throw StaleRecord(entryStays(entry, slid));
     const QDateTime now = QDateTime::currentDateTime();
     Query reset(&c);
     reset.sql() << QStringLiteral("update mandate set") << QStringLiteral("status = -1, emptying = 1,")
@@ -918,6 +936,12 @@ void uMainTabRepMeldeList::ToolButton_RepMessageListDelClick()
         return;
     Query& e = entries();
     const bool shownEmpty = !e.active() || e.isEmpty() || e.fieldByName(QStringLiteral("statuslist_id")).asInteger() != slid;
+    // Only an order still waiting for its clearing order leaves the list: no question for another.
+    if (!shownEmpty && e.fieldByName(QStringLiteral("mstatus")).asInteger() != RepairCodes::OrderClearingOrdered) {
+        platform::interaction().warning(entryStays(e, slid));
+        refreshLists(slid);
+        return;
+    }
     const QString question = shownEmpty ? rsreallydeletelist.text().arg(slid)
                                         : rsreallydeleterecord.text()
                                               .arg(e.fieldByName(QStringLiteral("repid")).asInteger())

@@ -33,6 +33,7 @@
     X(rsrisk, "Risiko") \
     X(rsreallydeleterecord, "Auftrag %1 (%2) von Liste %3 nehmen?") \
     X(rsreallydeletelist, "Leere Liste %1 löschen?") \
+    X(rsentrystays, "Auftrag %1 bleibt auf Liste %2: nur ein Auftrag im Status „%3“ wird von der Liste genommen, dieser hat den Status „%4“. Die Liste wird jetzt so gezeigt, wie sie ist.") \
     X(rsprintclosedlist, "Meldungs Liste abgeschlossen, das Protkoll drucken?") \
     X(rsupdatestatuslists, "Meldelisten aktualisieren") \
     X(rsupdatepartsstock, "Bauteile Bestand aktualisieren") \

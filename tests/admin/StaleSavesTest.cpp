@@ -202,7 +202,7 @@ TEST_F(StaleSaves, AChangeOfAWrittenColumnRefusesTheSaveAndOthersLetItThrough)
              return QString::number(f.SpeedButton_DelUserPasswort->isEnabled());
          },
          "0", "select coalesce(passwrd, 'NULL') from users where id = %1", "NULL", rsrecordchangedelsewhere,
-         [](ScriptedInteraction& ui) { ui.expectMessage(UserManagerTexts::rsuc_deletepasswort, platform::Answer::Yes); }},
+         [](ScriptedInteraction& ui) { ui.expectMessage("Benutzer „bauer“: Möchten Sie das Passwort zurücksetzen?", platform::Answer::Yes); }},
         {"expert: B made the user one already", [](Form& f) { selectUser(f, "lehr"); },
          "insert into experts (user_id, ex_active, datum) values (%7, 0, '2026-01-02 03:04:05')", true,
          [](Form& f) {

@@ -280,9 +280,10 @@ TEST_F(UserManagerDetails, ApproveResetPasswordAndDeleteSettings)
     testsupport::writeFile(folder + QStringLiteral("%1_de_dbg1000.inc").arg(managerId), "x");
     ScriptedInteraction ui;
     openManager(ui, [&](TUserManagerForm& f) {
-        ui.expectMessage("Möchten Sie das Passwort zurücksetzen?", Answer::No)
-            .expectMessage("Möchten Sie das Passwort zurücksetzen?", Answer::Yes)
-            .expectMessage("Möchten Sie die Einstellungen löschen?", Answer::Yes);
+        // Each question names the user it is about.
+        ui.expectMessage("Benutzer „active“: Möchten Sie das Passwort zurücksetzen?", Answer::No)
+            .expectMessage("Benutzer „active“: Möchten Sie das Passwort zurücksetzen?", Answer::Yes)
+            .expectMessage("Benutzer „active“: Möchten Sie die Einstellungen löschen?", Answer::Yes);
         selectUser(f, "pending");
         f.ToolButton_UserAccount->click();
         EXPECT_EQ(userValue(pending, "account"), "1");

@@ -80,7 +80,7 @@ TEST_F(UserManagerStale, CommandsRefuseARecordChangedAtAnotherWorkstation)
          "update users set disact = 1 where id = %1",
          [](ScriptedInteraction&, Form& f) { f.SpeedButton_DelUserPasswortClick(); },
          UserManagerTexts::rsuc_passwordresetdeactivated.text(), "select passwrd from users where login = 'bauer'", "x", false,
-         [](ScriptedInteraction& ui) { ui.expectMessage("Möchten Sie das Passwort zurücksetzen?", Answer::Yes); }},
+         [](ScriptedInteraction& ui) { ui.expectMessage("Benutzer „bauer“: Möchten Sie das Passwort zurücksetzen?", Answer::Yes); }},
         {"deactivate a user deactivated meanwhile", &Form::TabSheet_User, "update users set disact = 1 where id = %1",
          [](ScriptedInteraction&, Form& f) { f.SpeedButton_DisableUserClick(); },
          Stale, "select disact from users where login = 'bauer'", "1"},

@@ -540,11 +540,11 @@ TEST_F(InboxTest, CancellingAsksAndCanBeUndone)
     const int id = storeReport();
     int result = run(id, [&](TInBoxForm& f) {
         f.Edit_Ticket->setText(QStringLiteral("kept"));
-        ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::No);
+        ui.expectMessage(QStringLiteral("Meldung %1 (B10 B12): Datensatz wirklich stornieren, sicher?").arg(id), Answer::No);
         f.ToolButton_Storno->click();
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(f.Edit_Ticket->text(), QStringLiteral("kept"));
-        ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Meldung %1 (B10 B12): Datensatz wirklich stornieren, sicher?").arg(id), Answer::Yes);
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(result, TInBoxForm::ResultStorno);
@@ -560,7 +560,7 @@ TEST_F(InboxTest, CancellingAsksAndCanBeUndone)
     CurrentUser.rrepe = 1;
     result = run(id, [&](TInBoxForm& f) {
         EXPECT_EQ(f.Panel_Risiko->text(), QStringLiteral("Storniert"));
-        ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Meldung %1 (B10 B12): Stornierung wird aufgehoben, sicher?").arg(id), Answer::Yes);
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(result, TInBoxForm::ResultStorno);
@@ -981,14 +981,14 @@ TEST_F(InboxMailTest, SavedCancelledRestoredAndPostponedReportsAreMailedWithThei
     run(id, [&](TInBoxForm& f) { f.BitBtn1->click(); });
     EXPECT_EQ(lastContext(), "update");
     run(id, [&](TInBoxForm& f) {
-        ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Meldung %1 (A10): Datensatz wirklich stornieren, sicher?").arg(id), Answer::Yes);
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(lastContext(), "storniert");
     // A cancelled report is no longer its author's to change: a reviewer restores it.
     CurrentUser.rrepe = 1;
     run(id, [&](TInBoxForm& f) {
-        ui.expectMessage(QStringLiteral("Stornierung wird aufgehoben, sicher?"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Meldung %1 (A10): Stornierung wird aufgehoben, sicher?").arg(id), Answer::Yes);
         f.ToolButton_Storno->click();
     });
     EXPECT_EQ(lastContext(), "Stornierung aufgehoben");

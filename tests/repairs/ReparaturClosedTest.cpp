@@ -432,7 +432,7 @@ TEST_F(ReparaturClosedTest, CancelNamesThePartChangesThatStayAndNoKeepsTheWindow
     ScriptedInteraction ui;
     ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
     ui.expectDialog(amount(QStringLiteral("2")), QStringLiteral("TeileBestandForm"));
-    ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessage(QStringLiteral("3 x „Traverse“: Soll das Bauteil gelöscht werden?"), Answer::Yes);
     for (size_t i = 0; i < std::size(ways); ++i)
         ui.expectMessage(question, Answer::No);
     ui.expectMessage(question, Answer::Yes);
@@ -483,13 +483,16 @@ TEST_F(ReparaturClosedTest, CancelNamesEachPartsBookingBeforeAndNowNotTheSteps)
         if (c.bookedBefore > 0)
             book(order, part, c.bookedBefore);
         ScriptedInteraction ui;
+        int booked = c.bookedBefore;  // the amount the removal names
         for (const auto& [step, n] : c.steps) {
             if (step == Add)
                 ui.expectDialog(chooseInPicker(part), QStringLiteral("TeileListForm"));
-            if (step == Remove)
-                ui.expectMessage(rsdeletepartquestion, Answer::Yes);
-            else
+            if (step == Remove) {
+                ui.expectMessage(QStringLiteral("%1 x „Stütze“: Soll das Bauteil gelöscht werden?").arg(booked), Answer::Yes);
+            } else {
                 ui.expectDialog(amount(QString::number(n)), QStringLiteral("TeileBestandForm"));
+                booked = n;
+            }
         }
         if (c.lines)
             ui.expectMessage(rspartsstaybooked.text() + u'\n' + QString::fromUtf8(c.lines) + QStringLiteral("\n\n")
@@ -535,9 +538,9 @@ TEST_F(ReparaturClosedTest, ChangingAnAmountUpdatesOrOnZeroAsksToDelete)
     int shown = -1;
     ui.expectDialog(amount(QStringLiteral("6"), &shown), QStringLiteral("TeileBestandForm"));
     ui.expectDialog(amount(QStringLiteral("0")), QStringLiteral("TeileBestandForm"));
-    ui.expectMessage(rsamountneeded.text() + QStringLiteral("\n\r") + rsdeletepartquestion.text(), Answer::No);
+    ui.expectMessage(rsamountneeded.text() + QStringLiteral("\n\r") + QStringLiteral("6 x „Stütze“: Soll das Bauteil gelöscht werden?"), Answer::No);
     ui.expectDialog(amount(QStringLiteral("0")), QStringLiteral("TeileBestandForm"));
-    ui.expectMessageContaining(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessageContaining(QStringLiteral("6 x „Stütze“: Soll das Bauteil gelöscht werden?"), Answer::Yes);
     ui.expectMessageContaining(rsclosewindowquestion, Answer::Yes);
     open(order, ui, [&](TReparaturClosedForm& d) {
         d.ToolButton_EditPartClick();
@@ -558,8 +561,8 @@ TEST_F(ReparaturClosedTest, DeletingABookingAsksFirstAndThePickerStartsOnTheSele
     book(order, part2, 3);
     ScriptedInteraction ui;
     ui.expectDialog(TTeileListForm::ResultCancel, QStringLiteral("TeileListForm"));
-    ui.expectMessage(rsdeletepartquestion, Answer::No);
-    ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessage(QStringLiteral("3 x „Traverse“: Soll das Bauteil gelöscht werden?"), Answer::No);
+    ui.expectMessage(QStringLiteral("3 x „Traverse“: Soll das Bauteil gelöscht werden?"), Answer::Yes);
     ui.expectMessageContaining(rsclosewindowquestion, Answer::Yes);
     open(order, ui, [&](TReparaturClosedForm& d) {
         d.ToolButton_AddPartClick();
@@ -585,7 +588,7 @@ TEST_F(ReparaturClosedTest, BookedPartsOfAnOrderReleasedMeanwhileStayAsTheyAre)
     ui.expectMessage(rsorderchanged);
     ui.expectDialog(amount(QStringLiteral("9")), QStringLiteral("TeileBestandForm"));
     ui.expectMessage(rsorderchanged);
-    ui.expectMessage(rsdeletepartquestion, Answer::Yes);
+    ui.expectMessage(QStringLiteral("3 x „Traverse“: Soll das Bauteil gelöscht werden?"), Answer::Yes);
     ui.expectMessage(rsorderchanged);
     open(order, ui, [&](TReparaturClosedForm& d) {
         ASSERT_TRUE(d.ToolButton_AddPart->isEnabled());

@@ -35,6 +35,13 @@ const char* const ListChanged =
 const char* const ListChangedWhileAsked =
     "Die Meldeliste wurde an einem anderen Arbeitsplatz geändert, während die Frage offen war; es wurde nichts "
     "gespeichert. Die Liste wird jetzt so gezeigt, wie sie ist.";
+const char* const ClearingChanged =
+    "Der Auftrag der Beräumung wurde an einem anderen Arbeitsplatz geändert und ist nicht mehr so, wie die Frage ihn "
+    "nannte; es wurde nichts gespeichert. Die Beräumungs Aufträge werden jetzt so gezeigt, wie sie sind.";
+const char* const ClearingDoneElsewhere = "Die Beräumung wurde inzwischen an einem anderen Arbeitsplatz bearbeitet";
+const char* const StockChanged =
+    "Der Bestand wurde an einem anderen Arbeitsplatz geändert und ist nicht mehr der, den die Frage nannte; es wurde "
+    "nichts gespeichert. Der Bestand wird jetzt so gezeigt, wie er ist.";
 const char* const ReportGone = "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert";
 
 class StaleSavesTest;
@@ -78,7 +85,7 @@ protected:
     void addRecords()
     {
         for (const char* table : {"teile", "teilegroups", "lieferanten", "mandate", "mandatparts", "inbox", "statuslisten",
-                                  "statuslistentry"})
+                                  "statuslistentry", "anlagenrows", "anlagen"})
             db->exec(QStringLiteral("delete from ") + QLatin1String(table));
         group = insert("teilegroups", "locid, bezeichnung", "1, 'Rahmen'");
         supplier = insert("lieferanten", "locid, name, telefon", "1, 'Nord', '0401'");
@@ -341,13 +348,18 @@ public:
         const int order = addOrder();
         const int booking = insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 2").arg(order).arg(part));
         ScriptedInteraction ui;
-        ui.expectMessage(QStringLiteral("Soll das Bauteil gelöscht werden?"), Answer::Yes);
+        ui.expectMessage(QStringLiteral("2 x „Stütze“: Soll das Bauteil gelöscht werden?"), Answer::Yes);
         if (refused)
             ui.expectMessage(told());
         showOrder(order, [&](TReparaturClosedForm& f) {
             elsewhere(booking);
             f.ToolButton_DelPartClick();
-            EXPECT_TRUE(f.ZQuery_PartList.isEmpty());
+            // The list shows the booking as it is now.
+            EXPECT_EQ(f.ZQuery_PartList.recordCount(), count(QStringLiteral("mandatparts where id = %1").arg(booking)));
+            if (!f.ZQuery_PartList.isEmpty()) {
+                EXPECT_EQ(f.ZQuery_PartList.fieldByName("menge").asInteger(),
+                          value(QStringLiteral("select menge from mandatparts where id = %1").arg(booking)).toInt());
+            }
         });
         if (!refused) {
             EXPECT_EQ(count(QStringLiteral("mandatparts where id = %1").arg(booking)), 0);
@@ -509,6 +521,94 @@ public:
         EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
 
+    // The info board confirms the clearing of an order's two bins in row 4 of "Halle 1", its entry
+    // open on a reported clearing list. B's change comes before A presses the button or,
+    // `whileAsked`, while A reads the question; refused then, the board shows the clearing as it
+    // is now and nothing goes onto a done list.
+    void confirmClearing(bool refused, bool whileAsked)
+    {
+        CurrentUser.remptyd = 1;
+        const int hall = insert("anlagen", "locid, bezeichnung", "1, 'Halle 1'");
+        const int row = insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 4").arg(hall));
+        const int order = addOrder();
+        db->exec(QStringLiteral("update mandate set status = 1, anlage_id = %1, row_id = %2, bins = 'F1, F2', bincount = 2 "
+                                "where id = %3")
+                     .arg(hall)
+                     .arg(row)
+                     .arg(order));
+        const int slid = insert("statuslisten", "locid, typ, status, erstellt_date, update_date", "1, 0, 1, now(), now()");
+        const int sleid = insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(slid).arg(order));
+        ScriptedInteraction ui;
+        TKarvex_MainForm form;
+        uMainTabInfo info(form);
+        info.OpenEmptyingOrders();
+        platform::Query& shown = data->ZQuery_InboxEmptying;
+        ASSERT_TRUE(shown.locate("sleid", sleid));
+        if (!whileAsked)
+            elsewhere(order);
+        // The question names the row as the board shows it.
+        ui.expectMessage(QStringLiteral("Halle 1 - 4\n\rF1, F2\n\r2 gemeldete Fächer komplett beräumt?"), Answer::Yes, [&] {
+            if (whileAsked)
+                elsewhere(order);
+        });
+        if (refused)
+            ui.expectMessage(told());
+        info.ToolButton_InboxEmptyingClick();
+        const QString entry = QStringLiteral("select status from statuslistentry where id = %1").arg(sleid);
+        if (!refused) {
+            EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(order)),
+                      QStringLiteral("2 3"));
+            EXPECT_EQ(text(entry), QStringLiteral("1"));
+            EXPECT_EQ(count(QStringLiteral("statuslistentry e join statuslisten l on l.id = e.statuslist_id "
+                                           "where l.typ = 1 and l.status = 1 and e.mandat_id = %1")
+                                .arg(order)),
+                      1)
+                << "the last clearing reports its done list at once";
+        } else {
+            EXPECT_EQ(count(QStringLiteral("statuslisten where typ = 1")), 0);
+            EXPECT_EQ(EmptyingConfirmCount, 0);
+            // Still to clear, the row is shown as it is now.
+            if (shown.locate("sleid", sleid)) {
+                EXPECT_EQ(shown.fieldByName("bins").asString(), text(QStringLiteral("select bins from mandate where id = %1").arg(order)));
+                EXPECT_EQ(shown.fieldByName("bincount").asString(),
+                          text(QStringLiteral("select bincount from mandate where id = %1").arg(order)));
+            }
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    void clearing(bool refused) { confirmClearing(refused, false); }
+    void clearingWhileAsked(bool refused) { confirmClearing(refused, true); }
+
+    // The stock correction clears the stock of 3 the dialog shows; B's change comes while A reads
+    // the question. Refused, the dialog stays open on the stock as it is now.
+    void stockClear(bool refused)
+    {
+        BestandMode = 1;
+        BestandPartID = part;
+        TTeileBestandForm dialog;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TTeileBestandForm&>(d);
+            f.ComboBox->setCurrentIndex(f.ComboBox->findData(TTeileBestandForm::ClearStock));
+            f.BitBtn1->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.StatusBar->currentMessage(),
+                          QStringLiteral("aktueller Bestand: ") + text(QStringLiteral("select bestand from teile where id = %1").arg(part)));
+                f.done(TTeileBestandForm::ResultCancel);  // closed by the test: no question
+            }
+        }, "TeileBestandForm");
+        ui.expectMessage(QStringLiteral("Teil „Stütze“, Bestand 3 → 0: Der aktuelle Bestand wird gelöscht, sicher?"), Answer::Yes,
+                         [&] { elsewhere(part); });
+        if (refused)
+            ui.expectMessage(told());
+        platform::interaction().execDialog(dialog);
+        if (!refused) {
+            EXPECT_EQ(text(QStringLiteral("select bestand from teile where id = %1").arg(part)), QStringLiteral("0"));
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
     int storeReport()
     {
         return insert("inbox",
@@ -560,7 +660,7 @@ public:
         ScriptedInteraction ui;
         showReport(ui, report, [&](TInBoxForm& f) {
             elsewhere(report);
-            ui.expectMessage(QStringLiteral("Datensatz wirklich stornieren, sicher?"), Answer::Yes);
+            ui.expectMessage(QStringLiteral("Meldung %1 (B10): Datensatz wirklich stornieren, sicher?").arg(report), Answer::Yes);
             if (refused)
                 ui.expectMessage(Stale);
             f.ToolButton_Storno->click();
@@ -685,7 +785,9 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
         {"booking removal, removed elsewhere", &T::bookingRemoval, "delete from mandatparts where id = %1",
          "select count(*) from mandatparts where id = %1", true},
         {"booking removal, amount changed", &T::bookingRemoval, "update mandatparts set menge = 5 where id = %1",
-         "select menge from mandatparts where id = %1", false},
+         "select menge from mandatparts where id = %1", true},
+        {"booking removal, the part's short text changed", &T::bookingRemoval, "update teile set kurztext = 'S 2'",
+         "select kurztext from teile", false},
         {"unblock, released while confirming", &T::orderUnblock, "update mandate set status = 5, ticket = 'T-B' where id = %1",
          "select concat(status, ' ', ticket) from mandate where id = %1", true},
         {"unblock, bins counted while confirming", &T::orderUnblock, "update mandate set bincount = 5 where id = %1",
@@ -723,6 +825,23 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "select count(*) from statuslistentry where statuslist_id = %1", true, ListChanged},
         {"entry removal, its order's ticket changed", &T::listEntryRemoval, "update mandate set ticket = 'T-B'",
          "select ticket from mandate", false},
+        {"clearing, bins changed while asked", &T::clearingWhileAsked, "update mandate set bins = 'F3' where id = %1",
+         "select bins from mandate where id = %1", true, ClearingChanged},
+        {"clearing, bins counted again while asked", &T::clearingWhileAsked,
+         "update mandate set bincount = 3 where id = %1", "select bincount from mandate where id = %1", true, ClearingChanged},
+        {"clearing, moved to another row while asked", &T::clearingWhileAsked,
+         "update mandate set row_id = 0 where id = %1", "select row_id from mandate where id = %1", true, ClearingChanged},
+        {"clearing, bins changed before the press", &T::clearing, "update mandate set bins = 'F3' where id = %1",
+         "select bins from mandate where id = %1", true, ClearingChanged},
+        {"clearing, confirmed elsewhere while asked", &T::clearingWhileAsked,
+         "update statuslistentry set status = 1 where mandat_id = %1; update mandate set status = 2, emptying = 3 where id = %1",
+         "select concat(status, ' ', emptying) from mandate where id = %1", true, ClearingDoneElsewhere},
+        {"clearing, the ticket changed while asked", &T::clearingWhileAsked, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", false},
+        {"stock clear, booked out while asked", &T::stockClear, "update teile set bestand = 1 where id = %1",
+         "select bestand from teile where id = %1", true, StockChanged},
+        {"stock clear, the short text changed while asked", &T::stockClear, "update teile set kurztext = 'S 2' where id = %1",
+         "select kurztext from teile where id = %1", false},
         {"clearing report, reported elsewhere", &T::clearingReport,
          "update statuslistentry set status = 1 where statuslist_id = %1; update statuslisten set status = 1 where id = %1",
          "select status from statuslisten where id = %1", true, ListChanged},

@@ -425,11 +425,11 @@ TEST_F(TeileEditTest, ClearingAsksFirstAndAnEmptyAmountIsRefused)
     ui.expectMessage(QStringLiteral("Sie müssen eine Anzahl eingeben"));
     EXPECT_EQ(platform::interaction().execDialog(*stock), TTeileBestandForm::ResultCancel);
     ui.expectDialog(correction(TTeileBestandForm::ClearStock, ""), "TeileBestandForm");
-    ui.expectMessage(QStringLiteral("Der aktuelle Bestand wird gelöscht, sicher?"), Answer::No);
+    ui.expectMessage(QStringLiteral("Teil „Stütze“, Bestand 3 → 0: Der aktuelle Bestand wird gelöscht, sicher?"), Answer::No);
     EXPECT_EQ(platform::interaction().execDialog(*stock), TTeileBestandForm::ResultCancel);
     EXPECT_EQ(value(QStringLiteral("select bestand from teile where id = %1").arg(part)).toInt(), 3);
     ui.expectDialog(correction(TTeileBestandForm::ClearStock, ""), "TeileBestandForm");
-    ui.expectMessage(QStringLiteral("Der aktuelle Bestand wird gelöscht, sicher?"), Answer::Yes);
+    ui.expectMessage(QStringLiteral("Teil „Stütze“, Bestand 3 → 0: Der aktuelle Bestand wird gelöscht, sicher?"), Answer::Yes);
     EXPECT_EQ(platform::interaction().execDialog(*stock), TTeileBestandForm::ResultOk);
     EXPECT_EQ(value(QStringLiteral("select bestand from teile where id = %1").arg(part)).toInt(), 0);
     EXPECT_EQ(BestandNewStock, 0);

@@ -277,7 +277,14 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryResetsItsOrderAndAnEmptiedListGoe
 
     insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(pair).arg(waiting));
     tab->OpenStatusLists();
-    remove(pair, waiting);
+    ASSERT_TRUE(select(pair));
+    ASSERT_TRUE(data->ZQuery_RepStatusMeldungEntry.locate("mandat_id", waiting));
+    prompts.expectMessage(QStringLiteral("Auftrag %1 bleibt auf Liste %2: nur ein Auftrag im Status „Auftrag zur Beräumung "
+                                         "erstellt“ wird von der Liste genommen, dieser hat den Status „wartet auf Beräumung“. "
+                                         "Die Liste wird jetzt so gezeigt, wie sie ist.")
+                              .arg(waiting)
+                              .arg(pair));
+    tab->ToolButton_RepMessageListDel->click();
     EXPECT_EQ(scalar(QStringLiteral("select status from mandate where id = %1").arg(waiting)), 1) << "waits for its clearing";
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslistentry where statuslist_id = %1").arg(pair)), 2);
 
@@ -315,6 +322,60 @@ TEST_F(uMainTabRepMeldeListTab, RemovingAnEntryClosedAndReorderedElsewhereChange
     EXPECT_EQ(prompts.pendingExpectations(), 0u);
     EXPECT_EQ(db->scalar(state).toString(), before);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslisten where id = %1").arg(first)), 1);
+}
+
+// An order that moved on stays on its list, and the user is told why with its status as it is
+// now: at once when the page shows that status, after the question when it changed meanwhile.
+TEST_F(uMainTabRepMeldeListTab, AnEntryWhoseOrderMovedOnStaysAndTheMessageNamesItsStatus)
+{
+    struct Case {
+        int shownStatus;
+        int statusNow;  // set on another workstation while the question is open
+        const char* statusText;
+    };
+    const Case cases[] = {
+        {1, 1, "wartet auf Beräumung"},
+        {2, 2, "Beräumung abgeschlossen"},
+        {4, 4, "repariert"},
+        {0, 3, "gesperrt"},
+        {0, 5, "freigegeben"},
+    };
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    startAs("anna");
+    showPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusText);
+        db->exec("delete from statuslistentry");
+        db->exec("delete from statuslisten");
+        const int m = order(c.shownStatus);
+        const int other = order(0);
+        const int slid = list(0, 0, now, {m, other});
+        tab->OpenStatusLists();
+        ASSERT_TRUE(select(slid));
+        ASSERT_TRUE(data->ZQuery_RepStatusMeldungEntry.locate("mandat_id", m));
+        const QString stays = QStringLiteral("Auftrag %1 bleibt auf Liste %2: nur ein Auftrag im Status „Auftrag zur Beräumung "
+                                             "erstellt“ wird von der Liste genommen, dieser hat den Status „%3“. Die Liste "
+                                             "wird jetzt so gezeigt, wie sie ist.")
+                                  .arg(m)
+                                  .arg(slid)
+                                  .arg(QString::fromUtf8(c.statusText));
+        if (c.shownStatus != c.statusNow) {
+            prompts.expectMessage(QStringLiteral("Auftrag %1 (Hochregal Süd - 7 (B) - B4) von Liste %2 nehmen?").arg(m).arg(slid),
+                                  platform::Answer::Yes, [&] {
+                                      db->exec(QStringLiteral("update mandate set status = %1 where id = %2").arg(c.statusNow).arg(m));
+                                  });
+        }
+        prompts.expectMessage(stays);
+        tab->ToolButton_RepMessageListDel->click();
+        EXPECT_EQ(prompts.pendingExpectations(), 0u);
+        EXPECT_EQ(scalar(QStringLiteral("select concat(status, emptying) from mandate where id = %1").arg(m)),
+                  c.statusNow * 10 + 2);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from statuslistentry where statuslist_id = %1").arg(slid)), 2);
+        // The page shows the entry as it is now.
+        const platform::Query& entry = data->ZQuery_RepStatusMeldungEntry;
+        EXPECT_EQ(entry.fieldByName("mandat_id").asInteger(), m);
+        EXPECT_EQ(entry.fieldByName("mstatus").asInteger(), c.statusNow);
+    }
 }
 
 TEST_F(uMainTabRepMeldeListTab, ClosePrintsTheJustClosedListByIdAndTheNoticeFollows)

@@ -6,6 +6,10 @@
 #include "repairs/Module.h"
 #include "repairs/PartGroupList.h"
 #include "repairs/ReparaturClosed.h"
+#include "repairs/TeileBestand.h"
+#include "repairs/TeileList.h"
+#include "repairs/inbox.h"
+#include "repairs/uMainTabInfo.h"
 #include "repairs/uMainTabReparatur.h"
 #include "repairs/uMainTabReparatur_resstrings.h"
 #include "repairs/uMainTabParts.h"
@@ -645,7 +649,7 @@ TEST(uMainTabReparaturTextsTest, EveryTextHasAnEnglishEntry)
     testsupport::expectEnglishTexts(umaintabreparatur_ResourceStrings());
 }
 
-// Every delete of the repairs asks first and names what it deletes.
+// Every delete, cancel or clearing of the repairs asks first and names what it changes.
 TEST_F(uMainTabReparaturTest, EachDeleteQuestionNamesTheRecordItDeletes)
 {
     struct Case {
@@ -730,6 +734,65 @@ TEST_F(uMainTabReparaturTest, EachDeleteQuestionNamesTheRecordItDeletes)
              record = QStringLiteral("statuslistentry where id = %1").arg(entry);
              asked(question);
              deleteOnListsPage(slid, mid);
+         }},
+        {"booked part of an order", [&](QString& record) {
+             const int part = insert("teile", "locid, bezeichnung", QStringLiteral("%1, 'Traverse T 2'").arg(site));
+             const int mid = placedOrder();
+             const int booking = insert("mandatparts", "mandat_id, part_id, menge", QStringLiteral("%1, %2, 3").arg(mid).arg(part));
+             record = QStringLiteral("mandatparts where id = %1").arg(booking);
+             TReparaturClosedForm dialog;
+             new TTeileListForm(&dialog);
+             new TTeileBestandForm(&dialog);
+             new TLoginForm(&dialog);
+             ReparaturMandateID = mid;
+             dialog.show();
+             ASSERT_TRUE(dialog.ZQuery_PartList.locate(QStringLiteral("rplid"), booking));
+             asked(QStringLiteral("3 x „Traverse T 2“: Soll das Bauteil gelöscht werden?"));
+             dialog.ToolButton_DelPartClick();
+             dialog.hide();
+         }},
+        {"cancel of a damage report", [&](QString& record) {
+             const int report = insert("inbox", "locid, level, position, bincount, risiko, emptying, erstellt_date, erstellt_user",
+                                       QStringLiteral("%1, 'C', 'C3', 1, 2, 2, now(), %2").arg(site).arg(CurrentUser.Id));
+             record = QStringLiteral("inbox where id = %1 and del_flag = 0").arg(report);
+             TInBoxForm dialog;
+             new TTeileListForm(&dialog);
+             prompts.expectDialog([&](QDialog& d) {
+                 static_cast<TInBoxForm&>(d).ToolButton_Storno->click();
+                 d.reject();
+             }, QStringLiteral("InBoxForm"));
+             asked(QStringLiteral("Meldung %1 (C3): Datensatz wirklich stornieren, sicher?").arg(report));
+             InboxEditID = report;
+             platform::interaction().execDialog(dialog);
+         }},
+        {"stock clearing of a part", [&](QString& record) {
+             const int part = insert("teile", "locid, bezeichnung, bestand", QStringLiteral("%1, 'Anker A 8', 5").arg(site));
+             record = QStringLiteral("teile where id = %1 and bestand = 5").arg(part);
+             BestandMode = 1;
+             BestandPartID = part;
+             TTeileBestandForm dialog;
+             prompts.expectDialog([&](QDialog& d) {
+                 auto& f = static_cast<TTeileBestandForm&>(d);
+                 f.ComboBox->setCurrentIndex(f.ComboBox->findData(TTeileBestandForm::ClearStock));
+                 f.BitBtn1->click();
+                 f.done(TTeileBestandForm::ResultCancel);
+             }, QStringLiteral("TeileBestandForm"));
+             asked(QStringLiteral("Teil „Anker A 8“, Bestand 5 → 0: Der aktuelle Bestand wird gelöscht, sicher?"));
+             platform::interaction().execDialog(dialog);
+         }},
+        {"clearing on the info board", [&](QString& record) {
+             const int mid = placedOrder();
+             db->exec(QStringLiteral("update mandate set status = 1, bins = '41, 42, 43', bincount = 3 where id = %1").arg(mid));
+             const int slid = insert("statuslisten", "locid, typ, status", QStringLiteral("%1, 0, 1").arg(site));
+             const int entry = insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(slid).arg(mid));
+             record = QStringLiteral("statuslistentry where id = %1 and status = 0").arg(entry);
+             CurrentUser.remptyd = 1;
+             auto* info = form->findChild<uMainTabInfo*>();
+             ASSERT_TRUE(info);
+             info->OpenEmptyingOrders();
+             ASSERT_TRUE(data->ZQuery_InboxEmptying.locate("sleid", entry));
+             asked(QStringLiteral("Halle 2 - 7\n\r41, 42, 43\n\r3 gemeldete Fächer komplett beräumt?"));
+             info->ToolButton_InboxEmptyingClick();
          }},
         {"empty report list", [&](QString& record) {
              const int slid = insert("statuslisten", "locid, typ, status", QStringLiteral("%1, 1, 0").arg(site));
