@@ -77,3 +77,11 @@ void ExecUnique(platform::Query& statement, const QString& message)
         throw StaleRecord(message);
     }
 }
+
+void LockSiteRow(platform::Connection& connection, int locid)
+{
+    platform::Query site(&connection);
+    site.sql() << QStringLiteral("select id from standorte where id = :locid for update");
+    site.setParam(QStringLiteral("locid"), locid);
+    site.open();
+}

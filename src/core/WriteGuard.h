@@ -56,3 +56,8 @@ class Query;
 // workstation stored the same name or link at this moment) becomes StaleRecord with `message`,
 // the rule's own text, so the window answers as its check does and nothing is written.
 void ExecUnique(platform::Query& statement, const QString& message);
+
+// Inside RunWrite, before a check for rows that may not exist yet: the site's row under its lock,
+// so two such writes of one site queue instead of both locking the empty range and deadlocking
+// at their inserts.
+void LockSiteRow(platform::Connection& connection, int locid);

@@ -299,6 +299,7 @@ MailTemplateStore StoreMailTemplate(platform::Connection& connection, const Mail
     const bool edit = v.id >= 1;
     // The code's templates under their locks: the name check and the write see the same rows.
     // A template deleted or changed meanwhile is not written over.
+    LockSiteRow(connection, v.locid);
     platform::Query same(&connection);
     same.sql() << QStringLiteral("select mt.id as mtid, mt.locid, mt.hgroup, mt.bezeichnung")
                << QStringLiteral("from mailtemplates mt")

@@ -554,6 +554,7 @@ int BindTemplate(platform::Connection& connection, int locid, int hgroup, int ug
 {
     // The sub-kind as it is now: the first binding becomes its default, a name bound meanwhile
     // is not bound twice.
+    LockSiteRow(connection, locid);
     const QStringList bound = lockSubKind(connection, locid, hgroup, ugroup);
     if (bound.contains(name))
         throw StaleRecord(inUseMessage(name));
