@@ -240,6 +240,10 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     db->exec(QStringLiteral("insert into mandate (locid, vlist, status, emptying, risiko, repdone, group_id, bauteil_id, position, ticket) "
                             "select %1, 0, 0, 0, 2, 0, partgroup, id, 'A1', 'T1' from teile").arg(site));
     const int order = db->scalar("select id from mandate").toInt();
+    // A stored damage report of the part, for the report window opened on it.
+    db->exec(QStringLiteral("insert into inbox (locid, group_id, bauteil_id, position, level, bincount, erstellt_user, status) "
+                            "select %1, partgroup, id, 'A1', 'A', 1, (select id from users where login = 'chef'), 0 from teile").arg(site));
+    const int report = db->scalar("select id from inbox").toInt();
     using Make = std::function<QWidget*(QWidget*)>;
     const std::pair<const char*, Make> windows[] = {
         {"about", [](QWidget* p) { return new TAboutForm(p); }},
@@ -266,6 +270,7 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
         {"inspectionclosing", [](QWidget* p) { return new TKontrollClosedForm(p); }},
         {"inspection", [](QWidget* p) { return new TKontrolleForm(p); }},
         {"damagereport", [](QWidget* p) { return new TInBoxForm(p); }},
+        {"damagereportedit", [report](QWidget* p) { return inMode(InboxEditID, report, new TInBoxForm(p)); }},
         {"supplier", [](QWidget* p) { return new TLieferantEditForm(p); }},
         {"suppliers", [](QWidget* p) { return new TLieferantenListForm(p); }},
         {"partgroups", [](QWidget* p) { return new TPartGroupListForm(p); }},

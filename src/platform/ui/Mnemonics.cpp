@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -289,6 +290,11 @@ void pairLabelsWithFields(QWidget& area)
     for (QFormLayout* form : area.findChildren<QFormLayout*>())
         for (int row = 0; row < form->rowCount(); ++row)
             pairWith(form->itemAt(row, QFormLayout::LabelRole), inputOf(form->itemAt(row, QFormLayout::FieldRole)));
+    // In a row of boxes, the field right after it.
+    for (QBoxLayout* row : area.findChildren<QBoxLayout*>())
+        if (row->direction() == QBoxLayout::LeftToRight || row->direction() == QBoxLayout::RightToLeft)
+            for (int i = 0; i + 1 < row->count(); ++i)
+                pairWith(row->itemAt(i), inputOf(row->itemAt(i + 1)));
     for (QGridLayout* grid : area.findChildren<QGridLayout*>())
         for (int i = 0; i < grid->count(); ++i) {
             int row, column, rows, columns;

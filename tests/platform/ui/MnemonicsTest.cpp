@@ -235,6 +235,16 @@ TEST(Mnemonics, LabelsGetTheFieldTheirLayoutPutsThemBesideAsBuddy)
     grid->addWidget(besideButton, 6, 1);
     grid->addWidget(new QPushButton(QStringLiteral("Wählen")), 6, 2);
     grid->addWidget(new QLineEdit, 7, 1);
+    auto* boxes = new QHBoxLayout;
+    column->addLayout(boxes);
+    QLabel* boxRow = label("Filter");
+    auto* filter = new QComboBox;
+    QLabel* boxBeforeButton = label("Liste");
+    boxes->addWidget(boxRow);
+    boxes->addWidget(filter);
+    boxes->addWidget(boxBeforeButton);
+    boxes->addWidget(new QPushButton(QStringLiteral("Laden")));
+    boxes->addWidget(new QLineEdit);
     QLabel* byHand = label("Suche");
     grid->addWidget(byHand, 5, 0);
     grid->addWidget(new QLineEdit, 5, 1);
@@ -256,6 +266,8 @@ TEST(Mnemonics, LabelsGetTheFieldTheirLayoutPutsThemBesideAsBuddy)
         {"a caption above its field", caption, count},
         {"beside a button, above a field", besideButton, nullptr},
         {"a buddy set by hand stays", byHand, line},
+        {"a row of boxes, the field next", boxRow, filter},
+        {"a row of boxes, a button next", boxBeforeButton, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.label->buddy(), c.buddy) << c.what;
