@@ -389,16 +389,8 @@ void showsValue(QObject& control)
 
 QChar mnemonicOf(const QString& text)
 {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        if (text[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].isSpace() ? QChar() : text[i + 1].toUpper();
-    }
-    return {};
+    const qsizetype mark = markAt(text);
+    return mark < 0 || text[mark + 1].isSpace() ? QChar() : text[mark + 1].toUpper();
 }
 
 QString shownText(const QString& text)
