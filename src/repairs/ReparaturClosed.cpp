@@ -24,6 +24,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -196,6 +197,7 @@ void TReparaturClosedForm::buildLayout()
     GroupBox_Bauteil = named(new QGroupBox(this), "GroupBox_Bauteil");
     auto* part = new QVBoxLayout(GroupBox_Bauteil);
     Label_BTGroup = plainLabel(GroupBox_Bauteil, "Label_BTGroup");
+    platform::showsValue(*Label_BTGroup);  // the part's group, not the caption of its field
     Edit_Bauteil = named(new QLineEdit(GroupBox_Bauteil), "Edit_Bauteil");
     Edit_Bauteil->setReadOnly(true);
     Edit_BauteilNotiz = named(new QLineEdit(GroupBox_Bauteil), "Edit_BauteilNotiz");

@@ -34,6 +34,7 @@
 #include "repairs/LieferantenList.h"
 #include "repairs/Module.h"
 #include "repairs/PartGroupList.h"
+#include "repairs/ReparaturClosed.h"
 #include "repairs/TeileBestand.h"
 #include "repairs/TeileEdit.h"
 #include "repairs/TeileList.h"
@@ -67,6 +68,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using testsupport::ScriptedInteraction;
 
@@ -101,6 +103,14 @@ protected:
     static inline const QStringList storedTexts{QStringLiteral("Werk Nord"), QStringLiteral("Hochregallager Halle 1 Regalzeile Nord"),
                                                 QStringLiteral("Stützen und Rahmen mit Fußplatte"),
                                                 QStringLiteral("Instandhaltung Hochregallager")};
+
+    // The window made for a mode its dialog reads from a global when it shows; the mode before
+    // comes back when the window goes.
+    static QWidget* inMode(int& mode, int value, QWidget* window)
+    {
+        QObject::connect(window, &QObject::destroyed, [&mode, before = std::exchange(mode, value)] { mode = before; });
+        return window;
+    }
 
     static void settle()
     {
@@ -147,7 +157,9 @@ protected:
     {
         const QString lang = programDir_ + QStringLiteral("lang/");
         QDir().mkpath(lang);
-        QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), lang + QStringLiteral("Karvex-Tool.en.po"));
+        // Every translation file, as the build puts them beside the program.
+        for (const QFileInfo& po : QDir(QStringLiteral(KARVEX_SOURCE_DIR "/lang")).entryInfoList({QStringLiteral("*.po")}, QDir::Files))
+            QFile::copy(po.filePath(), lang + po.fileName());
         // The shipped quick-start documents, so the reader shows the one of its language.
         const QDir help(QStringLiteral(KARVEX_SOURCE_DIR "/help"));
         QDirIterator documents(help.path(), {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
@@ -189,7 +201,7 @@ protected:
         const bool english = platform::Translation::languageCode() == QLatin1String("en");
         const QStringList faults = testsupport::onEveryPage(window, [english](QWidget& shown) {
             return testsupport::clippedTexts(shown) + testsupport::offScreen(shown) + testsupport::mnemonicFaults(shown, storedTexts)
-                   + testsupport::labelsWithoutTheirField(shown) + testsupport::illegibleIcons(shown)
+                   + testsupport::labelsWithoutTheirField(shown, storedTexts) + testsupport::illegibleIcons(shown)
                    + (english ? testsupport::germanTexts(shown) : QStringList());
         });
         return faults.join(u'\n').toStdString();
@@ -222,6 +234,16 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, '%2')").arg(site).arg(storedTexts[1]));
     db->exec(QStringLiteral("insert into teilegroups (locid, bezeichnung) values (%1, '%2')").arg(site).arg(storedTexts[2]));
     db->exec(QStringLiteral("insert into areas (locid, name) values (%1, '%2')").arg(site).arg(storedTexts[3]));
+    // An order on a part of the group, for the order window.
+    db->exec(QStringLiteral("insert into teile (locid, bezeichnung, partgroup, public, expert, bestand) "
+                            "select %1, 'Stütze', id, 1, 0, 7 from teilegroups").arg(site));
+    db->exec(QStringLiteral("insert into mandate (locid, vlist, status, emptying, risiko, repdone, group_id, bauteil_id, position, ticket) "
+                            "select %1, 0, 0, 0, 2, 0, partgroup, id, 'A1', 'T1' from teile").arg(site));
+    const int order = db->scalar("select id from mandate").toInt();
+    // A stored damage report of the part, for the report window opened on it.
+    db->exec(QStringLiteral("insert into inbox (locid, group_id, bauteil_id, position, level, bincount, erstellt_user, status) "
+                            "select %1, partgroup, id, 'A1', 'A', 1, (select id from users where login = 'chef'), 0 from teile").arg(site));
+    const int report = db->scalar("select id from inbox").toInt();
     using Make = std::function<QWidget*(QWidget*)>;
     const std::pair<const char*, Make> windows[] = {
         {"about", [](QWidget* p) { return new TAboutForm(p); }},
@@ -248,10 +270,13 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
         {"inspectionclosing", [](QWidget* p) { return new TKontrollClosedForm(p); }},
         {"inspection", [](QWidget* p) { return new TKontrolleForm(p); }},
         {"damagereport", [](QWidget* p) { return new TInBoxForm(p); }},
+        {"damagereportedit", [report](QWidget* p) { return inMode(InboxEditID, report, new TInBoxForm(p)); }},
         {"supplier", [](QWidget* p) { return new TLieferantEditForm(p); }},
         {"suppliers", [](QWidget* p) { return new TLieferantenListForm(p); }},
         {"partgroups", [](QWidget* p) { return new TPartGroupListForm(p); }},
-        {"stock", [](QWidget* p) { return new TTeileBestandForm(p); }},
+        {"stockcorrection", [](QWidget* p) { return inMode(BestandMode, 1, new TTeileBestandForm(p)); }},
+        {"bookout", [](QWidget* p) { return inMode(BestandMode, 2, new TTeileBestandForm(p)); }},
+        {"order", [order](QWidget* p) { return inMode(ReparaturMandateID, order, new TReparaturClosedForm(p)); }},
         {"part", [](QWidget* p) { return new TTeileEditForm(p); }},
         {"parts", [](QWidget* p) { return new TTeileListForm(p); }},
     };

@@ -9,6 +9,8 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,13 +25,14 @@
 namespace testsupport {
 
 // The German texts of the program's own translations whose English differs: the msgids of
-// lang/Karvex-Tool.en.po with an English entry of another wording, leaving out every German text
+// lang/*.en.po with an English entry of another wording, leaving out every German text
 // that is also the English of some entry ("Status", "Filter").
 inline const QSet<QString>& germanOnlyTexts()
 {
     static const QSet<QString> texts = [] {
-        const QList<platform::PoEntry> entries =
-            platform::parsePo(readFile(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po")));
+        QList<platform::PoEntry> entries;
+        for (const QFileInfo& po : QDir(QStringLiteral(KARVEX_SOURCE_DIR "/lang")).entryInfoList({QStringLiteral("*.en.po")}, QDir::Files))
+            entries += platform::parsePo(readFile(po.filePath()));
         QSet<QString> english;
         for (const platform::PoEntry& e : entries)
             english << e.msgstr.trimmed();

@@ -150,8 +150,9 @@ inline QWidget* outermostInput(QWidget* w)
 }  // namespace keys
 
 // The labels of the shown window that stand beside an input (the nearest control right of it on
-// its line, or else directly below it) without it as their buddy, as "window: label \"text\"".
-inline QStringList labelsWithoutTheirField(QWidget& window)
+// its line, or else directly below it) without it as their buddy, as "window: label \"text\"";
+// a label showing a value (see keys::isValue) labels nothing.
+inline QStringList labelsWithoutTheirField(QWidget& window, const QStringList& stored = {})
 {
     QList<std::pair<QWidget*, QRect>> controls;
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -163,7 +164,8 @@ inline QStringList labelsWithoutTheirField(QWidget& window)
     QStringList faults;
     for (const auto& [w, at] : controls) {
         auto* label = qobject_cast<QLabel*>(w);
-        if (!label || !keys::hasKeyCharacter(label->text()) || label->textFormat() == Qt::RichText)
+        if (!label || !keys::hasKeyCharacter(label->text()) || label->textFormat() == Qt::RichText
+            || keys::isValue(label->text(), stored))
             continue;
         const int line = at.center().y();
         QWidget* right = nullptr;

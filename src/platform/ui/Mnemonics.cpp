@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -230,14 +231,88 @@ QSet<QChar> keysBefore(const Scope& scope, Rank rank)
     return keys;
 }
 
+// The keys of every page of the scope and the pages in them, of the members ranked before `rank`.
+QSet<QChar> pageKeysBefore(const Scope& scope, Rank rank)
+{
+    QSet<QChar> keys;
+    for (const Scope& page : scope.pages) {
+        for (int r = Commands; r < rank; ++r)
+            for (const Member& member : page.ranks[r])
+                if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
+                    keys.insert(key);
+        keys.unite(pageKeysBefore(page, rank));
+    }
+    return keys;
+}
+
+// The index of the '&' that marks the text's mnemonic, -1 for none.
+qsizetype markAt(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// The members of the rank still without a key take one that a member of the scope ranked before
+// them or beside them gives up for another of its own characters, so each keeps one; the menu
+// bar's menus and the keys of the pages and around the scope stay.
+void tradeFor(const Scope& scope, Rank rank, const QSet<QChar>& taken)
+{
+    QList<Member> members;
+    QStringList plain;
+    QList<qsizetype> at;
+    QHash<QChar, qsizetype> holder;
+    QList<qsizetype> open;
+    QSet<QChar> fixed = taken;
+    fixed.unite(pageKeysBefore(scope, rank));
+    for (int r = Commands; r <= rank; ++r)
+        for (const Member& member : scope.ranks[r]) {
+            const QString text = textOf(member);
+            if (text.isEmpty())
+                continue;
+            const qsizetype mark = markAt(text);
+            if (qobject_cast<QAction*>(member.object)) {
+                if (mark >= 0)
+                    fixed.insert(text[mark + 1].toUpper());
+                continue;
+            }
+            if (mark < 0 && r < rank)
+                continue;
+            if (mark < 0)
+                open << members.size();
+            else
+                holder.insert(text[mark + 1].toUpper(), members.size());
+            members << member;
+            plain << withoutMnemonic(text);
+            at << mark;
+        }
+    if (open.isEmpty())
+        return;
+    const QList<qsizetype> before = at;
+    for (const qsizetype i : open) {
+        QSet<QChar> visited;
+        place(i, plain, at, holder, fixed, visited);
+    }
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (at[i] != before[i])
+            setTextOf(members[i], QString(plain[i]).insert(at[i], u'&'));
+}
+
 // Commands first, each page's beside those around it; then tabs and then labels, each with what
 // those ranked before them left free around them and in the shown pages they stand beside (so a
-// label's key may change with the page).
+// label's key may change with the page), trading keys with those of the scope where none is left.
 void assignRank(const Scope& scope, Rank rank, QSet<QChar> taken)
 {
     QSet<QChar> around = taken;
     around.unite(keysBefore(scope, rank));
     assignTo(scope.ranks[rank], around);
+    if (rank != Commands)
+        tradeFor(scope, rank, taken);
     for (int r = Commands; r <= rank; ++r)
         for (const Member& member : scope.ranks[r])
             if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
@@ -289,6 +364,11 @@ void pairLabelsWithFields(QWidget& area)
     for (QFormLayout* form : area.findChildren<QFormLayout*>())
         for (int row = 0; row < form->rowCount(); ++row)
             pairWith(form->itemAt(row, QFormLayout::LabelRole), inputOf(form->itemAt(row, QFormLayout::FieldRole)));
+    // In a row of boxes, the field right after it.
+    for (QBoxLayout* row : area.findChildren<QBoxLayout*>())
+        if (row->direction() == QBoxLayout::LeftToRight || row->direction() == QBoxLayout::RightToLeft)
+            for (int i = 0; i + 1 < row->count(); ++i)
+                pairWith(row->itemAt(i), inputOf(row->itemAt(i + 1)));
     for (QGridLayout* grid : area.findChildren<QGridLayout*>())
         for (int i = 0; i < grid->count(); ++i) {
             int row, column, rows, columns;
@@ -309,16 +389,8 @@ void showsValue(QObject& control)
 
 QChar mnemonicOf(const QString& text)
 {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        if (text[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].isSpace() ? QChar() : text[i + 1].toUpper();
-    }
-    return {};
+    const qsizetype mark = markAt(text);
+    return mark < 0 || text[mark + 1].isSpace() ? QChar() : text[mark + 1].toUpper();
 }
 
 QString shownText(const QString& text)

@@ -37,8 +37,8 @@ void assignMnemonics(QWidget& window);
 void assignMnemonics(QMenu& menu);
 
 // Gives each label without a buddy the input (line, combo, spin, date or text field) it labels
-// where the layout says so: the field of its form row, or the grid cell right of it in its row
-// (with nothing or another label there, the cell below it).
+// where the layout says so: the field of its form row, the next item of its row of boxes, or the
+// grid cell right of it in its row (with nothing or another label there, the cell below it).
 void pairLabelsWithFields(QWidget& area);
 
 // The control shows a value (a code, a number, a stored text): it never takes a mnemonic, and as

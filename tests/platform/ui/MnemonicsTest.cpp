@@ -166,6 +166,45 @@ TEST(Mnemonics, WhenLettersRunOutCommandsKeepTheirKeysAndLabelsGoWithout)
     EXPECT_EQ(hidden->text(), "AB");
 }
 
+TEST(Mnemonics, ACommandGivesUpItsKeyForAnotherOfItsLettersSoATabOrLabelGetsOne)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* menus = new QMenuBar;
+    menus->addMenu(QStringLiteral("VM"));
+    layout->setMenuBar(menus);
+    auto* from = new QLabel(QStringLiteral("To"));
+    auto* to = new QLabel(QStringLiteral("To"));
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    auto* xz = new QPushButton(QStringLiteral("XZ"));
+    auto* wv = new QPushButton(QStringLiteral("WV"));
+    auto* tabs = new QTabWidget;
+    for (const char* text : {"X", "W"}) {
+        auto* page = new QWidget;
+        (new QVBoxLayout(page))->addWidget(new QPushButton(QStringLiteral("Y")));
+        tabs->addTab(page, QString::fromLatin1(text));
+    }
+    auto* fromField = new QLineEdit;
+    auto* toField = new QLineEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{from, fromField, to, toField, ok, xz, wv, tabs})
+        layout->addWidget(w);
+    from->setBuddy(fromField);
+    to->setBuddy(toField);
+    platform::assignMnemonics(window);
+    EXPECT_EQ(menus->actions().first()->text(), "&VM");  // a menu keeps its key
+    EXPECT_EQ(xz->text(), "X&Z");
+    EXPECT_EQ(tabs->tabText(0), "&X");
+    EXPECT_EQ(wv->text(), "&WV");
+    EXPECT_EQ(tabs->tabText(1), "W");  // the command's other letter is the menu's
+    EXPECT_EQ(ok->text(), "O&K");
+    QStringList labels{from->text(), to->text()};
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("&To"), QStringLiteral("T&o")}));
+    platform::assignMnemonics(window);  // again: nothing moves
+    EXPECT_EQ(ok->text(), "O&K");
+    EXPECT_EQ(tabs->tabText(0), "&X");
+}
+
 TEST(Mnemonics, ALabelBesidePagesTakesAKeyNoCommandOfTheShownPageHas)
 {
     QWidget window;
@@ -235,6 +274,16 @@ TEST(Mnemonics, LabelsGetTheFieldTheirLayoutPutsThemBesideAsBuddy)
     grid->addWidget(besideButton, 6, 1);
     grid->addWidget(new QPushButton(QStringLiteral("Wählen")), 6, 2);
     grid->addWidget(new QLineEdit, 7, 1);
+    auto* boxes = new QHBoxLayout;
+    column->addLayout(boxes);
+    QLabel* boxRow = label("Filter");
+    auto* filter = new QComboBox;
+    QLabel* boxBeforeButton = label("Liste");
+    boxes->addWidget(boxRow);
+    boxes->addWidget(filter);
+    boxes->addWidget(boxBeforeButton);
+    boxes->addWidget(new QPushButton(QStringLiteral("Laden")));
+    boxes->addWidget(new QLineEdit);
     QLabel* byHand = label("Suche");
     grid->addWidget(byHand, 5, 0);
     grid->addWidget(new QLineEdit, 5, 1);
@@ -256,6 +305,8 @@ TEST(Mnemonics, LabelsGetTheFieldTheirLayoutPutsThemBesideAsBuddy)
         {"a caption above its field", caption, count},
         {"beside a button, above a field", besideButton, nullptr},
         {"a buddy set by hand stays", byHand, line},
+        {"a row of boxes, the field next", boxRow, filter},
+        {"a row of boxes, a button next", boxBeforeButton, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.label->buddy(), c.buddy) << c.what;
