@@ -148,7 +148,7 @@ TEST_F(DarkPalette, EveryWindowsTextsStandOutFromWhatIsBehindThem)
     ScriptedInteraction ui;
     startDark(ui);
     EXPECT_EQ(illegibleIn(*form), std::string()) << "main window";
-    // Two bins chosen and no further group: the count stands alone.
+    // Two bins chosen and no further group, so the count stands alone; a ticket, so its label is a link.
     const auto chooseBins = [](QWidget& w) {
         auto& f = static_cast<TInBoxForm&>(w);
         f.ComboBox_Anlage->setCurrentIndex(f.ComboBox_Anlage->findText(QStringLiteral("Halle 1")));
@@ -159,6 +159,7 @@ TEST_F(DarkPalette, EveryWindowsTextsStandOutFromWhatIsBehindThem)
         }
         f.SpeedButton3Click();
         ASSERT_TRUE(f.Label_BinCount->isVisible());
+        f.Edit_Ticket->setText(QStringLiteral("4711"));
     };
     const auto external = [](QWidget& w) {
         auto& f = static_cast<TKontrolleForm&>(w);
