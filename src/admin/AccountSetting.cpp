@@ -19,6 +19,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -187,7 +188,7 @@ TAccountSettingForm::TAccountSettingForm(QWidget* parent) : QDialog(parent)
     Image_Status = named(new QLabel(TabSheet_Schulungen), "Image_Status");
     Label_Status = named(new QLabel(TabSheet_Schulungen), "Label_Status");
     Label_Status->setTextFormat(Qt::PlainText);
-    Label_Status->setStyleSheet(QStringLiteral("color: #0000ff"));
+    platform::setTextColor(Label_Status, QColor(0, 0, 255));
     bar->addWidget(Image_Status);
     bar->addWidget(Label_Status, 1);
     trainings->addLayout(bar);

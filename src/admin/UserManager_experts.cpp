@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/SortDirectionToggle.h"
 #include "platform/ui/StandardIcons.h"
@@ -144,7 +145,7 @@ void TUserManagerForm::buildExpertTab()
     QFont bold = Label_Status->font();
     bold.setBold(true);
     Label_Status->setFont(bold);
-    Label_Status->setStyleSheet(QStringLiteral("color: #0000ff"));
+    platform::setTextColor(Label_Status, QColor(0, 0, 255));
     trainingBar->addWidget(Label_Status, 1);
     trainings->addLayout(trainingBar);
     DBGrid_Schulung = named(new platform::DBGrid(GroupBox3), "DBGrid_Schulung");

@@ -15,6 +15,7 @@
 #include "core/karvex_mainsys_routines.h"
 
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/update/UpdateSignature.h"
@@ -143,14 +144,14 @@ void TUpdatesForm::reject()
 void TUpdatesForm::ShowResult(const QString& text, const QString& color)
 {
     Label35->setText(text);
-    Label35->setStyleSheet(color.isEmpty() ? QString() : QStringLiteral("color: %1").arg(color));
+    platform::setTextColor(Label35, color.isEmpty() ? QColor() : QColor::fromString(color));
     Label35->setVisible(true);
 }
 
 void TUpdatesForm::ClearResult()
 {
     Label35->clear();
-    Label35->setStyleSheet(QString());
+    platform::setTextColor(Label35, QColor());
     Label35->setVisible(false);
 }
 

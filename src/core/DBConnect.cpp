@@ -9,6 +9,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -94,7 +95,7 @@ TDBConnectForm::TDBConnectForm(QWidget* parent) : QDialog(parent)
     auto* test = new QHBoxLayout(Panel_Test);
     Image = named(new QLabel(Panel_Test), "Image");
     StaticText = named(new QLabel(Panel_Test), "StaticText");
-    StaticText->setStyleSheet(QStringLiteral("color: blue"));
+    platform::setTextColor(StaticText, QColor(0, 0, 255));
     BitBtn3 = named(new QPushButton(Panel_Test), "BitBtn3");
     test->addWidget(Image);
     test->addWidget(StaticText, 1);

@@ -81,7 +81,7 @@ RiskColors RiskGroupColors(int risiko)
     case 1: return {QColor(0x00, 0x80, 0x00), Qt::white};
     case 2: return {QColor(0xFC, 0xB3, 0x07), Qt::black};
     case 3: return {QColor(0xFF, 0x00, 0x00), Qt::white};
-    default: return {QColor(), Qt::black};
+    default: return {QColor(), QColor()};
     }
 }
 

@@ -21,7 +21,7 @@ platform::GridColors ConfiguredGridColors();
 void ColorListRows(QListWidget* list);
 constexpr int ListRowNoteRole = Qt::UserRole + 100;
 
-// The colours of a field that shows a risk group; an invalid background is the control's own.
+// The colours of a field that shows a risk group; invalid ones are the control's own.
 struct RiskColors {
     QColor background;
     QColor text;

@@ -15,6 +15,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -217,7 +218,7 @@ TDruckenDialogForm::TDruckenDialogForm(QWidget* parent) : QDialog(parent)
     Label1->setTextFormat(Qt::PlainText);
     Label_TemplateFileNotExist = named(new QLabel(GroupBox1), "Label_TemplateFileNotExist");
     Label_TemplateFileNotExist->setTextFormat(Qt::PlainText);
-    Label_TemplateFileNotExist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    platform::showAsWarning(Label_TemplateFileNotExist);
     SpeedButton_Designer = named(new QToolButton(GroupBox1), "SpeedButton_Designer");
     SpeedButton_Designer->setIcon(platform::standardIcon(QStyle::SP_FileDialogDetailedView));
     SpeedButton_Preview = named(new QToolButton(GroupBox1), "SpeedButton_Preview");

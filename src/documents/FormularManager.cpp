@@ -14,6 +14,7 @@
 #include "platform/files/Paths.h"
 #include "platform/files/Zip.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -346,7 +347,7 @@ void TFormularManagerForm::drawNode(QTreeWidgetItem* node) const
             colour = TreeView1->palette().brush(QPalette::Dark);
     }
     node->setFont(0, font);
-    node->setForeground(0, colour);
+    node->setForeground(0, platform::readableOn(colour, TreeView1->palette().color(QPalette::Base)));
 }
 
 // What the commands on a template row compare.

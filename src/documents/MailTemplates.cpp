@@ -16,6 +16,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Named.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -221,7 +222,7 @@ void TMailTemplatesForm::paintNode(QTreeWidgetItem* item)
         }
     }
     item->setFont(0, font);
-    item->setForeground(0, color);
+    item->setForeground(0, platform::readableOn(color, TreeView->palette().color(QPalette::Base)));
 }
 
 void TMailTemplatesForm::showEvent(QShowEvent* event)
@@ -255,15 +256,9 @@ void TMailTemplatesForm::FormShow()
                            ToolButton_SetPublic})
         b->setEnabled(false);
 
-    QPalette system = Label_MailSystem->palette();
-    if (MailSettings.Active) {
-        system.setColor(QPalette::WindowText, QColor(0, 128, 0));
-        Label_MailSystem->setText(rsmailsystem.text() + u' ' + rsaktiviert.text());
-    } else {
-        system.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
-        Label_MailSystem->setText(rsmailsystem.text() + u' ' + rsdeaktiviert.text());
-    }
-    Label_MailSystem->setPalette(system);
+    platform::setTextColor(Label_MailSystem,
+                           MailSettings.Active ? QColor(0, 128, 0) : palette().color(QPalette::Disabled, QPalette::WindowText));
+    Label_MailSystem->setText(rsmailsystem.text() + u' ' + (MailSettings.Active ? rsaktiviert : rsdeaktiviert).text());
     const ArchiveLabels archive = MailArchiveLabels(MailSettings, QDate::currentDate());
     Label_ArchivOption->setText(archive.option);
     Label_ArchivDauer->setText(archive.retention);

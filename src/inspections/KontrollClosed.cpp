@@ -24,6 +24,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QCheckBox>
@@ -149,7 +150,7 @@ TKontrollClosedForm::TKontrollClosedForm(QWidget* parent) : QDialog(parent)
         platform::fitToContents(box);
     Label_TemplateFileNotExist = named(new QLabel(this), "Label_TemplateFileNotExist");
     Label_TemplateFileNotExist->setTextFormat(Qt::PlainText);
-    Label_TemplateFileNotExist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    platform::showAsWarning(Label_TemplateFileNotExist);
 
     GroupBox2 = named(new QGroupBox(this), "GroupBox2");
     auto* remarksBar = new QToolBar(GroupBox2);

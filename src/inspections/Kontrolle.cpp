@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FitToContents.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QComboBox>
@@ -116,7 +117,7 @@ TKontrolleForm::TKontrolleForm(QWidget* parent) : QDialog(parent)
     large.setPointSizeF(large.pointSizeF() * 1.5);
     large.setBold(true);
     Label_FirmaData->setFont(large);
-    Label_FirmaData->setStyleSheet(QStringLiteral("color: navy"));
+    platform::setTextColor(Label_FirmaData, QColor(0, 0, 0x80));
     Label_HUReady->setStyleSheet(QStringLiteral("color: white; background: green; padding: 2px"));
     for (QLabel* label : {Label_FirmaData, Label_HUReady, Label_Dauer})
         label->setTextFormat(Qt::PlainText);

@@ -17,6 +17,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRichMemo.h"
 #include "platform/ui/FitToContents.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QButtonGroup>
@@ -238,7 +239,7 @@ void MainTabKontrollen::buildPage(TKarvex_MainForm& form)
     QFont bold = StaticText_KontrollenTyp->font();
     bold.setBold(true);
     StaticText_KontrollenTyp->setFont(bold);
-    StaticText_KontrollenTyp->setStyleSheet(QStringLiteral("color: blue"));
+    platform::setTextColor(StaticText_KontrollenTyp, Blue);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(toolBar("ToolBar_KontrollenAnlagen"));
     typeRow->addWidget(StaticText_KontrollenTyp, 1);
@@ -709,8 +710,8 @@ void MainTabKontrollen::ZQuery_KontrollenAfterScroll()
     const QColor statusColor = status == KontrollCodes::NotEnoughData ? Red
                                : status == KontrollCodes::InWork     ? Blue
                                : status == KontrollCodes::Closed     ? Green
-                                                                     : QColor(Qt::black);
-    StaticText_KontrollenStatus->setStyleSheet(QStringLiteral("color: ") + statusColor.name());
+                                                                     : QColor();
+    platform::setTextColor(StaticText_KontrollenStatus, statusColor);
 }
 
 void MainTabKontrollen::paintKontrollen(platform::CellPaint& cell) const

@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QComboBox>
@@ -148,11 +149,20 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
 void SetRiskPanelColors(QLabel* panel, int risiko)
 {
     const RiskColors colors = RiskGroupColors(risiko);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colors.background.isValid() ? colors.background : QApplication::palette().color(QPalette::Window));
-    palette.setColor(QPalette::WindowText, colors.text);
     panel->setAutoFillBackground(colors.background.isValid());
+    if (!colors.background.isValid()) {
+        panel->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colors.background);
+    palette.setColor(QPalette::WindowText, colors.text);
     panel->setPalette(palette);
+}
+
+void ShowTicketAsLink(QLabel* label, bool link)
+{
+    platform::setTextColor(label, link ? label->palette().color(QPalette::Link) : QColor());
 }
 
 QString TicketAddress(const QString& ticket)

@@ -37,6 +37,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon);
 // A panel on the colours of a risk group (the control's own background for none).
 void SetRiskPanelColors(QLabel* panel, int risiko);
+// A ticket label in the link colour where it opens the ticket, else in the palette's text colour.
+void ShowTicketAsLink(QLabel* label, bool link);
 
 // The database-wait cursor while a statement runs.
 class WaitCursor {

@@ -466,9 +466,7 @@ void TReparaturClosedForm::ShowMandateData()
     Label_Kontrolle->setText(KontrolleText(kontrollId, field("Kontroll_Typ"),
                                            ZQuery_RepMandat.fieldByName(QStringLiteral("kstart")).asDate()));
     Edit_Ticket->setText(field("ticket"));
-    Label_Ticket->setStyleSheet(!AppConfig.TicketUrl.isEmpty() && !field("ticket").trimmed().isEmpty()
-                                    ? QStringLiteral("color: #0000ff")
-                                    : QString());
+    ShowTicketAsLink(Label_Ticket, !AppConfig.TicketUrl.isEmpty() && !field("ticket").trimmed().isEmpty());
     ListBox1->clear();
     ListBox1->addItems(field("bins").split(u'\n', Qt::SkipEmptyParts));
     Label_Position->setText(field("anlage") + QStringLiteral(" - ") + field("rowname") + QStringLiteral(" (")
@@ -870,17 +868,17 @@ void TReparaturClosedForm::Label_TicketClick()
 
 void TReparaturClosedForm::Edit_TicketChange()
 {
-    Label_Ticket->setStyleSheet(Edit_Ticket->text().trimmed().isEmpty() ? QString() : QStringLiteral("color: #0000ff"));
+    ShowTicketAsLink(Label_Ticket, !Edit_Ticket->text().trimmed().isEmpty());
 }
 
 void TReparaturClosedForm::Edit_TicketExit()
 {
     if (AppConfig.TicketUrl.isEmpty() || Edit_Ticket->text().trimmed().isEmpty()) {
-        Label_Ticket->setStyleSheet(QString());
+        ShowTicketAsLink(Label_Ticket, false);
         return;
     }
     Edit_Ticket->setText(StripTicketAddress(Edit_Ticket->text()));
-    Label_Ticket->setStyleSheet(QStringLiteral("color: #0000ff"));
+    ShowTicketAsLink(Label_Ticket, true);
 }
 
 bool TReparaturClosedForm::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,7 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -246,11 +247,7 @@ void TTeileEditForm::ClearTeileEdit()
 
 void TTeileEditForm::colorStockLabel(int stock)
 {
-    QPalette palette = Label6->palette();
-    palette.setColor(QPalette::WindowText, stock > 0   ? QColor(0, 128, 0)
-                                           : stock < 0 ? QColor(255, 0, 0)
-                                                       : QApplication::palette().color(QPalette::WindowText));
-    Label6->setPalette(palette);
+    platform::setTextColor(Label6, stock > 0 ? QColor(0, 128, 0) : stock < 0 ? QColor(255, 0, 0) : QColor());
     QFont font = Label6->font();
     font.setBold(stock != 0);
     Label6->setFont(font);

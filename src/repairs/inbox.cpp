@@ -25,6 +25,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/FlagGuard.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Legibility.h"
 #include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
@@ -384,7 +385,7 @@ void TInBoxForm::resetState()
         label->clear();
     Image1->clear();
     SetRiskPanelColors(Panel_Risiko, 0);
-    Label_Ticket->setStyleSheet(QString());
+    ShowTicketAsLink(Label_Ticket, false);
     Label_Ticket->setCursor(Qt::ArrowCursor);
     PageControl1->setTabVisible(1, false);
     PageControl1->setCurrentIndex(0);
@@ -504,8 +505,7 @@ void TInBoxForm::LoadInboxReport()
         Panel_Risiko->setText(rscancelled);
 
     Edit_Ticket->setText(text("ticket"));
-    Label_Ticket->setStyleSheet(!AppConfig.TicketUrl.isEmpty() && !text("ticket").isEmpty() ? QStringLiteral("color: #0000ff")
-                                                                                           : QString());
+    ShowTicketAsLink(Label_Ticket, !AppConfig.TicketUrl.isEmpty() && !text("ticket").isEmpty());
     if (!q.fieldByName(QStringLiteral("kontroll_id")).isNull())
         Label_Kontrolle->setText((number("ktyp") == 1 ? rsexternal.text() : rsinternal.text()) + QStringLiteral(" (")
                                  + text("kontroll_id") + QStringLiteral(") ") + QStringLiteral(" - ")
@@ -707,7 +707,7 @@ void TInBoxForm::updateBinCountLabel()
 {
     Label_BinCount->setText(rsbins.text() + QStringLiteral(": ") + QString::number(m_binCount));
     Label_BinCount->setVisible(m_binCount > 0);
-    Label_BinCount->setStyleSheet(ListBox1->count() > 0 ? QStringLiteral("color: #0000ff") : QStringLiteral("color: #000000"));
+    platform::setTextColor(Label_BinCount, ListBox1->count() > 0 ? QColor(0, 0, 255) : QColor());
 }
 
 QString TInBoxForm::binsText() const
@@ -852,7 +852,7 @@ void TInBoxForm::Label_TicketClick()
 void TInBoxForm::Edit_TicketChange()
 {
     const bool link = !Edit_Ticket->text().trimmed().isEmpty();
-    Label_Ticket->setStyleSheet(link ? QStringLiteral("color: #0000ff") : QString());
+    ShowTicketAsLink(Label_Ticket, link);
     Label_Ticket->setCursor(link && !AppConfig.TicketUrl.isEmpty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

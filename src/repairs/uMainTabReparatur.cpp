@@ -739,9 +739,7 @@ void uMainTabReparatur::ZQuery_MandateAfterScroll()
     stamp(Label_MandatUpdated, DBText_MandatUpdated, "updated", "Updated_Login");
     Label_MandatKontrolle->setText(
         KontrolleText(number("kontroll_id"), text("Kontroll_Typ"), q.fieldByName(QStringLiteral("kstart")).asDate()));
-    DBText_MandatTicket->setStyleSheet(!AppConfig.TicketUrl.isEmpty() && !text("ticket").trimmed().isEmpty()
-                                           ? QStringLiteral("color: #0000ff")
-                                           : QString());
+    ShowTicketAsLink(DBText_MandatTicket, !AppConfig.TicketUrl.isEmpty() && !text("ticket").trimmed().isEmpty());
     SetRiskPanelColors(Panel_MandatStatus, number("risiko"));
     Panel_MandatStatus->setText(text("Status_SetText"));
     RichMemo_MandatBeschreibung->loadRtf(q.fieldByName(QStringLiteral("beschreibung")).asBytes());

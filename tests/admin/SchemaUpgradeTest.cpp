@@ -292,7 +292,7 @@ TEST_F(SchemaUpgradeWindow, ButtonAsksRunsListsAndRecords)
         expected += step.merge + step.statements;
     EXPECT_EQ(listLines(), expected);
     EXPECT_EQ(form->Label35->text(), "Datenbank aktualisiert");
-    EXPECT_EQ(form->Label35->styleSheet(), "color: #008000");
+    EXPECT_EQ(form->Label35->palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
     ASSERT_EQ(updateRows(), 1);
     EXPECT_EQ(old->scalar("select dbversion from appversion where appversion = 'Update'").toString(), "1.0.0");
     EXPECT_EQ(old->scalar("select lastuser from appversion where appversion = 'Update'").toInt(), 7);
@@ -338,7 +338,7 @@ TEST_F(SchemaUpgradeWindow, RefusalAndServerErrorAreShown)
     RunSchemaUpgrade(*form, refused);
     EXPECT_EQ(ui.pendingExpectations(), 0u);
     EXPECT_EQ(listLines(), refused[0].statements + QStringList{refusal});
-    EXPECT_EQ(form->Label35->styleSheet(), "color: #c00000");
+    EXPECT_EQ(form->Label35->palette().color(QPalette::WindowText), QColor(0xC0, 0, 0));
     EXPECT_EQ(updateRows(), 1);
 
     // Blockers the search misses still stop at the server's refusal of the key.

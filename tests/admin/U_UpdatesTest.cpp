@@ -136,7 +136,7 @@ TEST_F(U_Updates, FullRunInstallsFilesPackagesAndStatements)
 
     EXPECT_TRUE(form->Label35->isVisible());
     EXPECT_EQ(form->Label35->text(), "Update erfolgreich fertig gestellt");
-    EXPECT_TRUE(form->Label35->styleSheet().contains("#008000"));
+    EXPECT_EQ(form->Label35->palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
     EXPECT_TRUE(form->Label35->font().bold());
     EXPECT_EQ(form->ProgressBar1->value(), 4);
     EXPECT_TRUE(listLines().contains("[Datenbank Update 1.11]"));

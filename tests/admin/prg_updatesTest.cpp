@@ -11,6 +11,7 @@
 #include "TestPaths.h"
 
 #include <QAction>
+#include <QApplication>
 
 using platform::Answer;
 using testsupport::ScriptedInteraction;
@@ -61,7 +62,7 @@ TEST_F(prg_updates, MaintenanceQuestionAndTheToolsArguments)
         }
         EXPECT_EQ(form->Label35->text(), "keine Downloads vorhanden");
         EXPECT_TRUE(form->Label35->isVisible());
-        EXPECT_TRUE(form->Label35->styleSheet().isEmpty());
+        EXPECT_EQ(form->Label35->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
         EXPECT_EQ(script.pendingExpectations(), 0u);
     }
 }

@@ -410,7 +410,8 @@ TEST_F(InboxTest, RiskPresetsTheClearingOption)
         for (int risk : {1, 2, 3, 0}) {
             f.ComboBox_Risiko->setCurrentIndex(risk);
             EXPECT_EQ(f.ComboBox_Empty->currentIndex(), expected[risk]) << risk;
-            EXPECT_EQ(f.Panel_Risiko->palette().color(QPalette::WindowText), RiskGroupColors(risk).text);
+            const QColor text = RiskGroupColors(risk).text;
+            EXPECT_EQ(f.Panel_Risiko->palette().color(QPalette::WindowText), text.isValid() ? text : f.palette().color(QPalette::WindowText));
         }
         EXPECT_EQ(f.ComboBox_Empty->itemText(2), QStringLiteral("Beräumung notwendig"));
     });

@@ -82,7 +82,7 @@ TEST_F(RepairRecordsTest, RiskGroupsHaveTheirColours)
     EXPECT_EQ(RiskGroupColors(3).text, QColor(Qt::white));
     for (int none : {0, 4, -1}) {
         EXPECT_FALSE(RiskGroupColors(none).background.isValid());
-        EXPECT_EQ(RiskGroupColors(none).text, QColor(Qt::black));
+        EXPECT_FALSE(RiskGroupColors(none).text.isValid()) << "the control's own text colour";
     }
     EXPECT_EQ(EmptyingChoiceText(3), QStringLiteral("Beräumung durchgeführt"));
     EXPECT_EQ(EmptyingChoiceText(0), QString());

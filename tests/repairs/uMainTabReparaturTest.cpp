@@ -385,7 +385,7 @@ TEST_F(uMainTabReparaturTest, DetailsFollowTheCurrentOrder)
     EXPECT_TRUE(tab->DBText_MandatUpdated->isHidden()) << "never changed";
     EXPECT_EQ(tab->Label_MandatKontrolle->text(), QStringLiteral("Externe Kontrolle (%1)  - 05.03.2026").arg(inspection));
     EXPECT_EQ(tab->DBText_MandatTicket->text(), QStringLiteral("4711"));
-    EXPECT_EQ(tab->DBText_MandatTicket->styleSheet(), QStringLiteral("color: #0000ff"));
+    EXPECT_EQ(tab->DBText_MandatTicket->palette().color(QPalette::WindowText), tab->DBText_MandatTicket->palette().color(QPalette::Link));
     EXPECT_EQ(tab->DBText_MandatBinCount->text(), QStringLiteral("3"));
     ASSERT_EQ(tab->ListBox_MandateBins->count(), 2);
     EXPECT_EQ(tab->ListBox_MandateBins->item(1)->text(), QStringLiteral("A-01-3"));
@@ -399,7 +399,7 @@ TEST_F(uMainTabReparaturTest, DetailsFollowTheCurrentOrder)
     data->ZQuery_Mandate.next();
     EXPECT_TRUE(tab->ListBox_MandateBins->count() == 0);
     EXPECT_TRUE(tab->Label_MandatKontrolle->text().isEmpty());
-    EXPECT_TRUE(tab->DBText_MandatTicket->styleSheet().isEmpty());
+    EXPECT_EQ(tab->DBText_MandatTicket->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
     EXPECT_TRUE(tab->RichMemo_MandatBeschreibung->plainText().isEmpty());
     EXPECT_TRUE(tab->DBText_MandatErstellt->isHidden());
     EXPECT_TRUE(tab->ToolButton_RepDel->isEnabled());
@@ -617,7 +617,8 @@ TEST_F(uMainTabReparaturTest, PictureOfThePageWithOrdersAndTheirDetails)
     settle(20);
     EXPECT_TRUE(tab->Panel_MandatStatus->isVisible());
     EXPECT_EQ(tab->ListBox_MandateBins->count(), 3);
-    EXPECT_FALSE(tab->DBText_MandatTicket->styleSheet().isEmpty()) << "a ticket with the ticket address is a link";
+    EXPECT_EQ(tab->DBText_MandatTicket->palette().color(QPalette::WindowText), tab->DBText_MandatTicket->palette().color(QPalette::Link))
+        << "a ticket with the ticket address is a link";
 
     const QPixmap shot = form->grab();
     ASSERT_FALSE(shot.isNull());

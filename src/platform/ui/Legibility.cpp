@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 #include <cmath>
 
@@ -136,10 +137,21 @@ QColor textOn(const QColor& background)
     return luma(background) >= 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-QColor readableOn(const QColor& text, const QColor& background)
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& text, const QColor& background, double minimumContrast)
 {
     const int back = luma(background);
-    if (std::abs(luma(text) - back) >= 90)
+    const auto reads = [&](const QColor& c) { return std::abs(luma(c) - back) >= 90 && contrastRatio(c, background) >= minimumContrast; };
+    if (reads(text))
         return text;
     const QColor toward = back < 128 ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 1; step <= 10; ++step) {
@@ -147,10 +159,72 @@ QColor readableOn(const QColor& text, const QColor& background)
         const QColor mixed = QColor::fromRgbF(text.redF() + (toward.redF() - text.redF()) * t,
                                               text.greenF() + (toward.greenF() - text.greenF()) * t,
                                               text.blueF() + (toward.blueF() - text.blueF()) * t, text.alphaF());
-        if (std::abs(luma(mixed) - back) >= 90)
+        if (reads(mixed))
             return mixed;
     }
     return toward;
+}
+
+QBrush readableOn(const QBrush& text, const QColor& background)
+{
+    return text.style() == Qt::NoBrush ? text : QBrush(readableOn(text.color(), background));
+}
+
+namespace {
+
+// Keeps a widget's text colour readable on its background as the palette changes.
+class TextColorKeeper : public QObject {
+public:
+    TextColorKeeper(QWidget* widget, const QColor& colour) : QObject(widget), m_colour(colour) { widget->installEventFilter(this); }
+    void setColour(const QColor& colour) { m_colour = colour; }
+    void apply(QWidget* widget) const
+    {
+        const QPalette::ColorRole role = widget->foregroundRole();
+        const QColor wanted = readableOn(m_colour, widget->palette().color(widget->backgroundRole()), 3.0);
+        if (widget->palette().color(role) == wanted && widget->palette().isBrushSet(QPalette::Active, role))
+            return;
+        QPalette palette = widget->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, wanted);
+        widget->setPalette(palette);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange && watched == parent())
+            apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    QColor m_colour;
+};
+
+}  // namespace
+
+void setTextColor(QWidget* widget, const QColor& colour)
+{
+    TextColorKeeper* keeper = nullptr;
+    for (QObject* child : widget->children())
+        if (auto* k = dynamic_cast<TextColorKeeper*>(child))
+            keeper = k;
+    if (!colour.isValid()) {
+        delete keeper;
+        widget->setPalette(QPalette());
+        return;
+    }
+    if (keeper)
+        keeper->setColour(colour);
+    else
+        keeper = new TextColorKeeper(widget, colour);
+    keeper->apply(widget);
+}
+
+void showAsWarning(QWidget* widget)
+{
+    QFont bold = widget->font();
+    bold.setBold(true);
+    widget->setFont(bold);
+    setTextColor(widget, QColor(Qt::red));
 }
 
 double distinctShare(const QImage& picture, const QColor& background)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+
+class QWidget;
 
 namespace platform {
 
@@ -13,11 +16,23 @@ int luma(const QColor& colour);
 // Whether a palette is a dark one (its window colour darker than the middle).
 bool isDarkPalette(const QPalette& palette);
 
+// The contrast of two colours by their relative luminance, from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
 // Black or white, whichever reads on the background.
 QColor textOn(const QColor& background);
 // The text colour itself where it stands out from the background; else the same hue moved
-// toward white (on a dark background) or black (on a light one) until it does.
-QColor readableOn(const QColor& text, const QColor& background);
+// toward white (on a dark background) or black (on a light one) until it does: its lightness
+// apart by a good third and its contrast at least `minimumContrast`.
+QColor readableOn(const QColor& text, const QColor& background, double minimumContrast = 1.0);
+// A brush of a text the same way; no brush stays none (the palette's text).
+QBrush readableOn(const QBrush& text, const QColor& background);
+// Shows the widget's text in the colour made readable (a contrast of 3 at least) on the widget's
+// own background, again after each change of palette; an invalid colour gives the palette's text
+// colour back.
+void setTextColor(QWidget* widget, const QColor& colour);
+// A warning's text: bold and red, readable on the widget's background.
+void showAsWarning(QWidget* widget);
 
 // The share of a picture's visible pixels (at least half opaque) whose lightness stands apart
 // from the background; 1 for a picture without visible pixels.

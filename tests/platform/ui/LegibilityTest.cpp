@@ -1,6 +1,7 @@
 #include "platform/ui/Legibility.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 
@@ -75,8 +76,74 @@ TEST(Legibility, ReadableTextKeepsItsHue)
             EXPECT_NEAR(shown.hsvHue(), c.text.hsvHue(), 2) << c.text.name().toStdString();
         }
     }
+    // A list item's brush: none stays none, a colour is made readable the same way.
+    EXPECT_EQ(platform::readableOn(QBrush(), darkWindow).style(), Qt::NoBrush);
+    EXPECT_EQ(platform::readableOn(QBrush(QColor(0, 0, 255)), Qt::white).color(), QColor(0, 0, 255));
+    EXPECT_GE(platform::contrastRatio(platform::readableOn(QBrush(QColor(0, 0, 255)), darkWindow).color(), darkWindow), 3.0);
+    // Lightness apart is enough for a grid's faint grey; a contrast asked for moves it further.
+    const QColor faint(160, 160, 160);
+    EXPECT_EQ(platform::readableOn(faint, Qt::white), faint);
+    const QColor firm = platform::readableOn(faint, Qt::white, 3.0);
+    EXPECT_GE(platform::contrastRatio(firm, Qt::white), 3.0) << firm.name().toStdString();
+    EXPECT_LT(platform::contrastRatio(firm, Qt::white), 4.0) << "moved no further than needed";
     EXPECT_EQ(platform::textOn(QColor(255, 255, 215)), QColor(Qt::black));
     EXPECT_EQ(platform::textOn(QColor(0, 128, 192)), QColor(Qt::white));
+}
+
+TEST(Legibility, ContrastRatioOfKnownPairs)
+{
+    const struct {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::white, 1.0},
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {QColor(0, 0, 255), Qt::white, 8.59},
+        {QColor(255, 0, 0), Qt::white, 4.0},
+        {QColor(0, 0, 0x80), darkWindow, 1.3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(platform::contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString() << " on " << c.b.name().toStdString();
+        EXPECT_DOUBLE_EQ(platform::contrastRatio(c.a, c.b), platform::contrastRatio(c.b, c.a));
+    }
+}
+
+// A text colour set on a label of a window is kept where it reads, turned readable on a dark window and back
+// when the palette changes; an invalid one gives the palette's text colour back for good.
+TEST(Legibility, ATextColourFollowsTheApplicationPalette)
+{
+    const QPalette before = QApplication::palette();
+    const auto palette = [](const QColor& window, const QColor& text) {
+        QPalette p;
+        p.setColor(QPalette::Window, window);
+        p.setColor(QPalette::WindowText, text);
+        return p;
+    };
+    const QPalette light = palette(lightWindow, Qt::black), dark = palette(darkWindow, QColor(230, 230, 230));
+    QApplication::setPalette(light);
+    QWidget window;
+    QLabel& label = *new QLabel(QStringLiteral("Fächer: 2"), &window);
+    window.show();
+    // A shown window takes a new application palette with the events that follow it.
+    const auto use = [](const QPalette& p) {
+        QApplication::setPalette(p);
+        QApplication::processEvents();
+    };
+    const QColor blue(0, 0, 255);
+    platform::setTextColor(&label, blue);
+    const auto shown = [&label] { return label.palette().color(QPalette::WindowText); };
+    EXPECT_EQ(shown(), blue);
+    use(dark);
+    EXPECT_GE(platform::contrastRatio(shown(), darkWindow), 3.0) << shown().name().toStdString();
+    EXPECT_NEAR(shown().hsvHue(), blue.hsvHue(), 2);
+    use(light);
+    EXPECT_EQ(shown(), blue);
+    platform::setTextColor(&label, QColor());
+    EXPECT_EQ(shown(), QColor(Qt::black));
+    use(dark);
+    EXPECT_EQ(shown(), QColor(230, 230, 230));
+    QApplication::setPalette(before);
 }
 
 TEST(Legibility, ALegibleIconFollowsTheApplicationPalette)
