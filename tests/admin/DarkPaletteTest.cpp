@@ -1,4 +1,4 @@
-#include "core/SessionFixture.h"
+#include "WholeProgramFixture.h"
 
 #include "admin/AccountSetting.h"
 #include "admin/AppOptionen.h"
@@ -59,12 +59,6 @@ using testsupport::ScriptedInteraction;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
 // The check on a small window on the dark palette with one text of each kind that cannot be read
 // beside the same done right.
 TEST(DarkPaletteCheck, FindsTextsThatDoNotStandOutFromWhatIsBehindThem)
@@ -104,25 +98,8 @@ TEST(DarkPaletteCheck, FindsTextsThatDoNotStandOutFromWhatIsBehindThem)
 
 // Every window of the program on a dark palette, in the states that colour their texts: each
 // visible text stands out from what is behind it.
-class DarkPalette : public SessionFixture {
+class DarkPalette : public WholeProgramFixture {
 protected:
-    void startDark(ScriptedInteraction& ui)
-    {
-        StartParameters = QStringList{programDir_ + QStringLiteral("Karvex-Tool"), QStringLiteral("lang=de")};
-        ASSERT_TRUE(start(ui));
-        AppConfig.RowColor1 = QLatin1String(NewConfigValues::Zeile1);
-        AppConfig.RowColor2 = QLatin1String(NewConfigValues::Zeile2);
-        AppConfig.SelectionColor = QLatin1String(NewConfigValues::Auswahl);
-        documents::registerModule(*form);
-        inspections::registerModule(*form);
-        repairs::registerModule(*form);
-        admin::registerModule(*form);
-        hooks().started.run();
-        settle();
-        login(ui, QStringLiteral("chef"), QStringLiteral("pw"));
-        ASSERT_TRUE(CurrentUser.LoggedIn);
-    }
-
     void picture(QWidget& window, const QString& name)
     {
         const QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR");
@@ -139,14 +116,12 @@ protected:
 TEST_F(DarkPalette, EveryWindowsTextsStandOutFromWhatIsBehindThem)
 {
     const testsupport::DarkPalette dark;
-    addUser("chef", "pw",
-            "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rconstrv = 1, rconstre = 1, rauditv = 1, raudite = 1, "
-            "rinbox = 1, rrepv = 1, rrepe = 1, remptyd = 1, rpartsv = 1, rpartse = 1, rmailtempl = 1");
+    addChefWithEveryRight();
     db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung, gapbay, incbay, bins, highlevel) values (%1, 'Halle 1', 2, 10, 3, 4)")
                  .arg(site));
     db->exec(QStringLiteral("insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay) values (LAST_INSERT_ID(), 1, 0, 30)"));
     ScriptedInteraction ui;
-    startDark(ui);
+    startWholeProgram(ui, QStringLiteral("de"));
     EXPECT_EQ(illegibleIn(*form), std::string()) << "main window";
     // Two bins chosen and no further group, so the count stands alone; a ticket, so its label is a link.
     const auto chooseBins = [](QWidget& w) {

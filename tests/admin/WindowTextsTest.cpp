@@ -1,5 +1,5 @@
 #include "TestPaths.h"
-#include "core/SessionFixture.h"
+#include "WholeProgramFixture.h"
 
 #include "admin/AccountSetting.h"
 #include "admin/AppOptionen.h"
@@ -96,7 +96,7 @@ std::string desktopName(const ::testing::TestParamInfo<Desktop>& info)
 // a command behind its extension arrow, no text is cut off, every menu, menu item and button has a
 // key of its own and every icon stands out from the window. Pictures of the screen with each go to
 // the folder named by KARVEX_SCREENSHOT_DIR when it is set.
-class WindowTexts : public SessionFixture, public ::testing::WithParamInterface<Desktop> {
+class WindowTexts : public WholeProgramFixture, public ::testing::WithParamInterface<Desktop> {
 protected:
     // The names the database holds (the site, an installation, a part group, a department), which
     // windows show as values: names as long as users give them, for the choices filled from them.
@@ -110,12 +110,6 @@ protected:
     {
         QObject::connect(window, &QObject::destroyed, [&mode, before = std::exchange(mode, value)] { mode = before; });
         return window;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 20; ++i)
-            QApplication::processEvents();
     }
 
     // The offscreen screen is set when the application starts: a test for another size than this
@@ -168,20 +162,9 @@ protected:
             QDir().mkpath(QFileInfo(target).absolutePath());
             QFile::copy(documents.filePath(), target);
         }
-        StartParameters = QStringList{programDir_ + QStringLiteral("Karvex-Tool"), QStringLiteral("lang=") + language};
-        ASSERT_TRUE(start(ui));
-        // The grid colours a new installation's settings file holds.
-        AppConfig.RowColor1 = QLatin1String(NewConfigValues::Zeile1);
-        AppConfig.RowColor2 = QLatin1String(NewConfigValues::Zeile2);
-        AppConfig.SelectionColor = QLatin1String(NewConfigValues::Auswahl);
-        documents::registerModule(*form);
-        inspections::registerModule(*form);
-        repairs::registerModule(*form);
-        admin::registerModule(*form);
-        hooks().started.run();  // the modules' start-up steps, which the entry runs after start-up
-        settle();
-        login(ui, QStringLiteral("chef"), QStringLiteral("pw"));
-        ASSERT_TRUE(CurrentUser.LoggedIn);
+        startWholeProgram(ui, language);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(platform::Translation::languageCode(), language);
     }
 
@@ -228,9 +211,7 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     std::optional<testsupport::DarkPalette> dark;
     if (GetParam().dark)
         dark.emplace();
-    addUser("chef", "pw",
-            "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rconstrv = 1, rconstre = 1, rauditv = 1, raudite = 1, "
-            "rinbox = 1, rrepv = 1, rrepe = 1, remptyd = 1, rpartsv = 1, rpartse = 1, rmailtempl = 1");
+    addChefWithEveryRight();
     db->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, '%2')").arg(site).arg(storedTexts[1]));
     db->exec(QStringLiteral("insert into teilegroups (locid, bezeichnung) values (%1, '%2')").arg(site).arg(storedTexts[2]));
     db->exec(QStringLiteral("insert into areas (locid, name) values (%1, '%2')").arg(site).arg(storedTexts[3]));
