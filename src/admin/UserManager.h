@@ -317,6 +317,10 @@ private:
     void saveUserListSettings();
     void saveExpertListSettings();
     void fillIdBox(QComboBox* box, const QString& table);
+    // Selects the department or group `id` that the list read with `name`. One the box does not
+    // hold under that name (made or renamed since the box was filled) fills the box again: the
+    // box shows what the next change of the user compares with.
+    void showInIdBox(QComboBox* box, const QString& table, int id, const QString& name);
     // False (after saying so and refreshing the list) when the selected user's row is gone.
     bool selectedUserExists();
     // A question about the selected user, named by the login.

@@ -211,10 +211,8 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
     for (RecordSnapshot* read : {&m_userDetailsRead, &m_userAreaRead, &m_userGroupRead})
         read->take(q, number("uid"));
 
-    const int area = ComboBox_Areas->findText(text("AreaName"));
-    ComboBox_Areas->setCurrentIndex(area < 0 ? 0 : area);
-    const int group = ComboBox_Groups->findText(text("GroupName"));
-    ComboBox_Groups->setCurrentIndex(group < 0 ? 0 : group);
+    showInIdBox(ComboBox_Areas, QStringLiteral("areas"), number("area_id"), text("AreaName"));
+    showInIdBox(ComboBox_Groups, QStringLiteral("`groups`"), number("group_id"), text("GroupName"));
     Edit_Login->setText(text("login"));
     Edit_Vorname->setText(text("vorname"));
     Edit_Nachname->setText(text("nachname"));
@@ -257,6 +255,17 @@ void TUserManagerForm::ZQuery_UsersAfterScroll()
     for (const Right& right : rights())
         (this->*right.userBox)->setChecked(number(right.userColumn) == 1);
     m_unsavedUser.remember();
+}
+
+void TUserManagerForm::showInIdBox(QComboBox* box, const QString& table, int id, const QString& name)
+{
+    const bool named = id > 0 && !name.isEmpty();
+    int index = named ? box->findData(id) : 0;
+    if (named && (index < 0 || box->itemText(index) != name)) {
+        fillIdBox(box, table);
+        index = box->findData(id);
+    }
+    box->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 QString TUserManagerForm::askedOfSelectedUser(const platform::ResourceString& question) const

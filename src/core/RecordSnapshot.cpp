@@ -133,6 +133,15 @@ std::optional<std::vector<RecordSnapshot::Value>> RecordSnapshot::lockedValues(p
     return valuesOf(q);
 }
 
+QString RecordSnapshot::value(const QString& column) const
+{
+    const qsizetype index = m_columns.indexOf(column);
+    if (index < 0 || size_t(index) >= m_values.size())
+        throw platform::DataSetError(QStringLiteral("not kept: ") + column);
+    const Value& kept = m_values[size_t(index)];
+    return kept ? QString::fromUtf8(*kept) : QString();
+}
+
 void RecordSnapshot::adoptWritten()
 {
     if (m_written)

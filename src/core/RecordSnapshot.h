@@ -40,6 +40,9 @@ public:
     bool isEmpty() const { return !m_key.isValid(); }
     const QVariant& key() const { return m_key; }
     const QStringList& columns() const { return m_columns; }
+    // The kept value of one of the columns as text; a null text for NULL. A window draws a row it
+    // wrote from these, after adoptWritten, so that it shows what its next save compares with.
+    QString value(const QString& column) const;
 
     // Inside RunWrite, before the save writes: reads the row again under `select ... for update`.
     // StaleRecord with `goneMessage` when the row is gone, with `changedMessage` when a kept

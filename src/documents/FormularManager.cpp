@@ -401,6 +401,15 @@ void TFormularManagerForm::adoptWritten()
         if (const auto shown = m_shown.find(tid); shown != m_shown.end()) {
             shown->place.adoptWritten();
             shown->role.adoptWritten();
+            // Every command compares a written row's place, so its node is where it belongs.
+            if (QTreeWidgetItem* node = TemplateNode(tid)) {
+                rNodeData d = *NodeData(node);
+                d.Template = shown->role.value(QStringLiteral("template"));
+                d.Public = shown->role.value(QStringLiteral("public")).toInt();
+                d.Std = shown->role.value(QStringLiteral("std")).toInt();
+                node->setText(0, d.Template);
+                setNodeData(node, d);
+            }
         }
     for (auto it = m_writtenBindings.cbegin(); it != m_writtenBindings.cend(); ++it)
         m_bindings.insert(it.key(), it.value());
@@ -645,7 +654,7 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node))
         return;
-    rNodeData d = *NodeData(node);
+    const rNodeData d = *NodeData(node);
     const platform::InputResult input = platform::interaction().inputText(rsenternewfilename, rsyourinput, node->text(0));
     if (!input.accepted)
         return;
@@ -682,9 +691,6 @@ void TFormularManagerForm::ToolButton_EditTemplateClick()
         return;
     }
     adoptWritten();
-    d.Template = name;
-    node->setText(0, name);
-    setNodeData(node, d);
     // Other rows that named the old file now miss it.
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
         drawNode(*it);
@@ -779,13 +785,20 @@ void TFormularManagerForm::ToolButton_SetStarClick()
         if (const std::optional<rNodeData> s = NodeData(node->parent()->child(i)); s && s->Std == 1)
             shownDefaults.append(s->Tid);
     std::sort(shownDefaults.begin(), shownDefaults.end());
+    // The rows whose `std` the command changes; the others keep what the tree shows of them and
+    // what their next command compares with.
+    QList<int> written = shownDefaults;
+    if (!written.contains(d.Tid))
+        written.append(d.Tid);
     const bool marked = RunWrite([&] {
         QList<int> defaults;
         lockSubKind(DataModul->ZConnection, AppConfig.LocationId, d.HGroup, d.UGroup, &defaults);
-        // Published meanwhile, the new default would also become the mails' template.
-        lockShown(d.Tid, Compare::Role);
         if (defaults != shownDefaults)
             throw StaleRecord();
+        // Published meanwhile, the new default would also become the mails' template. The old
+        // default is drawn again as written, so it need only be where the tree shows it.
+        for (int tid : std::as_const(written))
+            lockShown(tid, tid == d.Tid ? Compare::Role : Compare::Place);
         Statement clear({QStringLiteral("update templates set"), QStringLiteral("std = 0"),
                          QStringLiteral("where locid = :locid and ugroup = :ugroup")});
         clear.setParam(QStringLiteral("locid"), AppConfig.LocationId);
@@ -794,21 +807,14 @@ void TFormularManagerForm::ToolButton_SetStarClick()
         Statement set({QStringLiteral("update templates set"), QStringLiteral("std = 1"), QStringLiteral("where id = :tid")});
         set.setParam(QStringLiteral("tid"), d.Tid);
         set.execSql();
-        for (int i = 0; i < node->parent()->childCount(); ++i)
-            keepShownWritten(NodeData(node->parent()->child(i))->Tid);
+        for (int tid : std::as_const(written))
+            keepShownWritten(tid);
     });
     if (!marked) {
         reloadAfterRefusal(d.Tid, d.UGroup);
         return;
     }
     adoptWritten();
-    QTreeWidgetItem* parent = node->parent();
-    for (int i = 0; i < parent->childCount(); ++i) {
-        QTreeWidgetItem* sibling = parent->child(i);
-        rNodeData s = *NodeData(sibling);
-        s.Std = sibling == node ? 1 : 0;
-        setNodeData(sibling, s);
-    }
     TreeView1SelectionChanged();
 }
 
@@ -819,7 +825,7 @@ void TFormularManagerForm::ToolButton_SetPublicClick()
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!IsTemplateNode(node))
         return;
-    rNodeData d = *NodeData(node);
+    const rNodeData d = *NodeData(node);
     const int value = d.Public == 0 ? 1 : 0;
     const bool switched = RunWrite([&] {
         // The button switches what the tree showed; the default's publication decides the mails'
@@ -837,8 +843,6 @@ void TFormularManagerForm::ToolButton_SetPublicClick()
         return;
     }
     adoptWritten();
-    d.Public = value;
-    setNodeData(node, d);
     TreeView1SelectionChanged();
 }
 

@@ -128,7 +128,8 @@ private:
     void lockBindingsUnchanged(const QString& name);
     // Inside a write, after it wrote: the name's bindings as this transaction left them.
     void keepBindingsWritten(const QString& name);
-    // After the commit: what keepShownWritten and keepBindingsWritten took becomes what is shown.
+    // After the commit: what keepShownWritten and keepBindingsWritten took becomes what is shown,
+    // and each row written is drawn so in the tree (name, publication, default).
     void adoptWritten();
     int m_nextIndex = 0;
     QHash<int, Shown> m_shown;

@@ -188,9 +188,33 @@ MailTemplateRow lockMailTemplate(int id)
 
 void TMailTemplatesForm::reloadAfterRefusal()
 {
+    const rNodeData d = nodeData(TreeView->currentItem());
+    readAgain(d.Tid, d.HGroup);
+}
+
+void TMailTemplatesForm::readAgain(int tid, int hgroup)
+{
+    QList<int> expanded;
+    for (int i = 0; m_root && i < m_root->childCount(); ++i)
+        if (m_root->child(i)->isExpanded())
+            expanded.append(nodeData(m_root->child(i)).HGroup);
+    OpenPreview();
     BuildTree();
-    refreshPreview();
-    clearPreview();
+    QTreeWidgetItem* selected = nullptr;
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+        const rNodeData d = nodeData(*it);
+        if (d.Tid < 0 && expanded.contains(d.HGroup))
+            (*it)->setExpanded(true);
+        if (tid > 0 && d.Tid == tid)
+            selected = *it;
+        else if (!selected && d.Tid < 0 && d.HGroup > 0 && d.HGroup == hgroup)
+            selected = *it;
+    }
+    const bool blocked = TreeView->blockSignals(true);
+    TreeView->setCurrentItem(selected);
+    if (selected && nodeData(selected).Tid > 0)
+        selected->parent()->setExpanded(true);
+    TreeView->blockSignals(blocked);
     TreeViewChange();
 }
 
@@ -263,9 +287,7 @@ void TMailTemplatesForm::FormShow()
     Label_ArchivOption->setText(archive.option);
     Label_ArchivDauer->setText(archive.retention);
 
-    BuildTree();
-    OpenPreview();
-    clearPreview();
+    readAgain(-1, -1);
 }
 
 void TMailTemplatesForm::BuildTree()
@@ -281,23 +303,17 @@ void TMailTemplatesForm::BuildTree()
                         {MailCodes::StatusReport, rsmeldungen.text()}};
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.caption < b.caption; });
     int index = 0;
-    platform::Query rows(&DataModul->ZConnection);
-    rows.sql() << QStringLiteral("select") << QStringLiteral("mt.id as mtid, mt.hgroup, mt.bezeichnung, mt.std, mt.public,")
-               << QStringLiteral("mt.subject, mt.body,") << QStringLiteral("mt.last_update, mt.last_user")
-               << QStringLiteral("from mailtemplates mt") << QStringLiteral("where mt.locid = :locid and mt.hgroup = :hgroup")
-               << QStringLiteral("order by mt.std DESC, mt.bezeichnung");
+    // The templates of the preview's read, which holds each code's rows in the tree's order.
+    platform::Query& rows = ZQuery_MailTemplates;
     for (const Group& g : groups) {
         auto* node = new QTreeWidgetItem(m_root, {g.caption});
         setNodeData(node, {index++, -1, g.code, -1, QString(), -1, -1});
-        rows.close();
-        rows.setParam(QStringLiteral("locid"), AppConfig.LocationId);
-        rows.setParam(QStringLiteral("hgroup"), g.code);
-        rows.open();
         for (rows.first(); !rows.eof(); rows.next())
-            addTemplateNode(node, rows.fieldByName(QStringLiteral("mtid")).asInteger(),
-                            rows.fieldByName(QStringLiteral("bezeichnung")).asString(),
-                            rows.fieldByName(QStringLiteral("std")).asInteger(),
-                            rows.fieldByName(QStringLiteral("public")).asInteger());
+            if (rows.fieldByName(QStringLiteral("hgroup")).asInteger() == g.code)
+                addTemplateNode(node, rows.fieldByName(QStringLiteral("mtid")).asInteger(),
+                                rows.fieldByName(QStringLiteral("bezeichnung")).asString(),
+                                rows.fieldByName(QStringLiteral("std")).asInteger(),
+                                rows.fieldByName(QStringLiteral("public")).asInteger());
     }
     m_root->setExpanded(true);
     TreeView->blockSignals(blocked);
@@ -328,11 +344,6 @@ void TMailTemplatesForm::OpenPreview()
             << QStringLiteral("order by mt.hgroup, mt.std DESC, mt.bezeichnung");
     q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
     q.open();
-}
-
-void TMailTemplatesForm::refreshPreview()
-{
-    ZQuery_MailTemplates.refresh();
 }
 
 void TMailTemplatesForm::clearPreview()
@@ -397,17 +408,8 @@ void TMailTemplatesForm::ToolButton_AddTemplateClick()
     QTreeWidgetItem* group = nodeData(item).Tid > 0 ? item->parent() : item;
     MailTemplateEditID = -1;
     MailTemplateGroup = nodeData(group).HGroup;
-    if (!editTemplate())
-        return;
-    refreshPreview();
-    if (!ZQuery_MailTemplates.locate(QStringLiteral("mtid"), MailTemplateEditID))
-        return;
-    const platform::Query& q = ZQuery_MailTemplates;
-    QTreeWidgetItem* node = addTemplateNode(group, MailTemplateEditID, q.fieldByName(QStringLiteral("bezeichnung")).asString(),
-                                            q.fieldByName(QStringLiteral("std")).asInteger(),
-                                            q.fieldByName(QStringLiteral("public")).asInteger());
-    group->setExpanded(true);
-    TreeView->setCurrentItem(node);
+    if (editTemplate())
+        readAgain(MailTemplateEditID, MailTemplateGroup);
 }
 
 bool TMailTemplatesForm::editTemplate()
@@ -426,20 +428,13 @@ void TMailTemplatesForm::ToolButton_EditTemplateClick()
     if (!RequireRight(&TUser::rmailtempl))
         return;
     QTreeWidgetItem* item = TreeView->currentItem();
-    rNodeData d = nodeData(item);
+    const rNodeData d = nodeData(item);
     if (!item || d.Tid <= 0)
         return;
     MailTemplateEditID = d.Tid;
     MailTemplateGroup = d.HGroup;
-    if (!editTemplate())
-        return;
-    refreshPreview();
-    if (!ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid))
-        return;
-    d.Template = ZQuery_MailTemplates.fieldByName(QStringLiteral("bezeichnung")).asString();
-    item->setText(0, d.Template);
-    setNodeData(item, d);
-    TreeViewChange();
+    if (editTemplate())
+        readAgain(d.Tid, d.HGroup);
 }
 
 void TMailTemplatesForm::ToolButton_DelTemplateClick()
@@ -451,7 +446,7 @@ void TMailTemplatesForm::ToolButton_DelTemplateClick()
     if (!item || d.Tid <= 0 || !platform::interaction().confirm(rsreallydelete.text().arg(d.Template)))
         return;
     // The template as the window shows it: one changed meanwhile (made the default, renamed,
-    // rewritten) is not deleted unseen.
+    // rewritten) is not deleted unseen. The tree and the preview are drawn from the same read.
     RecordSnapshot shown(QStringLiteral("mailtemplates"), {QStringLiteral("bezeichnung"), QStringLiteral("std"),
                                                            QStringLiteral("public"), QStringLiteral("subject"),
                                                            QStringLiteral("body")});
@@ -460,8 +455,9 @@ void TMailTemplatesForm::ToolButton_DelTemplateClick()
         shown.take(ZQuery_MailTemplates, d.Tid);
     const bool removed = RunWrite([&] {
         lockMailTemplate(d.Tid);
-        if (listed)
-            shown.lockUnchanged();
+        if (!listed)
+            throw StaleRecord();
+        shown.lockUnchanged();
         platform::Query remove(&DataModul->ZConnection);
         remove.sql() << QStringLiteral("delete from mailtemplates") << QStringLiteral("where") << QStringLiteral("id = :mtid");
         remove.setParam(QStringLiteral("mtid"), d.Tid);
@@ -469,16 +465,7 @@ void TMailTemplatesForm::ToolButton_DelTemplateClick()
     });
     if (!removed)
         return reloadAfterRefusal();
-    QTreeWidgetItem* group = item->parent();
-    delete item;
-    for (int i = 0; i < group->childCount(); ++i) {
-        rNodeData c = nodeData(group->child(i));
-        c.Index = i;
-        group->child(i)->setData(0, Qt::UserRole, QVariant::fromValue(c));
-    }
-    refreshPreview();
-    TreeView->setCurrentItem(group);
-    TreeViewChange();
+    readAgain(-1, d.HGroup);
 }
 
 void TMailTemplatesForm::ToolButton_SetStarClick()
@@ -525,14 +512,7 @@ void TMailTemplatesForm::ToolButton_SetStarClick()
     });
     if (!marked)
         return reloadAfterRefusal();
-    QTreeWidgetItem* parent = item->parent();
-    for (int i = 0; i < parent->childCount(); ++i) {
-        rNodeData c = nodeData(parent->child(i));
-        c.Std = parent->child(i) == item ? 1 : 0;
-        setNodeData(parent->child(i), c);
-    }
-    refreshPreview();
-    TreeViewChange();
+    readAgain(d.Tid, d.HGroup);
 }
 
 void TMailTemplatesForm::ToolButton_SetPublicClick()
@@ -540,16 +520,13 @@ void TMailTemplatesForm::ToolButton_SetPublicClick()
     if (!RequireRight(&TUser::rmailtempl))
         return;
     QTreeWidgetItem* item = TreeView->currentItem();
-    rNodeData d = nodeData(item);
-    if (!item || d.Tid <= 0 || !ZQuery_MailTemplates.locate(QStringLiteral("mtid"), d.Tid))
+    const rNodeData d = nodeData(item);
+    if (!item || d.Tid <= 0 || (d.Public != 0 && d.Public != 1))
         return;
-    const int stored = ZQuery_MailTemplates.fieldByName(QStringLiteral("public")).asInteger();
-    if (stored != 0 && stored != 1)
-        return;
-    const int isPublic = stored == 0 ? 1 : 0;
+    const int isPublic = d.Public == 0 ? 1 : 0;
     const bool switched = RunWrite([&] {
-        // The button switches what the window showed.
-        if (lockMailTemplate(d.Tid).isPublic != stored)
+        // The button switches what the tree shows.
+        if (lockMailTemplate(d.Tid).isPublic != d.Public)
             throw StaleRecord();
         platform::Query update(&DataModul->ZConnection);
         update.sql() << QStringLiteral("update mailtemplates set") << QStringLiteral("public = :public")
@@ -560,10 +537,7 @@ void TMailTemplatesForm::ToolButton_SetPublicClick()
     });
     if (!switched)
         return reloadAfterRefusal();
-    refreshPreview();
-    d.Public = isPublic;
-    setNodeData(item, d);
-    TreeViewChange();
+    readAgain(d.Tid, d.HGroup);
 }
 
 void TMailTemplatesForm::ToolButton_ExpandClick()

@@ -61,8 +61,13 @@ public:
     QPushButton* BitBtn_Close = nullptr;  // "schließen"
 
     void FormShow();
-    // The tree and the preview read again after a write was refused.
+    // The tree and the preview read again after a write was refused, on the node selected.
     void reloadAfterRefusal();
+    // After every command of the window: the templates read once, and the tree, the preview and
+    // the buttons drawn from that read, so that the next command compares with what the user
+    // sees. Selects the node of `tid`, else the group node of `hgroup`; open groups stay open.
+    void readAgain(int tid, int hgroup);
+    // The tree from the rows ZQuery_MailTemplates read.
     void BuildTree();
     void OpenPreview();
     void TreeViewChange();
@@ -89,7 +94,6 @@ private:
     void clearPreview();
     void showPreview();
     void setPublicButton(int isPublic);
-    void refreshPreview();
     QTreeWidgetItem* m_root = nullptr;
 };
 

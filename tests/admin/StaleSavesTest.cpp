@@ -443,4 +443,161 @@ TEST_F(StaleSaves, DialogsKeepTheirWindowOpenOnTheRecordAsItIsNow)
     }
 }
 
+// A runs a command in a window, then a second one on another row as the window shows it. B
+// changes that row before A's first command (the window's read after the command shows B's
+// change, and the second command acts on what it shows) or between the two commands (the
+// second is refused, B's change stays and the window shows it).
+TEST_F(StaleSaves, TheSecondCommandOfAWindowActsOnWhatItShows)
+{
+    enum When { BeforeFirst, Between };
+    using Step = std::function<void(QDialog&)>;
+    const auto manager = [](QDialog& d) -> Form& { return static_cast<Form&>(d); };
+    const auto account = [](QDialog& d) -> TAccountSettingForm& { return static_cast<TAccountSettingForm&>(d); };
+    const Step saveBauer = [&](QDialog& d) {
+        selectUser(manager(d), "bauer");
+        manager(d).Edit_Email->setText("neu@werk.de");
+        manager(d).ToolButton_UserSaveClick();
+    };
+    const Step onLehr = [&](QDialog& d) { selectUser(manager(d), "lehr"); };
+    const Step removeStaplerCertificate = [&](QDialog& d) {
+        showTraining(manager(d), certified);
+        manager(d).ToolButton_SchulungRemoveFileClick();
+    };
+    const Step onRegal = [&](QDialog& d) { showTraining(manager(d), training); };
+    const Step deleteTraining = [&](QDialog& d) { manager(d).ToolButton_SchulungDeleteClick(); };
+    const Step confirmTraining = [&](QDialog& d) { account(d).ToolButton_SchulungConfirmData->click(); };
+    const Step confirmRegal = [&](QDialog& d) {
+        EXPECT_TRUE(account(d).ZQuery_Schulungen.locate("sid", training));
+        confirmTraining(d);
+    };
+    const Step onOwnStapler = [&](QDialog& d) { EXPECT_TRUE(account(d).ZQuery_Schulungen.locate("sid", certified)); };
+    const auto pick = [&](QComboBox* Form::*box, void (Form::*change)(), const char* name) {
+        return [=](QDialog& d) {
+            Form& f = manager(d);
+            (f.*box)->setCurrentIndex((f.*box)->findText(QString::fromUtf8(name)));
+            (f.*change)();
+        };
+    };
+    const struct Case {
+        const char* name;
+        const char* window;
+        Step first;
+        std::vector<const char*> elsewhere;  // B's statements
+        When when;
+        Step on;  // A selects the row of the second command
+        Step second;
+        std::function<QString(QDialog&)> shown;  // what the window shows of B's change
+        const char* expectedShown;
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        // User details: the department and group boxes show what the list read.
+        {"user: B put lehr into a group made meanwhile, before A saved bauer; A picks Lager for lehr", "UserManagerForm",
+         saveBauer,
+         {"insert into `groups` (locid, name) values (1, 'Neu')",
+          "update users set group_id = (select max(id) from `groups`) where id = %7"},
+         BeforeFirst, onLehr, pick(&Form::ComboBox_Groups, &Form::ComboBox_GroupsChange, "Lager"),
+         [&](QDialog& d) { return manager(d).ComboBox_Groups->currentText(); }, "Neu",
+         "select g.name from users u join `groups` g on g.id = u.group_id where u.id = %7", "Lager"},
+        {"user: B renamed lehr's group, before A saved bauer; A picks Lager for lehr", "UserManagerForm", saveBauer,
+         {"insert into `groups` (locid, name) values (1, 'Alt')",
+          "update users set group_id = (select max(id) from `groups`) where id = %7",
+          "update `groups` set name = 'Umbenannt' where name = 'Alt'"},
+         BeforeFirst, onLehr, pick(&Form::ComboBox_Groups, &Form::ComboBox_GroupsChange, "Lager"),
+         [&](QDialog& d) { return manager(d).ComboBox_Groups->currentText(); }, "Umbenannt",
+         "select g.name from users u join `groups` g on g.id = u.group_id where u.id = %7", "Lager"},
+        {"user: B put lehr into a department made meanwhile, before A saved bauer; A picks Montage", "UserManagerForm",
+         saveBauer,
+         {"insert into areas (locid, name) values (1, 'Halle')", "update users set area_id = (select max(id) from areas) where id = %7"},
+         BeforeFirst, onLehr, pick(&Form::ComboBox_Areas, &Form::ComboBox_AreasChange, "Montage"),
+         [&](QDialog& d) { return manager(d).ComboBox_Areas->currentText(); }, "Halle",
+         "select a.name from users u join areas a on a.id = u.area_id where u.id = %7", "Montage"},
+        {"user: B put lehr into Versand after A saved bauer; A picks Montage", "UserManagerForm", saveBauer,
+         {"update users set area_id = %3 where id = %7"}, Between, onLehr,
+         pick(&Form::ComboBox_Areas, &Form::ComboBox_AreasChange, "Montage"),
+         [&](QDialog& d) { return manager(d).ComboBox_Areas->currentText(); }, "Versand",
+         "select area_id from users where id = %7", "%3"},
+        // Groups and departments: a rename after a save.
+        {"group: A saved Lager's rights, then B renamed it; A renames it", "UserManagerForm",
+         [&](QDialog& d) {
+             manager(d).PageControl->setCurrentWidget(manager(d).TabSheet_Groups);
+             manager(d).CheckBox_UG_RepE->setChecked(true);
+             manager(d).SaveGroup();
+         },
+         {"update `groups` set name = 'Lager Nord' where id = %2"}, Between, [](QDialog&) {},
+         [&](QDialog& d) { manager(d).EditGroup(); },
+         [&](QDialog& d) { return manager(d).ZQuery_Groups.fieldByName("Gruppe").asString(); }, "Lager Nord",
+         "select concat_ws('|', name, grepe) from `groups` where id = %2", "Lager Nord|1"},
+        // Trainings: a second command on another training of the same expert.
+        {"training: A removed Stapler's certificate, then B confirmed Regal; A deletes Regal", "UserManagerForm",
+         removeStaplerCertificate,
+         {"update schulungen set confirm = 1 where id = %4"}, Between,
+         onRegal, deleteTraining, [&](QDialog& d) { return manager(d).ZQuery_Schulungen.fieldByName("confirm").asString(); }, "1",
+         "select confirm from schulungen where id = %4", "1"},
+        {"training: B confirmed Regal before A removed Stapler's certificate; A deletes Regal", "UserManagerForm",
+         removeStaplerCertificate,
+         {"update schulungen set confirm = 1 where id = %4"}, BeforeFirst,
+         onRegal, deleteTraining, [&](QDialog& d) { return manager(d).ZQuery_Schulungen.fieldByName("confirm").asString(); }, "1",
+         "select count(*) from schulungen where id = %4", "0"},
+        // The own account: confirming one training, then another.
+        {"own account: A confirmed Regal, then B renamed Stapler; A confirms Stapler", "AccountSettingForm",
+         confirmRegal,
+         {"update schulungen set name = 'Stapler B' where id = %6"}, Between,
+         onOwnStapler, confirmTraining,
+         [&](QDialog& d) { return account(d).ZQuery_Schulungen.fieldByName("name").asString(); }, "Stapler B",
+         "select concat_ws('|', name, confirm) from schulungen where id = %6", "Stapler B|-1"},
+        {"own account: B declined Stapler before A confirmed Regal; A confirms Stapler", "AccountSettingForm",
+         confirmRegal,
+         {"update schulungen set confirm = 0 where id = %6"}, BeforeFirst,
+         onOwnStapler, confirmTraining,
+         [&](QDialog& d) { return QString::number(account(d).ToolButton_SchulungNotConfirmData->isEnabled()); }, "0",
+         "select confirm from schulungen where id = %6", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        const QString window = QString::fromLatin1(c.window);
+        if (window == "AccountSettingForm")
+            CurrentUser.Id = worker;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            const auto elsewhere = [&] {
+                for (const char* statement : c.elsewhere)
+                    other->exec(withIds(statement));
+            };
+            if (c.when == BeforeFirst)
+                elsewhere();
+            c.first(d);
+            ASSERT_EQ(ui.pendingExpectations(), 0u) << "the first command is not refused";
+            if (c.when == Between)
+                elsewhere();
+            c.on(d);
+            if (c.when == BeforeFirst) {
+                EXPECT_EQ(c.shown(d), withIds(c.expectedShown)) << "the window shows the row as read after the first command";
+            } else {
+                if (QString::fromLatin1(c.name).contains("renames"))
+                    ui.expectInput("Gruppe bearbeiten", "Halle");
+                ui.expectMessage(rsrecordchangedelsewhere);
+            }
+            c.second(d);
+            if (c.when == Between) {
+                EXPECT_EQ(c.shown(d), withIds(c.expectedShown)) << "the window shows the row as it is now";
+            }
+            EXPECT_EQ(ui.pendingExpectations(), 0u);
+            if (window == "UserManagerForm")
+                manager(d).BitBtn1->click();
+            else
+                d.reject();
+        }, window);
+        if (window == "AccountSettingForm")
+            ShowAccountSettingForm();
+        else
+            ShowUserManagerForm();
+        EXPECT_EQ(db->scalar(withIds(c.stored)).toString(), withIds(c.expected));
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/WriteGuard.h"
 #include "core/Karvex_MainPrg_resstrings.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 #include "support/ScriptedInteraction.h"
@@ -116,6 +117,27 @@ TEST_F(RecordSnapshotTest, AChangeCommittedRightAfterTheSaveIsNotTakenAsRead)
     EXPECT_TRUE(read.refused());
     EXPECT_EQ(stored(QStringLiteral("name")), QStringLiteral("B"));
     EXPECT_EQ(stored(QStringLiteral("telefon")), QStringLiteral("222"));
+}
+
+// What a window draws a row it wrote from: the values the save compares next, B's change made
+// before A's save included (A's save did not write that column, and now shows it).
+TEST_F(RecordSnapshotTest, TheKeptValuesAreWhatTheTransactionStored)
+{
+    RecordSnapshot read(QStringLiteral("lieferanten"), {QStringLiteral("name"), QStringLiteral("telefon"), QStringLiteral("mail")});
+    ASSERT_TRUE(read.read(db->connection(), id));
+    EXPECT_EQ(read.value(QStringLiteral("name")), QStringLiteral("Alt"));
+    EXPECT_TRUE(read.value(QStringLiteral("mail")).isNull());
+    other->exec(QStringLiteral("update lieferanten set mail = 'b@werk.de'"));
+    ScriptedInteraction ui;
+    ASSERT_TRUE(RunWrite(db->connection(), [&] {
+        db->connection().exec(QStringLiteral("update lieferanten set telefon = 'Wähl 2'"));
+        read.keepWritten(db->connection());
+    }));
+    EXPECT_TRUE(read.value(QStringLiteral("mail")).isNull()) << "not before adoptWritten";
+    read.adoptWritten();
+    EXPECT_EQ(read.value(QStringLiteral("telefon")), QStringLiteral("Wähl 2"));
+    EXPECT_EQ(read.value(QStringLiteral("mail")), QStringLiteral("b@werk.de"));
+    EXPECT_THROW(read.value(QStringLiteral("ort")), platform::DataSetError);
 }
 
 TEST_F(RecordSnapshotTest, AKeyRefusalBecomesTheRulesMessageAndNothingIsWritten)

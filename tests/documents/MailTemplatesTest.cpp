@@ -254,18 +254,26 @@ TEST_F(MailTemplates, DefaultClearsTheOthersOfTheCodeOnly)
         f.TreeView->setCurrentItem(inbox->child(1));
         ASSERT_TRUE(f.ToolButton_SetStar->isEnabled());
         f.ToolButton_SetStar->click();
-        EXPECT_EQ(TMailTemplatesForm::nodeData(inbox->child(0)).Std, 0);
-        EXPECT_EQ(TMailTemplatesForm::nodeData(inbox->child(1)).Std, 1);
-        EXPECT_FALSE(inbox->child(0)->font(0).bold());
+        // The tree is read again after each command, the default first, "B" still selected.
+        inbox = group(f, 1000);
+        ASSERT_EQ(inbox->childCount(), 2);
+        EXPECT_EQ(f.TreeView->currentItem(), inbox->child(0));
+        EXPECT_EQ(inbox->child(0)->text(0), "B");
+        EXPECT_EQ(TMailTemplatesForm::nodeData(inbox->child(0)).Std, 1);
+        EXPECT_EQ(TMailTemplatesForm::nodeData(inbox->child(1)).Std, 0);
+        EXPECT_FALSE(inbox->child(1)->font(0).bold());
+        EXPECT_TRUE(inbox->isExpanded());
         EXPECT_FALSE(f.ToolButton_SetStar->isEnabled());
         // Public off: default and not public is drawn red.
         f.ToolButton_SetPublic->click();
-        EXPECT_EQ(TMailTemplatesForm::nodeData(inbox->child(1)).Public, 0);
-        EXPECT_EQ(inbox->child(1)->foreground(0).color(), QColor(Qt::red));
+        inbox = group(f, 1000);
+        EXPECT_EQ(TMailTemplatesForm::nodeData(inbox->child(0)).Public, 0);
+        EXPECT_EQ(inbox->child(0)->foreground(0).color(), QColor(Qt::red));
         EXPECT_EQ(f.ToolButton_SetPublic->toolTip(), "öffentlich freigeben");
         // Deleting the default leaves the code without one.
         ui.expectMessage(QStringLiteral("Vorlage „B“ löschen?"), platform::Answer::Yes);
         f.ToolButton_DelTemplate->click();
+        inbox = group(f, 1000);
         EXPECT_EQ(f.TreeView->currentItem(), inbox);
         EXPECT_EQ(inbox->childCount(), 1);
     });

@@ -54,6 +54,7 @@ protected:
     void TearDown() override
     {
         other.reset();
+        delete MailTemplatesForm;  // made on its first use, on this test's data module
         DocumentsFixture::TearDown();
     }
     int addMailTemplate(const QString& name)
@@ -409,6 +410,218 @@ TEST_F(StaleSaves, AReportTemplateChangedElsewhereBeforeACommandOnItRefusesIt)
             EXPECT_EQ(stored("templates", "template", id), "Neu");
             EXPECT_TRUE(QFileInfo::exists(templateDir() + "Neu.lrf"));
             break;
+        }
+    }
+}
+
+// A runs a command of the mail template manager, then a second one on "Kontrolle" as his tree
+// shows it. B changes "Kontrolle" before A's first command (the tree read after that command
+// must show it, and the second command acts on what it shows) or between the two (the second is
+// refused, B's change stays and the tree shows it).
+TEST_F(StaleSaves, TheMailTemplateManagersSecondCommandActsOnWhatItsTreeShows)
+{
+    enum Command { Publish, Delete, MakeDefault };
+    enum When { BeforeFirst, Between };
+    struct Case {
+        Command first;  // on "Eingang" (the default, public) for Publish, else on "Dritte"
+        const char* change;  // B's statement; %1 the id of "Kontrolle"
+        When when;
+        Command second;  // on "Kontrolle"
+    };
+    const char* const published = "update mailtemplates set public = 1 where id = %1";
+    const char* const madeDefault = "update mailtemplates set std = (id = %1) where hgroup = 1000";
+    const char* const renamed = "update mailtemplates set bezeichnung = 'Umbenannt' where id = %1";
+    const char* const rewritten = "update mailtemplates set body = 'Anderer Text' where id = %1";
+    const Case cases[] = {
+        {Publish, published, BeforeFirst, Publish},
+        {Publish, published, Between, Publish},
+        {Publish, madeDefault, BeforeFirst, Delete},
+        {Publish, madeDefault, Between, Delete},
+        {MakeDefault, published, BeforeFirst, Delete},
+        {MakeDefault, published, BeforeFirst, Publish},
+        {MakeDefault, renamed, Between, Delete},
+        {MakeDefault, published, Between, Publish},
+        {Delete, published, BeforeFirst, Publish},
+        {Delete, madeDefault, BeforeFirst, MakeDefault},
+        {Delete, rewritten, Between, Delete},
+        {Delete, renamed, BeforeFirst, Delete},
+    };
+    const auto dump = [this] {
+        return db->scalar("select group_concat(concat_ws('/', id, bezeichnung, std, public, body) order by id separator ' ') "
+                          "from mailtemplates")
+            .toString();
+    };
+    for (const Case& c : cases) {
+        const char* const names[] = {"publish", "delete", "default"};
+        SCOPED_TRACE(std::string(names[c.first]) + " then " + names[c.second] + (c.when == Between ? " after " : " before ") + c.change);
+        db->exec("delete from mailtemplates");
+        const int inbox = addMailTemplate("Eingang");
+        const int third = addMailTemplate("Dritte");
+        const int kontrolle = addMailTemplate("Kontrolle");
+        db->exec(QStringLiteral("update mailtemplates set std = 1, public = 1 where id = %1").arg(inbox));
+        const QString change = QString::fromLatin1(c.change).arg(kontrolle);
+        ScriptedInteraction ui;
+        // A presses the button (answering the question), told `Stale` when `refused`.
+        auto press = [&ui](TMailTemplatesForm& f, Command command, bool refused) {
+            if (command == Delete)
+                ui.expectMessage(QStringLiteral("Vorlage „%1“ löschen?").arg(f.TreeView->currentItem()->text(0)), platform::Answer::Yes);
+            if (refused)
+                ui.expectMessage(Stale);
+            QToolButton* const buttons[] = {f.ToolButton_SetPublic, f.ToolButton_DelTemplate, f.ToolButton_SetStar};
+            buttons[command]->click();
+        };
+        // The node of "Kontrolle" as the stored row is.
+        auto showsStored = [this, kontrolle](TMailTemplatesForm& f) {
+            const rNodeData shown = TMailTemplatesForm::nodeData(mailNode(f, kontrolle));
+            EXPECT_EQ(shown.Template, stored("mailtemplates", "bezeichnung", kontrolle)) << "the tree as it is now";
+            EXPECT_EQ(shown.Std, stored("mailtemplates", "std", kontrolle).toInt()) << "the tree as it is now";
+            EXPECT_EQ(shown.Public, stored("mailtemplates", "public", kontrolle).toInt()) << "the tree as it is now";
+        };
+        QString afterB;
+        rNodeData pressed;
+        inMailManager(ui, [&](TMailTemplatesForm& f) {
+            if (c.when == BeforeFirst)
+                other->exec(change);
+            f.TreeView->setCurrentItem(mailNode(f, c.first == Publish ? inbox : third));
+            press(f, c.first, false);
+            ASSERT_EQ(ui.pendingExpectations(), 0u) << "the first command is not refused";
+            if (c.when == Between)
+                other->exec(change);
+            afterB = dump();
+            ASSERT_NE(mailNode(f, kontrolle), nullptr);
+            if (c.when == BeforeFirst)
+                showsStored(f);
+            f.TreeView->setCurrentItem(mailNode(f, kontrolle));
+            pressed = TMailTemplatesForm::nodeData(mailNode(f, kontrolle));
+            EXPECT_EQ(f.ToolButton_SetPublic->toolTip(), pressed.Public == 1 ? "nicht veröffentlichen" : "öffentlich freigeben");
+            press(f, c.second, c.when == Between);
+            if (c.when == Between)
+                showsStored(f);
+        });
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        if (c.when == Between) {
+            EXPECT_EQ(dump(), afterB) << "nothing written over B's change";
+            continue;
+        }
+        switch (c.second) {
+        case Publish: EXPECT_EQ(stored("mailtemplates", "public", kontrolle).toInt(), 1 - pressed.Public) << "switched as shown"; break;
+        case Delete: EXPECT_TRUE(stored("mailtemplates", "id", kontrolle).isEmpty()); break;
+        case MakeDefault:
+            EXPECT_EQ(db->scalar("select group_concat(id) from mailtemplates where hgroup = 1000 and std = 1").toInt(), kontrolle);
+            break;
+        }
+    }
+}
+
+// The same in the report template manager, on the sub-kind "Eingang – Reports" with "Alt",
+// the default "Zweit" (public) and "Frei". A row that A's first command wrote is shown as that
+// command stored it; one it did not write keeps what the tree showed, which the second compares.
+TEST_F(StaleSaves, TheReportTemplateManagersSecondCommandActsOnWhatItsTreeShows)
+{
+    enum Command { Publish, Delete, MakeDefault, Rename };
+    enum Expected { AsShown, Refused };
+    struct Case {
+        Command first;  // on "Alt"
+        const char* change;  // B's statement, before A's first command; %1 the id of `target`
+        const char* target;
+        Command second;  // on `target`
+        Expected expected;
+    };
+    const char* const published = "update templates set public = 1 where id = %1";
+    const char* const withdrawn = "update templates set public = 0 where id = %1";
+    const char* const madeDefault = "update templates set std = (id = %1) where ugroup = 1010";
+    const Case cases[] = {
+        // "Frei" is not written by the default of "Alt": its tree node and what is compared stay as read.
+        {MakeDefault, published, "Frei", Delete, Refused},
+        {MakeDefault, published, "Frei", Publish, Refused},
+        // The old default is written (its `std`) and shown as written.
+        {MakeDefault, withdrawn, "Zweit", Delete, AsShown},
+        {MakeDefault, withdrawn, "Zweit", Publish, AsShown},
+        // The renamed row is shown as the rename stored it.
+        {Rename, published, "Alt", Delete, AsShown},
+        {Rename, published, "Alt", Publish, AsShown},
+        {Rename, madeDefault, "Alt", Delete, AsShown},
+        {Publish, published, "Frei", Publish, Refused},
+        {Publish, published, "Frei", Delete, Refused},
+    };
+    const auto dump = [this] {
+        return db->scalar("select group_concat(concat_ws('/', id, hgroup, ugroup, template, public, std) order by id separator ' ') "
+                          "from templates")
+            .toString();
+    };
+    for (const Case& c : cases) {
+        const char* const names[] = {"publish", "delete", "default", "rename"};
+        SCOPED_TRACE(std::string(names[c.first]) + " then " + names[c.second] + " of " + c.target + " after " + c.change);
+        db->exec("delete from templates");
+        for (const char* name : {"Alt", "Zweit", "Frei"})
+            testsupport::writeFile(templateDir() + name + ".lrf", "<karvex-report version=\"1\"/>");
+        QFile::remove(templateDir() + "Neu.lrf");
+        const int alt = bindTemplate(1000, 1010, "Alt", 0, 0);
+        const int zweit = bindTemplate(1000, 1010, "Zweit", 1, 1);
+        const int frei = bindTemplate(1000, 1010, "Frei", 0, 0);
+        const int target = QByteArray(c.target) == "Alt" ? alt : QByteArray(c.target) == "Zweit" ? zweit : frei;
+        ScriptedInteraction ui;
+        auto press = [&ui](TFormularManagerForm& f, Command command, bool refused) {
+            const auto told = [&] {
+                if (refused)
+                    ui.expectMessage(Stale);
+            };
+            switch (command) {
+            case Publish:
+                told();
+                f.ToolButton_SetPublic->click();
+                break;
+            case MakeDefault:
+                told();
+                f.ToolButton_SetStar->click();
+                break;
+            case Delete:
+                ui.expectMessageContaining(TFormularManagerForm::NodeData(f.TreeView1->currentItem())->Template, platform::Answer::Yes);
+                told();
+                f.ToolButton_DelTemplate->click();
+                break;
+            case Rename:
+                ui.expectInput("Bitte geben Sie den neuen Dateinamen ein.", "Neu");
+                told();
+                f.ToolButton_EditTemplate->click();
+                break;
+            }
+        };
+        auto showsStored = [this, target](TFormularManagerForm& f) {
+            ASSERT_NE(f.TemplateNode(target), nullptr);
+            const rNodeData shown = *TFormularManagerForm::NodeData(f.TemplateNode(target));
+            EXPECT_EQ(shown.Template, stored("templates", "template", target)) << "the tree as it is now";
+            EXPECT_EQ(shown.Public, stored("templates", "public", target).toInt()) << "the tree as it is now";
+            EXPECT_EQ(shown.Std, stored("templates", "std", target).toInt()) << "the tree as it is now";
+        };
+        QString afterFirst;
+        rNodeData pressed;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormularManagerForm&>(d);
+            other->exec(QString::fromLatin1(c.change).arg(target));
+            f.TreeView1->setCurrentItem(f.TemplateNode(alt));
+            press(f, c.first, false);
+            ASSERT_EQ(ui.pendingExpectations(), 0u);
+            afterFirst = dump();
+            if (c.expected == AsShown)
+                showsStored(f);
+            f.TreeView1->setCurrentItem(f.TemplateNode(target));
+            pressed = *TFormularManagerForm::NodeData(f.TemplateNode(target));
+            press(f, c.second, c.expected == Refused);
+            if (c.expected == Refused)
+                showsStored(f);
+            d.accept();
+        }, "FormularManagerForm");
+        documents::ShowFormularManager();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        if (c.expected == Refused) {
+            EXPECT_EQ(dump(), afterFirst) << "nothing written over B's change";
+            continue;
+        }
+        switch (c.second) {
+        case Publish: EXPECT_EQ(stored("templates", "public", target).toInt(), 1 - pressed.Public) << "switched as shown"; break;
+        case Delete: EXPECT_TRUE(stored("templates", "id", target).isEmpty()); break;
+        default: break;
         }
     }
 }
