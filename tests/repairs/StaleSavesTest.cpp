@@ -58,6 +58,7 @@ struct Case {
     const char* kept;
     bool refused;
     const char* told = nullptr;
+    bool beforeFirst = false;  // of two commands: B's change comes before A's first, not between them
 };
 
 // One workstation's windows and commands on the repairs records, a second workstation on its own
@@ -888,23 +889,31 @@ public:
             orders << order;
         }
         ScriptedInteraction ui;
-        const QString question = QStringLiteral("Halle 1 - 4\n\rF1, F2\n\r2 gemeldete Fächer komplett beräumt?");
-        ui.expectMessage(question, Answer::Yes);
-        ui.expectMessage(question, Answer::Yes);
-        if (refused)
-            ui.expectMessage(told());
+        const auto question = [](const QString& bins) {
+            return QStringLiteral("Halle 1 - 4\n\r%1\n\r2 gemeldete Fächer komplett beräumt?").arg(bins);
+        };
         TKarvex_MainForm form;
         uMainTabInfo info(form);
         info.OpenEmptyingOrders();
         platform::Query& shown = data->ZQuery_InboxEmptying;
         ASSERT_TRUE(shown.locate("mandat_id", orders[0]));
+        if (current->beforeFirst)
+            elsewhere(orders[1]);
+        ui.expectMessage(question(QStringLiteral("F1, F2")), Answer::Yes);
         info.ToolButton_InboxEmptyingClick();
         ASSERT_EQ(shown.fieldByName("mandat_id").asInteger(), orders[1]);
-        elsewhere(orders[1]);
+        if (!current->beforeFirst)
+            elsewhere(orders[1]);
+        // The second question names the clearing as the board shows it after the first.
+        ui.expectMessage(question(shown.fieldByName("bins").asString()), Answer::Yes);
+        if (refused)
+            ui.expectMessage(told());
         info.ToolButton_InboxEmptyingClick();
         EXPECT_EQ(ui.pendingExpectations(), 0u);
         EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(orders[0])),
                   QStringLiteral("2 3"));
+        EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(orders[1])),
+                  refused ? QStringLiteral("1 2") : QStringLiteral("2 3"));
         EXPECT_EQ(EmptyingConfirmCount, refused ? 1 : 0) << "the first stays to be reported; the second reports the list";
         if (refused && shown.locate("mandat_id", orders[1])) {
             EXPECT_EQ(shown.fieldByName("bins").asString(), text(QStringLiteral("select bins from mandate where id = %1").arg(orders[1])));
@@ -1083,6 +1092,8 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "select bins from mandate where id = %1", true, ClearingChanged},
         {"clearing twice, the second's ticket changed", &T::clearingTwice, "update mandate set ticket = 'T-B' where id = %1",
          "select ticket from mandate where id = %1", false},
+        {"clearing twice, the second's bins changed before the first", &T::clearingTwice,
+         "update mandate set bins = 'F3' where id = %1", "select bins from mandate where id = %1", false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
