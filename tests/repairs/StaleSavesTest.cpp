@@ -11,6 +11,7 @@
 #include "repairs/uMainTabInfo.h"
 #include "repairs/uMainTabParts.h"
 #include "repairs/uMainTabRepMeldeList.h"
+#include "repairs/uMainTabReparatur.h"
 
 #include "core/Karvex_MainPrg.h"
 #include "core/Login.h"
@@ -43,6 +44,9 @@ const char* const ClearingDoneElsewhere = "Die Beräumung wurde inzwischen an ei
 const char* const StockChanged =
     "Der Bestand wurde an einem anderen Arbeitsplatz geändert und ist nicht mehr der, den die Frage nannte; es wurde "
     "nichts gespeichert. Der Bestand wird jetzt so gezeigt, wie er ist.";
+const char* const OrderNotDeletable =
+    "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz bearbeitet und kann nicht mehr gelöscht werden; es wurde "
+    "nichts gelöscht.";
 const char* const ReportGone = "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert";
 
 class StaleSavesTest;
@@ -492,6 +496,44 @@ public:
             EXPECT_EQ(count(QStringLiteral("statuslisten where id = %1").arg(slid)), 0) << "emptied, the list goes too";
         }
         EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+
+    // The repair orders tab deletes an order at bay 2, level A of row 4 of "Halle 1"; B's change
+    // comes while A reads the question that places it. Refused, the list shows the order as it is.
+    void orderDelete(bool refused)
+    {
+        const int hall = insert("anlagen", "locid, bezeichnung", "1, 'Halle 1'");
+        const int row = insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 4").arg(hall));
+        insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 5").arg(hall));
+        const int order = addOrder();
+        db->exec(QStringLiteral("update mandate set anlage_id = %1, row_id = %2, bay_index = 1, level = 'A' where id = %3")
+                     .arg(hall)
+                     .arg(row)
+                     .arg(order));
+        ScriptedInteraction ui;
+        TKarvex_MainForm form;
+        uMainTabReparatur tab(form);
+        tab.ShowMandateTab();
+        ASSERT_TRUE(data->ZQuery_Mandate.locate("mid", order));
+        ui.expectMessage(QStringLiteral("Auftrag %1 (Halle 1 - 4 (A) - A1) löschen?").arg(order), Answer::Yes,
+                         [&] { elsewhere(order); });
+        if (refused)
+            ui.expectMessage(told());
+        tab.ToolButton_RepDelClick();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(count(QStringLiteral("mandate where id = %1").arg(order)), refused ? 1 : 0);
+        if (!refused) {
+            keptQuery.clear();
+            return;
+        }
+        const platform::Query& shown = data->ZQuery_Mandate;
+        ASSERT_EQ(shown.fieldByName("mid").asInteger(), order);
+        QStringList place;
+        for (const char* column : {"anlage_id", "row_id", "bay_index", "level", "position", "status"})
+            place << shown.fieldByName(QLatin1String(column)).asString();
+        EXPECT_EQ(place.join(u' '), text(QStringLiteral("select concat_ws(' ', anlage_id, row_id, bay_index, level, position, "
+                                                        "status) from mandate where id = %1")
+                                             .arg(order)));
     }
 
     // The info board reports the clearings this workstation confirmed onto the open done list.
@@ -1037,6 +1079,26 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "select count(*) from statuslistentry where statuslist_id = %1", true, ListChanged},
         {"entry removal, its order's ticket changed", &T::listEntryRemoval, "update mandate set ticket = 'T-B'",
          "select ticket from mandate", false},
+        {"order delete, moved to another row while asked", &T::orderDelete,
+         "update mandate set row_id = (select max(id) from anlagenrows) where id = %1",
+         "select row_id from mandate where id = %1", true},
+        {"order delete, moved to another bay while asked", &T::orderDelete, "update mandate set bay_index = 2 where id = %1",
+         "select bay_index from mandate where id = %1", true},
+        {"order delete, moved to another level while asked", &T::orderDelete,
+         "update mandate set level = 'B', position = 'B1' where id = %1", "select position from mandate where id = %1", true},
+        {"order delete, moved to another installation while asked", &T::orderDelete,
+         "insert into anlagen (locid, bezeichnung) values (1, 'Halle 2'); "
+         "update mandate set anlage_id = (select max(id) from anlagen), row_id = 0 where id = %1",
+         "select anlage_id from mandate where id = %1", true},
+        {"order delete, its clearing done while asked", &T::orderDelete,
+         "update mandate set status = 2, emptying = 3 where id = %1", "select concat(status, ' ', emptying) from mandate where id = %1",
+         true},
+        {"order delete, blocked while asked", &T::orderDelete, "update mandate set status = 3 where id = %1",
+         "select status from mandate where id = %1", true, OrderNotDeletable},
+        {"order delete, the ticket changed while asked", &T::orderDelete, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", false},
+        {"order delete, the risk changed while asked", &T::orderDelete, "update mandate set risiko = 3 where id = %1",
+         "select risiko from mandate where id = %1", false},
         {"clearing, bins changed while asked", &T::clearingWhileAsked, "update mandate set bins = 'F3' where id = %1",
          "select bins from mandate where id = %1", true, ClearingChanged},
         {"clearing, bins counted again while asked", &T::clearingWhileAsked,
