@@ -493,6 +493,15 @@ TEST_F(StaleSaves, ASecondCommandComparesWithWhatTheWindowShowsAfterTheFirst)
          "select concat(rowfirstbay, '-', rowlastbay) from anlagenrows where id = %2", "10-22"},
         {SaveRow, "update anlagen set description = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1", SaveDescription, true,
          "select plaintext from anlagen where id = %1", "Von B"},
+        // The row save redraws the total but not the description, whose save then compares with
+        // what the editor was loaded from.
+        {SaveRow, "", SaveDescription, true, "select plaintext from anlagen where id = %1", "Von B",
+         "update anlagen set description = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1"},
+        {SaveRow, "update anlagen set asystem = 'Von B' where id = %1", SaveDescription, false,
+         "select concat(asystem, ' ', plaintext) from anlagen where id = %1", "Von B Von A 2"},
+        {SaveRow,
+         "insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount) values (%1, 2, 10, 12, 12)",
+         SaveRow, false, "select sum(rowbincount) from anlagenrows where anlagen_id = %1", "108"},
         {SaveDescription, "update anlagen set description = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1",
          SaveDescription, true, "select plaintext from anlagen where id = %1", "Von B"},
         {SaveDescription, "update anlagenrows set rowlastbay = 22 where id = %2", SaveRow, true,
@@ -548,6 +557,9 @@ TEST_F(StaleSaves, ASecondCommandComparesWithWhatTheWindowShowsAfterTheFirst)
                 page->Edit_AnlagenRowStart->setText("10");
                 page->Edit_AnlagenRowEnde->setText(QString::number(30 + round));
                 page->ToolButton_AnlagenRowSaveClick();
+                // Saved or refused, the total shown is what the installation's rows now add up to.
+                EXPECT_EQ(page->Label_BinCountTotal->text(),
+                          db->scalar(sql("select sum(rowbincount) from anlagenrows where anlagen_id = %1")).toString());
                 break;
             case SaveDescription:
                 page->RichMemo2->setPlainText(QStringLiteral("Von A %1").arg(round));
