@@ -347,8 +347,10 @@ void TKontrollClosedForm::LoadKontrollClosedData()
         const platform::FlagGuard filling(m_filling);
         documents::FillTemplateBox(*ComboBox_TemplateFiles, ZQuery_Templates);
 
-        Panel_ExternPlakette->setVisible(isExternal());
-        if (isExternal())
+        m_shownExternal = !ZQuery_Kontrollen.isEmpty()
+                          && ZQuery_Kontrollen.fieldByName(QStringLiteral("typ")).asInteger() == KontrollCodes::External;
+        Panel_ExternPlakette->setVisible(m_shownExternal);
+        if (m_shownExternal)
             CheckBox_HUReadyChange();
 
         stored = loadRemarks();
@@ -406,8 +408,7 @@ void TKontrollClosedForm::SetupKontrollClosedButtons()
 
 bool TKontrollClosedForm::isExternal() const
 {
-    return !ZQuery_Kontrollen.isEmpty()
-           && ZQuery_Kontrollen.fieldByName(QStringLiteral("typ")).asInteger() == KontrollCodes::External;
+    return m_shownExternal;
 }
 
 void TKontrollClosedForm::CheckBox_HUReadyChange()

@@ -126,6 +126,8 @@ protected:
 
 private:
     platform::UnsavedChanges m_unsaved;  // the edits as shown
+    // The type as the dialog drew its badge panel, not as a read after one of its own commands
+    // has it: the closing compares the stored type with it.
     bool isExternal() const;
     QString templateName() const;
     bool templateFilePresent() const;
@@ -146,6 +148,7 @@ private:
 
     QPrinter* m_outputPrinter = nullptr;
     bool m_filling = false;
+    bool m_shownExternal = false;  // taken when the badge panel is drawn
     RecordSnapshot m_remarks{shownRemarks()};  // the remarks as the editor shows them stored
 };
 

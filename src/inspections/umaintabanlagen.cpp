@@ -15,6 +15,7 @@
 
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/DBControls.h"
@@ -246,7 +247,12 @@ QWidget* MainTabAnlagen::buildMatrix()
     value("incbay", 3, 1);
     caption(4, 0);  // Fächer
     value("bins", 4, 1);
-    value("BinCountTotal", 4, 2);
+    // Drawn by the page itself: from the installation's read, and after a row save from the rows'.
+    Label_BinCountTotal = named(new QLabel(GroupBox_Konfiguration), "Label_BinCountTotal");
+    Label_BinCountTotal->setTextFormat(Qt::PlainText);
+    Label_BinCountTotal->setFrameShape(QFrame::StyledPanel);
+    Label_BinCountTotal->setMinimumWidth(60);
+    grid->addWidget(Label_BinCountTotal, 4, 2);
     caption(5, 0);  // Level
     value("highlevel", 5, 1);
     grid->setColumnStretch(4, 1);
@@ -450,6 +456,8 @@ void MainTabAnlagen::ZQuery_AnlagenAfterScroll()
             ToolButton_Anlagen_DeskOffice->setEnabled(!RichMemo2->isBlank());
         }
     }
+    Label_BinCountTotal->setText(installationSelected() ? m_anlagen.fieldByName(QStringLiteral("BinCountTotal")).displayText()
+                                                        : QString());
     const QDateTime due = m_anlagen.active() ? m_anlagen.fieldByName(QStringLiteral("hu_date")).asDateTime() : QDateTime();
     Label_Anlagen_HU_MonthYear->setText(due.isValid() ? due.toString(QStringLiteral("MM.yyyy")) : QString());
 }
@@ -499,8 +507,20 @@ void MainTabAnlagen::RefreshAnlagen()
 
 void MainTabAnlagen::RefreshAnlagenRows()
 {
-    if (m_rows.active())
-        m_rows.refresh();
+    if (!m_rows.active())
+        return;
+    // The rows and the installation's total in one read: the total is what the rows shown add up
+    // to. The installation's own read stays, and with it the description as the editor loaded it.
+    platform::Transaction reading(DataModul->ZConnection);
+    m_rows.refresh();
+    if (installationSelected()) {
+        platform::Query total(&DataModul->ZConnection);
+        total.sql() << QStringLiteral("select sum(rowbincount) as BinCountTotal from anlagenrows where anlagen_id = :aid");
+        total.paramByName(QStringLiteral("aid")).setAsInteger(currentAid());
+        total.open();
+        Label_BinCountTotal->setText(total.fieldByName(QStringLiteral("BinCountTotal")).displayText());
+    }
+    reading.commit();
 }
 
 void MainTabAnlagen::editInstallation(int mode, int id)

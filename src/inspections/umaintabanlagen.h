@@ -57,6 +57,7 @@ public:
     platform::DBText* DBText_ExtAudits = nullptr;
     platform::DBRichMemo* RichMemo2 = nullptr;
     QGroupBox* GroupBox_Konfiguration = nullptr;
+    QLabel* Label_BinCountTotal = nullptr;  // BinCountTotal: the sum of the installation's rows' bins
     QLabel* Label_SearchAnlagenRow = nullptr;
     QLabel* Label_AnlagenRowStart = nullptr;
     QLabel* Label_AnlagenRowEnde = nullptr;
@@ -67,6 +68,8 @@ public:
     void SetAnlagenGridColumns();
     void SetAnlagenButtons();
     void RefreshAnlagen();
+    // The rows again, and in the same read the current installation's total bins; the
+    // installation's own read, and so its description, stays as it was.
     void RefreshAnlagenRows();
     void OpenAnlagenDescriptionOffice(int aid);
     // Both need `rconstre` and store only while the record is there; true when stored.

@@ -9,6 +9,7 @@
 #include "documents/DruckenDialog.h"
 
 #include "core/Guarded.h"
+#include "core/RecordSnapshot.h"
 #include "core/Karvex_MainData.h"
 #include "core/Karvex_MainPrg.h"
 #include "core/ToolIcons.h"
@@ -802,9 +803,14 @@ void uMainTabReparatur::ToolButton_RepDelClick()
     if (!q.active() || q.isEmpty())
         return;
     const int order = q.fieldByName(QStringLiteral("mid")).asInteger();
+    // The order where the question places it, in the state the details show.
+    RecordSnapshot shown(QStringLiteral("mandate"), {QStringLiteral("anlage_id"), QStringLiteral("row_id"),
+                                                     QStringLiteral("bay_index"), QStringLiteral("level"),
+                                                     QStringLiteral("position"), QStringLiteral("status")});
+    shown.take(q, order);
     if (!platform::interaction().confirm(rsreallydeleterecord.text().arg(order).arg(OrderPlace(q))))
         return;
-    RunWrite([order] {
+    RunWrite([order, &shown] {
         // The order as it is now: not on any list, not beyond the clearing, not booked, its
         // inspection not closed.
         platform::Query now(&DataModul->ZConnection);
@@ -820,6 +826,8 @@ void uMainTabReparatur::ToolButton_RepDelClick()
             || now.fieldByName(QStringLiteral("kstatus")).asInteger() == 2
             || now.fieldByName(QStringLiteral("entries")).asInteger() > 0)
             throw StaleRecord(rsordernotdeletable);
+        // Still deletable, but moved or in another state than asked: the general message.
+        shown.lockUnchanged(rsordernotdeletable);
         DeleteMandate(order);
     });
     RefreshMandates();

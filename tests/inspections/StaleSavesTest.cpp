@@ -472,6 +472,168 @@ TEST_F(StaleSaves, ACommandWhoseRuleOrWorkChangedElsewhereSaysSoAndStoresNothing
     }
 }
 
+// Workstation A runs one command of its own on what its window shows, B changes the record on its
+// own connection, then A runs a second command on the record as the window still shows it. The
+// second is refused with nothing written and B's value kept, or, where B's change is none of its
+// business, it does its work.
+TEST_F(StaleSaves, ASecondCommandComparesWithWhatTheWindowShowsAfterTheFirst)
+{
+    enum Command { SaveRow, SaveDescription, SaveFirm, ClearFirm, SaveRemarks, CloseWithBadge, CloseRefusedForOrders };
+    struct Case {
+        Command first;
+        const char* elsewhere;  // B's statement: %1 the record the commands act on, %2 its row
+        Command second;
+        bool refused;
+        const char* check;  // after A's second command this query gives `stored`
+        const char* stored;
+        const char* before = nullptr;  // B's statement after the window is drawn, before A's first command
+    };
+    const Case cases[] = {
+        {SaveRow, "update anlagenrows set rowlastbay = 22 where id = %2", SaveRow, true,
+         "select concat(rowfirstbay, '-', rowlastbay) from anlagenrows where id = %2", "10-22"},
+        {SaveRow, "update anlagen set description = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1", SaveDescription, true,
+         "select plaintext from anlagen where id = %1", "Von B"},
+        // The row save redraws the total but not the description, whose save then compares with
+        // what the editor was loaded from.
+        {SaveRow, "", SaveDescription, true, "select plaintext from anlagen where id = %1", "Von B",
+         "update anlagen set description = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1"},
+        {SaveRow, "update anlagen set asystem = 'Von B' where id = %1", SaveDescription, false,
+         "select concat(asystem, ' ', plaintext) from anlagen where id = %1", "Von B Von A 2"},
+        {SaveRow,
+         "insert into anlagenrows (anlagen_id, rowname, rowfirstbay, rowlastbay, rowbincount) values (%1, 2, 10, 12, 12)",
+         SaveRow, false, "select sum(rowbincount) from anlagenrows where anlagen_id = %1", "108"},
+        {SaveDescription, "update anlagen set description = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1",
+         SaveDescription, true, "select plaintext from anlagen where id = %1", "Von B"},
+        {SaveDescription, "update anlagenrows set rowlastbay = 22 where id = %2", SaveRow, true,
+         "select concat(rowfirstbay, '-', rowlastbay) from anlagenrows where id = %2", "10-22"},
+        {SaveDescription, "update anlagen set asystem = 'Von B' where id = %1", SaveDescription, false,
+         "select concat(asystem, ' ', plaintext) from anlagen where id = %1", "Von B Von A 2"},
+        {SaveFirm, "update kontrollen set firmam = 'Otto' where id = %1", SaveFirm, true,
+         "select concat(firma, ' ', firmam) from kontrollen where id = %1", "Prüf AG Otto"},
+        {SaveFirm, "update kontrollen set firma = 'Andere GmbH' where id = %1", ClearFirm, true,
+         "select firma from kontrollen where id = %1", "Andere GmbH"},
+        {SaveFirm, "update kontrollen set anmerkung = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1", SaveFirm, false,
+         "select concat(firma, ' ', plaintext) from kontrollen where id = %1", "Prüf AG 2 Von B"},
+        // The closing dialog: its remarks, then its closing with a badge.
+        {SaveRemarks, "update kontrollen set anmerkung = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1", SaveRemarks,
+         true, "select plaintext from kontrollen where id = %1", "Von B"},
+        {SaveRemarks, "update kontrollen set anmerkung = '{\\\\rtf1 Von B}', plaintext = 'Von B' where id = %1",
+         CloseWithBadge, true, "select concat(status, ' ', plaintext, ' ', hu) from kontrollen where id = %1", "1 Von B 0"},
+        {SaveRemarks, "update kontrollen set typ = 0 where id = %1", CloseWithBadge, true,
+         "select concat(status, ' ', typ, ' ', hu) from kontrollen where id = %1", "1 0 0"},
+        // B made it internal before A's first command: the remarks' save reads it again, but the
+        // dialog still shows the badge A chooses.
+        {SaveRemarks, "", CloseWithBadge, true, "select concat(status, ' ', typ, ' ', hu) from kontrollen where id = %1",
+         "1 0 0", "update kontrollen set typ = 0 where id = %1"},
+        // B widened the row before A's first command, which reads the installation again but not
+        // its rows.
+        {SaveDescription, "", SaveRow, true, "select concat(rowfirstbay, '-', rowlastbay) from anlagenrows where id = %2",
+         "10-22", "update anlagenrows set rowlastbay = 22 where id = %2"},
+        {CloseRefusedForOrders, "update kontrollen set typ = 0 where id = %1; delete from mandate", CloseWithBadge, true,
+         "select concat(status, ' ', typ, ' ', hu) from kontrollen where id = %1", "1 0 0"},
+        {SaveRemarks, "update kontrollen set datum = '2026-05-22' where id = %1", CloseWithBadge, false,
+         "select concat(status, ' ', plaintext, ' ', hu) from kontrollen where id = %1", "2 Von A 1"},
+    };
+    const char* const Unchecked = "Die Detail-Tabelle enthält Einträge von nicht geprüften Anlagen";
+    ScriptedInteraction ui;
+    start(ui);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << (&c - cases) << ": " << c.elsewhere << (c.before ? c.before : ""));
+        const bool installation = c.first == SaveRow || c.first == SaveDescription;
+        const int id = installation ? showInstallation() : showInspection();
+        const int arid = count(QStringLiteral("select max(id) from anlagenrows"));
+        auto sql = [&](const char* text) {
+            return QString::fromUtf8(text).replace("%1", QString::number(id)).replace("%2", QString::number(arid));
+        };
+        int round = 0;
+        // One command as the window offers it: the page's, or the closing dialog's `dialog`.
+        TKontrollClosedForm* dialog = nullptr;
+        auto run = [&](Command command, bool refused) {
+            ++round;
+            if (refused)
+                ui.expectMessage(Stale);
+            switch (command) {
+            case SaveRow:
+                page->Edit_AnlagenRowStart->setText("10");
+                page->Edit_AnlagenRowEnde->setText(QString::number(30 + round));
+                page->ToolButton_AnlagenRowSaveClick();
+                // Saved or refused, the total shown is what the installation's rows now add up to.
+                EXPECT_EQ(page->Label_BinCountTotal->text(),
+                          db->scalar(sql("select sum(rowbincount) from anlagenrows where anlagen_id = %1")).toString());
+                break;
+            case SaveDescription:
+                page->RichMemo2->setPlainText(QStringLiteral("Von A %1").arg(round));
+                page->ToolButton_Anlagen_DeskSaveClick();
+                break;
+            case SaveFirm:
+                tab->Edit_Firma->setText(round == 1 ? QStringLiteral("Prüf AG") : QStringLiteral("Prüf AG 2"));
+                tab->findChild<ExpertsListTab*>()->ToolButton_KontrollenExternSaveClick();
+                break;
+            case ClearFirm:
+                tab->findChild<ExpertsListTab*>()->ToolButton_KontrollenExternClearClick();
+                break;
+            case SaveRemarks:
+                dialog->RichMemo1->setPlainText("Von A");
+                dialog->ToolButton_SaveAnmerkung->click();
+                break;
+            case CloseRefusedForOrders:
+                // B gives an order for an installation the inspection does not hold.
+                other->exec(QStringLiteral("insert into anlagen (locid, bezeichnung) values (%1, 'Lager %2')").arg(site).arg(id));
+                other->exec(QStringLiteral("insert into mandate (locid, kontroll_id, anlage_id, status) values (%1, %2, "
+                                           "(select max(id) from anlagen), 0)")
+                                .arg(site)
+                                .arg(id));
+                ui.expectMessage(QString::fromUtf8(Unchecked));
+                [[fallthrough]];
+            case CloseWithBadge:
+                dialog->CheckBox_HUReady->setChecked(true);
+                dialog->ComboBox_HUMonth->setCurrentIndex(3);
+                dialog->BitBtn1Click();
+                break;
+            }
+        };
+        auto elsewhere = [&](const char* statements) {
+            if (statements && *statements)
+                for (const QString& statement : sql(statements).split(QStringLiteral("; ")))
+                    other->exec(statement);
+        };
+        auto sequence = [&] {
+            elsewhere(c.before);
+            run(c.first, false);
+            elsewhere(c.elsewhere);
+            run(c.second, c.refused);
+        };
+        if (c.first == SaveRemarks || c.first == CloseRefusedForOrders) {
+            ui.expectDialog([&](QDialog& d) {
+                dialog = &static_cast<TKontrollClosedForm&>(d);
+                sequence();
+                // Refused, the window shows the inspection as it is now, or it is closed.
+                if (dialog->isVisible()) {
+                    EXPECT_EQ(dialog->RichMemo1->plainText(), stored("kontrollen", "ifnull(plaintext, '')", id));
+                    dialog->BitBtn2->click();
+                }
+            }, "KontrollClosedForm");
+            tab->ToolButton_KontrollenDoneClick();
+        } else {
+            sequence();
+            // The page shows the record as it is now.
+            if (c.second == SaveRow) {
+                EXPECT_EQ(page->Edit_AnlagenRowEnde->text(), stored("anlagenrows", "rowlastbay", arid));
+            } else if (c.second == SaveDescription) {
+                EXPECT_EQ(page->RichMemo2->plainText(), stored("anlagen", "plaintext", id));
+            } else {
+                EXPECT_EQ(tab->Edit_Firma->text(), stored("kontrollen", "ifnull(firma, '')", id));
+            }
+        }
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(db->scalar(sql(c.check)).toString(), QString::fromUtf8(c.stored));
+        db->exec("delete from mandate");
+        db->exec("delete from kontrollusers");
+        db->exec("delete from kontrollanlagen");
+        db->exec("delete from kontrollen");
+    }
+}
+
 // Two workstations add the same staff member or installation to an inspection at the same moment,
 // each on its own connection, through the routine the page's add command runs.
 class SameLinkAtOnce : public KontrollenFixture {

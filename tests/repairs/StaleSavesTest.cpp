@@ -9,7 +9,9 @@
 #include "repairs/TeileList.h"
 #include "repairs/inbox.h"
 #include "repairs/uMainTabInfo.h"
+#include "repairs/uMainTabParts.h"
 #include "repairs/uMainTabRepMeldeList.h"
+#include "repairs/uMainTabReparatur.h"
 
 #include "core/Karvex_MainPrg.h"
 #include "core/Login.h"
@@ -42,6 +44,9 @@ const char* const ClearingDoneElsewhere = "Die Beräumung wurde inzwischen an ei
 const char* const StockChanged =
     "Der Bestand wurde an einem anderen Arbeitsplatz geändert und ist nicht mehr der, den die Frage nannte; es wurde "
     "nichts gespeichert. Der Bestand wird jetzt so gezeigt, wie er ist.";
+const char* const OrderNotDeletable =
+    "Der Auftrag wurde inzwischen an einem anderen Arbeitsplatz bearbeitet und kann nicht mehr gelöscht werden; es wurde "
+    "nichts gelöscht.";
 const char* const ReportGone = "Die Meldung wurde inzwischen an einem anderen Arbeitsplatz entfernt, es wurde nichts gespeichert";
 
 class StaleSavesTest;
@@ -57,6 +62,7 @@ struct Case {
     const char* kept;
     bool refused;
     const char* told = nullptr;
+    bool beforeFirst = false;  // of two commands: B's change comes before A's first, not between them
 };
 
 // One workstation's windows and commands on the repairs records, a second workstation on its own
@@ -492,6 +498,44 @@ public:
         EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
 
+    // The repair orders tab deletes an order at bay 2, level A of row 4 of "Halle 1"; B's change
+    // comes while A reads the question that places it. Refused, the list shows the order as it is.
+    void orderDelete(bool refused)
+    {
+        const int hall = insert("anlagen", "locid, bezeichnung", "1, 'Halle 1'");
+        const int row = insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 4").arg(hall));
+        insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 5").arg(hall));
+        const int order = addOrder();
+        db->exec(QStringLiteral("update mandate set anlage_id = %1, row_id = %2, bay_index = 1, level = 'A' where id = %3")
+                     .arg(hall)
+                     .arg(row)
+                     .arg(order));
+        ScriptedInteraction ui;
+        TKarvex_MainForm form;
+        uMainTabReparatur tab(form);
+        tab.ShowMandateTab();
+        ASSERT_TRUE(data->ZQuery_Mandate.locate("mid", order));
+        ui.expectMessage(QStringLiteral("Auftrag %1 (Halle 1 - 4 (A) - A1) löschen?").arg(order), Answer::Yes,
+                         [&] { elsewhere(order); });
+        if (refused)
+            ui.expectMessage(told());
+        tab.ToolButton_RepDelClick();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(count(QStringLiteral("mandate where id = %1").arg(order)), refused ? 1 : 0);
+        if (!refused) {
+            keptQuery.clear();
+            return;
+        }
+        const platform::Query& shown = data->ZQuery_Mandate;
+        ASSERT_EQ(shown.fieldByName("mid").asInteger(), order);
+        QStringList place;
+        for (const char* column : {"anlage_id", "row_id", "bay_index", "level", "position", "status"})
+            place << shown.fieldByName(QLatin1String(column)).asString();
+        EXPECT_EQ(place.join(u' '), text(QStringLiteral("select concat_ws(' ', anlage_id, row_id, bay_index, level, position, "
+                                                        "status) from mandate where id = %1")
+                                             .arg(order)));
+    }
+
     // The info board reports the clearings this workstation confirmed onto the open done list.
     void clearingReport(bool refused)
     {
@@ -708,6 +752,216 @@ public:
         EXPECT_EQ(ui.pendingExpectations(), 0u);
     }
 
+    // Sequences: A's first command goes through, then B's change, then A's second command on the
+    // record as A's window shows it after the first.
+
+    // The part group list renames an empty group, then renames it again or deletes it.
+    void groupCommandsInTurn(bool refused, bool thenDelete)
+    {
+        const int empty = insert("teilegroups", "locid, bezeichnung", "1, 'Leer'");
+        TPartGroupListForm list;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TPartGroupListForm&>(d);
+            ASSERT_TRUE(f.ZQuery_PartGroup.locate("pgid", empty));
+            f.ToolButton_EditGroup->click();
+            elsewhere(empty);
+            (thenDelete ? f.ToolButton_DelGroup : f.ToolButton_EditGroup)->click();
+            if (refused) {
+                EXPECT_EQ(f.ZQuery_PartGroup.fieldByName("bezeichnung").asString(),
+                          text(QStringLiteral("select bezeichnung from teilegroups where id = %1").arg(empty)));
+            }
+            f.BitBtn1->click();
+        }, "PartGroupListForm");
+        ui.expectInput(QStringLiteral("Gruppe bearbeiten"), QStringLiteral("Leer A"));
+        if (thenDelete)
+            ui.expectMessage(QStringLiteral("Gruppe „Leer A“ löschen?"), Answer::Yes);
+        else
+            ui.expectInput(QStringLiteral("Gruppe bearbeiten"), QStringLiteral("Leer A2"));
+        if (refused)
+            ui.expectMessage(Stale);
+        platform::interaction().execDialog(list);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        if (refused) {
+            EXPECT_EQ(count(QStringLiteral("teilegroups where bezeichnung like 'Leer A%'")), 0);
+        } else if (thenDelete) {
+            EXPECT_EQ(count(QStringLiteral("teilegroups where id = %1").arg(empty)), 0);
+            keptQuery.clear();
+        } else {
+            EXPECT_EQ(text(QStringLiteral("select bezeichnung from teilegroups where id = %1").arg(empty)), QStringLiteral("Leer A2"));
+        }
+    }
+    void groupRenameThenRename(bool refused) { groupCommandsInTurn(refused, false); }
+    void groupRenameThenDelete(bool refused) { groupCommandsInTurn(refused, true); }
+
+    // The supplier list edits an unused supplier's telephone in its dialog, then deletes it.
+    void supplierEditThenDelete(bool refused)
+    {
+        const int unused = insert("lieferanten", "locid, name", "1, 'Süd'");
+        TLieferantenListForm list;
+        TLieferantEditForm edit(&list);
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TLieferantenListForm&>(d);
+            ASSERT_TRUE(f.ZQuery_Lieferanten.locate("liid", unused));
+            f.ToolButton_Edit->click();
+            elsewhere(unused);
+            f.ToolButton_Del->click();
+            f.BitBtn1->click();
+        }, "LieferantenListForm");
+        ui.expectDialog([](QDialog& d) {
+            auto& f = static_cast<TLieferantEditForm&>(d);
+            f.Edit3->setText(QStringLiteral("0777"));
+            f.BitBtn1->click();
+        }, "LieferantEditForm");
+        ui.expectMessage(QStringLiteral("Lieferant „Süd“ löschen?"), Answer::Yes);
+        if (refused)
+            ui.expectMessage(Stale);
+        LieferantenListMode = 0;
+        platform::interaction().execDialog(list);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(count(QStringLiteral("lieferanten where id = %1").arg(unused)), refused ? 1 : 0);
+        if (!refused)
+            keptQuery.clear();
+    }
+
+    // The parts page edits the part's short text in its dialog, then deletes the part.
+    void partEditThenDelete(bool refused)
+    {
+        TKarvex_MainForm form;
+        uMainTabParts tab(form);
+        TTeileEditForm edit(&form);
+        tab.ShowPartsTab();
+        ASSERT_TRUE(data->ZQuery_Parts.locate("tid", part));
+        ScriptedInteraction ui;
+        ui.expectDialog([](QDialog& d) {
+            auto& f = static_cast<TTeileEditForm&>(d);
+            f.Edit2->setText(QStringLiteral("S 200"));
+            f.BitBtn1->click();
+        }, "TeileEditForm");
+        ui.expectMessage(QStringLiteral("Teil „Stütze“ löschen?"), Answer::Yes);
+        if (refused)
+            ui.expectMessage(Stale);
+        tab.ToolButton_PartEditClick();
+        EXPECT_EQ(text(QStringLiteral("select kurztext from teile where id = %1").arg(part)), QStringLiteral("S 200"));
+        elsewhere(part);
+        tab.DeletePart();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(count(QStringLiteral("teile where id = %1").arg(part)), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_EQ(data->ZQuery_Parts.fieldByName("bezeichnung").asString(),
+                      text(QStringLiteral("select bezeichnung from teile where id = %1").arg(part)));
+        } else {
+            keptQuery.clear();
+        }
+    }
+
+    // The part dialog removes the supplier (written at once), then A renames the part and saves.
+    void supplierRemovalThenSave(bool refused)
+    {
+        TTeileEditForm dialog;
+        ScriptedInteraction ui;
+        ui.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TTeileEditForm&>(d);
+            f.ToolButton_DelLieferant->click();
+            EXPECT_EQ(value(QStringLiteral("select lieferant_id from teile where id = %1").arg(part)).toInt(), -1);
+            elsewhere(part);
+            f.Edit1->setText(QStringLiteral("Stütze A"));
+            f.BitBtn1->click();
+            EXPECT_EQ(f.isVisible(), refused);
+            if (refused) {
+                EXPECT_EQ(f.Edit2->text(), text(QStringLiteral("select kurztext from teile where id = %1").arg(part)));
+                f.BitBtn2->click();
+            }
+        }, "TeileEditForm");
+        if (refused)
+            ui.expectMessage(Stale);
+        TeileEditID = part;
+        platform::interaction().execDialog(dialog);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(text(QStringLiteral("select bezeichnung from teile where id = %1").arg(part)),
+                  refused ? QStringLiteral("Stütze") : QStringLiteral("Stütze A"));
+    }
+
+    // The report lists page takes the first of two orders waiting for their clearing order off an
+    // open clearing list, then the second, which the page then shows.
+    void entryRemovalTwice(bool refused)
+    {
+        const int first = addOrder();
+        const int second = addOrder();
+        const int slid = addList(0, {first, second});
+        ScriptedInteraction ui;
+        ui.expectMessage(QStringLiteral("Auftrag %1 (A1) von Liste %2 nehmen?").arg(first).arg(slid), Answer::Yes);
+        ui.expectMessage(QStringLiteral("Auftrag %1 (A1) von Liste %2 nehmen?").arg(second).arg(slid), Answer::Yes);
+        if (refused)
+            ui.expectMessage(told());
+        TKarvex_MainForm form;
+        uMainTabRepMeldeList tab(form);
+        tab.OpenStatusLists();
+        ASSERT_TRUE(data->ZQuery_RepStatusMeldungList.locate("slid", slid));
+        tab.ToolButton_RepMessageListDelClick();
+        EXPECT_EQ(data->ZQuery_RepStatusMeldungEntry.fieldByName("mandat_id").asInteger(), second);
+        elsewhere(second);
+        tab.ToolButton_RepMessageListDelClick();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(first)),
+                  QStringLiteral("-1 1"));
+        if (!refused) {
+            EXPECT_EQ(count(QStringLiteral("statuslisten where id = %1").arg(slid)), 0) << "emptied, the list goes too";
+        }
+    }
+
+    // The info board confirms the clearing of one order, then of a second one in the same row.
+    void clearingTwice(bool refused)
+    {
+        CurrentUser.remptyd = 1;
+        const int hall = insert("anlagen", "locid, bezeichnung", "1, 'Halle 1'");
+        const int row = insert("anlagenrows", "anlagen_id, rowname", QStringLiteral("%1, 4").arg(hall));
+        const int slid = insert("statuslisten", "locid, typ, status, erstellt_date, update_date", "1, 0, 1, now(), now()");
+        QList<int> orders;
+        for (int n = 0; n < 2; ++n) {
+            const int order = addOrder();
+            db->exec(QStringLiteral("update mandate set status = 1, anlage_id = %1, row_id = %2, bins = 'F1, F2', bincount = 2, "
+                                    "position = 'A%3' where id = %4")
+                         .arg(hall)
+                         .arg(row)
+                         .arg(n + 1)
+                         .arg(order));
+            insert("statuslistentry", "statuslist_id, mandat_id", QStringLiteral("%1, %2").arg(slid).arg(order));
+            orders << order;
+        }
+        ScriptedInteraction ui;
+        const auto question = [](const QString& bins) {
+            return QStringLiteral("Halle 1 - 4\n\r%1\n\r2 gemeldete Fächer komplett beräumt?").arg(bins);
+        };
+        TKarvex_MainForm form;
+        uMainTabInfo info(form);
+        info.OpenEmptyingOrders();
+        platform::Query& shown = data->ZQuery_InboxEmptying;
+        ASSERT_TRUE(shown.locate("mandat_id", orders[0]));
+        if (current->beforeFirst)
+            elsewhere(orders[1]);
+        ui.expectMessage(question(QStringLiteral("F1, F2")), Answer::Yes);
+        info.ToolButton_InboxEmptyingClick();
+        ASSERT_EQ(shown.fieldByName("mandat_id").asInteger(), orders[1]);
+        if (!current->beforeFirst)
+            elsewhere(orders[1]);
+        // The second question names the clearing as the board shows it after the first.
+        ui.expectMessage(question(shown.fieldByName("bins").asString()), Answer::Yes);
+        if (refused)
+            ui.expectMessage(told());
+        info.ToolButton_InboxEmptyingClick();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+        EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(orders[0])),
+                  QStringLiteral("2 3"));
+        EXPECT_EQ(text(QStringLiteral("select concat(status, ' ', emptying) from mandate where id = %1").arg(orders[1])),
+                  refused ? QStringLiteral("1 2") : QStringLiteral("2 3"));
+        EXPECT_EQ(EmptyingConfirmCount, refused ? 1 : 0) << "the first stays to be reported; the second reports the list";
+        if (refused && shown.locate("mandat_id", orders[1])) {
+            EXPECT_EQ(shown.fieldByName("bins").asString(), text(QStringLiteral("select bins from mandate where id = %1").arg(orders[1])));
+        }
+    }
+
 protected:
     std::unique_ptr<platform::Connection> other;
     const Case* current = nullptr;
@@ -825,6 +1079,26 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
          "select count(*) from statuslistentry where statuslist_id = %1", true, ListChanged},
         {"entry removal, its order's ticket changed", &T::listEntryRemoval, "update mandate set ticket = 'T-B'",
          "select ticket from mandate", false},
+        {"order delete, moved to another row while asked", &T::orderDelete,
+         "update mandate set row_id = (select max(id) from anlagenrows) where id = %1",
+         "select row_id from mandate where id = %1", true},
+        {"order delete, moved to another bay while asked", &T::orderDelete, "update mandate set bay_index = 2 where id = %1",
+         "select bay_index from mandate where id = %1", true},
+        {"order delete, moved to another level while asked", &T::orderDelete,
+         "update mandate set level = 'B', position = 'B1' where id = %1", "select position from mandate where id = %1", true},
+        {"order delete, moved to another installation while asked", &T::orderDelete,
+         "insert into anlagen (locid, bezeichnung) values (1, 'Halle 2'); "
+         "update mandate set anlage_id = (select max(id) from anlagen), row_id = 0 where id = %1",
+         "select anlage_id from mandate where id = %1", true},
+        {"order delete, its clearing done while asked", &T::orderDelete,
+         "update mandate set status = 2, emptying = 3 where id = %1", "select concat(status, ' ', emptying) from mandate where id = %1",
+         true},
+        {"order delete, blocked while asked", &T::orderDelete, "update mandate set status = 3 where id = %1",
+         "select status from mandate where id = %1", true, OrderNotDeletable},
+        {"order delete, the ticket changed while asked", &T::orderDelete, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", false},
+        {"order delete, the risk changed while asked", &T::orderDelete, "update mandate set risiko = 3 where id = %1",
+         "select risiko from mandate where id = %1", false},
         {"clearing, bins changed while asked", &T::clearingWhileAsked, "update mandate set bins = 'F3' where id = %1",
          "select bins from mandate where id = %1", true, ClearingChanged},
         {"clearing, bins counted again while asked", &T::clearingWhileAsked,
@@ -848,6 +1122,40 @@ TEST_F(StaleSavesTest, AChangeElsewhereOfWhatTheWindowWritesRefusesItsSaveAndOth
         {"clearing report, a clearing added elsewhere", &T::clearingReport,
          "insert into statuslistentry (statuslist_id, mandat_id) values (%1, 0)",
          "select count(*) from statuslistentry where statuslist_id = %1", false},
+        // One command of A's own first, then B's change, then A's second command.
+        {"group rename then rename, renamed", &T::groupRenameThenRename,
+         "update teilegroups set bezeichnung = 'Leer B' where id = %1", "select bezeichnung from teilegroups where id = %1", true},
+        {"group rename then rename, a part added", &T::groupRenameThenRename,
+         "insert into teile (locid, bezeichnung, partgroup) values (1, 'Neu', %1)",
+         "select count(*) from teile where partgroup = %1", false},
+        {"group rename then delete, renamed", &T::groupRenameThenDelete,
+         "update teilegroups set bezeichnung = 'Leer B' where id = %1", "select bezeichnung from teilegroups where id = %1", true},
+        {"supplier edit then delete, renamed", &T::supplierEditThenDelete,
+         "update lieferanten set name = 'Süd B' where id = %1", "select name from lieferanten where id = %1", true},
+        {"supplier edit then delete, telephone changed", &T::supplierEditThenDelete,
+         "update lieferanten set telefon = '1' where id = %1", "select telefon from lieferanten where id = %1", false},
+        {"part edit then delete, renamed", &T::partEditThenDelete, "update teile set bezeichnung = 'Stütze B' where id = %1",
+         "select bezeichnung from teile where id = %1", true},
+        {"part edit then delete, stock booked", &T::partEditThenDelete, "update teile set bestand = 9 where id = %1",
+         "select bestand from teile where id = %1", false},
+        {"supplier removal then save, short text changed", &T::supplierRemovalThenSave,
+         "update teile set kurztext = 'S B' where id = %1", "select kurztext from teile where id = %1", true},
+        {"supplier removal then save, supplier set again", &T::supplierRemovalThenSave,
+         "update teile set lieferant_id = (select min(id) from lieferanten) where id = %1",
+         "select lieferant_id from teile where id = %1", true},
+        {"supplier removal then save, stock booked", &T::supplierRemovalThenSave, "update teile set bestand = 9 where id = %1",
+         "select bestand from teile where id = %1", false},
+        {"entry removal twice, the second removed elsewhere", &T::entryRemovalTwice,
+         "delete from statuslistentry where mandat_id = %1", "select count(*) from statuslistentry where mandat_id = %1", true,
+         ListChanged},
+        {"entry removal twice, the second's ticket changed", &T::entryRemovalTwice, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", false},
+        {"clearing twice, the second's bins changed", &T::clearingTwice, "update mandate set bins = 'F3' where id = %1",
+         "select bins from mandate where id = %1", true, ClearingChanged},
+        {"clearing twice, the second's ticket changed", &T::clearingTwice, "update mandate set ticket = 'T-B' where id = %1",
+         "select ticket from mandate where id = %1", false},
+        {"clearing twice, the second's bins changed before the first", &T::clearingTwice,
+         "update mandate set bins = 'F3' where id = %1", "select bins from mandate where id = %1", false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
