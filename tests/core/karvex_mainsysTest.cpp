@@ -918,7 +918,7 @@ TEST_F(InterruptedUpdateTest, JournalThatIsNotOursIsNamedAndKeptWithNothingTouch
             EXPECT_EQ(testsupport::fileStates(program), folder);
             EXPECT_EQ(testsupport::fileStates(besideDir.path()), beside);
             struct stat after {};
-            ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0);
+            EXPECT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino);
             EXPECT_EQ(after.st_mode, before.st_mode);
             EXPECT_EQ(after.st_uid, before.st_uid);
