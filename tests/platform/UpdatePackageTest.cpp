@@ -1,3 +1,4 @@
+#include "platform/update/OwnFile.h"
 #include "platform/update/UpdateLock.h"
 #include "platform/update/UpdatePackage.h"
 #include "platform/update/UpdatePlacement.h"
@@ -804,5 +805,41 @@ TEST_F(UpdatePackageTest, UpdateLockIsTakenOnlyOnItsOwnPlainFile)
         }
         if (::unlink(QFile::encodeName(lock).constData()) != 0)
             ::rmdir(QFile::encodeName(lock).constData());
+    }
+}
+
+// Run as another user (as setpriv would start it), the program trusts a journal of its own and one
+// of root's, never one of a third user.
+TEST_F(UpdatePackageTest, JournalOfRootIsTrustedByAnyUserAndAThirdUsersByNone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool trusted;
+    } cases[] = {{"own", 65534, true}, {"root's", 0, true}, {"a third user's", 1, false}};
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);  // the other user reaches it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString journal = root() + QString::fromLatin1(c.name);
+        testsupport::writeFile(journal, "{}");
+        ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), c.owner, c.owner), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            QString problem;
+            const int fd = platform::OpenOwn(journal, platform::OwnKind::File, &problem);
+            ::_exit(fd >= 0 ? 0 : problem == platform::rsownedbyother.text().arg(testsupport::userNameOf(c.owner),
+                                                                                  testsupport::userNameOf(65534))
+                                       ? 1
+                                       : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.trusted ? 0 : 1);
     }
 }
