@@ -9,6 +9,7 @@
 #include "platform/files/Paths.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/VersionCompare.h"
+#include "platform/ui/Interaction.h"
 #include "platform/update/UpdateLock.h"
 #include "platform/update/UpdateNames.h"
 #include "platform/update/UpdatePackage.h"
@@ -162,7 +163,14 @@ void InstallFetchedUpdate(UpdateRunView& form)
     // The tool takes the same lock while it fetches.
     const platform::UpdateLock lock(paths.configFolder);
     if (!lock.acquired())
-        throw UpdateRefused(rsupdaterunning);
+        throw UpdateRefused(lock.heldElsewhere() ? rsupdaterunning.text() : rsupdatelockrefused.text().arg(lock.problem()));
+    // What an update cut short left is put back first, as a start does; a journal that stays (not
+    // trusted, not readable, not all put back, or not removable) stops the update, named with what to do.
+    const TRestoreReport restore = DescribeRestore(platform::RestoreInterruptedPlacements(paths.programFolder), true);
+    if (restore.journalLeft)
+        throw UpdateRefused(rsupdaterefused.text().arg(rsjournalsfirst.text()) + u'\n' + restore.text);
+    if (!restore.text.isEmpty())
+        platform::interaction().information(restore.text);
     QString problem;
     if (platform::IsSymbolicLink(platform::excludeTrailingPathDelimiter(paths.updatesFolder())))
         problem = platform::rslinkrefused.text();

@@ -11,6 +11,8 @@
     X(rsdescriptionrefused, "die Update-Beschreibung wird nicht verwendet: %1") \
     X(rsfilerefused, "%1: %2") \
     X(rsupdaterunning, "Es läuft bereits ein Update.") \
+    X(rsupdatelockrefused, "Die Sperre der Aktualisierung ist nicht zu bekommen, es wird nichts installiert: %1") \
+    X(rsjournalsfirst, "Erst muss das Protokoll einer unterbrochenen Aktualisierung entfernt sein. Prüfen und entfernen Sie es, dann starten Sie das Update erneut.") \
     X(rslognotwritten, "Das Update-Protokoll %1 konnte nicht geschrieben werden: %2") \
     X(rspackagerefused, "Das Paket %1 wird nicht entpackt: %2") \
     X(rsfilenotplaced, "Die Datei %1 konnte nicht in den Programmordner gebracht werden: %2") \

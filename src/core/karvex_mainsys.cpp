@@ -18,6 +18,7 @@
 #include "platform/update/UpdatePlacement.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -104,36 +105,93 @@ void ReadProgramVersion()
     AppConfig.AppVersion = ProgramVersionText();
 }
 
+namespace {
+
+constexpr int ScreenfulLines = 20;
+constexpr int LineWidth = 300;
+
+// A path or reason read from a file on disk can be of any length: its middle goes.
+QString shortLine(const QString& line)
+{
+    return line.size() <= LineWidth ? line : line.left(LineWidth / 2) + QStringLiteral(" … ") + line.right(LineWidth / 2);
+}
+
+}  // namespace
+
+QString ScreenfulList(const QString& heading, const QStringList& lines)
+{
+    if (lines.size() > ScreenfulLines)
+        qWarning().noquote() << heading + u'\n' + lines.join(u'\n');
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < ScreenfulLines; ++i)
+        shown << shortLine(lines[i]);
+    if (lines.size() > ScreenfulLines)
+        shown << rsandmore.text().arg(lines.size() - ScreenfulLines);
+    return shown.join(u'\n');
+}
+
+TRestoreReport DescribeRestore(const std::vector<platform::InterruptedPlacement>& found, bool namingSpent)
+{
+    TRestoreReport report;
+    QStringList paragraphs;
+    for (const platform::InterruptedPlacement& journal : found) {
+        report.journalLeft = report.journalLeft || journal.left();
+        const QString problem = shortLine(journal.problem);
+        QString paragraph;
+        if (journal.unreadable) {
+            paragraph = rsupdatejournalunreadable.text().arg(journal.journal, problem);
+        } else if (journal.untrusted) {
+            paragraph = rsupdatejournalnottrusted.text().arg(journal.journal, problem);
+        } else if (!journal.failures.isEmpty()) {
+            paragraph = rsupdatenotputback.text() + u'\n' + ScreenfulList(rsupdatenotputback.text() + u' ' + journal.journal, journal.failures)
+                        + u'\n' + rsupdatejournalkept.text().arg(journal.journal);
+        } else {
+            // Nothing put back: the folder was as the update left it, so there was no reset to speak of.
+            if (journal.restored > 0)
+                paragraph = rsupdateputback.text().arg(journal.restored).arg(journal.journal);
+            if (!journal.stays.isEmpty() && (journal.restored > 0 || namingSpent)) {
+                if (!paragraph.isEmpty())
+                    paragraph += u'\n';
+                paragraph += rsupdatejournalstays.text().arg(journal.journal, journal.stays);
+            }
+            if (paragraph.isEmpty())
+                continue;
+        }
+        report.trouble = report.trouble || journal.left();
+        paragraphs << paragraph;
+    }
+    report.text = paragraphs.join(QStringLiteral("\n\n"));
+    return report;
+}
+
 void RestoreInterruptedUpdate()
 {
     const QString programFolder = platform::programFolder();
-    const QString left = platform::LeftPlacementJournal(programFolder);
-    if (left.isEmpty() && platform::LeftStagingFolders(programFolder).isEmpty())
+    const QStringList left = platform::LeftPlacementJournals(programFolder);
+    if (left.isEmpty() && platform::LeftStagingFolders(programFolder).isEmpty()
+        && platform::UntrustedStagingFolders(programFolder).isEmpty())
         return;
     const platform::UpdateLock running(programFolder + QStringLiteral("inc/"));
     if (!running.acquired()) {
-        // An update in progress, or a folder this user cannot lock: the journal stays, and is named;
+        // An update in progress, or a lock this user cannot take: the journals stay, and are named;
         // staging folders alone stay for a later start.
-        const QString reason = running.error() == EWOULDBLOCK ? rsupdatelockheld.text()
-                                                              : QString::fromLocal8Bit(std::strerror(running.error()));
+        const QString reason = running.heldElsewhere() ? rsupdatelockheld.text() : running.problem();
         if (!left.isEmpty())
-            interaction().error(rsupdatejournallocked.text().arg(left, reason));
+            interaction().error(rsupdatejournallocked.text().arg(left.join(QStringLiteral(", ")), reason));
         return;
     }
+    if (const QStringList untrusted = platform::UntrustedStagingFolders(programFolder); !untrusted.isEmpty())
+        interaction().error(rsupdatestagingnottrusted.text() + u'\n'
+                            + ScreenfulList(rsupdatestagingnottrusted.text(), untrusted));
     if (const QStringList kept = platform::RemoveLeftStagingFolders(programFolder); !kept.isEmpty())
-        interaction().error(rsupdatestagingkept.text() + u'\n' + kept.join(u'\n'));
-    const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programFolder);
-    if (found.journal.isEmpty())
+        interaction().error(rsupdatestagingkept.text() + u'\n' + ScreenfulList(rsupdatestagingkept.text(), kept));
+    const TRestoreReport report = DescribeRestore(platform::RestoreInterruptedPlacements(programFolder), false);
+    if (report.text.isEmpty())
         return;
-    if (found.unreadable)
-        interaction().error(rsupdatejournalunreadable.text().arg(found.journal, found.problem));
-    else if (found.untrusted)
-        interaction().error(rsupdatejournalnottrusted.text().arg(found.journal, found.problem));
-    else if (!found.failures.isEmpty())
-        interaction().error(rsupdatenotputback.text() + u'\n' + found.failures.join(u'\n') + u'\n'
-                            + rsupdatejournalkept.text().arg(found.journal));
+    if (report.trouble)
+        interaction().error(report.text);
     else
-        interaction().information(rsupdateputback.text().arg(found.restored));
+        interaction().information(report.text);
 }
 
 void LoadConfigAndConnect()

@@ -36,7 +36,7 @@
     X(rsinstallationnotreadable, "Die Installationseinstellungen konnten nicht gelesen werden") \
     X(rsinstallationnotwritten, "Die Installationseinstellungen konnten nicht geschrieben werden") \
     X(rssecretfilesopen, "Diese Einstellungsdateien mit Passwörtern sind für andere Benutzer lesbar und konnten nicht auf den Eigentümer beschränkt werden") \
-    X(rsupdateputback, "Eine Aktualisierung wurde unterbrochen, bevor alle Dateien ersetzt waren. Der Programmordner wurde auf den Stand davor zurückgesetzt (%1 Dateien).") \
+    X(rsupdateputback, "Eine Aktualisierung wurde unterbrochen, bevor alle Dateien ersetzt waren. Der Programmordner wurde nach ihrem Protokoll %2 auf den Stand davor zurückgesetzt (%1 Dateien).") \
     X(rsupdatenotputback, "Eine unterbrochene Aktualisierung konnte nicht vollständig zurückgenommen werden; der Programmordner kann alte und neue Dateien mischen:") \
     X(rsupdatejournalunreadable, "Das Protokoll einer unterbrochenen Aktualisierung kann nicht gelesen werden, der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
     X(rsupdatejournalnottrusted, "Dem Protokoll einer unterbrochenen Aktualisierung ist nicht zu trauen, es wurde nichts verändert; der Programmordner kann alte und neue Dateien mischen: %1 (%2)") \
@@ -44,6 +44,9 @@
     X(rsupdatelockheld, "eine andere Aktualisierung läuft gerade") \
     X(rsupdatejournalkept, "Das Protokoll bleibt für den nächsten Start erhalten: %1") \
     X(rsupdatestagingkept, "Diese Ordner, die eine unterbrochene Aktualisierung neben oder im Programmordner hinterlassen hat, konnten nicht entfernt werden:") \
+    X(rsupdatestagingnottrusted, "Diese Einträge neben oder im Programmordner tragen den Namen eines Ordners, den eine Aktualisierung anlegt, sind aber nicht vertrauenswürdig; sie bleiben unverändert:") \
+    X(rsupdatejournalstays, "Das Protokoll %1 konnte nicht entfernt werden und bleibt (%2). Es nennt nichts mehr, was zurückzusetzen wäre; solange es da ist, wird kein Update installiert. Bitte entfernen Sie es (dazu muss sein Ordner beschreibbar sein).") \
+    X(rsandmore, "und %1 weitere (alle im Log des Programms)") \
     X(rsinstallationkeymissing, "In den Installationseinstellungen fehlt ein Eintrag, ohne den die gespeicherten Passwörter nicht lesbar sind") \
     X(rsmoduleconfigentrymissing, "In der Datei dbdmod.src fehlt der Eintrag") \
     X(rsmoduleconfigbadport, "In der Datei dbdmod.src ist der Port keine ganze Zahl") \

@@ -253,7 +253,10 @@ void TSDIAppForm::DownloadFiles()
 {
     const platform::UpdateLock lock(ToolFolder());
     if (!lock.acquired()) {
-        platform::interaction().error(rsupdaterunning);
+        if (lock.heldElsewhere())
+            platform::interaction().error(rsupdaterunning);
+        else
+            platform::interaction().error(rslockrefused.text().arg(lock.problem()));
         platform::interaction().requestEnd(1);
         return;
     }

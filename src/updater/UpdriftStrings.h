@@ -19,6 +19,7 @@
                           "installation.cfg). Es wird kein Update geladen.") \
     X(rsinvalidboolean, "\"%1\" ist kein gültiger boolescher Wert.") \
     X(rsupdaterunning, "Es läuft bereits ein Update.") \
+    X(rslockrefused, "Die Sperre der Aktualisierung ist nicht zu bekommen: %1. Es wird kein Update geladen.") \
     X(rsfolderislink, "Der Ordner %1 ist eine Verknüpfung. Es wird kein Update geladen.") \
     X(rsdescriptionrefused, "Die Update-Beschreibung %1 wird nicht verwendet: %2. Es wird kein Update geladen.") \
     X(rsrefusedline, "%1 abgelehnt: %2") \

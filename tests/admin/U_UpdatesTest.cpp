@@ -2,6 +2,9 @@
 #include "UpdatesFixture.h"
 
 #include "admin/U_Updates.h"
+#include "admin/U_Updates_resstrings.h"
+
+#include "core/karvex_mainsys_resstrings.h"
 
 #include "platform/text/IniFile.h"
 #include "platform/update/UpdatePlacement.h"
@@ -16,13 +19,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::readFile;
 using testsupport::ZipItem;
+using UUpdatesTexts::rsjournalsfirst;
+using UUpdatesTexts::rsupdaterefused;
 
 namespace {
 
@@ -478,7 +485,9 @@ TEST_F(U_Updates, PlacementKilledAtEveryChangingCallLeavesTheOldFolder)
         stagingLeft += platform::LeftStagingFolders(programDir_).isEmpty() ? 0 : 1;
         // The next start: staging folders left go, the placement is put back.
         EXPECT_EQ(platform::RemoveLeftStagingFolders(programDir_), QStringList());
-        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(programDir_);
+        const std::vector<platform::InterruptedPlacement> restored = platform::RestoreInterruptedPlacements(programDir_);
+        ASSERT_LE(restored.size(), 1u);
+        const platform::InterruptedPlacement found = restored.empty() ? platform::InterruptedPlacement{} : restored.front();
         EXPECT_TRUE(found.failures.isEmpty() && !found.unreadable && !found.untrusted)
             << found.problem.toStdString() << found.failures.join(u'\n').toStdString();
         EXPECT_EQ(parent.entryList({u'.' + QFileInfo(program).fileName() + u'*'}, QDir::AllEntries | QDir::Hidden), besideBefore);
@@ -500,4 +509,40 @@ TEST_F(U_Updates, PlacementKilledAtEveryChangingCallLeavesTheOldFolder)
                 "%d left a staging folder\n",
                 whole.changingCalls, endedOld, endedNew, stagingLeft);
     reset();
+}
+
+// A journal whose files are back but which cannot be removed (its folder cannot be written) stops an
+// update before anything is placed, named with the reason and what to do. Once it can be removed,
+// the update removes it without a word and goes on.
+TEST_F(U_Updates, JournalThatStaysStopsTheUpdateNamedWithWhatToDo)
+{
+    publisher.publish("update.cfg", "[Programm Update]\n1=2.10.0\n[2.10.0]\n1=notes.txt\n");
+    publisher.publish("notes.txt", "new notes");
+    publisher.sign();
+    const QString program = QDir::cleanPath(programDir_);
+    const QString journal = platform::PlacementJournalPaths(program)[1];  // in the program folder
+    put(programDir_ + "lang/x.po", "old po");
+    put(journal, QStringLiteral(R"({"journal": 1, "madeFolders": [], "placed": [{"target": "%1/lang/x.po", "backup": "%2x.po"}]})")
+                     .arg(program, backupDir())
+                     .toUtf8());
+    if (!testsupport::setImmutable(program, true) && !(::geteuid() != 0 && ::chmod(QFile::encodeName(program).constData(), 0555) == 0))
+        GTEST_SKIP() << "a folder that cannot be written cannot be made here";
+    const QString reason = QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES));
+    fetchOnLaunch({"notes.txt"});
+    ui.expectMessage(rsupdaterefused.text().arg(rsjournalsfirst.text()) + u'\n' + rsupdatejournalstays.text().arg(journal, reason));
+    press();
+    if (!testsupport::setImmutable(program, false))
+        ::chmod(QFile::encodeName(program).constData(), 0755);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(programDir_ + "notes.txt"));
+    EXPECT_TRUE(QFileInfo::exists(journal));
+
+    const size_t messages = ui.messages().size();
+    fetchOnLaunch({"notes.txt"});
+    press();
+    EXPECT_EQ(ui.messages().size(), messages) << ui.lastMessage().toStdString();
+    EXPECT_EQ(form->Label35->text(), "Update erfolgreich fertig gestellt");
+    EXPECT_EQ(readFile(programDir_ + "notes.txt"), "new notes");
+    EXPECT_EQ(readFile(programDir_ + "lang/x.po"), "old po");
+    EXPECT_TRUE(platform::LeftPlacementJournals(program).isEmpty());
 }

@@ -12,6 +12,7 @@
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -21,7 +22,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include <cerrno>
@@ -560,18 +563,7 @@ TEST_F(StartupTest, WideSecretsFilesAreNarrowedAtStart)
     EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
-// Sets or clears the immutable flag, which refuses a change of mode even to root.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return done;
-}
+using testsupport::setImmutable;
 
 TEST_F(StartupTest, SecretsFileThatCannotBeNarrowedIsNamedAtStart)
 {
@@ -681,7 +673,7 @@ TEST_F(InterruptedUpdateTest, StartPutsTheProgramFolderBackAndSaysSo)
     testsupport::writeFile(journal, text);
     {
         ScriptedInteraction ui;
-        ui.expectMessage(rsupdateputback.text().arg(2));
+        ui.expectMessage(rsupdateputback.text().arg(2).arg(journal));
         RestoreInterruptedUpdate();
     }
     EXPECT_EQ(testsupport::readFile(program + QStringLiteral("Karvex-Tool")), "old program");
@@ -748,13 +740,14 @@ TEST_F(InterruptedUpdateTest, JournalWhereTheLockCannotBeTakenIsNamedAndKept)
          [&] { other.reset(); }, rsupdatelockheld.text()},
         {"the lock is a link",
          [&] { return QFile::link(beside + QStringLiteral("lockfile"), lock); }, [&] { QFile::remove(lock); },
-         QString::fromLocal8Bit(std::strerror(ELOOP))},
+         lock + QStringLiteral(": ") + platform::rslinkrefused.text()},
         {"a folder the user cannot write",
          [&] {
              ::chmod(QFile::encodeName(incDir()).constData(), 0555);
              return ::access(QFile::encodeName(incDir()).constData(), W_OK) != 0;  // root writes anyway
          },
-         [&] { ::chmod(QFile::encodeName(incDir()).constData(), 0755); }, QString::fromLocal8Bit(std::strerror(EACCES))},
+         [&] { ::chmod(QFile::encodeName(incDir()).constData(), 0755); },
+         lock + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EACCES))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -778,7 +771,7 @@ TEST_F(InterruptedUpdateTest, JournalWhereTheLockCannotBeTakenIsNamedAndKept)
     // Once the lock can be taken the same journal is followed.
     {
         ScriptedInteraction ui;
-        ui.expectMessage(rsupdateputback.text().arg(1));
+        ui.expectMessage(rsupdateputback.text().arg(1).arg(journal));
         RestoreInterruptedUpdate();
     }
     EXPECT_EQ(testsupport::readFile(program + QStringLiteral("Karvex-Tool")), "old program");
@@ -829,4 +822,252 @@ TEST_F(InterruptedUpdateTest, StartRemovesLeftStagingFoldersUnderTheLock)
     EXPECT_FALSE(exists(inside));
     EXPECT_EQ(testsupport::readFile(other + QStringLiteral("/a.txt")), "another folder's");
     QDir(other).removeRecursively();
+}
+
+namespace {
+
+// A journal of one replaced file.
+QByteArray journalOf(const QString& target, const QString& backup)
+{
+    return QStringLiteral(R"({"journal": 1, "madeFolders": [], "placed": [{"target": "%1", "backup": "%2"}]})")
+        .arg(target, backup)
+        .toUtf8();
+}
+
+// Runs the start's restore; when it has not returned after a time no start can take, the FIFO `fifo`
+// is opened for writing, which lets a read of it end, and the test fails.
+void restoreWithin(const QString& fifo)
+{
+    auto restore = std::async(std::launch::async, [] { RestoreInterruptedUpdate(); });
+    if (restore.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the start waits on " << fifo.toStdString();
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    restore.get();
+}
+
+void removeEntry(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0)
+        ::rmdir(name.constData());
+}
+
+}  // namespace
+
+// A journal at either place that is not the program's own plain file (another user's, one others may
+// write, a FIFO, a link, a folder) is named with the reason and kept, and nothing in the program
+// folder, beside it or of the journal changes; a FIFO never holds the start.
+TEST_F(InterruptedUpdateTest, JournalThatIsNotOursIsNamedAndKeptWithNothingTouched)
+{
+    const QString program = platform::programFolder();
+    const QString backup = incDir() + QStringLiteral(".backup/Karvex-Tool");
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    testsupport::writeFile(program + QStringLiteral("Karvex-Tool"), "new program");
+    testsupport::writeFile(backup, "old program");
+    { const platform::UpdateLock made(incDir()); }  // the lock file is there before
+    const QTemporaryDir besideDir;
+    const QString elsewhere = besideDir.path() + QStringLiteral("/journal");
+    // A journal the start would follow: put back, the start would say so.
+    const QByteArray text = journalOf(QDir::cleanPath(program) + QStringLiteral("/Karvex-Tool"), backup);
+    testsupport::writeFile(elsewhere, text);
+    const auto plain = [&](const QString& journal, mode_t mode) {
+        testsupport::writeFile(journal, text);
+        return ::chmod(QFile::encodeName(journal).constData(), mode) == 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;  // false: cannot be made for this user
+        QString reason;
+    } cases[] = {
+        {"another user's",
+         [&](const QString& journal) {
+             return plain(journal, 0644) && ::chown(QFile::encodeName(journal).constData(), 65534, 65534) == 0;
+         },
+         platform::rsownedbyother.text().arg(testsupport::userNameOf(65534), testsupport::userNameOf(::geteuid()))},
+        {"writable by its group", [&](const QString& journal) { return plain(journal, 0664); },
+         platform::rswritablebyothers.text().arg(QStringLiteral("664"))},
+        {"writable by others", [&](const QString& journal) { return plain(journal, 0646); },
+         platform::rswritablebyothers.text().arg(QStringLiteral("646"))},
+        {"a FIFO", [](const QString& journal) { return ::mkfifo(QFile::encodeName(journal).constData(), 0644) == 0; },
+         platform::rsnotaplainfile.text()},
+        {"a link to a journal", [&](const QString& journal) { return QFile::link(elsewhere, journal); },
+         platform::rslinkrefused.text()},
+        {"a folder", [](const QString& journal) { return QDir().mkdir(journal); }, platform::rsnotaplainfile.text()},
+    };
+    for (const QString& journal : platform::PlacementJournalPaths(program)) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(journal.toStdString() + ": " + c.what);
+            if (!c.make(journal)) {
+                std::printf("[ skipped ] %s: cannot be made for this user\n", c.what);
+                removeEntry(journal);
+                continue;
+            }
+            const QStringList folder = testsupport::fileStates(program);
+            const QStringList beside = testsupport::fileStates(besideDir.path());
+            struct stat before {};
+            ::lstat(QFile::encodeName(journal).constData(), &before);
+            {
+                ScriptedInteraction ui;
+                ui.expectMessage(rsupdatejournalnottrusted.text().arg(journal, c.reason));
+                restoreWithin(journal);
+                EXPECT_EQ(ui.pendingExpectations(), 0u);
+            }
+            EXPECT_EQ(testsupport::fileStates(program), folder);
+            EXPECT_EQ(testsupport::fileStates(besideDir.path()), beside);
+            struct stat after {};
+            EXPECT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            removeEntry(journal);
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(program + QStringLiteral("Karvex-Tool")), "new program");
+}
+
+// A journal at each place: both are followed, the one written last first, and each is named; one that
+// is not trusted beside one that is: the one is named and kept, the other followed.
+TEST_F(InterruptedUpdateTest, TwoJournalsAreEachFollowedOrNamed)
+{
+    const QString program = platform::programFolder();
+    const QString target = QDir::cleanPath(program) + QStringLiteral("/a.txt");
+    const QString backups = incDir() + QStringLiteral(".backup/");
+    const QStringList journals = platform::PlacementJournalPaths(program);
+    QDir().mkpath(backups);
+    // An update replaced a.txt, and a later one replaced it again; both were cut short.
+    testsupport::writeFile(target, "second update");
+    testsupport::writeFile(backups + QStringLiteral("a.txt"), "original");
+    testsupport::writeFile(backups + QStringLiteral("a.txt.1"), "first update");
+    testsupport::writeFile(journals[1], journalOf(target, backups + QStringLiteral("a.txt.1")));
+    testsupport::writeFile(journals[0], journalOf(target, backups + QStringLiteral("a.txt")));
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(journals[0]).constData(), hourAgo, 0), 0);
+    {
+        ScriptedInteraction ui;
+        ui.expectMessage(rsupdateputback.text().arg(1).arg(journals[1]) + QStringLiteral("\n\n")
+                         + rsupdateputback.text().arg(1).arg(journals[0]));
+        RestoreInterruptedUpdate();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    EXPECT_EQ(testsupport::readFile(target), "original");
+    EXPECT_EQ(testsupport::fileTree(backups), QStringList());
+    EXPECT_TRUE(platform::LeftPlacementJournals(program).isEmpty());
+    {
+        ScriptedInteraction ui;  // nothing left to say
+        RestoreInterruptedUpdate();
+    }
+    EXPECT_EQ(testsupport::readFile(target), "original");
+
+    testsupport::writeFile(target, "new");
+    testsupport::writeFile(backups + QStringLiteral("a.txt"), "original");
+    testsupport::writeFile(journals[1], journalOf(target, backups + QStringLiteral("a.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journals[0]).constData(), 0600), 0);
+    {
+        ScriptedInteraction ui;
+        ui.expectMessage(rsupdatejournalnottrusted.text().arg(journals[0], platform::rsnotaplainfile.text())
+                         + QStringLiteral("\n\n") + rsupdateputback.text().arg(1).arg(journals[1]));
+        restoreWithin(journals[0]);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    EXPECT_EQ(testsupport::readFile(target), "original");
+    EXPECT_EQ(platform::LeftPlacementJournals(program), QStringList{journals[0]});
+    QFile::remove(journals[0]);
+}
+
+// A journal that finds nothing to put back goes without a word. One whose files are put back but that
+// cannot be removed (its folder cannot be written) is named with the reason, once: the next start,
+// which finds nothing left to put back, says nothing and changes nothing; once it can be removed it goes.
+TEST_F(InterruptedUpdateTest, JournalThatCannotBeRemovedIsNamedOnce)
+{
+    const QString program = platform::programFolder();
+    const QString target = QDir::cleanPath(program) + QStringLiteral("/lang/x.po");
+    const QString backup = incDir() + QStringLiteral(".backup/x.po");
+    const QString journal = platform::PlacementJournalPaths(program)[1];  // in the program folder
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    { const platform::UpdateLock made(incDir()); }
+
+    // Put back already (the start before was cut short after it): nothing to say.
+    testsupport::writeFile(target, "old po");
+    testsupport::writeFile(journal, journalOf(target, backup));
+    {
+        ScriptedInteraction ui;
+        RestoreInterruptedUpdate();
+    }
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(testsupport::readFile(target), "old po");
+
+    testsupport::writeFile(target, "new po");
+    testsupport::writeFile(backup, "old po");
+    testsupport::writeFile(journal, journalOf(target, backup));
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(program));
+    if (!setImmutable(QDir::cleanPath(program), true) && !(::geteuid() != 0 && ::chmod(folder.constData(), 0555) == 0))
+        GTEST_SKIP() << "a folder that cannot be written cannot be made here";
+    const QString reason = QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES));
+    {
+        ScriptedInteraction ui;
+        ui.expectMessage(rsupdateputback.text().arg(1).arg(journal) + u'\n' + rsupdatejournalstays.text().arg(journal, reason));
+        RestoreInterruptedUpdate();
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    EXPECT_EQ(testsupport::readFile(target), "old po");
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    const QStringList putBack = testsupport::fileStates(program);
+    for (int start = 0; start < 2; ++start) {
+        ScriptedInteraction ui;  // no reset again, and the journal was named
+        RestoreInterruptedUpdate();
+        EXPECT_EQ(testsupport::fileStates(program), putBack);
+    }
+    if (!setImmutable(QDir::cleanPath(program), false))
+        ::chmod(folder.constData(), 0755);
+    {
+        ScriptedInteraction ui;
+        RestoreInterruptedUpdate();
+    }
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(testsupport::readFile(target), "old po");
+}
+
+// A journal naming 100,000 files whose backups are gone: the box names a screenful of them and how
+// many more; the program's log has them all.
+TEST_F(InterruptedUpdateTest, ManyFilesNotPutBackGiveAScreenfulAndTheLogHasAll)
+{
+    const QString program = QDir::cleanPath(platform::programFolder());
+    const QString journal = platform::PlacementJournalPaths(program).first();
+    constexpr int Files = 100000;
+    QByteArray text = R"({"journal": 1, "madeFolders": [], "placed": [)";
+    for (int i = 0; i < Files; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += (i ? ",{\"target\": \"" : "{\"target\": \"") + QFile::encodeName(program) + "/f" + n + ".txt\", \"backup\": \""
+                + QFile::encodeName(program) + "/inc/.backup/f" + n + ".txt\"}";
+    }
+    text += "]}";
+    testsupport::writeFile(journal, text);
+
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        logged << message;
+    });
+    ScriptedInteraction ui;
+    ui.expectMessageContaining(rsupdatenotputback.text());
+    RestoreInterruptedUpdate();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+
+    const QString box = ui.lastMessage();
+    const QStringList lines = box.split(u'\n');
+    EXPECT_LT(box.size(), 5000);
+    ASSERT_EQ(lines.size(), 1 + 20 + 1 + 1);
+    EXPECT_EQ(lines[1], program + QStringLiteral("/inc/.backup/f99999.txt: ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(lines[21], rsandmore.text().arg(Files - 20));
+    EXPECT_EQ(lines[22], rsupdatejournalkept.text().arg(journal));
+    const QString log = logged.join(u'\n');
+    EXPECT_GE(log.count(u'\n'), Files);
+    EXPECT_TRUE(log.contains(program + QStringLiteral("/inc/.backup/f0.txt: ")));
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    QFile::remove(journal);
 }

@@ -1,5 +1,8 @@
+#include "platform/update/OwnFile.h"
+#include "platform/update/UpdateLock.h"
 #include "platform/update/UpdatePackage.h"
 #include "platform/update/UpdatePlacement.h"
+#include "platform/update/UpdateStrings.h"
 
 #include "support/ChangingSyscalls.h"
 #include "support/TestFiles.h"
@@ -79,6 +82,14 @@ protected:
     {
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+
+    // The next start's restore where at most one journal is left: what it found (journal empty: none).
+    platform::InterruptedPlacement restoreOne() const
+    {
+        const std::vector<platform::InterruptedPlacement> found = platform::RestoreInterruptedPlacements(program());
+        EXPECT_LE(found.size(), 1u);
+        return found.empty() ? platform::InterruptedPlacement{} : found.front();
     }
 
     QTemporaryDir m_dir;
@@ -374,7 +385,9 @@ TEST_F(UpdatePackageTest, PlacementKilledMidwayIsPutBackAtTheNextStart)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The child places the package and is killed before its file number stopAfter + 1.
+            // The child places the package and is killed before its file number stopAfter + 1; what it
+            // writes is trusted by the next start whatever its umask.
+            ::umask(0);
             QString failure;
             const auto package = platform::StagedPackage::stage(zip(), program(), {}, &failure);
             platform::PlacementJournal journal;
@@ -392,20 +405,21 @@ TEST_F(UpdatePackageTest, PlacementKilledMidwayIsPutBackAtTheNextStart)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         const QStringList journals = platform::PlacementJournalPaths(program());
         ASSERT_TRUE(QFileInfo::exists(journals.first()));
+        EXPECT_EQ(modeOf(journals.first()), 0644);
         // The killed process left its staging folder beside; the next start removes it too.
         EXPECT_EQ(platform::LeftStagingFolders(program()).size(), 1);
         EXPECT_TRUE(platform::RemoveLeftStagingFolders(program()).isEmpty());
         EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{".prog.placement", "package.zip", "prog"}));
 
-        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+        const platform::InterruptedPlacement found = restoreOne();
         EXPECT_EQ(found.journal, journals.first());
         EXPECT_FALSE(found.unreadable) << found.problem.toStdString();
         EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
-        EXPECT_EQ(found.restored, stopAfter + 1);
+        EXPECT_EQ(found.restored, stopAfter);  // the file noted last was not replaced yet
         EXPECT_EQ(treeWithModes(program()).join(u'\n').toStdString(), before.join(u'\n').toStdString());
         EXPECT_FALSE(QFileInfo::exists(journals.first()));
-        EXPECT_TRUE(platform::RestoreInterruptedPlacement(program()).journal.isEmpty());
+        EXPECT_TRUE(restoreOne().journal.isEmpty());
     }
 }
 
@@ -441,7 +455,7 @@ protected:
     platform::InterruptedPlacement startAgain()
     {
         EXPECT_TRUE(platform::RemoveLeftStagingFolders(program()).isEmpty());
-        return platform::RestoreInterruptedPlacement(program());
+        return restoreOne();
     }
 
     // Nothing of a placement is left beside the folder: no journal, no staging folder.
@@ -498,7 +512,7 @@ TEST_F(PlacementKillPoints, PlacementKilledAtEveryChangingCallEndsOldOrNew)
             EXPECT_TRUE(found.journal.isEmpty()) << "a journal was left, yet the folder is new";
         }
         expectNothingBeside();
-        EXPECT_TRUE(platform::LeftPlacementJournal(program()).isEmpty());
+        EXPECT_TRUE(platform::LeftPlacementJournals(program()).isEmpty());
     }
     EXPECT_EQ(endedOld + endedNew, whole.changingCalls);
     EXPECT_GT(endedOld, endedNew);
@@ -520,7 +534,7 @@ TEST_F(PlacementKillPoints, RestoreKilledAtEveryChangingCallEndsOld)
     for (int k = whole.changingCalls; k > 0 && lastWithJournal == 0; --k) {
         makeOldFolder();
         ASSERT_TRUE(placeKilledAt(k).killed);
-        if (!platform::LeftPlacementJournal(program()).isEmpty())
+        if (!platform::LeftPlacementJournals(program()).isEmpty())
             lastWithJournal = k;
     }
     ASSERT_GT(lastWithJournal, 1);
@@ -598,7 +612,7 @@ TEST_F(UpdatePackageTest, JournalThatCannotBeTrustedIsReportedAndKept)
         testsupport::writeFile(journal, c.text);
         const QStringList tree = testsupport::fileTree(root());
         const QStringList besides = treeWithModes(outside);
-        const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+        const platform::InterruptedPlacement found = restoreOne();
         EXPECT_EQ(found.journal, journal);
         EXPECT_EQ(found.untrusted, c.untrusted);
         EXPECT_EQ(found.unreadable, !c.untrusted);
@@ -628,7 +642,7 @@ TEST_F(UpdatePackageTest, JournalNamingEntriesTwiceIsFollowedOnce)
                                                                QJsonArray{prog + QStringLiteral("sub"), prog + QStringLiteral("sub")}}})
                                         .toJson());
 
-    const platform::InterruptedPlacement found = platform::RestoreInterruptedPlacement(program());
+    const platform::InterruptedPlacement found = restoreOne();
 
     EXPECT_TRUE(found.failures.isEmpty()) << found.failures.join(u'\n').toStdString();
     EXPECT_EQ(testsupport::fileTree(program()), (QStringList{"a.txt=old a", "inc/.backup=", "inc="}));
@@ -652,26 +666,35 @@ TEST_F(UpdatePackageTest, OnlyThisFoldersStagingFoldersAreRemovedAndNoLinkIsFoll
     const auto foreign = [](const QString& path) {  // another user's: only root can make it
         return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
     };
+    const auto wide = [](const QString& path) {
+        return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+    };
+    const auto fifo = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const QString notOurs = platform::rsownedbyother.text().arg(testsupport::userNameOf(65534), testsupport::userNameOf(::geteuid()));
     const struct {
         const char* name;  // below root()
         std::function<bool(const QString&)> make;
         bool removed;
+        QString untrusted;  // why a name of the kind is not trusted
     } cases[] = {
-        {".prog.unpack-Ab12cD", folder, true},
-        {"prog/.unpack-Zz9900", folder, true},
-        {".prog.unpack-link01", link, false},
-        {"prog/.unpack-link02", link, false},
-        {".prog.unpack-file01", file, false},
-        {".other.unpack-Ab12cD", folder, false},
-        {".prog.unpack-Ab12c", folder, false},
-        {".prog.unpack-Ab12cDE", folder, false},
-        {".prog.unpack-Ab_2cD", folder, false},
-        {"prog.unpack-Ab12cD", folder, false},
-        {"prog/.prog.unpack-Ab12cD", folder, false},
-        {"prog/sub/.unpack-Ab12cD", folder, false},
-        {".prog.unpack-nobody", foreign, false},
+        {".prog.unpack-Ab12cD", folder, true, {}},
+        {"prog/.unpack-Zz9900", folder, true, {}},
+        {".prog.unpack-link01", link, false, platform::rslinkrefused.text()},
+        {"prog/.unpack-link02", link, false, platform::rslinkrefused.text()},
+        {".prog.unpack-file01", file, false, platform::rsnotafolder.text()},
+        {".prog.unpack-fifo01", fifo, false, platform::rsnotafolder.text()},
+        {"prog/.unpack-wide01", wide, false, platform::rswritablebyothers.text().arg(QStringLiteral("777"))},
+        {".other.unpack-Ab12cD", folder, false, {}},
+        {".prog.unpack-Ab12c", folder, false, {}},
+        {".prog.unpack-Ab12cDE", folder, false, {}},
+        {".prog.unpack-Ab_2cD", folder, false, {}},
+        {"prog.unpack-Ab12cD", folder, false, {}},
+        {"prog/.prog.unpack-Ab12cD", folder, false, {}},
+        {"prog/sub/.unpack-Ab12cD", folder, false, {}},
+        {".prog.unpack-nobody", foreign, false, notOurs},
     };
     QStringList expectedLeft;
+    QStringList expectedUntrusted;
     for (const auto& c : cases) {
         const QString path = root() + QString::fromLatin1(c.name);
         if (!c.make(path)) {
@@ -681,7 +704,10 @@ TEST_F(UpdatePackageTest, OnlyThisFoldersStagingFoldersAreRemovedAndNoLinkIsFoll
         }
         if (c.removed)
             expectedLeft << QDir::cleanPath(path);
+        if (!c.untrusted.isEmpty())
+            expectedUntrusted << QDir::cleanPath(path) + QStringLiteral(" (") + c.untrusted + u')';
     }
+    expectedUntrusted.sort();
     // What a process cut short leaves inside: files, folders, links out of the folder, a dangling one.
     const QString staging = root() + QStringLiteral(".prog.unpack-Ab12cD/");
     put(staging + QStringLiteral("Karvex-Tool"), "staged");
@@ -698,6 +724,9 @@ TEST_F(UpdatePackageTest, OnlyThisFoldersStagingFoldersAreRemovedAndNoLinkIsFoll
     });
 
     EXPECT_EQ(platform::LeftStagingFolders(program()), expectedLeft);
+    QStringList untrusted = platform::UntrustedStagingFolders(program());
+    untrusted.sort();
+    EXPECT_EQ(untrusted, expectedUntrusted);
     EXPECT_EQ(platform::RemoveLeftStagingFolders(program()), QStringList());
 
     EXPECT_EQ(treeWithModes(outside), outsideBefore);
@@ -720,4 +749,97 @@ TEST_F(UpdatePackageTest, StagingFolderThatCannotBeRemovedIsNamed)
 
     EXPECT_EQ(platform::RemoveLeftStagingFolders(program()), QStringList());
     EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// The update lock is taken only on the program's own plain file, made 0644 whatever the umask. A
+// FIFO (which never blocks), a link, a folder, another user's file or one others may write is refused
+// with its path and the reason and left as it is.
+TEST_F(UpdatePackageTest, UpdateLockIsTakenOnlyOnItsOwnPlainFile)
+{
+    const QString folder = program() + QStringLiteral("inc/");
+    const QString lock = folder + QStringLiteral(".updrift.lock");
+    {
+        const mode_t previous = ::umask(0);
+        const platform::UpdateLock first(folder);
+        ::umask(previous);
+        ASSERT_TRUE(first.acquired()) << first.problem().toStdString();
+        EXPECT_EQ(modeOf(lock), 0644);
+        const platform::UpdateLock second(folder);
+        EXPECT_FALSE(second.acquired());
+        EXPECT_TRUE(second.heldElsewhere());
+        EXPECT_EQ(second.problem(), QString());
+    }
+    QFile::remove(lock);
+    put(root() + QStringLiteral("elsewhere"), "");
+    const auto plain = [](const QString& path, mode_t mode) {
+        testsupport::writeFile(path, "");
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;  // false: cannot be made for this user
+        QString reason;
+    } cases[] = {
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; },
+         platform::rsnotaplainfile.text()},
+        {"a link", [&](const QString& path) { return QFile::link(root() + QStringLiteral("elsewhere"), path); },
+         platform::rslinkrefused.text()},
+        {"a folder", [](const QString& path) { return QDir().mkdir(path); }, platform::rsnotaplainfile.text()},
+        {"another user's",
+         [&](const QString& path) { return plain(path, 0644) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0; },
+         platform::rsownedbyother.text().arg(testsupport::userNameOf(65534), testsupport::userNameOf(::geteuid()))},
+        {"writable by its group", [&](const QString& path) { return plain(path, 0664); },
+         platform::rswritablebyothers.text().arg(QStringLiteral("664"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.make(lock)) {
+            const QStringList before = testsupport::fileStates(root());
+            const platform::UpdateLock refused(folder);
+            EXPECT_FALSE(refused.acquired());
+            EXPECT_FALSE(refused.heldElsewhere());
+            EXPECT_EQ(refused.problem(), lock + QStringLiteral(": ") + c.reason);
+            EXPECT_EQ(testsupport::fileStates(root()), before);
+        } else {
+            std::printf("[ skipped ] %s: cannot be made for this user\n", c.what);
+        }
+        if (::unlink(QFile::encodeName(lock).constData()) != 0)
+            ::rmdir(QFile::encodeName(lock).constData());
+    }
+}
+
+// Run as another user (as setpriv would start it), the program trusts a journal of its own and one
+// of root's, never one of a third user.
+TEST_F(UpdatePackageTest, JournalOfRootIsTrustedByAnyUserAndAThirdUsersByNone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool trusted;
+    } cases[] = {{"own", 65534, true}, {"root's", 0, true}, {"a third user's", 1, false}};
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);  // the other user reaches it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString journal = root() + QString::fromLatin1(c.name);
+        testsupport::writeFile(journal, "{}");
+        ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), c.owner, c.owner), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            QString problem;
+            const int fd = platform::OpenOwn(journal, platform::OwnKind::File, &problem);
+            ::_exit(fd >= 0 ? 0 : problem == platform::rsownedbyother.text().arg(testsupport::userNameOf(c.owner),
+                                                                                  testsupport::userNameOf(65534))
+                                       ? 1
+                                       : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.trusted ? 0 : 1);
+    }
 }

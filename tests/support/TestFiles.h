@@ -21,6 +21,17 @@ void writeFile(const QString& path, const QByteArray& data);
 // "=" and its content, sorted: compared before and after, it shows that nothing changed there.
 QStringList fileTree(const QString& folder);
 
+// The same with each entry's kind and permissions (octal st_mode) and owner; only plain files are
+// read, so a FIFO or a device among them never blocks.
+QStringList fileStates(const QString& folder);
+
+// Sets or clears the immutable flag, which refuses a change even to root (a folder's names then
+// cannot be removed or added). False where the file system does not allow it.
+bool setImmutable(const QString& path, bool on);
+
+// The login name of the user `uid`, or the number when it has none.
+QString userNameOf(unsigned uid);
+
 // Fails the running test for every text without its current English entry in lang/*.en.po
 // of the source tree, and for an empty list.
 void expectEnglishTexts(const std::vector<const platform::ResourceString*>& strings);

@@ -1,10 +1,10 @@
 #include "platform/update/UpdateLock.h"
 
-#include <QFile>
+#include "platform/update/OwnFile.h"
 
 #include <cerrno>
+#include <cstring>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,14 +12,17 @@ namespace platform {
 
 UpdateLock::UpdateLock(const QString& toolFolder)
 {
-    const QByteArray path = QFile::encodeName(toolFolder + QStringLiteral(".updrift.lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const QString path = toolFolder + QStringLiteral(".updrift.lock");
+    QString problem;
+    const int fd = OpenOwn(path, OwnKind::File, &problem, true);
     if (fd < 0) {
-        m_error = errno;
+        m_problem = path + QStringLiteral(": ") + problem;
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = errno;
+        m_heldElsewhere = errno == EWOULDBLOCK;
+        if (!m_heldElsewhere)
+            m_problem = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/update/UpdatePlacement.h"
 
+#include "platform/update/OwnFile.h"
 #include "platform/update/UpdateStrings.h"
 
 #include <QDir>
@@ -262,15 +263,14 @@ QByteArray journalText(const PlacementJournal& journal)
         .toJson();
 }
 
-// The journal's entries, or nullopt with the reason when it is not one this program wrote.
-std::optional<PlacementJournal> readJournal(const QString& path, QString* problem)
+// The entries of the journal open as `fd` (trusted as the program's own file), or nullopt with the
+// reason when it is not one this program wrote. Closes `fd`.
+std::optional<PlacementJournal> readJournal(int fd, QString* problem)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxJournalBytes) {
-        *problem = fd < 0 ? systemError(errno) : rsjournalnotvalid.text();
-        if (fd >= 0)
-            ::close(fd);
+    if (::fstat(fd, &st) != 0 || st.st_size > MaxJournalBytes) {
+        *problem = rsjournalnotvalid.text();
+        ::close(fd);
         return std::nullopt;
     }
     QFile file;
@@ -405,8 +405,10 @@ QString untrustedIn(const PlacementJournal& journal, int rootFd, const QStringLi
 }
 
 // Undoes what the journal names, last first, by names relative to the folder; the files that could not
-// be put back. A journal that is not trusted changes nothing and gives the reason in `untrusted`.
-QStringList putBack(const PlacementJournal& journal, QString* untrusted)
+// be put back. `changed` counts the files put back or removed (a backup of a file never replaced, or a
+// folder made, is not one). A journal that is not trusted changes nothing and gives the reason in
+// `untrusted`.
+QStringList putBack(const PlacementJournal& journal, QString* untrusted, int* changed)
 {
     const QString root = QDir::cleanPath(journal.root);
     const Fd rootFd(::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -426,10 +428,12 @@ QStringList putBack(const PlacementJournal& journal, QString* untrusted)
         if (it->backup.isEmpty()) {
             if (!target.exists)
                 continue;  // never placed, or removed already
-            if (!S_ISREG(target.st.st_mode) || ::unlinkat(target.folder.get(), target.name.constData(), 0) != 0)
+            if (!S_ISREG(target.st.st_mode) || ::unlinkat(target.folder.get(), target.name.constData(), 0) != 0) {
                 failures << failureOf(it->target, S_ISREG(target.st.st_mode) ? errno : EISDIR);
-            else
+            } else {
                 ::fsync(target.folder.get());
+                ++*changed;
+            }
             continue;
         }
         const Place backup = resolve(rootFd.get(), below(it->backup, roots));
@@ -467,8 +471,10 @@ QStringList putBack(const PlacementJournal& journal, QString* untrusted)
             failures << failureOf(it->target, errno);
             continue;
         }
-        if (!same)
+        if (!same) {
             ::fsync(target.folder.get());
+            ++*changed;
+        }
         ::fsync(backup.folder.get());
     }
     for (auto it = journal.madeFolders.crbegin(); it != journal.madeFolders.crend(); ++it) {
@@ -485,12 +491,42 @@ QStringList putBack(const PlacementJournal& journal, QString* untrusted)
     return failures;
 }
 
-// Removes the program's own file `path` (never through a link) and syncs its folder.
-void removeOwnFile(const QString& path)
+// Removes the program's own file `path` (never through a link, never a folder) and syncs its folder.
+// errno when it stays, 0 when it is gone.
+int removeOwnFile(const QString& path)
 {
     struct stat st {};
-    if (::lstat(native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(native(path).constData()) == 0)
-        syncFolder(QFileInfo(path).absolutePath());
+    if (::lstat(native(path).constData(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (::unlink(native(path).constData()) != 0)
+        return errno;
+    syncFolder(QFileInfo(path).absolutePath());
+    return 0;
+}
+
+// A journal written under its name of its own ("<journal>.new") and left there: removed when it is the
+// program's own file, else reported as not trusted and kept.
+void dropPartialJournal(const QString& partial, std::vector<InterruptedPlacement>* reported)
+{
+    QString problem;
+    const int fd = OpenOwn(partial, OwnKind::File, &problem);
+    if (fd < 0 && errno == ENOENT)
+        return;
+    if (fd >= 0)
+        ::close(fd);
+    InterruptedPlacement found;
+    found.journal = partial;
+    if (fd < 0) {
+        found.untrusted = true;
+        found.problem = problem;
+    } else if (const int error = removeOwnFile(partial); error != 0) {
+        found.stays = systemError(error);
+    } else {
+        return;
+    }
+    reported->push_back(found);
 }
 
 // The names in the folder `folderFd` but "." and "..". errno on failure.
@@ -515,23 +551,23 @@ int namesIn(int folderFd, std::vector<QByteArray>* names)
     return error;
 }
 
-// Removes the folder `name` of `parentFd` with everything in it, descriptor by descriptor: a link is
-// unlinked as a link, never followed. errno of the first failure, 0 when the folder is gone.
-int removeTreeAt(int parentFd, const QByteArray& name)
+int removeTreeAt(int parentFd, const QByteArray& name);
+
+// Removes the folder `name` of `parentFd`, open as `folderFd`, with everything in it, descriptor by
+// descriptor: a link is unlinked as a link, never followed. errno of the first failure, 0 when the
+// folder is gone.
+int removeTreeThrough(int parentFd, const QByteArray& name, int folderFd)
 {
-    const Fd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0)
-        return errno;
     std::vector<QByteArray> entries;
-    if (const int error = namesIn(folder.get(), &entries); error != 0)
+    if (const int error = namesIn(folderFd, &entries); error != 0)
         return error;
     int failed = 0;
     for (const QByteArray& entry : entries) {
         struct stat st {};
-        int error = ::fstatat(folder.get(), entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        int error = ::fstatat(folderFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
         if (!error)
-            error = S_ISDIR(st.st_mode) ? removeTreeAt(folder.get(), entry)
-                                        : (::unlinkat(folder.get(), entry.constData(), 0) == 0 ? 0 : errno);
+            error = S_ISDIR(st.st_mode) ? removeTreeAt(folderFd, entry)
+                                        : (::unlinkat(folderFd, entry.constData(), 0) == 0 ? 0 : errno);
         if (error != 0 && error != ENOENT && failed == 0)
             failed = error;  // gone meanwhile counts as removed
     }
@@ -540,8 +576,19 @@ int removeTreeAt(int parentFd, const QByteArray& name)
     return ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-// Calls `found` with the folder, the name and the path of every staging folder left for `root`.
-void forEachLeftStaging(const QString& root, const std::function<void(int, const QByteArray&, const QString&)>& found)
+int removeTreeAt(int parentFd, const QByteArray& name)
+{
+    const Fd folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno;
+    return removeTreeThrough(parentFd, name, folder.get());
+}
+
+// Calls `found` with the folder, the name, the open staging folder and its path of every staging
+// folder left for `root` that is trusted, and `untrusted` with the path and the reason of every other
+// name of the kind.
+void forEachLeftStaging(const QString& root, const std::function<void(int, const QByteArray&, int, const QString&)>& found,
+                        const std::function<void(const QString&, const QString&)>& untrusted = {})
 {
     for (const QString& pattern : StagingFolderPatterns(root)) {
         const QFileInfo info(pattern);
@@ -557,10 +604,15 @@ void forEachLeftStaging(const QString& root, const std::function<void(int, const
             };
             if (!name.startsWith(prefix) || filled.size() != 6 || !std::all_of(filled.cbegin(), filled.cend(), mkdtempFilled))
                 continue;
-            struct stat st {};
-            if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
-                && st.st_uid == ::geteuid())
-                found(folder.get(), name, info.absolutePath() + u'/' + QFile::decodeName(name));
+            const QString path = info.absolutePath() + u'/' + QFile::decodeName(name);
+            QString problem;
+            const int fd = OpenOwnAt(folder.get(), name, OwnKind::Folder, &problem);
+            const int error = errno;
+            const Fd staged(fd);
+            if (staged.get() >= 0)
+                found(folder.get(), name, staged.get(), path);
+            else if (untrusted && error != ENOENT)
+                untrusted(path, problem);
         }
     }
 }
@@ -579,23 +631,23 @@ QStringList PlacementJournalPaths(const QString& root)
             info.absoluteFilePath() + QStringLiteral("/.placement")};
 }
 
-QString LeftPlacementJournal(const QString& root)
+QStringList LeftPlacementJournals(const QString& root)
 {
+    QStringList left;
     for (const QString& path : PlacementJournalPaths(root))
         for (const QString& name : {path, path + NewSuffix})
             if (pathTaken(name))
-                return name;
-    return {};
+                left << name;
+    return left;
 }
 
 bool PlacementJournal::keepOnDisk(const QString& folder, QString* failure)
 {
     const QStringList candidates = PlacementJournalPaths(folder);
-    for (const QString& candidate : candidates)
-        if (pathTaken(candidate)) {
-            *failure = rsjournalleft.text().arg(candidate);
-            return false;
-        }
+    if (const QStringList left = LeftPlacementJournals(folder); !left.isEmpty()) {
+        *failure = rsjournalleft.text().arg(left.join(QStringLiteral(", ")));
+        return false;
+    }
     root = QDir::cleanPath(folder);
     QString lastError;
     for (const QString& candidate : candidates) {
@@ -686,8 +738,12 @@ bool PlacementJournal::save(QString* failure)
     // Written whole under a name of its own and renamed over the journal: it holds the old or the new notes.
     const QByteArray text = journalText(*this);
     const QByteArray next = native(file + NewSuffix);
-    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    int error = fd < 0 ? errno : writeAll(fd, text.constData(), size_t(text.size()));
+    // Never an existing name (a FIFO or another user's file put there would be written into), and
+    // 0644 whatever the umask, so that the next start trusts it.
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    int error = fd < 0 ? errno : (::fchmod(fd, 0644) == 0 ? 0 : errno);
+    if (!error)
+        error = writeAll(fd, text.constData(), size_t(text.size()));
     if (!error && ::fsync(fd) != 0)
         error = errno;
     if (fd >= 0)
@@ -716,7 +772,8 @@ void PlacementJournal::finish()
 QStringList PlacementJournal::undo()
 {
     QString untrusted;
-    QStringList failures = putBack(*this, &untrusted);
+    int changed = 0;
+    QStringList failures = putBack(*this, &untrusted, &changed);
     if (!untrusted.isEmpty())
         failures << untrusted;
     if (failures.isEmpty())
@@ -726,40 +783,59 @@ QStringList PlacementJournal::undo()
     return failures;
 }
 
-InterruptedPlacement RestoreInterruptedPlacement(const QString& root)
+std::vector<InterruptedPlacement> RestoreInterruptedPlacements(const QString& root)
 {
-    InterruptedPlacement found;
+    std::vector<InterruptedPlacement> reported;
+    struct Readable {
+        InterruptedPlacement found;
+        PlacementJournal journal;
+        struct timespec written {};
+    };
+    std::vector<Readable> readable;
     for (const QString& candidate : PlacementJournalPaths(root)) {
-        if (!pathTaken(candidate)) {
-            removeOwnFile(candidate + NewSuffix);  // a first journal cut short: nothing was changed yet
+        QString problem;
+        const int fd = OpenOwn(candidate, OwnKind::File, &problem);
+        if (fd < 0 && errno == ENOENT) {
+            dropPartialJournal(candidate + NewSuffix, &reported);  // a first journal cut short: nothing was changed yet
             continue;
         }
+        InterruptedPlacement found;
         found.journal = candidate;
-        if (IsSymbolicLink(candidate)) {
-            found.unreadable = true;
-            found.problem = rslinkrefused.text();
-            return found;
+        if (fd < 0) {
+            found.untrusted = true;
+            found.problem = problem;
+            reported.push_back(found);
+            continue;
         }
-        auto journal = readJournal(candidate, &found.problem);
+        struct stat st {};
+        ::fstat(fd, &st);
+        auto journal = readJournal(fd, &found.problem);
         if (!journal) {
             found.unreadable = true;
-            return found;
+            reported.push_back(found);
+            continue;
         }
-        journal->root = QDir::cleanPath(root);
-        journal->file = candidate;
-        found.failures = putBack(*journal, &found.problem);
+        readable.push_back({found, std::move(*journal), st.st_mtim});
+    }
+    // The later placement first: it may have replaced a file the earlier one placed.
+    std::stable_sort(readable.begin(), readable.end(), [](const Readable& a, const Readable& b) {
+        return std::pair(a.written.tv_sec, a.written.tv_nsec) > std::pair(b.written.tv_sec, b.written.tv_nsec);
+    });
+    for (Readable& r : readable) {
+        InterruptedPlacement& found = r.found;
+        r.journal.root = QDir::cleanPath(root);
+        r.journal.file = found.journal;
+        found.failures = putBack(r.journal, &found.problem, &found.restored);
         if (!found.problem.isEmpty()) {
             found.untrusted = true;
-            return found;
+        } else if (found.failures.isEmpty()) {
+            dropPartialJournal(found.journal + NewSuffix, &reported);
+            if (const int error = removeOwnFile(found.journal); error != 0)
+                found.stays = systemError(error);
         }
-        found.restored = int(journal->placed.size()) - int(found.failures.size());
-        if (found.failures.isEmpty()) {
-            removeOwnFile(candidate + NewSuffix);
-            journal->finish();
-        }
-        return found;
+        reported.push_back(found);
     }
-    return found;
+    return reported;
 }
 
 QStringList StagingFolderPatterns(const QString& root)
@@ -772,15 +848,24 @@ QStringList StagingFolderPatterns(const QString& root)
 QStringList LeftStagingFolders(const QString& root)
 {
     QStringList left;
-    forEachLeftStaging(root, [&](int, const QByteArray&, const QString& path) { left << path; });
+    forEachLeftStaging(root, [&](int, const QByteArray&, int, const QString& path) { left << path; });
     return left;
+}
+
+QStringList UntrustedStagingFolders(const QString& root)
+{
+    QStringList untrusted;
+    forEachLeftStaging(
+        root, [](int, const QByteArray&, int, const QString&) {},
+        [&](const QString& path, const QString& problem) { untrusted << path + QStringLiteral(" (") + problem + u')'; });
+    return untrusted;
 }
 
 QStringList RemoveLeftStagingFolders(const QString& root)
 {
     QStringList failures;
-    forEachLeftStaging(root, [&](int folder, const QByteArray& name, const QString& path) {
-        if (const int error = removeTreeAt(folder, name); error != 0)
+    forEachLeftStaging(root, [&](int folder, const QByteArray& name, int staged, const QString& path) {
+        if (const int error = removeTreeThrough(folder, name, staged); error != 0)
             failures << failureOf(path, error);
         else
             ::fsync(folder);

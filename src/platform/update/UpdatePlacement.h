@@ -94,16 +94,20 @@ QString PlacementBackupFolder(const QString& root);
 // The places a journal of an update into `root` is kept, in the order they are tried.
 QStringList PlacementJournalPaths(const QString& root);
 
-// The journal left at one of those places, or one cut short while it was written; empty: none.
-QString LeftPlacementJournal(const QString& root);
+// The journals left at those places, and those cut short while they were written; empty: none.
+QStringList LeftPlacementJournals(const QString& root);
 
 // Where an update into `root` stages its files (see StagingFolder), in the order tried: beside the
 // folder, else inside it. Each a path whose last six "X" mkdtemp fills with letters and digits.
 QStringList StagingFolderPatterns(const QString& root);
 
 // The staging folders that updates into `root` cut short left: names StagingFolderPatterns gives,
-// real folders of this user (a link or a file of the name is no staging folder).
+// trusted as the program's own folders (see OwnFile.h).
 QStringList LeftStagingFolders(const QString& root);
+
+// The names StagingFolderPatterns gives that are not trusted as staging folders (a link, a file, a
+// FIFO, another user's folder, one others may write), each "path (reason)": never touched.
+QStringList UntrustedStagingFolders(const QString& root);
 
 // Removes those folders with everything in them. Only under the update lock: a running update
 // stages in a folder of the same name. The folders that could not be removed, with the reasons.
@@ -114,22 +118,30 @@ QStringList RemoveLeftStagingFolders(const QString& root);
 // failure, 0 when the folder is gone.
 int RemoveFolderTree(const QString& path);
 
-// What the look for an interrupted placement found.
+// What the look for an interrupted placement found at one of the journal's places.
 struct InterruptedPlacement {
-    QString journal;         // the journal found; empty: none, the folder is as an update left it
+    QString journal;         // the journal found
     bool unreadable = false; // it could not be read: nothing was put back, the journal stays
-    bool untrusted = false;  // it names a place outside the folder or through a link: nothing was
-                             // touched, the journal stays
+    bool untrusted = false;  // it is not the program's own plain file (see OwnFile.h), or it names a
+                             // place outside the folder or through a link: nothing was touched, the
+                             // journal stays
     QString problem;         // why it could not be read or is not trusted
-    int restored = 0;        // files put back or removed
+    int restored = 0;        // files put back or removed (0: the folder was as the update left it)
     QStringList failures;    // files that could not be put back (the journal then stays)
+    QString stays;           // all was put back, but the journal could not be removed: why
+
+    // The journal is still on disk.
+    bool left() const { return unreadable || untrusted || !failures.isEmpty() || !stays.isEmpty(); }
 };
 
 // Puts back every file that an update into `root` placed before it was cut short (a crash, a
 // killed process, a power cut) and removes its journal; run again after being cut short itself, it
-// ends in the same folder. Every place the journal names is reached from `root` folder by folder
-// without following a link, and must lie inside it (backups inside its backup folder); a journal
-// naming anything else is not trusted and nothing is touched.
-InterruptedPlacement RestoreInterruptedPlacement(const QString& root);
+// ends in the same folder. Each journal found is read only when trusted as the program's own plain
+// file; every place it names is reached from `root` folder by folder without following a link, and
+// must lie inside it (backups inside its backup folder); a journal naming anything else is not
+// trusted and nothing is touched. With a journal at both places each is followed, the one written
+// last first. One entry for every journal found (a journal cut short while it was written, that is
+// the program's own, is removed without one); empty: none was left.
+std::vector<InterruptedPlacement> RestoreInterruptedPlacements(const QString& root);
 
 } // namespace platform

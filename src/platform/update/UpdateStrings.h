@@ -37,7 +37,11 @@
     X(rsjournaloutside, "es nennt \"%1\", das nicht im Programmordner liegt") \
     X(rsjournalbackupoutside, "es nennt die Sicherung \"%1\", die nicht im Sicherungsordner liegt") \
     X(rsjournallink, "es nennt \"%1\", das über eine Verknüpfung erreicht wird") \
-    X(rsjournalleft, "das Protokoll einer früheren, unterbrochenen Aktualisierung liegt noch vor: %1")
+    X(rsjournalleft, "das Protokoll einer früheren, unterbrochenen Aktualisierung liegt noch vor: %1") \
+    X(rsnotaplainfile, "es ist keine gewöhnliche Datei") \
+    X(rsnotafolder, "es ist kein Ordner") \
+    X(rsownedbyother, "es gehört dem Benutzer %1, nicht %2") \
+    X(rswritablebyothers, "andere Benutzer dürfen es ändern (Rechte %1)")
 
 namespace platform {
 
