@@ -902,6 +902,32 @@ TEST_F(MainFormTest, TheReadmesMenuPathsAreTheMenus)
     EXPECT_GE(named, 12);
 }
 
+// The notice grid titles its columns in the program's language, not with its table's field names.
+TEST_F(MainFormTest, NoticeGridTitlesItsColumnsInTheLanguage)
+{
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    data = std::make_unique<TDataModul>();
+    form = std::make_unique<TKarvex_MainForm>();
+    SetMainFormCaptions();
+    const auto titles = [this] {
+        QStringList shown;
+        for (int i = 0; i < form->DBGrid_AdminInfo->columnCount(); ++i)
+            shown << form->DBGrid_AdminInfo->model()->headerData(i, Qt::Horizontal).toString();
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Gruppe", "Meldung"}));
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    SetMainFormCaptions();
+    EXPECT_EQ(titles(), (QStringList{"Group", "Message"}));
+    // The columns still show the notices' fields.
+    data->MemDataset.append();
+    data->MemDataset.fieldByName("Group").setValue("Meldelisten");
+    data->MemDataset.fieldByName("Message").setValue("2 Benachrichtigungs Berichte nicht abgeschlossen");
+    data->MemDataset.post();
+    EXPECT_EQ(form->DBGrid_AdminInfo->model()->data(form->DBGrid_AdminInfo->model()->index(0, 1)).toString(),
+              "2 Benachrichtigungs Berichte nicht abgeschlossen");
+}
+
 // Before the session is shown the panels name what they will show, in the program's language.
 TEST_F(MainFormTest, StatusPanelsNameTheirContentInTheLanguage)
 {
