@@ -818,7 +818,14 @@ TEST_F(MainFormTest, StatusPanelsKeepTheirTextsWholeBesideANote)
             form->SetStatusPanel(Panel::UserName, "Maximiliane Mustermann-Schulze");
             form->SetStatusPanel(Panel::ChosenSite, "Werk Nord");
             form->SetStatusPanel(Panel::MailSystem, language.mailSystem);
+            const auto picture = [&](const char* state) {
+                if (const QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR"); !folder.isEmpty())
+                    form->StatusBar->grab().save(QStringLiteral("%1/statusbar_%2_%3_%4.png")
+                                                     .arg(folder, QString(language.parameter).mid(5)).arg(width).arg(QLatin1String(state)));
+            };
+            picture("names");
             ShowStatusNote(language.note);
+            picture("note");
             EXPECT_EQ(testsupport::clippedTexts(*form->StatusBar), QStringList()) << "beside a note";
             const QLabel* note = form->StatusBar_Note;
             EXPECT_EQ(note->text(), language.note) << "the note shows whole where it fits";
@@ -827,6 +834,7 @@ TEST_F(MainFormTest, StatusPanelsKeepTheirTextsWholeBesideANote)
 
             const QString longNote = QString(language.note).repeated(6);
             ShowStatusNote(longNote);
+            picture("longnote");
             EXPECT_EQ(testsupport::clippedTexts(*form->StatusBar), QStringList()) << "beside a long note";
             EXPECT_EQ(StatusNote(), longNote);
             EXPECT_EQ(note->toolTip(), longNote);
