@@ -101,9 +101,9 @@ constexpr const char* NamesItsContent = "namesItsContent";
 
 constexpr int StatusNoteMilliseconds = 15000;
 
-// The status bar's panels at their fixed widths from the left; what does not fit is cut off at the
-// window's edge, so the panels impose no minimum width on the window. A shown note stands at the
-// right beside them, so it never hides a panel.
+// The status bar's panels from the left, each at least as wide as its text, at its design width
+// where the row has room; a shown note stands at the right beside them, so it never hides a panel.
+// The panels impose no minimum width on the window: what the row cannot hold is cut off at its edge.
 class StatusPanelRow : public QWidget {
 public:
     StatusPanelRow(QWidget* parent, QLabel* note) : QWidget(parent), m_note(note) { note->setParent(this); }
@@ -114,23 +114,44 @@ public:
         panel->setParent(this);
         m_panels.append(panel);
     }
+    // The note's whole text, also its tool tip; an empty one hides it.
+    void setNote(const QString& text)
+    {
+        m_noteText = text;
+        m_note->setToolTip(text);
+        m_note->setHidden(text.isEmpty());
+        layoutPanels();
+    }
     void layoutPanels()
     {
-        // The note takes its text's width, at most half the row. The panels get their design
-        // widths where they fit; a narrower row shrinks every panel alike, so none is pushed off
-        // the screen.
-        int room = width();
+        // Room goes first to every panel's text, then to the note's text, then to the panels'
+        // design widths alike. A note that still does not fit is shortened in the middle, its
+        // whole text in its tool tip.
+        const int count = int(m_panels.size());
+        QList<int> widths;
+        int needed = 0;
+        int extra = 0;
+        for (int i = 0; i < count; ++i) {
+            const int need = m_panels[i]->text().isEmpty() ? 0 : m_panels[i]->minimumSizeHint().width();
+            widths << need;
+            needed += need;
+            extra += std::max(0, StatusPanelWidths[i] - need);
+        }
+        int room = std::max(0, width() - count * Gap - needed);
         if (!m_note->isHidden()) {
-            const int noteWidth = std::min(m_note->sizeHint().width(), width() / 2);
+            m_note->setText(m_noteText);
+            const int noteWidth = std::min(m_note->minimumSizeHint().width(), std::max(0, room - Gap));
+            if (noteWidth < m_note->minimumSizeHint().width()) {
+                const int frame = m_note->minimumSizeHint().width() - m_note->fontMetrics().horizontalAdvance(m_noteText);
+                m_note->setText(m_note->fontMetrics().elidedText(m_noteText, Qt::ElideMiddle, std::max(0, noteWidth - frame)));
+            }
             room -= noteWidth + Gap;
             m_note->setGeometry(width() - noteWidth, 0, noteWidth, height());
         }
-        const int count = int(m_panels.size());
-        const int designed = totalWidth() - count * Gap;
-        const double scale = std::min(1.0, double(std::max(0, room - count * Gap)) / designed);
+        const double share = extra > 0 ? std::min(1.0, double(std::max(0, room)) / extra) : 0.0;
         int x = 0;
         for (int i = 0; i < count; ++i) {
-            const int w = int(StatusPanelWidths[i] * scale);
+            const int w = widths[i] + int(std::max(0, StatusPanelWidths[i] - widths[i]) * share);
             m_panels[i]->setGeometry(x, 0, w, height());
             x += w + Gap;
         }
@@ -138,6 +159,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { layoutPanels(); }
+    bool event(QEvent* event) override
+    {
+        // A panel's new text asks its parent for room.
+        if (event->type() == QEvent::LayoutRequest)
+            layoutPanels();
+        return QWidget::event(event);
+    }
 
 private:
     static constexpr int Gap = 2;
@@ -151,6 +179,7 @@ private:
     int panelHeight() const { return fontMetrics().height() + 6; }
 
     QLabel* m_note;
+    QString m_noteText;
     QList<QLabel*> m_panels;
 };
 
@@ -410,6 +439,9 @@ void TKarvex_MainForm::buildPages(QWidget* central)
     auto* notices = new QVBoxLayout(Panel31);
     notices->setContentsMargins(0, 0, 0, 0);
     DBGrid_AdminInfo = grid(Panel31, "DBGrid_AdminInfo", 0, &d.MemDataset);
+    // The notice table's field names are no display texts: the columns carry titles of their own.
+    DBGrid_AdminInfo->setColumns({{QStringLiteral("Group"), rsnoticegroup.text(), 0, true},
+                                  {QStringLiteral("Message"), rsnoticemessage.text(), 0, true}});
     notices->addWidget(DBGrid_AdminInfo);
     TabSheet_Info->layout()->addWidget(splitter(Qt::Vertical, TabSheet_Info, {DBGrid_Inbox, DBGrid_InboxEmptying}));
     TabSheet_Info->layout()->addWidget(Panel31);
@@ -685,24 +717,24 @@ void ShowStatusNote(const QString& text)
 
 QString StatusNote()
 {
-    return Karvex_MainForm && !Karvex_MainForm->StatusBar_Note->isHidden() ? Karvex_MainForm->StatusBar_Note->text() : QString();
+    // A note shortened to fit keeps its whole text in its tool tip.
+    return Karvex_MainForm && !Karvex_MainForm->StatusBar_Note->isHidden() ? Karvex_MainForm->StatusBar_Note->toolTip() : QString();
 }
 
 void TKarvex_MainForm::showStatusNote(const QString& text)
 {
-    StatusBar_Note->setText(text);
-    StatusBar_Note->setHidden(text.isEmpty());
     if (text.isEmpty())
         m_noteTimer.stop();
     else
         m_noteTimer.start(StatusNoteMilliseconds);
-    static_cast<StatusPanelRow*>(m_statusRow)->layoutPanels();
+    static_cast<StatusPanelRow*>(m_statusRow)->setNote(text);
 }
 
 void TKarvex_MainForm::SetStatusPanel(StatusPanel panel, const QString& text)
 {
     StatusPanels[size_t(panel)]->setProperty(NamesItsContent, false);
     StatusPanels[size_t(panel)]->setText(text);
+    static_cast<StatusPanelRow*>(m_statusRow)->layoutPanels();
 }
 
 QString TKarvex_MainForm::StatusPanelText(StatusPanel panel) const
@@ -1153,6 +1185,8 @@ void SetMainFormCaptions()
         if (form->StatusPanels[size_t(i)]->property(NamesItsContent).toBool())
             form->StatusPanels[size_t(i)]->setText(StatusPanelNames[i]->text());
 
+    form->DBGrid_AdminInfo->setColumnTitle(0, rsnoticegroup);
+    form->DBGrid_AdminInfo->setColumnTitle(1, rsnoticemessage);
     form->Image_TabClose->setToolTip(rstabclose);
     form->ToolButton_Add_Inbox->setToolTip(rsmnuaddinbox);
     form->Image_AppAward->setToolTip(rsaward);

@@ -20,6 +20,8 @@
     X(rsstatussystemuser, "Systembenutzer") \
     X(rsstatuslanguage, "Sprache") \
     X(rsstatusmailsystem, "E-Mail System") \
+    X(rsnoticegroup, "Gruppe") \
+    X(rsnoticemessage, "Meldung") \
 
 #define KARVEX_MAINPRG_DECLARE(name, text) \
     constexpr platform::ResourceString name{"karvex_mainprg", #name, text};

@@ -721,7 +721,7 @@ QString TFormularManagerForm::deleteQuestion(const rNodeData& d) const
     const QString file = d.Template + QLatin1String(TemplateExtension);
     QStringList lines{rsreallydeletetemplate.text().arg(d.Template, place)};
     if (d.Std == 1)
-        lines << rsdeletetemplatedefault.text().arg(place);
+        lines << rsdeletetemplatedefault.text();
     if (d.Public == 1)
         lines << rsdeletetemplatepublic.text();
     const bool present = TemplateFileExists(TemplateFolder(), d.Template);

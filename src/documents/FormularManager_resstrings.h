@@ -35,8 +35,8 @@
     X(rsinvalidtemplatename, "Kein gültiger Dateiname (nicht leer, ohne \"/\", \"\\\", \":\" und Steuerzeichen, nicht \".\" oder \"..\")") \
     X(rsfilenotcopied, "Die Datei %1 konnte nicht in den Formular Ordner kopiert werden") \
     X(rsfilesnotdeleted, "Archiviert, aber nicht gelöscht: %1") \
-    X(rsreallydeletetemplate, "Formular „%1“ aus %2 löschen?") \
-    X(rsdeletetemplatedefault, "Es ist der Standard von %1; %1 hat danach keinen Standard.") \
+    X(rsreallydeletetemplate, "Einbindung von „%1“ in %2 lösen?") \
+    X(rsdeletetemplatedefault, "Es ist dort der Standard; danach gibt es dort keinen.") \
     X(rsdeletetemplatepublic, "Es ist öffentlich freigegeben.") \
     X(rsdeletetemplatefilestays, "Die Datei „%1“ bleibt im Formular Ordner.") \
     X(rsdeletetemplatefilemissing, "Die Datei „%1“ fehlt im Formular Ordner.") \

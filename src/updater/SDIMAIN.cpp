@@ -16,6 +16,7 @@
 #include "platform/text/Translation.h"
 #include "platform/text/VersionCompare.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -222,8 +222,7 @@ void TSDIAppForm::showEvent(QShowEvent* event)
 
 void TSDIAppForm::FormShow()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(*this);
     StatusPanel0->setText(Parameter.rDomain);
     Label2->setText(Parameter.rVersion);
     ListBox1->clear();

@@ -7,6 +7,7 @@
 
 #include "core/UserPassword.h"
 #include "platform/text/Translation.h"
+#include "platform/ui/Mnemonics.h"
 #include "support/ClippedTexts.h"
 #include "core/karvex_mainsys_usersets.h"
 
@@ -197,6 +198,22 @@ TEST_F(AccountSetting, TextsFitInBothLanguages)
             EXPECT_EQ(testsupport::clippedTexts(f), QStringList());
         });
     }
+    platform::Translation::clear();
+}
+
+// The question of the list settings' "löschen" names them as the window's label does, in English too.
+TEST_F(AccountSetting, DeleteQuestionNamesTheListSettingsAsTheWindowDoes)
+{
+    ScriptedInteraction ui;
+    startAsAnna(ui);
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    openAccount(ui, [&](TAccountSettingForm& f) {
+        const QString name = platform::shownText(f.Label_ListSettings->text());
+        ASSERT_EQ(name, "Saved list settings");
+        ui.expectMessage("Do you want to delete your saved list settings?", Answer::No);
+        f.BitBtn1->click();
+        EXPECT_TRUE(ui.messages().back().text.contains(name.toLower()));
+    });
     platform::Translation::clear();
 }
 

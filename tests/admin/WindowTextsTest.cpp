@@ -39,6 +39,7 @@
 #include "repairs/TeileEdit.h"
 #include "repairs/TeileList.h"
 #include "repairs/inbox.h"
+#include "repairs/inbox_resstrings.h"
 
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportEngine.h"
@@ -221,6 +222,9 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
     db->exec(QStringLiteral("insert into mandate (locid, vlist, status, emptying, risiko, repdone, group_id, bauteil_id, position, ticket) "
                             "select %1, 0, 0, 0, 2, 0, partgroup, id, 'A1', 'T1' from teile").arg(site));
     const int order = db->scalar("select id from mandate").toInt();
+    // An open report list holding the order, for the report lists' grids.
+    db->exec(QStringLiteral("insert into statuslisten (locid, typ, status) values (%1, 0, 0)").arg(site));
+    db->exec(QStringLiteral("insert into statuslistentry (statuslist_id, mandat_id) select max(id), %1 from statuslisten").arg(order));
     // A stored damage report of the part, for the report window opened on it.
     db->exec(QStringLiteral("insert into inbox (locid, group_id, bauteil_id, position, level, bincount, erstellt_user, status) "
                             "select %1, partgroup, id, 'A1', 'A', 1, (select id from users where login = 'chef'), 0 from teile").arg(site));
@@ -274,6 +278,12 @@ TEST_P(WindowTexts, EveryWindowFitsTheScreenAndItsTexts)
         picture(*form, desktop + u'_' + page->objectName());
     }
     EXPECT_EQ(unfit(*form), std::string()) << "main window";
+    // A note of a stored command beside the status bar's panels, as it shows for a while.
+    ShowStatusNote(rsreportmadeorder.text().arg(4711).arg(4712));
+    settle();
+    EXPECT_EQ(testsupport::clippedTexts(*form->StatusBar).join(u'\n').toStdString(), std::string()) << "status bar with a note";
+    picture(*form, desktop + QStringLiteral("_statusnote"));
+    ShowStatusNote(QString());
     for (const auto& [name, make] : windows) {
         SCOPED_TRACE(name);
         std::unique_ptr<QWidget> window(make(form.get()));

@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 
+#include "support/ClippedTexts.h"
 #include "support/NoRightTexts.h"
 #include "SessionFixture.h"
 
@@ -12,9 +13,13 @@
 #include "platform/db/DbError.h"
 #include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/SideBar.h"
 
 #include <QLabel>
+#include <QRegularExpression>
+#include <QMenuBar>
+#include <QMenu>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -772,6 +777,163 @@ TEST_F(MainFormTest, ANoteLeavesEveryStatusPanelShown)
     ShowStatusNote(QString());
     EXPECT_EQ(StatusNote(), QString());
     EXPECT_FALSE(note->isVisible());
+}
+
+// On a screen of 1024 and of 1366 pixels, in German and in English, every status-bar panel shows
+// its whole text: the names of the panels before the first login, and their contents beside a
+// note. A note longer than the room left is shortened, its whole text kept as the note.
+TEST_F(MainFormTest, StatusPanelsKeepTheirTextsWholeBesideANote)
+{
+    QDir().mkpath(programDir_ + "lang");
+    QFile::copy(QStringLiteral(KARVEX_SOURCE_DIR "/lang/Karvex-Tool.en.po"), programDir_ + "lang/Karvex-Tool.en.po");
+    const auto german = qScopeGuard([] {
+        platform::Translation::clear();
+        StartParameters.clear();
+    });
+    using Panel = TKarvex_MainForm::StatusPanel;
+    const struct {
+        const char* parameter;
+        const char* mailSystem;
+        const char* note;
+    } languages[] = {
+        {"lang=de", "Mail-System deaktiviert", "Meldung 4711 verifiziert: Auftrag 4712 angelegt"},
+        {"lang=en", "Mail system deactivated", "Report 4711 verified: order 4712 created"},
+    };
+    for (const auto& language : languages) {
+        for (const int width : {1024, 1366}) {
+            SCOPED_TRACE(std::string(language.parameter) + " " + std::to_string(width));
+            StartParameters = QStringList{programDir_ + "Karvex-Tool", QLatin1String(language.parameter)};
+            data = std::make_unique<TDataModul>();
+            form = std::make_unique<TKarvex_MainForm>();
+            SetupLanguage();
+            SetMainFormCaptions();
+            form->show();
+            QApplication::processEvents();
+            // The status bar as wide as the screen, wider than the test's own screen allows a window.
+            form->StatusBar->resize(width, form->StatusBar->height());
+            ASSERT_EQ(form->StatusBar->width(), width);
+            EXPECT_EQ(testsupport::clippedTexts(*form->StatusBar), QStringList()) << "the panels' names";
+
+            form->SetStatusPanel(Panel::UserId, "4711");
+            form->SetStatusPanel(Panel::UserName, "Maximiliane Mustermann-Schulze");
+            form->SetStatusPanel(Panel::ChosenSite, "Werk Nord");
+            form->SetStatusPanel(Panel::MailSystem, language.mailSystem);
+            const auto picture = [&](const char* state) {
+                if (const QString folder = qEnvironmentVariable("KARVEX_SCREENSHOT_DIR"); !folder.isEmpty())
+                    form->StatusBar->grab().save(QStringLiteral("%1/statusbar_%2_%3_%4.png")
+                                                     .arg(folder, QString(language.parameter).mid(5)).arg(width).arg(QLatin1String(state)));
+            };
+            picture("names");
+            ShowStatusNote(language.note);
+            picture("note");
+            EXPECT_EQ(testsupport::clippedTexts(*form->StatusBar), QStringList()) << "beside a note";
+            const QLabel* note = form->StatusBar_Note;
+            EXPECT_EQ(note->text(), language.note) << "the note shows whole where it fits";
+            for (const QLabel* panel : form->StatusPanels)
+                EXPECT_FALSE(panel->geometry().intersects(note->geometry())) << panel->objectName().toStdString();
+
+            const QString longNote = QString(language.note).repeated(6);
+            ShowStatusNote(longNote);
+            picture("longnote");
+            EXPECT_EQ(testsupport::clippedTexts(*form->StatusBar), QStringList()) << "beside a long note";
+            EXPECT_EQ(StatusNote(), longNote);
+            EXPECT_EQ(note->toolTip(), longNote);
+            EXPECT_TRUE(note->text().contains(QChar(0x2026))) << note->text().toStdString();
+            EXPECT_LE(note->geometry().right(), note->parentWidget()->width() - 1);
+            for (const QLabel* panel : form->StatusPanels)
+                EXPECT_FALSE(panel->geometry().intersects(note->geometry())) << panel->objectName().toStdString();
+            ShowStatusNote(QString());
+        }
+    }
+}
+
+// Every menu path the README names ("Programm › Admistration › Formular Manager", the English one
+// in the brackets after it) leads through the menus as a user with every right sees them.
+TEST_F(MainFormTest, TheReadmesMenuPathsAreTheMenus)
+{
+    addUser("chef", "pw", "radmin = 1, ruserm = 1, rstamm = 1, rfrmdsgn = 1, rmailtempl = 1");
+    // A quick-start document, so its menu item shows.
+    QDir().mkpath(programDir_ + "help");
+    QFile document(programDir_ + "help/Schnelleinstieg.rtf");
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("{\\rtf1 Start}");
+    document.close();
+    ScriptedInteraction ui;
+    ASSERT_TRUE(start(ui));
+    login(ui, "chef", "pw");
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    // The paths of the menu bar's shown items, each item as it reads without key and shortcut.
+    const auto menuPaths = [this] {
+        QStringList paths;
+        const std::function<void(const QMenu&, const QString&)> walk = [&](const QMenu& menu, const QString& path) {
+            for (const QAction* item : menu.actions()) {
+                if (item->isSeparator() || !item->isVisible())
+                    continue;
+                const QString here = path + QStringLiteral(" › ") + platform::shownText(item->text().section(u'\t', 0, 0)).trimmed();
+                paths << here;
+                if (item->menu())
+                    walk(*item->menu(), here);
+            }
+        };
+        for (const QAction* top : form->menuBar()->actions())
+            if (top->menu() && top->isVisible())
+                walk(*top->menu(), platform::shownText(top->text()));
+        return paths;
+    };
+    const QStringList germanMenus = menuPaths();
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    SetMainFormCaptions();
+    const QStringList englishMenus = menuPaths();
+    ASSERT_NE(germanMenus, englishMenus);
+
+    QFile readme(QStringLiteral(KARVEX_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QRegularExpression path(QStringLiteral("(Programm|Program|Info)((?: › [^›|\"(),]*[^›|\"(), ])+)"));
+    int named = 0;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        for (auto match = path.globalMatch(line); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const QString before = line.left(found.capturedStart());
+            const bool english = before.count(u'(') > before.count(u')');
+            QStringList steps = found.captured(2).split(QStringLiteral(" › "), Qt::SkipEmptyParts);
+            for (QString& step : steps)
+                step = step.trimmed();
+            // "A / B" as the last step names two items of one menu.
+            for (const QString& last : steps.takeLast().split(QStringLiteral(" / "))) {
+                const QString full = (QStringList{found.captured(1)} + steps + QStringList{last.trimmed()}).join(QStringLiteral(" › "));
+                ++named;
+                EXPECT_TRUE((english ? englishMenus : germanMenus).contains(full))
+                    << (english ? "English" : "German") << " menu path of the README not in the menus: " << full.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(named, 12);
+}
+
+// The notice grid titles its columns in the program's language, not with its table's field names.
+TEST_F(MainFormTest, NoticeGridTitlesItsColumnsInTheLanguage)
+{
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    data = std::make_unique<TDataModul>();
+    form = std::make_unique<TKarvex_MainForm>();
+    SetMainFormCaptions();
+    const auto titles = [this] {
+        QStringList shown;
+        for (int i = 0; i < form->DBGrid_AdminInfo->columnCount(); ++i)
+            shown << form->DBGrid_AdminInfo->model()->headerData(i, Qt::Horizontal).toString();
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Gruppe", "Meldung"}));
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    SetMainFormCaptions();
+    EXPECT_EQ(titles(), (QStringList{"Group", "Message"}));
+    // The columns still show the notices' fields.
+    data->MemDataset.append();
+    data->MemDataset.fieldByName("Group").setValue("Meldelisten");
+    data->MemDataset.fieldByName("Message").setValue("2 Benachrichtigungs Berichte nicht abgeschlossen");
+    data->MemDataset.post();
+    EXPECT_EQ(form->DBGrid_AdminInfo->model()->data(form->DBGrid_AdminInfo->model()->index(0, 1)).toString(),
+              "2 Benachrichtigungs Berichte nicht abgeschlossen");
 }
 
 // Before the session is shown the panels name what they will show, in the program's language.

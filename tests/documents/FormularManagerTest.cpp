@@ -1,14 +1,17 @@
 #include "DocumentsFixture.h"
+#include "TestPaths.h"
 
 #include "documents/FormularManager.h"
 #include "documents/FormularManager_resstrings.h"
 
 #include "platform/files/Zip.h"
+#include "platform/text/Translation.h"
 
 #include "support/NoRightTexts.h"
 #include "support/TestFiles.h"
 
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -77,7 +80,7 @@ protected:
     // Unbinds the selected template, answering its question with Yes.
     static void unbind(ScriptedInteraction& ui, TFormularManagerForm& f)
     {
-        ui.expectMessageContaining("Formular „" + f.TreeView1->currentItem()->text(0) + "“ aus ", platform::Answer::Yes);
+        ui.expectMessageContaining("Einbindung von „" + f.TreeView1->currentItem()->text(0) + "“ in ", platform::Answer::Yes);
         f.ToolButton_DelTemplate->click();
     }
 
@@ -331,16 +334,16 @@ TEST_F(FormularManagerTest, UnbindingAsksFirstNamingWhatGoesAndWhatStays)
         QString question;
     };
     const Case cases[] = {
-        {shared, "Formular „Bericht“ aus Kontrollen – Reports löschen?\n"
-                 "Es ist der Standard von Kontrollen – Reports; Kontrollen – Reports hat danach keinen Standard.\n"
+        {shared, "Einbindung von „Bericht“ in Kontrollen – Reports lösen?\n"
+                 "Es ist dort der Standard; danach gibt es dort keinen.\n"
                  "Es ist öffentlich freigegeben.\n"
                  "Die Datei „Bericht.lrf“ bleibt im Formular Ordner.\n"
                  "Ihre weiteren Einbindungen bleiben (3): Meldungen – Listen; Werk Nord: Eingang – Reports; Standort "
                      + QString::number(north + 7) + ": Reparaturen – Reports"},
-        {alone, "Formular „Fehlt“ aus Eingang – Listen löschen?\n"
+        {alone, "Einbindung von „Fehlt“ in Eingang – Listen lösen?\n"
                 "Die Datei „Fehlt.lrf“ fehlt im Formular Ordner.\n"
                 "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen."},
-        {plain, "Formular „Bericht 2“ aus Meldungen – Listen löschen?\n"
+        {plain, "Einbindung von „Bericht 2“ in Meldungen – Listen lösen?\n"
                 "Die Datei „Bericht 2.lrf“ bleibt im Formular Ordner.\n"
                 "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen."},
     };
@@ -359,7 +362,7 @@ TEST_F(FormularManagerTest, UnbindingAsksFirstNamingWhatGoesAndWhatStays)
         EXPECT_TRUE(f.UnusedNames().isEmpty());
         EXPECT_EQ(ui.messages().back().kind, platform::MessageKind::Confirmation);
         select(f, f.TemplateNode(plain));
-        ui.expectMessageContaining("Formular „Bericht 2“ aus ", platform::Answer::Yes);
+        ui.expectMessageContaining("Einbindung von „Bericht 2“ in ", platform::Answer::Yes);
         f.ToolButton_DelTemplate->click();
         EXPECT_EQ(f.TemplateNode(plain), nullptr);
         EXPECT_EQ(f.UnusedNames(), QStringList{"Bericht 2"});
@@ -368,6 +371,50 @@ TEST_F(FormularManagerTest, UnbindingAsksFirstNamingWhatGoesAndWhatStays)
     EXPECT_EQ(rows(), before.mid(0, before.size() - 1)) << "No and Escape wrote nothing";
     for (const char* name : {"Bericht", "Bericht 2"})
         EXPECT_TRUE(QFileInfo::exists(templateDir() + name + ".lrf"));
+}
+
+// In either language the question names the place once, with a kind and a sub-kind that read
+// apart, and asks to unbind: the file stays.
+TEST_F(FormularManagerTest, TheUnbindQuestionNamesItsPlaceOnceAndSaysUnbind)
+{
+    file("Status");
+    const int tid = bindTemplate(1500, 1510, "Status", 1, 1);
+    const auto german = qScopeGuard([] { platform::Translation::clear(); });
+    const struct {
+        const char* language;
+        QString hint;
+        QString place;
+        QString question;
+    } cases[] = {
+        {"de", "Formular löschen", "Meldungen – Reports",
+         "Einbindung von „Status“ in Meldungen – Reports lösen?\n"
+         "Es ist dort der Standard; danach gibt es dort keinen.\n"
+         "Es ist öffentlich freigegeben.\n"
+         "Die Datei „Status.lrf“ bleibt im Formular Ordner.\n"
+         "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen."},
+        {"en", "Unbind form", "Report Lists – Reports",
+         "Unbind form “Status” from Report Lists – Reports?\n"
+         "It is the default there; there will then be none.\n"
+         "It is published.\n"
+         "The file “Status.lrf” stays in the form folder.\n"
+         "It is bound nowhere else and will then be listed among the unused forms."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (QLatin1String(c.language) == QLatin1String("en")) {
+            ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+        }
+        ScriptedInteraction ui;
+        showManager(ui, [&](TFormularManagerForm& f) {
+            select(f, f.TemplateNode(tid));
+            EXPECT_EQ(f.ToolButton_DelTemplate->toolTip(), c.hint);
+            ui.expectMessage(c.question, platform::Answer::No);
+            f.ToolButton_DelTemplate->click();
+        });
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text.count(c.place), 1);
+    }
+    EXPECT_EQ(rows(), QStringList{"hier/1510/Status/p1/s1"});
 }
 
 // What the manager wrote itself is what it compares next: a chain of its own commands on one
@@ -394,7 +441,7 @@ TEST_F(FormularManagerTest, CommandsAfterTheManagersOwnWritesAreNotRefused)
             f.ToolButton_SetStar->click();
         }
         select(f, f.TemplateNode(reports));
-        ui.expectMessage("Formular „Bericht“ aus Eingang – Reports löschen?\n"
+        ui.expectMessage("Einbindung von „Bericht“ in Eingang – Reports lösen?\n"
                          "Die Datei „Bericht.lrf“ bleibt im Formular Ordner.\n"
                          "Ihre weiteren Einbindungen bleiben (1): Eingang – Listen",
                          platform::Answer::Yes);
@@ -403,8 +450,8 @@ TEST_F(FormularManagerTest, CommandsAfterTheManagersOwnWritesAreNotRefused)
         ui.expectInput("Bitte geben Sie den neuen Dateinamen ein.", "Neu");
         f.ToolButton_EditTemplate->click();
         f.ToolButton_SetPublic->click();
-        ui.expectMessage("Formular „Neu“ aus Eingang – Listen löschen?\n"
-                         "Es ist der Standard von Eingang – Listen; Eingang – Listen hat danach keinen Standard.\n"
+        ui.expectMessage("Einbindung von „Neu“ in Eingang – Listen lösen?\n"
+                         "Es ist dort der Standard; danach gibt es dort keinen.\n"
                          "Es ist öffentlich freigegeben.\n"
                          "Die Datei „Neu.lrf“ bleibt im Formular Ordner.\n"
                          "Sie ist sonst nirgends eingebunden und steht danach bei den nicht verwendeten Formularen.",
@@ -517,7 +564,7 @@ TEST_F(FormularManagerTest, CommandsRefuseATemplateChangedAtAnotherWorkstation)
             select(f, f.TemplateNode(gone[i]));
             other->exec(QStringLiteral("delete from templates where id = %1").arg(gone[i]));
             if (commands[i] == f.ToolButton_DelTemplate)
-                ui.expectMessageContaining("Formular „Vier“ aus ", platform::Answer::Yes);
+                ui.expectMessageContaining("Einbindung von „Vier“ in ", platform::Answer::Yes);
             ui.expectMessage(stale);
             const_cast<QToolButton*>(commands[i])->click();
             EXPECT_EQ(f.TemplateNode(gone[i]), nullptr) << "the tree shows the rows as they are now";

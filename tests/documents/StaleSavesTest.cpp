@@ -367,7 +367,7 @@ TEST_F(StaleSaves, AReportTemplateChangedElsewhereBeforeACommandOnItRefusesIt)
             QToolButton* button = nullptr;
             switch (c.command) {
             case Delete:
-                ui.expectMessageContaining("Formular „Alt“ aus Eingang – Reports löschen?", platform::Answer::Yes);
+                ui.expectMessageContaining("Einbindung von „Alt“ in Eingang – Reports lösen?", platform::Answer::Yes);
                 button = f.ToolButton_DelTemplate;
                 break;
             case Publish: button = f.ToolButton_SetPublic; break;

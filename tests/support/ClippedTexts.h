@@ -4,8 +4,11 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -13,11 +16,111 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 
 namespace testsupport {
+
+// The room a label's text has, and the width of the text as the label draws it: a key's letter
+// is drawn underlined, apart from its neighbours, without the kerning a plain measure counts.
+inline QRect labelTextRoom(const QLabel& label)
+{
+    QRect room = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    const int indent = label.indent() < 0 && label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(u'x') / 2 : std::max(0, label.indent());
+    if (label.alignment() & Qt::AlignLeft)
+        room.setLeft(room.left() + indent);
+    else if (label.alignment() & Qt::AlignRight)
+        room.setRight(room.right() - indent);
+    return room;
+}
+
+inline qreal labelTextWidth(const QLabel& label)
+{
+    const QFontMetricsF metrics(label.font());
+    qreal widest = 0;
+    for (const QString& line : label.text().split(u'\n')) {
+        // With a buddy "&x" marks the key x, drawn as a piece of its own, and "&&" is a literal '&'.
+        QStringList pieces{QString()};
+        for (int i = 0; i < line.size(); ++i) {
+            if (label.buddy() && line[i] == u'&' && i + 1 < line.size()) {
+                ++i;
+                if (line[i] != u'&') {
+                    pieces << QString(line[i]) << QString();
+                    continue;
+                }
+            }
+            pieces.last() += line[i];
+        }
+        qreal width = 0;
+        for (const QString& piece : pieces)
+            width += metrics.horizontalAdvance(piece);
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+// Whether the label's text lies wholly in the part of the label that shows: as wide as its room at
+// most, not covered by another control over it, nor cut off by a parent it reaches beyond.
+inline bool textInSight(const QLabel& label)
+{
+    if (label.textFormat() == Qt::RichText || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
+        return true;
+    const QRect room = labelTextRoom(label);
+    // A pixel of rounding between the pieces' widths and the label's own measure.
+    const int textWidth = int(std::ceil(labelTextWidth(label)));
+    if (textWidth > room.width() + 1)
+        return false;
+    const QRect text = QStyle::alignedRect(label.layoutDirection(), QStyle::visualAlignment(label.layoutDirection(), label.alignment()),
+                                           QSize(std::min(textWidth, room.width()), std::min(label.fontMetrics().height(), room.height())), room);
+    // What paints over a text: a control, or a container that fills its background.
+    const auto covers = [](const QWidget& w) {
+        const QMetaObject* kind = w.metaObject();
+        return w.autoFillBackground() || !(kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject || qobject_cast<const QLabel*>(&w));
+    };
+    const QWidget* parent = label.parentWidget();
+    if (!parent || label.isWindow())
+        return true;
+    const QRect inParent(label.mapTo(parent, text.topLeft()), text.size());
+    for (const QObject* other : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(other);
+        if (sibling && sibling != &label && sibling->isVisible() && !sibling->isWindow() && covers(*sibling)
+            && sibling->geometry().intersects(inParent))
+            return false;
+    }
+    // Cut off by a parent it reaches beyond.
+    for (const QWidget* up = parent; up && !up->isWindow(); up = up->parentWidget())
+        if (const QWidget* above = up->parentWidget();
+            above && !QRect(up->mapTo(above, QPoint()), up->size()).contains(QRect(label.mapTo(above, text.topLeft()), text.size())))
+            return false;
+    return parent->rect().contains(inParent);
+}
+
+// Whether the header draws the section's title shortened, as it does when the title does not fit
+// the room the style leaves for it beside the sort arrow and the icon.
+inline bool headerTitleElided(const QHeaderView& header, int section, const QString& title)
+{
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.rect = QRect(0, 0, header.sectionSize(section), header.height());
+    option.section = section;
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    option.text = title;
+    const QVariant font = header.model()->headerData(section, Qt::Horizontal, Qt::FontRole);
+    option.fontMetrics = QFontMetrics(font.canConvert<QFont>() ? font.value<QFont>() : header.font());
+    const QVariant icon = header.model()->headerData(section, Qt::Horizontal, Qt::DecorationRole);
+    option.icon = icon.value<QIcon>();
+    if (header.isSortIndicatorShown() && header.sortIndicatorSection() == section)
+        option.sortIndicator = header.sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+    QRect room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    if (!option.icon.isNull())
+        room.setLeft(room.left() + header.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &header)
+                     + header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header));
+    return option.fontMetrics.horizontalAdvance(title) > room.width();
+}
 
 // The texts of the window's visible controls that do not fit their control: labels and buttons
 // narrower than their text needs, list boxes narrower than one of their entries, group boxes
@@ -35,7 +138,7 @@ inline QStringList clippedTexts(QWidget& window)
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->wordWrap() || label->text().isEmpty() || label->hasScaledContents())
                 continue;
-            if (label->width() < label->minimumSizeHint().width())
+            if (label->width() < label->minimumSizeHint().width() || !textInSight(*label))
                 clipped << name(label) + QStringLiteral(": ") + label->text();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (!button->text().isEmpty() && button->width() < button->minimumSizeHint().width())
@@ -57,13 +160,12 @@ inline QStringList clippedTexts(QWidget& window)
         } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
             if (header->orientation() != Qt::Horizontal || !header->model())
                 continue;
-            const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             const QString owner = header->parentWidget() ? name(header->parentWidget()) : name(header);
             for (int i = 0; i < header->count(); ++i) {
                 if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
                     continue;
                 const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
-                if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(title) + margin)
+                if (headerTitleElided(*header, i, title))
                     clipped << owner + QStringLiteral(": ") + title;
             }
         }

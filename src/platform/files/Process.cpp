@@ -3,6 +3,7 @@
 #include "platform/files/FilesStrings.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QProcess>
 
 namespace platform {
@@ -46,7 +47,10 @@ ProcessResult runProcessAndWait(const QString& program, const QStringList& argum
         return result;
     }
     result.started = true;
-    process.waitForFinished(-1);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
     if (result.crashed)

@@ -20,7 +20,8 @@ struct ProcessResult {
 bool startProcessDetached(const QString& program, const QStringList& arguments,
                           const QString& workingFolder = QString(), QString* error = nullptr);
 
-// Starts a program and blocks until it ended (no event processing meanwhile).
+// Starts a program and waits until it ended. Meanwhile the event loop runs without user input:
+// windows repaint and timers fire, while keys and clicks wait until the program has ended.
 // Its standard streams are discarded.
 ProcessResult runProcessAndWait(const QString& program, const QStringList& arguments,
                                 const QString& workingFolder = QString());

@@ -133,9 +133,17 @@ void setTextOf(const Member& member, const QString& text)
         tool->defaultAction()->setIconText(text);  // a tool button shows its action's icon text
     else if (auto* button = qobject_cast<QAbstractButton*>(object))
         button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(object))
+    else if (auto* label = qobject_cast<QLabel*>(object)) {
         label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(object))
+        // The key's letter is drawn underlined, apart from its neighbours and so without the
+        // kerning the label's size counts: measured without kerning, the size holds the text as
+        // drawn ("To" would show as "Tc").
+        if (label->font().kerning()) {
+            QFont unkerned = label->font();
+            unkerned.setKerning(false);
+            label->setFont(unkerned);
+        }
+    } else if (auto* group = qobject_cast<QGroupBox*>(object))
         group->setTitle(text);
 }
 

@@ -288,10 +288,32 @@ int QtInteraction::execDialog(QDialog& dialog)
     return dialog.exec();
 }
 
+namespace {
+
+// While it exists, a window's close button does nothing: the program is waiting and takes no input.
+class CloseRefusal : public QObject {
+public:
+    CloseRefusal() { qApp->installEventFilter(this); }
+    ~CloseRefusal() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !event->spontaneous())
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
 ProcessResult QtInteraction::startProcess(const ProcessRequest& request)
 {
-    if (request.wait)
+    if (request.wait) {
+        const CloseRefusal waiting;
         return runProcessAndWait(request.program, request.arguments, request.workingDirectory);
+    }
     ProcessResult result;
     result.started = startProcessDetached(request.program, request.arguments, request.workingDirectory, &result.error);
     return result;

@@ -39,6 +39,15 @@ void placeOverParent(QWidget& dialog)
     dialog.setProperty(PlacedOverParent, true);
 }
 
+// The window maximized over `area`: also the size it returns to from maximized, and what it keeps
+// where the window manager does not maximize a dialog.
+void maximizeWithin(QWidget& window, const QRect& area, const QMargins& margins)
+{
+    window.resize(area.marginsRemoved(margins).size());
+    window.move(area.topLeft());
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
 }  // namespace
 
 ScreenPlace placeOnScreen(const QRect& frame, const QRect& available)
@@ -74,15 +83,28 @@ void fitToScreen(QWidget& window)
     const QMargins margins = windowFrameMargins(window);
     const QRect frame = window.geometry().marginsAdded(margins);
     const ScreenPlace place = placeOnScreen(frame, screen->availableGeometry());
-    if (place.maximized) {
-        // Also the size it returns to from maximized, and what it keeps where the window manager
-        // does not maximize a dialog.
-        window.resize(place.frame.marginsRemoved(margins).size());
-        window.move(place.frame.topLeft());
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    } else if (window.testAttribute(Qt::WA_Moved) && place.frame != frame) {
+    if (place.maximized)
+        maximizeWithin(window, place.frame, margins);
+    else if (window.testAttribute(Qt::WA_Moved) && place.frame != frame)
         window.move(place.frame.topLeft());  // a window's position is that of its frame
-    }
+}
+
+void centreOnScreen(QWidget& window)
+{
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins margins = windowFrameMargins(window);
+    QRect frame(QPoint(), window.size().grownBy(margins));
+    frame.moveCenter(available.center());
+    const ScreenPlace place = placeOnScreen(frame, available);
+    if (place.maximized)
+        maximizeWithin(window, place.frame, margins);
+    else
+        window.setGeometry(place.frame.marginsRemoved(margins));  // the inner rectangle: the frame goes around it
 }
 
 void centreOnParent(QWidget& window)

@@ -26,6 +26,10 @@ QMargins windowFrameMargins(const QWidget& window);
 // already is maximized or full-screen is left as it is.
 void fitToScreen(QWidget& window);
 
+// Places the window with its frame in the middle of its screen's available area, title bar and
+// borders included; one larger than the area is maximized, as fitToScreen does.
+void centreOnScreen(QWidget& window);
+
 // Places the window with its frame in the middle of its parent window's frame (left where it has no
 // parent), at the same place each time it is shown: moved there by its frame's corner, a window
 // shown again would open offset by its own frame. Meant for the window's showEvent.

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -320,6 +321,37 @@ void whenShown(Action action)
     });
 }
 }  // namespace
+
+// While the program waits for a program it started (the update tool), its windows still paint:
+// a window asked to repaint during the wait does so before the program has ended.
+TEST(QtInteraction, WaitingForAProgramKeepsTheWindowsPainting)
+{
+    class Counting : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    Counting window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    int before = -1;
+    int during = -1;
+    QTimer::singleShot(100, &window, [&] {
+        before = window.paints;
+        window.update();
+    });
+    QTimer::singleShot(600, &window, [&] { during = window.paints; });
+    platform::QtInteraction ui;
+    const platform::ProcessResult result = ui.startProcess({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1.5; exit 4")}, {}, true});
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 4);
+    ASSERT_GE(before, 0) << "no timer ran while the program waited";
+    EXPECT_GT(during, before) << "the window did not repaint while the program waited";
+}
 
 TEST(QtInteraction, MessageBoxShowsTextAndTellsButtonsApart)
 {

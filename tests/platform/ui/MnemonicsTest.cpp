@@ -1,10 +1,12 @@
 #include "platform/ui/Mnemonics.h"
+#include "support/ClippedTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -338,3 +340,41 @@ TEST(Mnemonics, KeysGiveThemWhenAWindowIsShownOrItsMenusChangeAndAgainWhenAltIsP
 }
 
 }  // namespace
+
+// A label's key letter is drawn underlined, apart from its neighbours and so without their
+// kerning: a label given a key still shows its whole text ("To" did show as "Tc"), which the
+// walk's check tells from one that does not.
+TEST(Mnemonics, ALabelGivenAKeyShowsItsWholeText)
+{
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    const QStringList captions{QStringLiteral("To"), QStringLiteral("From"), QStringLiteral("Step"), QStringLiteral("Width (mm)"),
+                               QStringLiteral("Year"), QStringLiteral("bis")};
+    for (int row = 0; row < captions.size(); ++row) {
+        auto* label = new QLabel(captions[row]);
+        auto* field = new QLineEdit;
+        label->setBuddy(field);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    window.show();
+    platform::assignMnemonics(window);
+    QApplication::processEvents();
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        EXPECT_NE(platform::mnemonicOf(label->text()), QChar()) << label->text().toStdString();
+    EXPECT_EQ(testsupport::clippedTexts(window), QStringList());
+
+    // The same text with its key, measured with the kerning its drawing loses.
+    QWidget kerned;
+    auto* row = new QHBoxLayout(&kerned);
+    auto* label = new QLabel(QStringLiteral("T&o"));
+    label->setObjectName(QStringLiteral("kerned"));
+    auto* field = new QLineEdit;
+    label->setBuddy(field);
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    kerned.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::clippedTexts(kerned), QStringList{QStringLiteral("kerned: T&o")});
+}
