@@ -93,12 +93,18 @@ void setEntriesDone(platform::Connection& c, int slid)
     done.execSql();
 }
 
+// The orders on the list, each once (an order may be on it twice), as the derived table "o".
+QString listOrdersOnce()
+{
+    return QStringLiteral("(select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o");
+}
+
 // Each part used on the list's orders lowered by the amount booked on them; an order that is on
 // the list twice books once.
 void openListParts(Query& parts, int slid)
 {
     parts.sql() << QStringLiteral("select t.id as tid, t.bezeichnung, t.bestand, sum(mp.menge) as total")
-                << QStringLiteral("from (select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o")
+                << QStringLiteral("from ") + listOrdersOnce()
                 << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
                 << QStringLiteral("left join teile t on (mp.part_id = t.id)")
                 << QStringLiteral("group by t.id") << QStringLiteral("order by t.id");
@@ -106,30 +112,31 @@ void openListParts(Query& parts, int slid)
     parts.open();
 }
 
+// The list's parts lowered by their summed amounts in one statement, relative to the stock of
+// that moment; a part deleted meanwhile books nothing. The progress names each part first.
 void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress)
 {
-    Query parts(&c);
-    openListParts(parts, slid);
-    if (parts.isEmpty())
-        return;
-    if (progress)
+    if (progress) {
+        Query parts(&c);
+        openListParts(parts, slid);
+        if (parts.isEmpty())
+            return;
         progress->begin(rsupdatepartsstock.text() + QStringLiteral(" ..."), QString(), parts.recordCount());
-    Query book(&c);
-    book.sql() << QStringLiteral("update teile set") << QStringLiteral("bestand = coalesce(bestand, 0) - :total")
-               << QStringLiteral("where id = :tID");
-    for (parts.first(); !parts.eof(); parts.next()) {
-        const int total = parts.fieldByName(QStringLiteral("total")).asInteger();
-        if (progress)
-            progress->show({}, QString::number(total) + QStringLiteral(" x ")
+        for (parts.first(); !parts.eof(); parts.next()) {
+            progress->show({}, QString::number(parts.fieldByName(QStringLiteral("total")).asInteger()) + QStringLiteral(" x ")
                                    + parts.fieldByName(QStringLiteral("bezeichnung")).asString());
-        if (!parts.fieldByName(QStringLiteral("tid")).isNull()) {
-            book.setParam(QStringLiteral("total"), total);
-            book.setParam(QStringLiteral("tID"), parts.fieldByName(QStringLiteral("tid")).asInteger());
-            book.execSql();
-        }
-        if (progress)
             progress->advance();
+        }
     }
+    Query book(&c);
+    book.sql() << QStringLiteral("update teile t")
+               << QStringLiteral("inner join (select mp.part_id, coalesce(sum(mp.menge), 0) as total")
+               << QStringLiteral("from ") + listOrdersOnce()
+               << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
+               << QStringLiteral("group by mp.part_id) booked on (booked.part_id = t.id)")
+               << QStringLiteral("set t.bestand = coalesce(t.bestand, 0) - booked.total");
+    book.setParam(QStringLiteral("SLID"), slid);
+    book.execSql();
     if (progress)
         progress->end();
 }
@@ -205,33 +212,43 @@ StatusListCloseState readCloseState(platform::Connection& c, int slid, int type,
     return state;
 }
 
-// The orders of the list moved to the status; an order whose installation or row is gone stays.
+// The orders of the list moved to the status in one statement; an order whose installation or row
+// is gone stays. The clearing: the argument when the orders wait for clearing; on release 1 stays
+// 1, 2 and 3 become 3, any other value stays. The progress names each order first.
 void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
                            const QDateTime& now, const QString& typeText, StatusListProgress* progress)
 {
-    Query orders(&c);
-    openListOrders(orders, slid);
-    if (progress)
+    if (progress) {
+        Query orders(&c);
+        openListOrders(orders, slid);
         progress->begin(rsupdatestatuslists.text() + QStringLiteral(" ..."), typeText, orders.recordCount());
+        for (orders.first(); !orders.eof(); orders.next()) {
+            progress->show(orders.fieldByName(QStringLiteral("Auftrag")).asString(), {});
+            progress->advance();
+        }
+    }
     Query move(&c);
     move.sql() << QStringLiteral("update mandate m")
-               << QStringLiteral("set m.status = :MandatStatus, m.emptying = :Empty, m.repdone = :RepDone,")
-               << QStringLiteral("m.laststatus_date = :LastStatusDate, m.laststatus_user = :LastStatusUser")
-               << QStringLiteral("where m.id = :SQLID");
+               << QStringLiteral("inner join ") + listOrdersOnce() + QStringLiteral(" on (o.mandat_id = m.id)")
+               << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
+               << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
+               << QStringLiteral("set m.status = :MandatStatus,")
+               << QStringLiteral("m.emptying = case when :MandatStatus = :WaitingForClearing then :Empty")
+               << QStringLiteral("when :MandatStatus = :Released and m.emptying in (:Necessary, :Done) then :Done")
+               << QStringLiteral("else m.emptying end,")
+               << QStringLiteral("m.repdone = :RepDone,")
+               << QStringLiteral("m.laststatus_date = :LastStatusDate, m.laststatus_user = :LastStatusUser");
+    move.setParam(QStringLiteral("SLID"), slid);
     move.setParam(QStringLiteral("MandatStatus"), orderStatus);
+    move.setParam(QStringLiteral("WaitingForClearing"), RepairCodes::OrderWaitingForClearing);
+    move.setParam(QStringLiteral("Empty"), clearing);
+    move.setParam(QStringLiteral("Released"), RepairCodes::OrderReleased);
+    move.setParam(QStringLiteral("Necessary"), RepairCodes::EmptyingNecessary);
+    move.setParam(QStringLiteral("Done"), RepairCodes::EmptyingDone);
     move.setParam(QStringLiteral("RepDone"), booking);
     move.setParam(QStringLiteral("LastStatusDate"), now);
     move.setParam(QStringLiteral("LastStatusUser"), userId);
-    for (orders.first(); !orders.eof(); orders.next()) {
-        if (progress)
-            progress->show(orders.fieldByName(QStringLiteral("Auftrag")).asString(), {});
-        move.setParam(QStringLiteral("Empty"),
-                      ClosedOrderEmptying(orderStatus, clearing, orders.fieldByName(QStringLiteral("emptying")).asInteger()));
-        move.setParam(QStringLiteral("SQLID"), orders.fieldByName(QStringLiteral("id")).asInteger());
-        move.execSql();
-        if (progress)
-            progress->advance();
-    }
+    move.execSql();
     if (progress)
         progress->end();
     markReported(c, slid, now, userId);
@@ -296,20 +313,6 @@ bool mayEditLists()
 {
     return CurrentUser.rrepe == 1 || CurrentUser.IsExpert;
 }
-
-}  // namespace
-
-int ClosedOrderEmptying(int orderStatus, int clearing, int current)
-{
-    if (orderStatus == RepairCodes::OrderWaitingForClearing)
-        return clearing;
-    if (orderStatus == RepairCodes::OrderReleased
-        && (current == RepairCodes::EmptyingNecessary || current == RepairCodes::EmptyingDone))
-        return RepairCodes::EmptyingDone;
-    return current;
-}
-
-namespace {
 
 // The close inside the caller's transaction.
 StatusListClose closeStatusListIn(platform::Connection& connection, int locationId, int userId, int slid,
