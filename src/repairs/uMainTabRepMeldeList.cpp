@@ -144,14 +144,14 @@ void bookListParts(platform::Connection& c, int slid, StatusListProgress* progre
 // The orders of the list that its close moves: those whose installation and row still exist.
 void openListOrders(Query& orders, int slid)
 {
-    orders.sql() << QStringLiteral("select distinct m.id, sle.statuslist_id, m.status, m.emptying, m.repdone,")
+    orders.sql() << QStringLiteral("select m.id,")
                  << QStringLiteral("CONCAT (m.id, ': ', a.bezeichnung, ' - ', ar.rowname, ' (', m.level, ') ', ' - ',  m.position) as Auftrag")
-                 << QStringLiteral("from mandate m")
-                 << QStringLiteral("inner join statuslistentry as sle on (m.id = sle.mandat_id)")
+                 << QStringLiteral("from ") + listOrdersOnce()
+                 << QStringLiteral("inner join mandate m on (m.id = o.mandat_id)")
                  << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
                  << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
-                 << QStringLiteral("where sle.statuslist_id = :slid") << QStringLiteral("order by m.id");
-    orders.setParam(QStringLiteral("slid"), slid);
+                 << QStringLiteral("order by m.id");
+    orders.setParam(QStringLiteral("SLID"), slid);
     orders.open();
 }
 
@@ -212,9 +212,10 @@ StatusListCloseState readCloseState(platform::Connection& c, int slid, int type,
     return state;
 }
 
-// The orders of the list moved to the status in one statement; an order whose installation or row
-// is gone stays. The clearing: the argument when the orders wait for clearing; on release 1 stays
-// 1, 2 and 3 become 3, any other value stays. The progress names each order first.
+// The orders of the list moved to the status in one statement (which changes an order that is on
+// the list twice once); an order whose installation or row is gone stays. The clearing: the
+// argument when the orders wait for clearing; on release 1 stays 1, 2 and 3 become 3, any other
+// value stays. The progress names each order first.
 void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
                            const QDateTime& now, const QString& typeText, StatusListProgress* progress)
 {
@@ -229,7 +230,7 @@ void closeStatusListOrders(platform::Connection& c, int userId, int slid, int or
     }
     Query move(&c);
     move.sql() << QStringLiteral("update mandate m")
-               << QStringLiteral("inner join ") + listOrdersOnce() + QStringLiteral(" on (o.mandat_id = m.id)")
+               << QStringLiteral("inner join statuslistentry as sle on (m.id = sle.mandat_id)")
                << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
                << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
                << QStringLiteral("set m.status = :MandatStatus,")
@@ -237,7 +238,8 @@ void closeStatusListOrders(platform::Connection& c, int userId, int slid, int or
                << QStringLiteral("when :MandatStatus = :Released and m.emptying in (:Necessary, :Done) then :Done")
                << QStringLiteral("else m.emptying end,")
                << QStringLiteral("m.repdone = :RepDone,")
-               << QStringLiteral("m.laststatus_date = :LastStatusDate, m.laststatus_user = :LastStatusUser");
+               << QStringLiteral("m.laststatus_date = :LastStatusDate, m.laststatus_user = :LastStatusUser")
+               << QStringLiteral("where sle.statuslist_id = :SLID");
     move.setParam(QStringLiteral("SLID"), slid);
     move.setParam(QStringLiteral("MandatStatus"), orderStatus);
     move.setParam(QStringLiteral("WaitingForClearing"), RepairCodes::OrderWaitingForClearing);
