@@ -112,13 +112,101 @@ void openListParts(Query& parts, int slid)
     parts.open();
 }
 
+// The orders of the list that its close moves: those whose installation and row still exist.
+void openListOrders(Query& orders, int slid)
+{
+    orders.sql() << QStringLiteral("select m.id,")
+                 << QStringLiteral("CONCAT (m.id, ': ', a.bezeichnung, ' - ', ar.rowname, ' (', m.level, ') ', ' - ',  m.position) as Auftrag")
+                 << QStringLiteral("from ") + listOrdersOnce()
+                 << QStringLiteral("inner join mandate m on (m.id = o.mandat_id)")
+                 << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
+                 << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
+                 << QStringLiteral("order by m.id");
+    orders.setParam(QStringLiteral("SLID"), slid);
+    orders.open();
+}
+
+// The list's orders and parts as the close reads them, each once: for the compare under the lock
+// and for the progress.
+struct CloseReads {
+    explicit CloseReads(platform::Connection& c) : orders(&c), parts(&c) {}
+    Query& openOrders(int slid)
+    {
+        if (!orders.active())
+            openListOrders(orders, slid);
+        return orders;
+    }
+    Query& openParts(int slid)
+    {
+        if (!parts.active())
+            openListParts(parts, slid);
+        return parts;
+    }
+    Query orders;
+    Query parts;
+};
+
+bool closesOrders(int type)
+{
+    using namespace RepairCodes;
+    return type == ListTypeClearingNeeded || type == ListTypeClearingAgain || type == ListTypeRepaired;
+}
+
+// Types 3 and 5 have no close step.
+bool hasCloseStep(int type)
+{
+    return closesOrders(type) || type == RepairCodes::ListTypeClearingDone;
+}
+
+// What closing the list works on, read in the caller's transaction; `locked` takes the entries and
+// the stock of the parts to book under their locks.
+StatusListCloseState readCloseState(platform::Connection& c, int slid, int type, bool locked, CloseReads& reads)
+{
+    StatusListCloseState state;
+    state.type = type;
+    Query entries(&c);
+    entries.sql() << QStringLiteral("select id from statuslistentry") << QStringLiteral("where statuslist_id = :slid")
+                  << QStringLiteral("order by id");
+    if (locked)
+        entries.sql() << QStringLiteral("for update");
+    entries.setParam(QStringLiteral("slid"), slid);
+    entries.open();
+    for (entries.first(); !entries.eof(); entries.next())
+        state.entries << entries.fieldByName(QStringLiteral("id")).asInteger();
+    if (closesOrders(type)) {
+        Query& orders = reads.openOrders(slid);
+        for (orders.first(); !orders.eof(); orders.next())
+            state.orders << orders.fieldByName(QStringLiteral("id")).asInteger();
+    }
+    if (type != RepairCodes::ListTypeRepaired)
+        return state;
+    if (locked) {
+        Query stock(&c);
+        stock.sql() << QStringLiteral("select id from teile where id in")
+                    << QStringLiteral("(select mp.part_id from mandatparts mp")
+                    << QStringLiteral("inner join statuslistentry sle on (sle.mandat_id = mp.mandat_id)")
+                    << QStringLiteral("where sle.statuslist_id = :slid)") << QStringLiteral("for update");
+        stock.setParam(QStringLiteral("slid"), slid);
+        stock.open();
+    }
+    Query& parts = reads.openParts(slid);
+    for (parts.first(); !parts.eof(); parts.next()) {
+        if (parts.fieldByName(QStringLiteral("tid")).isNull())
+            continue;  // a part deleted meanwhile books nothing
+        state.parts << StatusListCloseState::Part{parts.fieldByName(QStringLiteral("tid")).asInteger(),
+                                                  parts.fieldByName(QStringLiteral("bezeichnung")).asString(),
+                                                  parts.fieldByName(QStringLiteral("total")).asInteger(),
+                                                  parts.fieldByName(QStringLiteral("bestand")).asInteger()};
+    }
+    return state;
+}
+
 // The list's parts lowered by their summed amounts in one statement, relative to the stock of
 // that moment; a part deleted meanwhile books nothing. The progress names each part first.
-void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress)
+void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress, CloseReads& reads)
 {
     if (progress) {
-        Query parts(&c);
-        openListParts(parts, slid);
+        Query& parts = reads.openParts(slid);
         if (parts.isEmpty())
             return;
         progress->begin(rsupdatepartsstock.text() + QStringLiteral(" ..."), QString(), parts.recordCount());
@@ -141,87 +229,15 @@ void bookListParts(platform::Connection& c, int slid, StatusListProgress* progre
         progress->end();
 }
 
-// The orders of the list that its close moves: those whose installation and row still exist.
-void openListOrders(Query& orders, int slid)
-{
-    orders.sql() << QStringLiteral("select m.id,")
-                 << QStringLiteral("CONCAT (m.id, ': ', a.bezeichnung, ' - ', ar.rowname, ' (', m.level, ') ', ' - ',  m.position) as Auftrag")
-                 << QStringLiteral("from ") + listOrdersOnce()
-                 << QStringLiteral("inner join mandate m on (m.id = o.mandat_id)")
-                 << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
-                 << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
-                 << QStringLiteral("order by m.id");
-    orders.setParam(QStringLiteral("SLID"), slid);
-    orders.open();
-}
-
-bool closesOrders(int type)
-{
-    using namespace RepairCodes;
-    return type == ListTypeClearingNeeded || type == ListTypeClearingAgain || type == ListTypeRepaired;
-}
-
-// Types 3 and 5 have no close step.
-bool hasCloseStep(int type)
-{
-    return closesOrders(type) || type == RepairCodes::ListTypeClearingDone;
-}
-
-// What closing the list works on, read in the caller's transaction; `locked` takes the entries and
-// the stock of the parts to book under their locks.
-StatusListCloseState readCloseState(platform::Connection& c, int slid, int type, bool locked)
-{
-    StatusListCloseState state;
-    state.type = type;
-    Query entries(&c);
-    entries.sql() << QStringLiteral("select id from statuslistentry") << QStringLiteral("where statuslist_id = :slid")
-                  << QStringLiteral("order by id");
-    if (locked)
-        entries.sql() << QStringLiteral("for update");
-    entries.setParam(QStringLiteral("slid"), slid);
-    entries.open();
-    for (entries.first(); !entries.eof(); entries.next())
-        state.entries << entries.fieldByName(QStringLiteral("id")).asInteger();
-    if (closesOrders(type)) {
-        Query orders(&c);
-        openListOrders(orders, slid);
-        for (orders.first(); !orders.eof(); orders.next())
-            state.orders << orders.fieldByName(QStringLiteral("id")).asInteger();
-    }
-    if (type != RepairCodes::ListTypeRepaired)
-        return state;
-    if (locked) {
-        Query stock(&c);
-        stock.sql() << QStringLiteral("select id from teile where id in")
-                    << QStringLiteral("(select mp.part_id from mandatparts mp")
-                    << QStringLiteral("inner join statuslistentry sle on (sle.mandat_id = mp.mandat_id)")
-                    << QStringLiteral("where sle.statuslist_id = :slid)") << QStringLiteral("for update");
-        stock.setParam(QStringLiteral("slid"), slid);
-        stock.open();
-    }
-    Query parts(&c);
-    openListParts(parts, slid);
-    for (parts.first(); !parts.eof(); parts.next()) {
-        if (parts.fieldByName(QStringLiteral("tid")).isNull())
-            continue;  // a part deleted meanwhile books nothing
-        state.parts << StatusListCloseState::Part{parts.fieldByName(QStringLiteral("tid")).asInteger(),
-                                                  parts.fieldByName(QStringLiteral("bezeichnung")).asString(),
-                                                  parts.fieldByName(QStringLiteral("total")).asInteger(),
-                                                  parts.fieldByName(QStringLiteral("bestand")).asInteger()};
-    }
-    return state;
-}
-
 // The orders of the list moved to the status in one statement (which changes an order that is on
 // the list twice once); an order whose installation or row is gone stays. The clearing: the
 // argument when the orders wait for clearing; on release 1 stays 1, 2 and 3 become 3, any other
 // value stays. The progress names each order first.
 void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
-                           const QDateTime& now, const QString& typeText, StatusListProgress* progress)
+                           const QDateTime& now, const QString& typeText, StatusListProgress* progress, CloseReads& reads)
 {
     if (progress) {
-        Query orders(&c);
-        openListOrders(orders, slid);
+        Query& orders = reads.openOrders(slid);
         progress->begin(rsupdatestatuslists.text() + QStringLiteral(" ..."), typeText, orders.recordCount());
         for (orders.first(); !orders.eof(); orders.next()) {
             progress->show(orders.fieldByName(QStringLiteral("Auftrag")).asString(), {});
@@ -255,7 +271,7 @@ void closeStatusListOrders(platform::Connection& c, int userId, int slid, int or
         progress->end();
     markReported(c, slid, now, userId);
     if (booking == 1)
-        bookListParts(c, slid, progress);
+        bookListParts(c, slid, progress, reads);
 }
 
 // The main window's progress panel. It lets the window repaint now and then while a long list
@@ -336,7 +352,8 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
     const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
     if (!hasCloseStep(type))
         return StatusListClose::Unchanged;
-    if (asked && readCloseState(connection, slid, type, true) != *asked)
+    CloseReads reads(connection);
+    if (asked && readCloseState(connection, slid, type, true, reads) != *asked)
         return StatusListClose::ChangedSinceAsked;
     const QString typeText = list.fieldByName(QStringLiteral("CallTyp_SetText")).asString();
     const QDateTime now = QDateTime::currentDateTime();
@@ -345,14 +362,15 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
     case ListTypeClearingNeeded:
     case ListTypeClearingAgain:
         closeStatusListOrders(connection, userId, slid, OrderWaitingForClearing, EmptyingNecessary, 0, now, typeText,
-                              progress);
+                              progress, reads);
         break;
     case ListTypeClearingDone:
         setEntriesDone(connection, slid);
         markReported(connection, slid, now, std::nullopt);
         break;
     case ListTypeRepaired:
-        closeStatusListOrders(connection, userId, slid, OrderReleased, EmptyingNecessary, 1, now, typeText, progress);
+        closeStatusListOrders(connection, userId, slid, OrderReleased, EmptyingNecessary, 1, now, typeText, progress,
+                              reads);
         setEntriesDone(connection, slid);
         break;
     default:
@@ -376,7 +394,8 @@ QString StatusListCloseQuestion(platform::Connection& connection, int locationId
     const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
     if (!hasCloseStep(type))
         return {};
-    const StatusListCloseState state = readCloseState(connection, slid, type, false);
+    CloseReads reads(connection);
+    const StatusListCloseState state = readCloseState(connection, slid, type, false, reads);
     if (asked)
         *asked = state;
     const QString lineBreak = QStringLiteral("\n");
