@@ -1,6 +1,9 @@
-// Closes a repair-done report list of 500 to 5,000 orders (each order with two different booked
-// parts out of 50), as the report lists page does it, and for comparison the same changes as four
-// set-based statements in one transaction on the same connection (the least the server has to do).
+// Closes a repair-done report list of 500 to 10,000 orders (each order with two different booked
+// parts out of 50) as the report lists page does it (with its progress; once as pressed without
+// the question's state, once with it, compared under the lock), and for comparison the same
+// changes as four set-based statements in one transaction on the same connection (the least the
+// server has to do), all interleaved. Each size also counts the statements each close sends; the
+// program's count must not grow with the list (checked in the smoke run too).
 //
 //   statuslist_bench       (server from KARVEX_TEST_DB_HOST/_PORT/_USER/_PASSWORD; KARVEX_BENCH_ROUNDS rounds;
 //                           KARVEX_BENCH_SMOKE=1: lists of 50 and 300 orders, one round)
@@ -15,7 +18,10 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 using platform::Connection;
@@ -82,6 +88,29 @@ void closeSetBased(Connection& c)
     c.exec(QStringLiteral("commit"));
 }
 
+// The page's progress without a window: the close reads and walks everything it names.
+class QuietProgress : public StatusListProgress {
+public:
+    void begin(const QString&, const QString&, int) override {}
+    void show(const QString&, const QString&) override {}
+    void advance() override {}
+    void end() override {}
+};
+
+qint64 statementsSoFar(Connection& c)
+{
+    return c.scalar(QStringLiteral("select variable_value from information_schema.session_status where variable_name = 'Questions'"))
+        .toLongLong();
+}
+
+// The statements `close` sends (the count's own read taken off).
+qint64 statementsOf(Connection& c, const std::function<void()>& close)
+{
+    const qint64 before = statementsSoFar(c);
+    close();
+    return statementsSoFar(c) - before - 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,30 +121,56 @@ int main(int argc, char** argv)
         const bench::ScratchDatabase database(server, QStringLiteral("karvex_statuslistbench"));
         Connection c;
         database.connectWithSchema(c);
-        const std::vector<int> sizes = bench::smoke() ? std::vector<int>{50, 300} : std::vector<int>{500, 1000, 2000, 5000};
+        const std::vector<int> sizes =
+            bench::smoke() ? std::vector<int>{50, 300} : std::vector<int>{500, 1000, 2000, 5000, 10000};
         fill(c, sizes.back());
         const int rounds = bench::benchRounds();
         std::map<int, double> program;
+        // The statements the close sends, without and with the question's state, by list size.
+        std::set<std::pair<qint64, qint64>> programStatements;
         for (const int n : sizes) {
+            QuietProgress progress;
+            StatusListCloseState asked;
+            const auto close = [&c, &progress](const StatusListCloseState* state) {
+                if (CloseStatusList(c, Site, User, 1, &progress, state) != StatusListClose::Closed)
+                    throw DbError(QStringLiteral("the list was not closed"));
+            };
             const auto prepare = [&c, n] { openList(c, n); };
+            // The question's state, read as the page reads it before the close.
+            const auto prepareAsked = [&c, &asked, n] {
+                openList(c, n);
+                if (StatusListCloseQuestion(c, Site, 1, &asked).isEmpty())
+                    throw DbError(QStringLiteral("no question for an open list"));
+            };
             const auto check = [&c, n] {
                 if (!closedCorrectly(c, n))
                     throw DbError(QStringLiteral("the list was not closed as expected"));
             };
             const std::vector<double> ms = bench::interleavedMedians(
-                {{[&c] {
-                      if (CloseStatusList(c, Site, User, 1) != StatusListClose::Closed)
-                          throw DbError(QStringLiteral("the list was not closed"));
-                  },
-                  prepare, check},
+                {{[&] { close(nullptr); }, prepare, check},
+                 {[&] { close(&asked); }, prepareAsked, check},
                  {[&c] { closeSetBased(c); }, prepare, check}},
                 rounds);
+            prepare();
+            const qint64 sent = statementsOf(c, [&] { close(nullptr); });
+            prepareAsked();
+            const qint64 sentAsked = statementsOf(c, [&] { close(&asked); });
+            prepare();
+            const qint64 sentSetBased = statementsOf(c, [&c] { closeSetBased(c); });
+            programStatements.insert({sent, sentAsked});
             program[n] = ms[0];
-            std::printf("%5d orders: program %.1f ms (%.1f us an order), set-based %.1f ms, ratio %.1f (medians of %d interleaved rounds)\n",
-                        n, ms[0], ms[0] * 1000 / n, ms[1], ms[1] > 0 ? ms[0] / ms[1] : 0.0, rounds);
+            std::printf("%5d orders: program %.1f ms (%.1f us an order), as asked %.1f ms, set-based %.1f ms; "
+                        "ratio %.2f, as asked %.2f (goal <= 2); statements %lld, as asked %lld, set-based %lld "
+                        "(medians of %d interleaved rounds)\n",
+                        n, ms[0], ms[0] * 1000 / n, ms[1], ms[2], ms[2] > 0 ? ms[0] / ms[2] : 0.0,
+                        ms[2] > 0 ? ms[1] / ms[2] : 0.0, static_cast<long long>(sent), static_cast<long long>(sentAsked),
+                        static_cast<long long>(sentSetBased), rounds);
         }
         std::printf("growth from %d to %d orders: x%.1f (linear: x%.0f)\n", sizes.front(), sizes.back(),
                     program[sizes.back()] / program[sizes.front()], double(sizes.back()) / sizes.front());
+        // A close that sends a statement per order or per part shows here at any size.
+        if (programStatements.size() != 1)
+            throw DbError(QStringLiteral("the close sends more statements for a longer list"));
         return 0;
     });
     return code;

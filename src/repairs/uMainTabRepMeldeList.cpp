@@ -93,12 +93,18 @@ void setEntriesDone(platform::Connection& c, int slid)
     done.execSql();
 }
 
+// The orders on the list, each once (an order may be on it twice), as the derived table "o".
+QString listOrdersOnce()
+{
+    return QStringLiteral("(select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o");
+}
+
 // Each part used on the list's orders lowered by the amount booked on them; an order that is on
 // the list twice books once.
 void openListParts(Query& parts, int slid)
 {
     parts.sql() << QStringLiteral("select t.id as tid, t.bezeichnung, t.bestand, sum(mp.menge) as total")
-                << QStringLiteral("from (select distinct sle.mandat_id from statuslistentry sle where sle.statuslist_id = :SLID) o")
+                << QStringLiteral("from ") + listOrdersOnce()
                 << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
                 << QStringLiteral("left join teile t on (mp.part_id = t.id)")
                 << QStringLiteral("group by t.id") << QStringLiteral("order by t.id");
@@ -106,47 +112,39 @@ void openListParts(Query& parts, int slid)
     parts.open();
 }
 
-void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress)
-{
-    Query parts(&c);
-    openListParts(parts, slid);
-    if (parts.isEmpty())
-        return;
-    if (progress)
-        progress->begin(rsupdatepartsstock.text() + QStringLiteral(" ..."), QString(), parts.recordCount());
-    Query book(&c);
-    book.sql() << QStringLiteral("update teile set") << QStringLiteral("bestand = coalesce(bestand, 0) - :total")
-               << QStringLiteral("where id = :tID");
-    for (parts.first(); !parts.eof(); parts.next()) {
-        const int total = parts.fieldByName(QStringLiteral("total")).asInteger();
-        if (progress)
-            progress->show({}, QString::number(total) + QStringLiteral(" x ")
-                                   + parts.fieldByName(QStringLiteral("bezeichnung")).asString());
-        if (!parts.fieldByName(QStringLiteral("tid")).isNull()) {
-            book.setParam(QStringLiteral("total"), total);
-            book.setParam(QStringLiteral("tID"), parts.fieldByName(QStringLiteral("tid")).asInteger());
-            book.execSql();
-        }
-        if (progress)
-            progress->advance();
-    }
-    if (progress)
-        progress->end();
-}
-
 // The orders of the list that its close moves: those whose installation and row still exist.
 void openListOrders(Query& orders, int slid)
 {
-    orders.sql() << QStringLiteral("select distinct m.id, sle.statuslist_id, m.status, m.emptying, m.repdone,")
+    orders.sql() << QStringLiteral("select m.id,")
                  << QStringLiteral("CONCAT (m.id, ': ', a.bezeichnung, ' - ', ar.rowname, ' (', m.level, ') ', ' - ',  m.position) as Auftrag")
-                 << QStringLiteral("from mandate m")
-                 << QStringLiteral("inner join statuslistentry as sle on (m.id = sle.mandat_id)")
+                 << QStringLiteral("from ") + listOrdersOnce()
+                 << QStringLiteral("inner join mandate m on (m.id = o.mandat_id)")
                  << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
                  << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
-                 << QStringLiteral("where sle.statuslist_id = :slid") << QStringLiteral("order by m.id");
-    orders.setParam(QStringLiteral("slid"), slid);
+                 << QStringLiteral("order by m.id");
+    orders.setParam(QStringLiteral("SLID"), slid);
     orders.open();
 }
+
+// The list's orders and parts as the close reads them, each once: for the compare under the lock
+// and for the progress.
+struct CloseReads {
+    explicit CloseReads(platform::Connection& c) : orders(&c), parts(&c) {}
+    Query& openOrders(int slid)
+    {
+        if (!orders.active())
+            openListOrders(orders, slid);
+        return orders;
+    }
+    Query& openParts(int slid)
+    {
+        if (!parts.active())
+            openListParts(parts, slid);
+        return parts;
+    }
+    Query orders;
+    Query parts;
+};
 
 bool closesOrders(int type)
 {
@@ -162,7 +160,7 @@ bool hasCloseStep(int type)
 
 // What closing the list works on, read in the caller's transaction; `locked` takes the entries and
 // the stock of the parts to book under their locks.
-StatusListCloseState readCloseState(platform::Connection& c, int slid, int type, bool locked)
+StatusListCloseState readCloseState(platform::Connection& c, int slid, int type, bool locked, CloseReads& reads)
 {
     StatusListCloseState state;
     state.type = type;
@@ -176,8 +174,7 @@ StatusListCloseState readCloseState(platform::Connection& c, int slid, int type,
     for (entries.first(); !entries.eof(); entries.next())
         state.entries << entries.fieldByName(QStringLiteral("id")).asInteger();
     if (closesOrders(type)) {
-        Query orders(&c);
-        openListOrders(orders, slid);
+        Query& orders = reads.openOrders(slid);
         for (orders.first(); !orders.eof(); orders.next())
             state.orders << orders.fieldByName(QStringLiteral("id")).asInteger();
     }
@@ -192,8 +189,7 @@ StatusListCloseState readCloseState(platform::Connection& c, int slid, int type,
         stock.setParam(QStringLiteral("slid"), slid);
         stock.open();
     }
-    Query parts(&c);
-    openListParts(parts, slid);
+    Query& parts = reads.openParts(slid);
     for (parts.first(); !parts.eof(); parts.next()) {
         if (parts.fieldByName(QStringLiteral("tid")).isNull())
             continue;  // a part deleted meanwhile books nothing
@@ -205,38 +201,77 @@ StatusListCloseState readCloseState(platform::Connection& c, int slid, int type,
     return state;
 }
 
-// The orders of the list moved to the status; an order whose installation or row is gone stays.
-void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
-                           const QDateTime& now, const QString& typeText, StatusListProgress* progress)
+// The list's parts lowered by their summed amounts in one statement, relative to the stock of
+// that moment; a part deleted meanwhile books nothing. The progress names each part first.
+void bookListParts(platform::Connection& c, int slid, StatusListProgress* progress, CloseReads& reads)
 {
-    Query orders(&c);
-    openListOrders(orders, slid);
+    if (progress) {
+        Query& parts = reads.openParts(slid);
+        if (parts.isEmpty())
+            return;
+        progress->begin(rsupdatepartsstock.text() + QStringLiteral(" ..."), QString(), parts.recordCount());
+        for (parts.first(); !parts.eof(); parts.next()) {
+            progress->show({}, QString::number(parts.fieldByName(QStringLiteral("total")).asInteger()) + QStringLiteral(" x ")
+                                   + parts.fieldByName(QStringLiteral("bezeichnung")).asString());
+            progress->advance();
+        }
+    }
+    Query book(&c);
+    book.sql() << QStringLiteral("update teile t")
+               << QStringLiteral("inner join (select mp.part_id, coalesce(sum(mp.menge), 0) as total")
+               << QStringLiteral("from ") + listOrdersOnce()
+               << QStringLiteral("inner join mandatparts mp on (mp.mandat_id = o.mandat_id)")
+               << QStringLiteral("group by mp.part_id) booked on (booked.part_id = t.id)")
+               << QStringLiteral("set t.bestand = coalesce(t.bestand, 0) - booked.total");
+    book.setParam(QStringLiteral("SLID"), slid);
+    book.execSql();
     if (progress)
+        progress->end();
+}
+
+// The orders of the list moved to the status in one statement (which changes an order that is on
+// the list twice once); an order whose installation or row is gone stays. The clearing: the
+// argument when the orders wait for clearing; on release 1 stays 1, 2 and 3 become 3, any other
+// value stays. The progress names each order first.
+void closeStatusListOrders(platform::Connection& c, int userId, int slid, int orderStatus, int clearing, int booking,
+                           const QDateTime& now, const QString& typeText, StatusListProgress* progress, CloseReads& reads)
+{
+    if (progress) {
+        Query& orders = reads.openOrders(slid);
         progress->begin(rsupdatestatuslists.text() + QStringLiteral(" ..."), typeText, orders.recordCount());
+        for (orders.first(); !orders.eof(); orders.next()) {
+            progress->show(orders.fieldByName(QStringLiteral("Auftrag")).asString(), {});
+            progress->advance();
+        }
+    }
     Query move(&c);
     move.sql() << QStringLiteral("update mandate m")
-               << QStringLiteral("set m.status = :MandatStatus, m.emptying = :Empty, m.repdone = :RepDone,")
+               << QStringLiteral("inner join statuslistentry as sle on (m.id = sle.mandat_id)")
+               << QStringLiteral("inner join anlagen as a on (m.anlage_id = a.id)")
+               << QStringLiteral("inner join anlagenrows as ar on (m.row_id = ar.id)")
+               << QStringLiteral("set m.status = :MandatStatus,")
+               << QStringLiteral("m.emptying = case when :MandatStatus = :WaitingForClearing then :Empty")
+               << QStringLiteral("when :MandatStatus = :Released and m.emptying in (:Necessary, :Done) then :Done")
+               << QStringLiteral("else m.emptying end,")
+               << QStringLiteral("m.repdone = :RepDone,")
                << QStringLiteral("m.laststatus_date = :LastStatusDate, m.laststatus_user = :LastStatusUser")
-               << QStringLiteral("where m.id = :SQLID");
+               << QStringLiteral("where sle.statuslist_id = :SLID");
+    move.setParam(QStringLiteral("SLID"), slid);
     move.setParam(QStringLiteral("MandatStatus"), orderStatus);
+    move.setParam(QStringLiteral("WaitingForClearing"), RepairCodes::OrderWaitingForClearing);
+    move.setParam(QStringLiteral("Empty"), clearing);
+    move.setParam(QStringLiteral("Released"), RepairCodes::OrderReleased);
+    move.setParam(QStringLiteral("Necessary"), RepairCodes::EmptyingNecessary);
+    move.setParam(QStringLiteral("Done"), RepairCodes::EmptyingDone);
     move.setParam(QStringLiteral("RepDone"), booking);
     move.setParam(QStringLiteral("LastStatusDate"), now);
     move.setParam(QStringLiteral("LastStatusUser"), userId);
-    for (orders.first(); !orders.eof(); orders.next()) {
-        if (progress)
-            progress->show(orders.fieldByName(QStringLiteral("Auftrag")).asString(), {});
-        move.setParam(QStringLiteral("Empty"),
-                      ClosedOrderEmptying(orderStatus, clearing, orders.fieldByName(QStringLiteral("emptying")).asInteger()));
-        move.setParam(QStringLiteral("SQLID"), orders.fieldByName(QStringLiteral("id")).asInteger());
-        move.execSql();
-        if (progress)
-            progress->advance();
-    }
+    move.execSql();
     if (progress)
         progress->end();
     markReported(c, slid, now, userId);
     if (booking == 1)
-        bookListParts(c, slid, progress);
+        bookListParts(c, slid, progress, reads);
 }
 
 // The main window's progress panel. It lets the window repaint now and then while a long list
@@ -297,20 +332,6 @@ bool mayEditLists()
     return CurrentUser.rrepe == 1 || CurrentUser.IsExpert;
 }
 
-}  // namespace
-
-int ClosedOrderEmptying(int orderStatus, int clearing, int current)
-{
-    if (orderStatus == RepairCodes::OrderWaitingForClearing)
-        return clearing;
-    if (orderStatus == RepairCodes::OrderReleased
-        && (current == RepairCodes::EmptyingNecessary || current == RepairCodes::EmptyingDone))
-        return RepairCodes::EmptyingDone;
-    return current;
-}
-
-namespace {
-
 // The close inside the caller's transaction.
 StatusListClose closeStatusListIn(platform::Connection& connection, int locationId, int userId, int slid,
                                   StatusListProgress* progress, const StatusListCloseState* asked)
@@ -331,7 +352,8 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
     const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
     if (!hasCloseStep(type))
         return StatusListClose::Unchanged;
-    if (asked && readCloseState(connection, slid, type, true) != *asked)
+    CloseReads reads(connection);
+    if (asked && readCloseState(connection, slid, type, true, reads) != *asked)
         return StatusListClose::ChangedSinceAsked;
     const QString typeText = list.fieldByName(QStringLiteral("CallTyp_SetText")).asString();
     const QDateTime now = QDateTime::currentDateTime();
@@ -340,14 +362,15 @@ StatusListClose closeStatusListIn(platform::Connection& connection, int location
     case ListTypeClearingNeeded:
     case ListTypeClearingAgain:
         closeStatusListOrders(connection, userId, slid, OrderWaitingForClearing, EmptyingNecessary, 0, now, typeText,
-                              progress);
+                              progress, reads);
         break;
     case ListTypeClearingDone:
         setEntriesDone(connection, slid);
         markReported(connection, slid, now, std::nullopt);
         break;
     case ListTypeRepaired:
-        closeStatusListOrders(connection, userId, slid, OrderReleased, EmptyingNecessary, 1, now, typeText, progress);
+        closeStatusListOrders(connection, userId, slid, OrderReleased, EmptyingNecessary, 1, now, typeText, progress,
+                              reads);
         setEntriesDone(connection, slid);
         break;
     default:
@@ -371,7 +394,8 @@ QString StatusListCloseQuestion(platform::Connection& connection, int locationId
     const int type = list.fieldByName(QStringLiteral("typ")).asInteger();
     if (!hasCloseStep(type))
         return {};
-    const StatusListCloseState state = readCloseState(connection, slid, type, false);
+    CloseReads reads(connection);
+    const StatusListCloseState state = readCloseState(connection, slid, type, false, reads);
     if (asked)
         *asked = state;
     const QString lineBreak = QStringLiteral("\n");

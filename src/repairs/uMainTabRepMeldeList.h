@@ -26,7 +26,7 @@ class StatusListProgress {
 public:
     virtual ~StatusListProgress() = default;
     virtual void begin(const QString& caption, const QString& label, int maximum) = 0;
-    // Before the statement of one item; an empty text keeps the one shown.
+    // One item, before the statement that changes them all; an empty text keeps the one shown.
     virtual void show(const QString& caption, const QString& label) = 0;
     virtual void advance() = 0;
     virtual void end() = 0;
@@ -73,10 +73,6 @@ StatusListClose CloseStatusList(platform::Connection& connection, int locationId
 // close step). `asked` receives the state the text names.
 QString StatusListCloseQuestion(platform::Connection& connection, int locationId, int slid,
                                 StatusListCloseState* asked = nullptr);
-
-// The clearing an order gets when its list closes: the clearing argument for the status
-// "waiting for clearing"; for "released" clearing needed or done become done, others stay.
-int ClosedOrderEmptying(int orderStatus, int clearing, int current);
 
 // The list id of a search text; none for a text that is no whole number of the id's range.
 std::optional<int> SearchRepListID(const QString& text);

@@ -187,6 +187,30 @@ TEST_F(uMainTabRepMeldeListCloseTest, RepairListBooksSummedAmountsOnceAgainstThe
     EXPECT_EQ(booked.toInt(), -2);
 }
 
+// Another workstation changes an order's clearing and a booked amount while the close shows its
+// first order: the close moves and books what is stored when it writes, not what it read first.
+TEST_F(uMainTabRepMeldeListCloseTest, ChangesMadeWhileTheListClosesAreTheOnesItApplies)
+{
+    const int frame = part(10);
+    const int beam = part(10, "Traverse");
+    const int first = order(4, 2);
+    const int second = order(4, 2);
+    book(first, frame, 2);
+    book(second, frame, 1);
+    book(second, beam, 3);
+    const int slid = list(4, {first, second});
+    StepProgress elsewhere(1, [&] {
+        db->exec(QStringLiteral("update mandate set emptying = 1 where id = %1").arg(second));
+        db->exec(QStringLiteral("update mandatparts set menge = 5 where mandat_id = %1 and part_id = %2").arg(second).arg(beam));
+    });
+    EXPECT_EQ(close(slid, &elsewhere), StatusListClose::Closed);
+    EXPECT_EQ(orderState(first), "5 3 1");
+    EXPECT_EQ(orderState(second), "5 1 1") << "clearing not needed stays";
+    EXPECT_EQ(stock(frame), 7) << "2 + 1 from two orders, once";
+    EXPECT_EQ(stock(beam), 5) << "the amount booked when the stock is lowered";
+    EXPECT_EQ(entryStates(slid), "1,1");
+}
+
 TEST_F(uMainTabRepMeldeListCloseTest, ReportedListIsNeverClosedAgain)
 {
     const int frame = part(10);
