@@ -521,6 +521,7 @@ TEST_F(UpdriftFailure, EndlessBodyKeepsMemorySmall)
     const ToolRun run = runUpdate();
 
     const qint64 grown = peakResidentKiB() - before;
+    RecordProperty("peakGrowthKiB", std::to_string(grown));
     EXPECT_LT(grown, 64 * 1024) << grown << " KiB";
     ASSERT_EQ(run.refusals.size(), 1);
     EXPECT_EQ(run.refusals[0].reason, QStringLiteral("mehr als %1 Bytes").arg(listed));
