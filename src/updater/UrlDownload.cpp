@@ -118,7 +118,7 @@ CURLcode perform(CURL* easy, Transfer& t, const QDeadlineTimer& deadline)
             t.failure = rsdeadline.text().arg(t.limits->deadlineMs / 1000.0);
             break;
         }
-        if (t.sinceData.hasExpired(t.limits->transferTimeoutMs)) {
+        if (t.limits->transferTimeoutMs > 0 && t.sinceData.hasExpired(t.limits->transferTimeoutMs)) {
             t.failure = rsstalled.text().arg(t.limits->transferTimeoutMs / 1000.0);
             break;
         }

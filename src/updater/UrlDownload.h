@@ -8,7 +8,7 @@ class QUrl;
 
 struct DownloadLimits {
     qint64 maxBytes = 512LL * 1024 * 1024; // larger answers are refused
-    int transferTimeoutMs = 30000;         // no byte for this long ends the transfer
+    int transferTimeoutMs = 30000;         // no byte for this long ends the transfer (0: no such limit)
     int deadlineMs = 15 * 60 * 1000;       // the whole download of one file, redirects included
     int maxRedirects = 5;                  // same-scheme redirects followed
 };
