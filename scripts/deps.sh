@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   libmariadb-dev mariadb-server mariadb-client
-  libssl-dev openssl libzip-dev
+  libssl-dev openssl libzip-dev libcurl4-openssl-dev
   googletest libgtest-dev libbenchmark-dev
   poppler-utils xvfb xauth x11-apps imagemagick fonts-dejavu-core adwaita-icon-theme
   python3 python3-xlrd catdoc

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
-# against the private MariaDB, as scripts/test.sh does; any sanitizer report fails its test.
+# Builds into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
+# the benchmarks' smoke runs included, against the private MariaDB, as scripts/test.sh does; any
+# sanitizer report fails its test.
 # Arguments go to ctest (e.g. -R ReportDesigner).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,7 +9,7 @@ build="${KARVEX_ASAN_BUILD_DIR:-$root/build-asan}"
 supp="$root/tests/sanitizer"
 "$root/scripts/deps.sh"
 # Its own tree: the sanitizers change every object file.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEX_SANITIZE=ON -DKARVEX_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEX_SANITIZE=ON -DKARVEX_BUILD_BENCH=ON >/dev/null
 KARVEX_WERROR="${KARVEX_WERROR:-ON}" KARVEX_BUILD_DIR="$build" "$root/scripts/build.sh"
 
 # A report stops the process with an error; the suppressions hold what lies outside the project.

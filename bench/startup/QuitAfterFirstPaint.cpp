@@ -18,6 +18,9 @@
 namespace {
 
 class QuitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -49,7 +52,8 @@ private:
 
 void install()
 {
-    qApp->installEventFilter(new QuitAfterFirstPaint);
+    // The application owns it, so it ends with the application.
+    qApp->installEventFilter(new QuitAfterFirstPaint(qApp));
 }
 
 }  // namespace

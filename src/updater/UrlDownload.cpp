@@ -3,127 +3,28 @@
 #include "updater/UpdriftStrings.h"
 #include "platform/update/UpdateStrings.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QScopedPointer>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTimer>
 #include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
-bool isRedirect(int status)
+// What libcurl reads from the socket at once, and so the most that is held between socket and sink.
+constexpr long BlockSize = 64 * 1024;
+// The longest the thread's events wait while nothing arrives.
+constexpr int PollMs = 50;
+
+bool isRedirect(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-QNetworkRequest makeRequest(const QUrl& url, const DownloadLimits& limits)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // No transfer encoding: lengths stay checkable and nothing is unpacked on the fly.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setTransferTimeout(limits.transferTimeoutMs);
-    if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        request.setSslConfiguration(tls);
-    }
-    return request;
-}
-
-enum class Outcome { Complete, Redirect, Failed };
-
-constexpr qint64 BlockSize = 64 * 1024;
-
-Outcome fetchOnce(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, const DownloadLimits& limits,
-                  const QDeadlineTimer& deadline, QUrl* redirectTarget, QString* failure)
-{
-    QScopedPointer<QNetworkReply> reply(network.get(makeRequest(url, limits)));
-    QNetworkReply* r = reply.data();
-    // Qt stops reading from the socket while this much is waiting to be read.
-    r->setReadBufferSize(BlockSize);
-    bool failed = false;
-    qint64 received = 0;
-    const auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-    const auto fail = [&](const QString& why) {
-        if (failed)
-            return;
-        failed = true;
-        *failure = why;
-        r->abort();
-    };
-    QByteArray block(BlockSize, Qt::Uninitialized);
-    const auto consume = [&] {
-        while (!failed && r->isOpen() && r->bytesAvailable() > 0) {
-            const qint64 n = r->read(block.data(), BlockSize);
-            if (n <= 0)
-                break;
-            if (status() != 200)
-                continue; // bodies of redirects and errors are not kept
-            received += n;
-            if (received > limits.maxBytes)
-                fail(rstoolarge.text().arg(limits.maxBytes));
-            else if (sink.write(block.constData(), n) != n)
-                fail(platform::rsnotwritten.text().arg(sink.errorString()));
-        }
-    };
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (status() == 200 && length.isValid() && length.toLongLong() > limits.maxBytes)
-            fail(rstoolarge.text().arg(limits.maxBytes));
-    });
-    QObject::connect(r, &QNetworkReply::readyRead, r, consume);
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, r, [&] { fail(rsdeadline.text().arg(limits.deadlineMs / 1000.0)); });
-    timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
-    QEventLoop loop;
-    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!r->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    consume();
-    if (failed)
-        return Outcome::Failed;
-    const int code = status();
-    if (r->error() == QNetworkReply::OperationCanceledError) {
-        // Only Qt's transfer time-out cancels without our asking.
-        *failure = rsstalled.text().arg(limits.transferTimeoutMs / 1000.0);
-        return Outcome::Failed;
-    }
-    if (r->error() != QNetworkReply::NoError && code != 200 && code != 0) {
-        *failure = rshttpstatus.text().arg(code);
-        return Outcome::Failed;
-    }
-    if (r->error() != QNetworkReply::NoError) {
-        *failure = rsnetworkerror.text().arg(r->errorString());
-        return Outcome::Failed;
-    }
-    if (code == 200) {
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() != received) {
-            *failure = rsincomplete.text().arg(received).arg(length.toLongLong());
-            return Outcome::Failed;
-        }
-        return Outcome::Complete;
-    }
-    if (isRedirect(code)) {
-        const QUrl location = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (!location.isValid() || location.isEmpty()) {
-            *failure = rsredirectrefused.text().arg(location.toString());
-            return Outcome::Failed;
-        }
-        *redirectTarget = url.resolved(location);
-        return Outcome::Redirect;
-    }
-    *failure = rshttpstatus.text().arg(code);
-    return Outcome::Failed;
 }
 
 bool isWebAddress(const QUrl& url)
@@ -132,10 +33,206 @@ bool isWebAddress(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// libcurl's process-wide set-up, once, before the first handle.
+bool curlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+long responseCode(CURL* easy)
+{
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+// One request, shared with libcurl's callbacks, which run in this thread inside curl_multi_perform.
+struct Transfer {
+    CURL* easy = nullptr;
+    QIODevice* sink = nullptr;
+    const DownloadLimits* limits = nullptr;
+    qint64 received = 0;
+    QElapsedTimer sinceData; // restarted by every byte of the answer
+    QString failure;         // set where this side ends the transfer
+};
+
+size_t onHeader(char*, size_t size, size_t count, void* user)
+{
+    static_cast<Transfer*>(user)->sinceData.start();
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t.sinceData.start();
+    if (responseCode(t.easy) != 200)
+        return n; // bodies of redirects and errors are not kept
+    t.received += qint64(n);
+    if (t.received > t.limits->maxBytes) {
+        t.failure = rstoolarge.text().arg(t.limits->maxBytes);
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (t.sink->write(data, qint64(n)) != qint64(n)) {
+        t.failure = platform::rsnotwritten.text().arg(t.sink->errorString());
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return n;
+}
+
+// Runs the transfer to its end, serving the thread's events between reads; the result is libcurl's
+// unless this side ended it (then t.failure says why).
+CURLcode perform(CURL* easy, Transfer& t, const QDeadlineTimer& deadline)
+{
+    const std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        const CURLMcode step = curl_multi_perform(multi.get(), &running);
+        if (step != CURLM_OK) {
+            t.failure = rsnetworkerror.text().arg(QString::fromUtf8(curl_multi_strerror(step)));
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            break;
+        }
+        if (deadline.hasExpired()) {
+            t.failure = rsdeadline.text().arg(t.limits->deadlineMs / 1000.0);
+            break;
+        }
+        if (t.limits->transferTimeoutMs > 0 && t.sinceData.hasExpired(t.limits->transferTimeoutMs)) {
+            t.failure = rsstalled.text().arg(t.limits->transferTimeoutMs / 1000.0);
+            break;
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
+enum class Outcome { Complete, Redirect, Failed };
+
+Outcome fetchOnce(const QUrl& url, QIODevice& sink, const DownloadLimits& limits, const QDeadlineTimer& deadline,
+                  QUrl* redirectTarget, QString* failure)
+{
+    const std::unique_ptr<CURL, EasyCleanup> handle(curlReady() ? curl_easy_init() : nullptr);
+    if (!handle) {
+        *failure = rsnetworkerror.text().arg(QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)));
+        return Outcome::Failed;
+    }
+    CURL* easy = handle.get();
+    Transfer t;
+    t.easy = easy;
+    t.sink = &sink;
+    t.limits = &limits;
+    // No transfer encoding: lengths stay checkable and nothing is unpacked on the fly.
+    const std::unique_ptr<curl_slist, ListCleanup> headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
+    char errorText[CURL_ERROR_SIZE] = {};
+    const QByteArray address = url.toEncoded();
+    const QByteArray scheme = url.scheme().toLower().toLatin1();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, scheme.constData());
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, scheme.constData());
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // FetchUrl follows them itself
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, ""); // no proxy from the environment
+    // HTTP/2 would let a stream's window of data arrive ahead of the reader.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Updrift");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, BlockSize);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, deadline.remainingTime())));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::ceil(limits.transferTimeoutMs / 1000.0)));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    t.sinceData.start();
+
+    const CURLcode result = perform(easy, t, deadline);
+    if (!t.failure.isEmpty()) {
+        *failure = t.failure;
+        return Outcome::Failed;
+    }
+    const long code = responseCode(easy);
+    if (result == CURLE_FILESIZE_EXCEEDED && code == 200) {
+        *failure = rstoolarge.text().arg(limits.maxBytes);
+        return Outcome::Failed;
+    }
+    // The announced length of a redirect's or an error's body does not count.
+    const bool failed = result != CURLE_OK && result != CURLE_FILESIZE_EXCEEDED;
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        *failure = deadline.hasExpired() ? rsdeadline.text().arg(limits.deadlineMs / 1000.0)
+                                         : rsstalled.text().arg(limits.transferTimeoutMs / 1000.0);
+        return Outcome::Failed;
+    }
+    if (failed && code != 200 && code != 0) {
+        *failure = rshttpstatus.text().arg(code);
+        return Outcome::Failed;
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (result == CURLE_PARTIAL_FILE && length >= 0) {
+        *failure = rsincomplete.text().arg(t.received).arg(qint64(length));
+        return Outcome::Failed;
+    }
+    if (failed) {
+        const QString text = QString::fromUtf8(errorText).trimmed();
+        *failure = rsnetworkerror.text().arg(text.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : text);
+        return Outcome::Failed;
+    }
+    if (code == 200) {
+        if (length >= 0 && qint64(length) != t.received) {
+            *failure = rsincomplete.text().arg(t.received).arg(qint64(length));
+            return Outcome::Failed;
+        }
+        return Outcome::Complete;
+    }
+    if (isRedirect(code)) {
+        curl_header* location = nullptr;
+        const QUrl target = curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK
+                                ? QUrl::fromEncoded(QByteArray(location->value))
+                                : QUrl();
+        if (!target.isValid() || target.isEmpty()) {
+            *failure = rsredirectrefused.text().arg(target.toString());
+            return Outcome::Failed;
+        }
+        *redirectTarget = url.resolved(target);
+        return Outcome::Redirect;
+    }
+    *failure = rshttpstatus.text().arg(code);
+    return Outcome::Failed;
+}
+
 } // namespace
 
-bool FetchUrl(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, const DownloadLimits& limits,
-              QString* failure)
+bool FetchUrl(const QUrl& url, QIODevice& sink, const DownloadLimits& limits, QString* failure)
 {
     QString why;
     if (!failure)
@@ -148,7 +245,7 @@ bool FetchUrl(QNetworkAccessManager& network, const QUrl& url, QIODevice& sink, 
     QUrl current = url;
     for (int redirects = 0;; ++redirects) {
         QUrl next;
-        switch (fetchOnce(network, current, sink, limits, deadline, &next, failure)) {
+        switch (fetchOnce(current, sink, limits, deadline, &next, failure)) {
         case Outcome::Complete:
             return true;
         case Outcome::Failed:

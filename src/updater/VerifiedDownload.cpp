@@ -36,7 +36,7 @@ std::unique_ptr<QTemporaryFile> VerifiedDownloader::fetchInto(const QString& url
         *failure = platform::rsnotwritten.text().arg(staged->errorString());
         return nullptr;
     }
-    if (!FetchUrl(m_network, QUrl(url), *staged, limits, failure))
+    if (!FetchUrl(QUrl(url), *staged, limits, failure))
         return nullptr;
     if (!staged->flush()) {
         *failure = platform::rsnotwritten.text().arg(staged->errorString());

@@ -3,7 +3,6 @@
 #include "updater/UrlDownload.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -40,7 +39,6 @@ private:
     std::unique_ptr<QTemporaryFile> fetchInto(const QString& url, const QString& folder, const DownloadLimits& limits,
                                               QString* failure);
 
-    QNetworkAccessManager m_network;
     QByteArray m_key;
     DownloadLimits m_limits;
 };

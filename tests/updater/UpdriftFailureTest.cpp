@@ -492,12 +492,16 @@ TEST_F(UpdriftFailure, SlowDripIsCutAtTheDeadline)
 
 namespace {
 
-// Peak resident memory of this process in KiB since the last reset.
-qint64 peakResidentKiB()
+// A figure of /proc/self/status in KiB: "VmHWM:" the peak resident memory since the last reset,
+// "VmRSS:" the resident memory now.
+qint64 statusKiB(const QByteArray& key)
 {
     const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
-    const qsizetype at = status.indexOf("VmHWM:");
-    return at < 0 ? -1 : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
+    const qsizetype at = status.indexOf(key);
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + key.size();
+    return status.mid(from, status.indexOf('\n', at) - from).trimmed().split(' ').first().toLongLong();
 }
 
 } // namespace
@@ -516,11 +520,14 @@ TEST_F(UpdriftFailure, EndlessBodyKeepsMemorySmall)
     ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     ASSERT_EQ(clearRefs.write("5"), 1);
     clearRefs.close();
-    const qint64 before = peakResidentKiB();
+    const qint64 before = statusKiB("VmHWM:");
+    // The peak starts at what is resident now, not at an earlier test's peak.
+    ASSERT_LT(before - statusKiB("VmRSS:"), 4096);
 
     const ToolRun run = runUpdate();
 
-    const qint64 grown = peakResidentKiB() - before;
+    const qint64 grown = statusKiB("VmHWM:") - before;
+    RecordProperty("peakGrowthKiB", std::to_string(grown));
     EXPECT_LT(grown, 64 * 1024) << grown << " KiB";
     ASSERT_EQ(run.refusals.size(), 1);
     EXPECT_EQ(run.refusals[0].reason, QStringLiteral("mehr als %1 Bytes").arg(listed));
