@@ -1,5 +1,6 @@
 #include "core/Guarded.h"
 #include "core/Karvex_MainPrg.h"
+#include "core/MainWindowKeys.h"
 #include "core/WriteGuard.h"
 #include "core/ToolIcons.h"
 
@@ -192,6 +193,7 @@ TKarvex_MainForm::TKarvex_MainForm(QWidget* parent) : QMainWindow(parent)
     Karvex_MainForm = this;
     buildLayout();
     buildMenu();
+    AddMainWindowKeys(*this);
     connectSession();
     qApp->installEventFilter(this);
     SEHReaderSaveUserSet = SaveUserSet;

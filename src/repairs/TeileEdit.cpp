@@ -17,6 +17,7 @@
 #include "platform/ui/FitToContents.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Legibility.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -124,6 +125,7 @@ TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
     PageControl->addTab(TabSheet2, QString());
     auto* supplier = new QGridLayout(TabSheet1);
     Label1 = plainLabel(TabSheet1, "Label1");
+    platform::showsValue(*Label1);  // the supplier's name, not the caption of the address below it
     Memo2 = named(new QPlainTextEdit(TabSheet1), "Memo2");
     Memo2->setReadOnly(true);
     Memo2->setMaximumHeight(80);

@@ -204,7 +204,7 @@ TEST_F(MainFormTest, SideBarItemsOpenTheirPagesOnlyWithTheRight)
     EXPECT_EQ(form->Panel_XPMove->width(), 170);
     login(ui, "bau", "pw");
     EXPECT_EQ(form->Panel_XPMove->width(), form->CollapsedSideBarWidth());
-    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden");
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden (F9)");  // with its key
     form->SpeedButton_MoveXPMenu->click();
     EXPECT_EQ(form->Panel_XPMove->width(), 170);
     EXPECT_FALSE(form->JvXPBar4->isHidden());
@@ -708,7 +708,7 @@ TEST_F(MainFormTest, ShowsMenusSideBarAndStatusForTheSessionItIsToldOf)
     EXPECT_EQ(form->MainPageControl->currentWidget(), form->TabSheet_Info);
     EXPECT_EQ(form->Panel_XPMove->width(), form->CollapsedSideBarWidth());
     // The button offers to show the side bar again, with the arrow that points that way.
-    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden");
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Einblenden (F9)");  // with its key
     EXPECT_EQ(form->SpeedButton_MoveXPMenu->icon().pixmap(16).toImage(),
               form->style()->standardIcon(QStyle::SP_ArrowRight).pixmap(16).toImage());
     form->SpeedButton_MoveXPMenu->click();

@@ -187,7 +187,7 @@ TEST_F(SessionTest, ExplicitLoginLoadsRightsAndWrongPasswordChangesNothing)
     EXPECT_FALSE(form->JvXPBar3->isHidden());
     EXPECT_TRUE(form->JvXPBar4->isHidden());
     EXPECT_TRUE(form->JvXPBar1->isHidden());
-    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Ausblenden");
+    EXPECT_EQ(form->SpeedButton_MoveXPMenu->toolTip(), "Ausblenden (F9)");  // with its key
     // rstamm 2 is no grant: the item keeps its hidden state.
     EXPECT_FALSE(form->MnuLocations->isVisible());
 }

@@ -167,7 +167,7 @@ TEST_F(MainTabAnlagenTest, PageListsTheSitesInstallationsWithTheirRowsCountsAndD
     EXPECT_EQ(titles(tab->DBGrid_AnlagenRows),
               (QStringList{"rowname=Reihe", "rowfirstbay=Start", "rowlastbay=Ende", "rowbincount=Fächer"}));
     EXPECT_EQ(tab->PageControl_Anlagen->tabText(3), QStringLiteral("Reihen"));
-    EXPECT_EQ(tab->ToolButton_AnlagenAdd->toolTip(), QStringLiteral("Anlage erstellen"));
+    EXPECT_EQ(tab->ToolButton_AnlagenAdd->toolTip(), QStringLiteral("Anlage erstellen (Einfg)"));  // with its key
     EXPECT_FALSE(tab->ToolButton_AnlagenDel->isEnabled());
     EXPECT_FALSE(tab->ToolButton_AnlagenRowDel->isEnabled());
 }

@@ -8,6 +8,7 @@
 
 #include "documents/DruckenDialog.h"
 
+#include "platform/ui/ListKeys.h"
 #include "platform/db/Query.h"
 #include "platform/text/Translation.h"
 #include "platform/ui/DBGrid.h"
@@ -555,8 +556,13 @@ TEST_F(MainTabKontrollenTest, PagesAndButtonsCarryTheirTexts)
         {tab->ToolButton_KontrollenExternSave, "Firmendaten speichern"},
         {tab->ToolButton_KontrollenExternClear, "Firmendaten löschen"},
         {tab->ToolButton_KontrolleAnmerkungOffice, "Anmerkung mit Office öffnen"}};
-    for (const auto& [button, hint] : hints)
-        EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint)) << button->objectName().toStdString();
+    // Each names the key that runs it from its list.
+    for (const auto& [button, hint] : hints) {
+        const QKeySequence key = platform::ListKeys::keyOf(*button);
+        EXPECT_FALSE(key.isEmpty()) << button->objectName().toStdString();
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint) + QStringLiteral(" (") + platform::keyText(key) + u')')
+            << button->objectName().toStdString();
+    }
     // Default titles of the grids without layout files.
     platform::DBGrid* list = form->DBGrid_Kontrollen;
     EXPECT_EQ(list->gridColumn(list->columnIndexOfField(QStringLiteral("KW_Jahr"))).title, QStringLiteral("KW"));

@@ -7,10 +7,13 @@
 #include "repairs/TeileEdit_resstrings.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Mnemonics.h"
 
+#include "support/KeysAndIcons.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +127,26 @@ TEST_F(TeileEditTest, NewPartStartsEmptyAndAnExistingPartIsLoaded)
         EXPECT_FALSE(f.ToolButton_Lieferant->isEnabled());
         EXPECT_TRUE(f.ToolButton_DelLieferant->isEnabled());
         EXPECT_EQ(f.Edit4->text(), QStringLiteral("HN-7"));
+    });
+    run(part);
+}
+
+// The supplier's name is a value: shown as stored, '&' and all, it takes no key and is no field's
+// caption; the key of the tab's field is on the field's own caption.
+TEST_F(TeileEditTest, ASuppliersNameShowsAsStoredWithoutAKeyAndCaptionsNoField)
+{
+    db->exec(QStringLiteral("update lieferanten set name = 'Stahl & Söhne' where id = %1").arg(supplier));
+    const platform::MnemonicKeys keys;  // as the program's entry has them
+    ScriptedInteraction ui;
+    expectEdit(ui, [](TTeileEditForm& f) {
+        QApplication::processEvents();
+        platform::assignMnemonics(f);
+        EXPECT_EQ(f.Label1->text(), QStringLiteral("Stahl & Söhne"));
+        EXPECT_EQ(f.Label1->buddy(), nullptr);
+        EXPECT_EQ(f.Label1->textFormat(), Qt::PlainText);
+        const QStringList faults = testsupport::mnemonicFaults(f, {QStringLiteral("Stahl & Söhne")})
+                                   + testsupport::labelsWithoutTheirField(f, {QStringLiteral("Stahl & Söhne")});
+        EXPECT_EQ(faults.join(u'\n').toStdString(), std::string());
     });
     run(part);
 }

@@ -86,7 +86,8 @@ inline bool isValue(const QString& text, const QStringList& stored)
     static const QRegularExpression code(QStringLiteral("^(#[0-9A-Fa-f]{3,8}|[-+]?[0-9][0-9.,: ]*)$"));
     QString plain = text;
     plain.remove(QRegularExpression(QStringLiteral("&(?!&)"))).replace(QStringLiteral("&&"), QStringLiteral("&"));
-    return code.match(plain.trimmed()).hasMatch() || stored.contains(plain);
+    // A label without a buddy shows its '&' as it is.
+    return code.match(plain.trimmed()).hasMatch() || stored.contains(plain) || stored.contains(text);
 }
 
 // A text that takes a key in a window: a command's (button, check box, menu, menu item), which must have
@@ -95,13 +96,38 @@ struct Keyed {
     QString name;
     QString text;
     bool command = true;
+    QString path = {};  // names from the window down, telling apart controls of one name
+    bool keyInToolTip = false;  // a command without a letter whose tool tip names its Alt key
 };
 
-// Each command without a key, each tab or label without one although one of its characters is no
-// other's key, each key two texts share and each key inside a value, as "where: text".
-inline void checkKeys(const QString& where, const QList<Keyed>& named, QStringList& faults, const QStringList& stored = {})
+// The object's names from the window down ("TabSheet_Teile/QLabel#2"): its name, else its class
+// and its place among its parent's children of that class.
+inline QString pathOf(const QObject* o)
 {
-    QSet<QChar> keys;
+    QStringList names;
+    for (bool first = true; o && (first || !(o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())); o = o->parent(), first = false) {
+        QString name = o->objectName();
+        if (name.isEmpty()) {
+            int place = 0;
+            if (o->parent())
+                for (const QObject* sibling : o->parent()->children()) {
+                    if (sibling == o)
+                        break;
+                    place += sibling->metaObject() == o->metaObject();
+                }
+            name = QString::fromLatin1(o->metaObject()->className()) + u'#' + QString::number(place);
+        }
+        names.prepend(name);
+    }
+    return names.join(u'/');
+}
+
+// Each command without a key, each tab or label without one although one of its characters is no
+// other's key (nor one of `heldElsewhere`, those the window keeps for what is hidden), each key two texts share and each key inside a value, as "where: text".
+inline void checkKeys(const QString& where, const QList<Keyed>& named, QStringList& faults, const QStringList& stored = {},
+                      const QSet<QChar>& heldElsewhere = {})
+{
+    QSet<QChar> keys = heldElsewhere;
     for (const Keyed& k : named)
         keys.insert(markedKey(k.text));
     const auto free = [&keys](const QString& text) {
@@ -116,7 +142,7 @@ inline void checkKeys(const QString& where, const QList<Keyed>& named, QStringLi
             continue;
         const QChar key = markedKey(k.text);
         const bool value = isValue(k.text.section(u'\t', 0, 0), stored);
-        if (key.isNull() && !value && (k.command || free(k.text)))
+        if (key.isNull() && !value && (k.command ? !k.keyInToolTip : free(k.text)))
             faults << where + QStringLiteral(": no key on ") + k.name + QStringLiteral(" \"") + k.text + u'"';
         else if (key.isNull())
             continue;
@@ -192,19 +218,16 @@ inline QStringList labelsWithoutTheirField(QWidget& window, const QStringList& s
     return faults;
 }
 
-// What cannot be reached with Alt and a letter in the shown window: a visible button with its
-// text shown, check box, checkable group or menu of its menu bar without a key, a tab or a label
-// with a buddy without one unless each of its characters is another's key, or any of them with a key
-// another has; in each menu of the window, an item the same way. A key inside a value (a colour
-// code, a number or one of the stored texts) is a fault too.
-inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {})
+// The shown window's texts that take a key (see mnemonicFaults), with their paths.
+inline QList<keys::Keyed> keyedControls(QWidget& window)
 {
-    QStringList faults;
     QList<keys::Keyed> controls;
     for (QMenuBar* bar : window.findChildren<QMenuBar*>())
         for (const QAction* menu : bar->actions())
-            if (menu->isVisible() && !menu->text().isEmpty())
-                controls.append({keys::nameOf(menu->menu() ? static_cast<QObject*>(menu->menu()) : menu), menu->text()});
+            if (menu->isVisible() && !menu->text().isEmpty()) {
+                const QObject* named = menu->menu() ? static_cast<QObject*>(menu->menu()) : menu;
+                controls.append({keys::nameOf(named), menu->text(), true, keys::pathOf(named)});
+            }
     for (QWidget* w : window.findChildren<QWidget*>()) {
         // Qt's own parts are left out, but for a tab control's tab bar.
         if (!w->isVisible() || w->window() != &window
@@ -224,12 +247,37 @@ inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabVisible(i) && !tabs->tabText(i).isEmpty())
-                    controls.append({keys::nameOf(w) + u'/' + QString::number(i), tabs->tabText(i), false});
+                    controls.append({keys::nameOf(w) + u'/' + QString::number(i), tabs->tabText(i), false,
+                                     keys::pathOf(w) + u'/' + QString::number(i)});
         }
+        static const QRegularExpression altKey(QStringLiteral("\\(Alt\\+[0-9]\\)$"));
         if (!text.isEmpty())
-            controls.append({keys::nameOf(w), text, command});
+            controls.append({keys::nameOf(w), text, command, keys::pathOf(w), altKey.match(w->toolTip()).hasMatch()});
     }
-    keys::checkKeys(keys::nameOf(&window), controls, faults, stored);
+    return controls;
+}
+
+// What cannot be reached with Alt and a letter in the shown window: a visible button with its
+// text shown, check box, checkable group or menu of its menu bar without a key, a tab or a label
+// with a buddy without one unless each of its characters is another's key, or any of them with a key
+// another has; in each menu of the window, an item the same way. A key inside a value (a colour
+// code, a number or one of the stored texts) is a fault too.
+inline QStringList mnemonicFaults(QWidget& window, const QStringList& stored = {})
+{
+    QStringList faults;
+    // What is hidden keeps its key (a hidden tab, a folded group, another page): that key is not free.
+    QSet<QChar> held;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (auto* tabs = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                held.insert(keys::markedKey(tabs->tabText(i)));
+        else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            held.insert(keys::markedKey(button->text()));
+        else if (auto* label = qobject_cast<const QLabel*>(w); label && label->buddy())
+            held.insert(keys::markedKey(label->text()));
+    }
+    held.remove(QChar());
+    keys::checkKeys(keys::nameOf(&window), keyedControls(window), faults, stored, held);
     for (const QMenu* menu : window.findChildren<QMenu*>()) {
         QList<keys::Keyed> items;
         for (const QAction* item : menu->actions())

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -647,8 +648,12 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Where nothing listens to Return, Return on a record is a double click.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Q_EMIT enterPressed();
+        if (isSignalConnected(QMetaMethod::fromSignal(&DBGrid::enterPressed)))
+            Q_EMIT enterPressed();
+        else if (currentIndex().isValid())
+            Q_EMIT dblClick();
         event->accept();
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/ui/Mnemonics.h"
 
+#include "platform/ui/ListKeys.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QShortcutEvent>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -22,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -50,7 +55,8 @@ QList<qsizetype> candidates(const QString& text)
 {
     QList<qsizetype> first, wordStarts, others;
     bool afterLetter = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Of a text of several lines only the last, the caption beside its field: those above explain.
+    for (qsizetype i = text.lastIndexOf(u'\n') + 1; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\t')
             break;
@@ -90,6 +96,7 @@ bool place(qsizetype i, const QStringList& texts, QList<qsizetype>& at, QHash<QC
 }
 
 constexpr const char* valueProperty = "karvexShowsValue";
+constexpr const char* keepsKeysProperty = "karvexKeepsKeysWhileHidden";
 
 // What takes a mnemonic in a window: a control, a menu bar's menu, or a tab of a tab bar.
 struct Member {
@@ -153,8 +160,10 @@ void collect(QWidget* area, QList<Member>& members, QList<QWidget*>& pages)
 {
     for (QObject* child : area->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        // One hidden on purpose gets its keys when it shows.
-        if (!widget || widget->isWindow() || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        // One hidden on purpose gets its keys when it shows, but one that keeps them while hidden.
+        if (!widget || widget->isWindow()
+            || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)
+                && !widget->property(keepsKeysProperty).toBool()))
             continue;
         if (auto* bar = qobject_cast<QMenuBar*>(widget)) {
             qsizetype at = 0;
@@ -163,10 +172,10 @@ void collect(QWidget* area, QList<Member>& members, QList<QWidget*>& pages)
                     members.insert(at++, {menu});
             continue;
         }
+        // A hidden tab keeps its key: the others' stay when it shows.
         if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
             for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->isTabVisible(i))
-                    members << Member{tabs, i};
+                members << Member{tabs, i};
             continue;
         }
         members << Member{widget};
@@ -206,7 +215,6 @@ enum Rank { Commands, Tabs, Labels, RankCount };
 struct Scope {
     QList<Member> ranks[RankCount];
     QList<Scope> pages;
-    bool shown = true;  // the current page of its stack
 };
 
 Scope scopeOf(QWidget* area)
@@ -217,39 +225,28 @@ Scope scopeOf(QWidget* area)
     Scope scope;
     for (const Member& member : members)
         scope.ranks[member.tab >= 0 ? Tabs : qobject_cast<QLabel*>(member.object) ? Labels : Commands] << member;
-    for (QWidget* page : pages) {
+    for (QWidget* page : pages)
         scope.pages << scopeOf(page);
-        const auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
-        scope.pages.last().shown = !stack || stack->currentWidget() == page;
-    }
     return scope;
 }
 
-// The keys the members ranked before `rank` hold in the scope and its shown pages.
-QSet<QChar> keysBefore(const Scope& scope, Rank rank)
+// The keys the scope's own members of the ranks [from, to] hold.
+QSet<QChar> keysOf(const Scope& scope, Rank from, Rank to)
 {
     QSet<QChar> keys;
-    for (int r = Commands; r < rank; ++r)
+    for (int r = from; r <= to; ++r)
         for (const Member& member : scope.ranks[r])
             if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
                 keys.insert(key);
-    for (const Scope& page : scope.pages)
-        if (page.shown)
-            keys.unite(keysBefore(page, rank));
     return keys;
 }
 
-// The keys of every page of the scope and the pages in them, of the members ranked before `rank`.
-QSet<QChar> pageKeysBefore(const Scope& scope, Rank rank)
+// The keys the commands and tabs of every page of the scope and the pages in them hold.
+QSet<QChar> pageCommandKeys(const Scope& scope)
 {
     QSet<QChar> keys;
-    for (const Scope& page : scope.pages) {
-        for (int r = Commands; r < rank; ++r)
-            for (const Member& member : page.ranks[r])
-                if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
-                    keys.insert(key);
-        keys.unite(pageKeysBefore(page, rank));
-    }
+    for (const Scope& page : scope.pages)
+        keys.unite(keysOf(page, Commands, Tabs)).unite(pageCommandKeys(page));
     return keys;
 }
 
@@ -268,16 +265,14 @@ qsizetype markAt(const QString& text)
 
 // The members of the rank still without a key take one that a member of the scope ranked before
 // them or beside them gives up for another of its own characters, so each keeps one; the menu
-// bar's menus and the keys of the pages and around the scope stay.
-void tradeFor(const Scope& scope, Rank rank, const QSet<QChar>& taken)
+// bar's menus and the `fixed` keys stay.
+void tradeFor(const Scope& scope, Rank rank, QSet<QChar> fixed)
 {
     QList<Member> members;
     QStringList plain;
     QList<qsizetype> at;
     QHash<QChar, qsizetype> holder;
     QList<qsizetype> open;
-    QSet<QChar> fixed = taken;
-    fixed.unite(pageKeysBefore(scope, rank));
     for (int r = Commands; r <= rank; ++r)
         for (const Member& member : scope.ranks[r]) {
             const QString text = textOf(member);
@@ -311,22 +306,94 @@ void tradeFor(const Scope& scope, Rank rank, const QSet<QChar>& taken)
             setTextOf(members[i], QString(plain[i]).insert(at[i], u'&'));
 }
 
-// Commands first, each page's beside those around it; then tabs and then labels, each with what
-// those ranked before them left free around them and in the shown pages they stand beside (so a
-// label's key may change with the page), trading keys with those of the scope where none is left.
-void assignRank(const Scope& scope, Rank rank, QSet<QChar> taken)
+// A scope's commands and then its tabs take keys besides the `taken` ones around it, trading among
+// themselves where none is left; then each of its pages the same within what they left. So they
+// keep their keys whatever page shows and whatever the others hold.
+void assignCommandsAndTabs(const Scope& scope, const QSet<QChar>& taken)
 {
-    QSet<QChar> around = taken;
-    around.unite(keysBefore(scope, rank));
-    assignTo(scope.ranks[rank], around);
-    if (rank != Commands)
-        tradeFor(scope, rank, taken);
-    for (int r = Commands; r <= rank; ++r)
-        for (const Member& member : scope.ranks[r])
-            if (const QChar key = mnemonicOf(textOf(member)); !key.isNull())
-                taken.insert(key);
+    QSet<QChar> keys = taken;
+    assignTo(scope.ranks[Commands], keys);
+    assignTo(scope.ranks[Tabs], keys);
+    tradeFor(scope, Tabs, taken);
+    keys = taken;
+    keys.unite(keysOf(scope, Commands, Tabs));
     for (const Scope& page : scope.pages)
-        assignRank(page, rank, taken);
+        assignCommandsAndTabs(page, keys);
+}
+
+// Then its labels, each with a key none of the scope's commands and tabs nor any of its pages' has,
+// then the labels of each page within what is left.
+void assignLabels(const Scope& scope, const QSet<QChar>& taken)
+{
+    QSet<QChar> fixed = taken;
+    fixed.unite(pageCommandKeys(scope));
+    QSet<QChar> keys = fixed;
+    keys.unite(keysOf(scope, Commands, Tabs));
+    assignTo(scope.ranks[Labels], keys);
+    tradeFor(scope, Labels, fixed);
+    keys = taken;
+    keys.unite(keysOf(scope, Commands, Labels));
+    for (const Scope& page : scope.pages)
+        assignLabels(page, keys);
+}
+
+constexpr const char* digitKeyName = "karvexDigitKey";
+
+void collectCommands(const Scope& scope, QList<QAbstractButton*>& commands, QSet<QChar>& keys)
+{
+    keys.unite(keysOf(scope, Commands, Labels));
+    for (const Member& member : scope.ranks[Commands])
+        if (auto* button = qobject_cast<QAbstractButton*>(member.object); button && !textOf(member).isEmpty())
+            commands << button;
+    for (const Scope& page : scope.pages)
+        collectCommands(page, commands, keys);
+}
+
+bool hasKeyCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A command left without a letter keeps a key all the same: Alt and a digit no text of the window
+// has, which its tool tip names.
+void keepKeysByDigits(const Scope& scope)
+{
+    QList<QAbstractButton*> commands;
+    QSet<QChar> used;
+    collectCommands(scope, commands, used);
+    QList<QAbstractButton*> open;
+    for (QAbstractButton* button : std::as_const(commands)) {
+        auto* own = button->findChild<QShortcut*>(QLatin1String(digitKeyName), Qt::FindDirectChildrenOnly);
+        const bool needs = mnemonicOf(button->text()).isNull() && hasKeyCharacter(button->text());
+        const QChar digit = own ? QChar(u'0' + (own->key()[0].key() - Qt::Key_0)) : QChar();
+        if (own && (!needs || used.contains(digit))) {
+            delete own;
+            own = nullptr;
+        }
+        if (own)
+            used.insert(digit);
+        else if (needs)
+            open << button;
+    }
+    for (QAbstractButton* button : std::as_const(open))
+        for (const QChar digit : QStringLiteral("1234567890")) {
+            if (used.contains(digit))
+                continue;
+            used.insert(digit);
+            const QKeySequence key(Qt::ALT | Qt::Key(Qt::Key_0 + digit.digitValue()));
+            auto* shortcut = new QShortcut(key, button);
+            shortcut->setObjectName(QLatin1String(digitKeyName));
+            QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+                if (button->isVisible() && button->isEnabled()) {
+                    button->setFocus(Qt::ShortcutFocusReason);
+                    button->click();
+                }
+            });
+            if (button->toolTip().isEmpty())
+                button->setToolTip(shownText(button->text()));
+            showKeyInToolTip(*button, key);
+            break;
+        }
 }
 
 bool isInput(const QWidget* widget)
@@ -395,6 +462,11 @@ void showsValue(QObject& control)
     control.setProperty(valueProperty, true);
 }
 
+void keepsKeysWhileHidden(QWidget& part)
+{
+    part.setProperty(keepsKeysProperty, true);
+}
+
 QChar mnemonicOf(const QString& text)
 {
     const qsizetype mark = markAt(text);
@@ -456,8 +528,9 @@ void assignMnemonics(QWidget& window)
 {
     pairLabelsWithFields(window);
     const Scope scope = scopeOf(&window);
-    for (const Rank rank : {Commands, Tabs, Labels})
-        assignRank(scope, rank, {});
+    assignCommandsAndTabs(scope, {});
+    assignLabels(scope, {});
+    keepKeysByDigits(scope);
     for (QMenu* menu : window.findChildren<QMenu*>())
         assignMnemonics(*menu);
 }
@@ -500,6 +573,15 @@ bool MnemonicKeys::eventFilter(QObject* watched, QEvent* event)
             later(static_cast<QWidget*>(watched));
         else if (auto* bar = qobject_cast<QMenuBar*>(watched))
             later(bar->window());
+        break;
+    case QEvent::Shortcut:
+        // A hidden tab keeps its key for when it shows; till then the key shows no page.
+        if (auto* tabs = qobject_cast<QTabBar*>(watched)) {
+            const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!tabs->isTabVisible(i) && QKeySequence::mnemonic(tabs->tabText(i)) == key)
+                    return true;
+        }
         break;
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt && watched->isWidgetType())

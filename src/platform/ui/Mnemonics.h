@@ -29,10 +29,14 @@ QString shownText(const QString& text);
 QStringList withMnemonics(const QStringList& texts, QSet<QChar> taken = {});
 
 // Gives mnemonics to a window: its menu bar's menus first, then its buttons and check boxes, then
-// its tabs, then its labels with a buddy (after pairing them with their fields), all clashing
-// with none of them; each page of a tab or stack control is a scope of its own beside what stays
-// visible around it, and no tab or label takes a key a command of it or of a shown page needs.
-// What is hidden on purpose takes none. Every menu of the window gets its visible items'.
+// its tabs (a hidden one too), then its labels with a buddy (after pairing them with their fields),
+// all clashing with none of them. Each page of a tab or stack control is a scope of its own that
+// takes its keys within what those around it left, never beside another page: so a page's keys
+// are the same whatever page shows or is open. No label around pages takes a key a command or tab
+// of one of them has. What is hidden on purpose takes none, but a part that keeps its keys while
+// hidden. A text of several lines takes its key in its last line (its caption, the lines
+// above explaining it). A button left without a letter gets Alt and a digit no text has, which its
+// tool tip names. Every menu of the window gets its visible items'.
 void assignMnemonics(QWidget& window);
 void assignMnemonics(QMenu& menu);
 
@@ -45,10 +49,14 @@ void pairLabelsWithFields(QWidget& area);
 // a label it is no field's buddy.
 void showsValue(QObject& control);
 
+// The part, hidden, takes its keys all the same (a side bar group's items folded away), so those
+// of the rest stay when it shows; what is hidden in it takes none.
+void keepsKeysWhileHidden(QWidget& part);
+
 // While it lives, every menu gets its mnemonics when it opens or its items change, every window
 // and dialog once it or a part of it was shown (after the show, which may set its texts) or its
 // menu bar changed, and a window again when Alt is pressed in it (texts changed since, such as a
-// button that says "Anmelden" or "Abmelden").
+// button that says "Anmelden" or "Abmelden"). The key of a hidden tab shows no page.
 class MnemonicKeys : public QObject {
 public:
     MnemonicKeys();

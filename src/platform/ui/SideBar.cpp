@@ -1,5 +1,7 @@
 #include "platform/ui/SideBar.h"
 
+#include "platform/ui/Mnemonics.h"
+
 #include <QVBoxLayout>
 
 namespace platform {
@@ -35,6 +37,7 @@ SideBarGroup::SideBarGroup(const QString& caption, QWidget* parent)
     m_bodyLayout->setSpacing(1);
     layout->addWidget(m_header);
     layout->addWidget(m_body);
+    keepsKeysWhileHidden(*m_body);  // folding the group away moves no other key
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     updateArrow();
 }

@@ -15,6 +15,11 @@
     X(rsfilesaved, "Die Datei wurde gespeichert: %1") \
     X(rsnoprogramforfile, "Es ist kein Programm eingerichtet, das sie öffnen kann.") \
     X(rsdiscardchanges, "Änderungen verwerfen?") \
+    X(rskeyctrl, "Strg") \
+    X(rskeyshift, "Umschalt") \
+    X(rskeyinsert, "Einfg") \
+    X(rskeydelete, "Entf") \
+    X(rskeyreturn, "Eingabe") \
 
 namespace platform {
 

@@ -16,10 +16,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -130,10 +134,10 @@ TEST(Mnemonics, AWindowsMenusButtonsAndBuddiesGetMnemonicsPagesEachAScopeOfTheir
     EXPECT_EQ(w.nachricht->text(), "&Nachricht");
     EXPECT_EQ(w.plain->text(), "Nur Text");    // no buddy: no key to give focus to
     EXPECT_EQ(w.iconOnly->text(), "Symbol");   // its text is not shown
-    EXPECT_EQ(w.newOnFirst->text(), "N&eu");   // beside what stays around the pages
-    EXPECT_EQ(w.newOnSecond->text(), "N&eu");  // never shown together with the first
-    EXPECT_EQ(w.tabs->tabText(0), "&Seite");   // after the commands around and on the shown page
-    EXPECT_EQ(w.tabs->tabText(1), "Sei&te");
+    EXPECT_EQ(w.tabs->tabText(0), "&Seite");   // after the commands around the pages
+    EXPECT_EQ(w.tabs->tabText(1), "S&eite");
+    EXPECT_EQ(w.newOnFirst->text(), "Ne&u");   // within what stays around the pages
+    EXPECT_EQ(w.newOnSecond->text(), "Ne&u");  // never shown together with the first
     EXPECT_EQ(w.login->text(), "&Anmelden\tCtrl+L");
     EXPECT_EQ(w.logout->text(), "A&bmelden");
     EXPECT_EQ(w.site->text(), "&Lager && Co");
@@ -207,11 +211,11 @@ TEST(Mnemonics, ACommandGivesUpItsKeyForAnotherOfItsLettersSoATabOrLabelGetsOne)
     EXPECT_EQ(tabs->tabText(0), "&X");
 }
 
-TEST(Mnemonics, ALabelBesidePagesTakesAKeyNoCommandOfTheShownPageHas)
+TEST(Mnemonics, ALabelBesidePagesTakesAKeyNoCommandOfAnyPageHas)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(QStringLiteral("AB"));
+    auto* label = new QLabel(QStringLiteral("ABC"));
     auto* field = new QLineEdit;
     auto* tabs = new QTabWidget;
     for (const char* text : {"A", "B"}) {
@@ -223,10 +227,144 @@ TEST(Mnemonics, ALabelBesidePagesTakesAKeyNoCommandOfTheShownPageHas)
         layout->addWidget(w);
     label->setBuddy(field);
     platform::assignMnemonics(window);
-    EXPECT_EQ(label->text(), "A&B");
+    EXPECT_EQ(label->text(), "AB&C");
     tabs->setCurrentIndex(1);
     platform::assignMnemonics(window);
-    EXPECT_EQ(label->text(), "&AB");
+    EXPECT_EQ(label->text(), "AB&C");
+}
+
+// A main window whose menu, side bar and page tabs come first, and whose pages open and close: a
+// page's tabs, buttons and labels keep their keys whatever pages are open, shown or folded away.
+TEST(Mnemonics, APagesKeysStayWhateverPagesAreOpenOrShownAndTheSideBarIsFolded)
+{
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("Programm"));
+    auto* central = new QWidget;
+    auto* layout = new QHBoxLayout(central);
+    auto* side = new QWidget;
+    auto* sideLayout = new QVBoxLayout(side);
+    auto* folded = new QWidget;  // a group of the side bar folded away
+    (new QVBoxLayout(folded))->addWidget(new QPushButton(QStringLiteral("Standorte")));
+    for (const char* text : {"Inspektionen", "Anlagen", "Teile"})
+        sideLayout->addWidget(new QPushButton(QString::fromUtf8(text)));
+    sideLayout->addWidget(folded);
+    platform::keepsKeysWhileHidden(*folded);
+    auto* tabs = new QTabWidget;
+    layout->addWidget(side);
+    layout->addWidget(tabs);
+    for (const char* name : {"Kontrollen", "Anlagen", "Teile", "Reparaturen"}) {
+        auto* page = new QWidget;
+        auto* rows = new QGridLayout(page);
+        rows->addWidget(new QPushButton(QStringLiteral("Neu")), 0, 0);
+        rows->addWidget(new QPushButton(QStringLiteral("Suchen")), 0, 1);
+        rows->addWidget(new QLabel(QStringLiteral("Zeitraum")), 1, 0);
+        rows->addWidget(new QLineEdit, 1, 1);
+        auto* inner = new QTabWidget;
+        for (const char* innerName : {"Aufträge", "Listen"}) {
+            auto* innerPage = new QWidget;
+            (new QVBoxLayout(innerPage))->addWidget(new QPushButton(QStringLiteral("Drucken")));
+            inner->addTab(innerPage, QString::fromUtf8(innerName));
+        }
+        rows->addWidget(inner, 2, 0, 1, 2);
+        tabs->addTab(page, QString::fromUtf8(name));
+    }
+    window.setCentralWidget(central);
+    const auto texts = [&window] {
+        QStringList all;
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+            all << b->text();
+        for (QLabel* l : window.findChildren<QLabel*>())
+            all << l->text();
+        for (QTabBar* bar : window.findChildren<QTabBar*>())
+            for (int i = 0; i < bar->count(); ++i)
+                all << bar->tabText(i);
+        return all;
+    };
+    folded->hide();
+    for (int i = 1; i < tabs->count(); ++i)
+        tabs->setTabVisible(i, false);
+    window.show();
+    platform::assignMnemonics(window);
+    const QStringList first = texts();
+    EXPECT_EQ(first.count(QStringLiteral("&Zeitraum")), 4) << first.join(u'|').toStdString();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the last page opened", [&] { tabs->setTabVisible(3, true); tabs->setCurrentIndex(3); }},
+        {"an inner page shown", [&] { tabs->findChildren<QTabWidget*>().first()->setCurrentIndex(1); }},
+        {"every page open", [&] { for (int i = 0; i < tabs->count(); ++i) tabs->setTabVisible(i, true); }},
+        {"another shown", [&] { tabs->setCurrentIndex(1); }},
+        {"the side bar's group unfolded", [&] { folded->show(); }},
+        {"pages closed again", [&] { tabs->setTabVisible(3, false); tabs->setTabVisible(2, false); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        platform::assignMnemonics(window);
+        EXPECT_EQ(texts(), first) << step.what;
+    }
+}
+
+TEST(Mnemonics, AHiddenTabKeepsItsKeyButItsKeyShowsNoPage)
+{
+    const platform::MnemonicKeys keys;
+    QWidget window;
+    auto* tabs = new QTabWidget;
+    (new QVBoxLayout(&window))->addWidget(tabs);
+    for (const char* text : {"Eins", "Zwei"})
+        tabs->addTab(new QWidget, QString::fromLatin1(text));
+    tabs->setTabVisible(1, false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    platform::assignMnemonics(window);
+    EXPECT_EQ(tabs->tabText(1), "&Zwei");
+    QTest::keyClick(&window, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    tabs->setTabVisible(1, true);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST(Mnemonics, ACommandLeftWithoutALetterKeepsAnAltDigitKeyItsToolTipNames)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* ab = new QPushButton(QStringLiteral("AB"));
+    auto* ba = new QPushButton(QStringLiteral("BA"));
+    auto* a = new QPushButton(QStringLiteral("A"));
+    a->setToolTip(QStringLiteral("Nur A"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ab, ba, a})
+        layout->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    platform::assignMnemonics(window);
+    EXPECT_EQ(a->text(), "A");
+    EXPECT_EQ(a->toolTip(), "Nur A (Alt+1)");
+    QSignalSpy clicks(a, &QPushButton::clicked);
+    QTest::keyClick(&window, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(clicks.size(), 1);
+    platform::assignMnemonics(window);  // again: it keeps its key
+    EXPECT_EQ(a->toolTip(), "Nur A (Alt+1)");
+    QTest::keyClick(&window, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(clicks.size(), 2);
+}
+
+TEST(Mnemonics, ATextOfSeveralLinesTakesItsKeyInItsLastLine)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* prompt = new QLabel(QStringLiteral("Das Kennwort steht in der Datei.\n\nEingabe Passwort"));
+    auto* field = new QLineEdit;
+    auto* eintragen = new QPushButton(QStringLiteral("Eintragen"));
+    for (QWidget* w : std::initializer_list<QWidget*>{prompt, field, eintragen})
+        layout->addWidget(w);
+    prompt->setBuddy(field);
+    platform::assignMnemonics(window);
+    EXPECT_EQ(eintragen->text(), "&Eintragen");
+    EXPECT_EQ(prompt->text(), "Das Kennwort steht in der Datei.\n\nEingabe &Passwort");
+    EXPECT_EQ(platform::withMnemonics({QStringLiteral("Wo es steht\nName")}), QStringList{QStringLiteral("Wo es steht\n&Name")});
 }
 
 // Labels and the fields a layout puts them beside.
