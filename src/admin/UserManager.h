@@ -133,6 +133,7 @@ public:
     QCheckBox* CheckBox_ExpertSortOption = nullptr;
     QComboBox* ComboBox_ExpertFilter = nullptr;
     QToolButton* ToolButton_ExpertDisable = nullptr;
+    QLabel* Label_ExpertSwitchNeeds = nullptr;  // beside the switch: what it needs while disabled
     QLabel* Label_Schulungen = nullptr;
     platform::DBText* DBText_Schulungen = nullptr;  // counted trainings
     QLabel* Label_Letzte = nullptr;

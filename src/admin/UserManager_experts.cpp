@@ -90,6 +90,8 @@ void TUserManagerForm::buildExpertTab()
     SpeedButton_DeleteExperte->setIcon(platform::standardIcon(QStyle::SP_TrashIcon));
     ToolButton_ExpertDisable = named(new QToolButton(GroupBox_ExpertList), "ToolButton_ExpertDisable");
     ToolButton_ExpertDisable->setIcon(platform::standardIcon(QStyle::SP_DialogYesButton));
+    Label_ExpertSwitchNeeds = named(new QLabel(GroupBox_ExpertList), "Label_ExpertSwitchNeeds");
+    Label_ExpertSwitchNeeds->setTextFormat(Qt::PlainText);
     Label_ExpertSearch = named(new QLabel(GroupBox_ExpertList), "Label_ExpertSearch");
     ComboBox_ExpertSearchField = named(new QComboBox(GroupBox_ExpertList), "ComboBox_ExpertSearchField");
     SearchExpert_Edit = named(new QLineEdit(GroupBox_ExpertList), "SearchExpert_Edit");
@@ -100,7 +102,7 @@ void TUserManagerForm::buildExpertTab()
     platform::fitToContents(ComboBox_ExpertSearchField);
     platform::fitToContents(ComboBox_ExpertSort);
     platform::fitToContents(ComboBox_ExpertFilter);
-    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton_DeleteExperte, ToolButton_ExpertDisable})
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton_DeleteExperte, ToolButton_ExpertDisable, Label_ExpertSwitchNeeds})
         bar->addWidget(w);
     bar->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{Label_ExpertSearch, ComboBox_ExpertSearchField, SearchExpert_Edit,
@@ -333,15 +335,20 @@ void TUserManagerForm::ZQuery_ExpertsAfterScroll()
                                ToolButton_SchulungDownloadFile, ToolButton_SchulungRemoveFile})
             b->setEnabled(false);
         ToolButton_ExpertDisable->setToolTip(rsswitchexpert);
+        Label_ExpertSwitchNeeds->clear();
         Label_Status->clear();
         return;
     }
     SpeedButton_DeleteExperte->setEnabled(!ZQuery_Experts.isEmpty());
     ToolButton_SchulungNew->setEnabled(!ZQuery_Experts.isEmpty());
-    const bool switchable = !ZQuery_Experts.isEmpty()
-                            && ZQuery_Experts.fieldByName(QStringLiteral("disact")).asInteger() != 1
-                            && ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() > 0;
+    const bool deactivated = !ZQuery_Experts.isEmpty() && ZQuery_Experts.fieldByName(QStringLiteral("disact")).asInteger() == 1;
+    const bool trained = !ZQuery_Experts.isEmpty() && ZQuery_Experts.fieldByName(QStringLiteral("schulungen")).asInteger() > 0;
+    const bool switchable = !ZQuery_Experts.isEmpty() && !deactivated && trained;
     ToolButton_ExpertDisable->setEnabled(switchable);
+    // The hint is the button's own; what a disabled switch lacks stands beside it.
+    Label_ExpertSwitchNeeds->setText(ZQuery_Experts.isEmpty() || switchable ? QString()
+                                     : deactivated                         ? rsexpertswitchneedsuser.text()
+                                                                           : rsexpertswitchneedstraining.text());
     if (!switchable)
         ToolButton_ExpertDisable->setToolTip(rsswitchexpert);
     else

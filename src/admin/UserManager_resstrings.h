@@ -71,6 +71,8 @@
     X(rsuc_traininggone, "Die Schulung ist nicht mehr vorhanden; die Liste wurde aktualisiert.") \
     X(rsexpertinactiveactivate, "Experte inaktiv - aktivieren") \
     X(rsexpertactivedeactivate, "Experte aktiv - dekativieren") \
+    X(rsexpertswitchneedstraining, "Braucht eine Schulung mit Datei oder eine bestätigte Schulung") \
+    X(rsexpertswitchneedsuser, "Braucht einen Benutzer, der nicht deaktiviert ist") \
     X(rsreallydeleteexpert, "Möchten Sie den Experten „%1“ und alle seine Schulungen löschen?") \
     X(rsneverexpires, "verfällt nie") \
     X(rsvaliduntil, "gültig bis") \

@@ -133,8 +133,11 @@ MatrixCheck checkMatrix(const MatrixTexts& t, Matrix& m)
         return MatrixCheck::RowStep;
     if (steppedCount(n.firstrow, n.lastrow, n.gaprow) > MaxRows)
         return MatrixCheck::TooManyRows;
-    if (!parseNumber(t.firstbay, n.firstbay) || !parseNumber(t.lastbay, n.lastbay) || !parseNumber(t.gapbay, n.gapbay)
-        || !parseNumber(t.incbay, n.incbay))
+    if (!parseNumber(t.firstbay, n.firstbay) || !parseNumber(t.lastbay, n.lastbay) || !parseNumber(t.gapbay, n.gapbay))
+        return MatrixCheck::BaysInput;
+    if (t.incbay.isEmpty())
+        return MatrixCheck::BayStepEmpty;
+    if (!parseNumber(t.incbay, n.incbay))
         return MatrixCheck::BaysInput;
     if (n.incbay < 1)
         return MatrixCheck::BayStep;

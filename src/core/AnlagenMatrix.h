@@ -67,6 +67,7 @@ enum class MatrixCheck {
     RowStep,      // row step below 1
     TooManyRows,  // more than MaxRows row numbers
     BaysInput,    // a bay field (first, last, bin step, bay step) empty or not a number
+    BayStepEmpty, // the bay step ("Erhöhen") alone empty
     BayStep,      // bay step below 1
     LevelsEmpty,
     LevelsInput,  // not a number, or more than MaxLevels

@@ -36,17 +36,12 @@ namespace {
 USERRIGHTS_STRINGS(USERRIGHTS_DECLARE)
 #undef USERRIGHTS_DECLARE
 
-QString quoted(UserRight right)
-{
-    return rsrightquoted.text().arg(UserRightShownName(right));
-}
-
 // "„A“", "„A“ oder „B“", "„A“, „B“ oder „C“".
 QString quotedList(std::initializer_list<UserRight> rights)
 {
     QStringList names;
     for (UserRight right : rights)
-        names << quoted(right);
+        names << UserRightQuoted(right);
     const QString last = names.takeLast();
     return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + u' ' + rsrightor.text() + u' ' + last;
 }
@@ -101,13 +96,18 @@ QString UserRightShownName(UserRight right)
     return {};
 }
 
+QString UserRightQuoted(UserRight right)
+{
+    return rsrightquoted.text().arg(UserRightShownName(right));
+}
+
 QString NoRightMessage(std::initializer_list<UserRight> rights, bool expertMayToo)
 {
     QStringList lines{rsuc_younothaveauthorizatioforthisfunction.text(),
                       (rights.size() == 1 ? rsrightneeded : rsrightsneeded).text().arg(quotedList(rights))};
     if (expertMayToo)
         lines << rsexpertmaytoo.text();
-    lines << rsrightsgranted.text().arg(AdminMenuPath(AdminMenuItem::UserManager), quoted(&TUser::ruserm));
+    lines << rsrightsgranted.text().arg(AdminMenuPath(AdminMenuItem::UserManager), UserRightQuoted(&TUser::ruserm));
     return lines.join(u'\n');
 }
 

@@ -30,6 +30,8 @@ QString UserRightPageText(int page);
 
 // The right as the user manager shows it, in the user's language: "Module > Reparaturen > bearbeiten".
 QString UserRightShownName(UserRight right);
+// The same in quotes, as the messages name a right: "„Admin > Formular Designer“".
+QString UserRightQuoted(UserRight right);
 
 // The refusal of a command for a missing right: the no-right line ("Sie haben keine Berechtigung für
 // diese Funktion"), the rights that would allow it, and where they are granted.

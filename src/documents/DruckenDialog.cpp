@@ -398,7 +398,9 @@ void TDruckenDialogForm::CheckTemplateFile()
     SpeedButton_Preview->setEnabled(present);
     BitBtn_OK->setEnabled(present);
     BitBtn_PDF->setEnabled(present);
-    Label_TemplateFileNotExist->setText(present ? QString() : MissingTemplateText());
+    const bool unpublished = !present && ComboBox_TemplateFiles->count() == 0
+                             && HiddenAsUnpublished(ZQuery_Templates.connection(), DruckenReportKind, SubKind());
+    Label_TemplateFileNotExist->setText(present ? QString() : MissingTemplateText(unpublished));
 }
 
 void TDruckenDialogForm::ComboBox_TemplateFilesChange()

@@ -14,6 +14,8 @@
     X(rsprinter, "Drucker") \
     X(rstemplatefilenotexist, "Reportvorlage Datei nicht vorhanden") \
     X(rsbindtemplate, "Vorlage einbinden (Recht „Formular Designer“):") \
+    X(rstemplatenotpublished, "Eine Vorlage ist eingebunden, aber nicht veröffentlicht.") \
+    X(rspublishtemplate, "Veröffentlichen muss sie ein Benutzer mit dem Recht %1:") \
     X(rsselectedrecord, "ausgewählter Datensatz") \
     X(rsselectedlist, "ausgewählte Datenliste") \
     X(rsrecord, "Datensatz") \

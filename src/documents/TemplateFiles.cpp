@@ -6,6 +6,7 @@
 #include "core/karvex_mainsys.h"
 #include "core/karvex_mainsys_language.h"
 #include "core/karvex_mainsys_routines.h"
+#include "core/UserRights.h"
 
 #include "platform/db/Query.h"
 #include "platform/files/Files.h"
@@ -70,10 +71,27 @@ bool TemplateFileExists(const QString& folder, const QString& name)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-QString MissingTemplateText()
+QString MissingTemplateText(bool unpublished)
 {
     // Short lines: the label sets the width of its window.
-    return rstemplatefilenotexist.text() + u'\n' + rsbindtemplate.text() + u'\n' + AdminMenuPath(AdminMenuItem::FormManager);
+    const QString step = unpublished
+        ? rstemplatenotpublished.text() + u'\n' + rspublishtemplate.text().arg(UserRightQuoted(&TUser::rfrmdsgn))
+        : rsbindtemplate.text();
+    return rstemplatefilenotexist.text() + u'\n' + step + u'\n' + AdminMenuPath(AdminMenuItem::FormManager);
+}
+
+bool HiddenAsUnpublished(platform::Connection* connection, int hgroup, int ugroup)
+{
+    if (!connection || CurrentUser.rfrmdsgn == 1)
+        return false;
+    platform::Query q(connection);
+    q.sql() << QStringLiteral("select count(*) as unpublished from templates")
+            << QStringLiteral("where locid = :locid and hgroup = :hgroup and ugroup = :ugroup and public <> 1");
+    q.setParam(QStringLiteral("locid"), AppConfig.LocationId);
+    q.setParam(QStringLiteral("hgroup"), hgroup);
+    q.setParam(QStringLiteral("ugroup"), ugroup);
+    q.open();
+    return q.fieldByName(QStringLiteral("unpublished")).asInteger() > 0;
 }
 
 QString ProposedPdfName(const QString& entryText, const QString& templateName, const QDateTime& now)

@@ -6,6 +6,7 @@
 class QComboBox;
 
 namespace platform {
+class Connection;
 class DataSet;
 class Query;
 }  // namespace platform
@@ -36,8 +37,13 @@ bool PlaceStarterTemplates(const QString& templateFolder, const QString& languag
 QString TemplateFilePath(const QString& folder, const QString& name);
 // A plain name whose file exists as a regular file in the folder.
 bool TemplateFileExists(const QString& folder, const QString& name);
-// The red line of a print window whose template file is missing, with where a template is bound.
-QString MissingTemplateText();
+// The red line of a print window whose template file is missing, with where a template is bound;
+// `unpublished`: the kind's templates are bound but not public, so a user without the designer
+// right is told that they must be published, and by whom.
+QString MissingTemplateText(bool unpublished = false);
+// A user without the designer right sees no template of the kind and sub-kind although the site has
+// one bound, only not public.
+bool HiddenAsUnpublished(platform::Connection* connection, int hgroup, int ugroup);
 
 // The file name "PDF Druck" proposes: the entry, " - ", the template, "_", the date as
 // "dd.mm.yyyy", "-", the time as "hh.mm.ss" and ".pdf".

@@ -298,6 +298,9 @@ bool TAnlagenForm::check()
     case MatrixCheck::BaysInput:
         refuse(rscheckbays, Edit_Anlagen_FirstBay);
         return false;
+    case MatrixCheck::BayStepEmpty:
+        refuse(rsincbayempty, Edit_Anlagen_IncBay);
+        return false;
     case MatrixCheck::BayStep:
         refuse(rsbaystep, Edit_Anlagen_IncBay);
         return false;

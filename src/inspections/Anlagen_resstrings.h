@@ -32,6 +32,7 @@
     X(rsrowstep, "Der Abstand der Reihen muss mindestens 1 sein") \
     X(rstoomanyrows, "Eine Anlage kann höchstens %1 Reihen haben") \
     X(rscheckbays, "Bitte prüfen Sie Ihre Eingabe der Felder") \
+    X(rsincbayempty, "Feld Erhöhen darf nicht leer sein") \
     X(rsbaystep, "Der Wert für Erhöhen muss mindestens 1 sein") \
     X(rslevelempty, "Feld Level darf nicht leer sein") \
     X(rslevelinput, "Feld Level: bitte eine Zahl von 0 bis %1 eingeben") \

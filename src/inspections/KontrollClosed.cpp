@@ -388,7 +388,10 @@ void TKontrollClosedForm::CheckKontrollTemplateFile()
     ToolButton_TemplateEdit->setEnabled(present && mayDesign());
     ToolButton_ViewPreview->setEnabled(present);
     BitBtn1->setEnabled(present);
-    Label_TemplateFileNotExist->setText(present ? QString() : documents::MissingTemplateText());
+    const bool unpublished = !present && ComboBox_TemplateFiles->count() == 0
+                             && documents::HiddenAsUnpublished(ZQuery_Templates.connection(), ReportKinds::Kontrollen,
+                                                               ComboBox_GroupName->currentData().toInt());
+    Label_TemplateFileNotExist->setText(present ? QString() : documents::MissingTemplateText(unpublished));
 }
 
 void TKontrollClosedForm::ComboBox_TemplateFilesChange()

@@ -121,6 +121,12 @@ TReparaturClosedForm::TReparaturClosedForm(QWidget* parent) : QDialog(parent)
     buildLayout();
     Label_Ticket->installEventFilter(this);
     Edit_Ticket->installEventFilter(this);
+    // A picture chosen for the order, or the stored one removed (its delete button then off, as the
+    // save reads it), is an edit like a typed one.
+    m_unsaved.watch([this] {
+        return QString::number(ReparaturPictureChanged) + u'|' + m_pictureFile + u'|'
+               + QString::number(ToolButton_DelImage->isEnabled());
+    });
 }
 
 TReparaturClosedForm::~TReparaturClosedForm()

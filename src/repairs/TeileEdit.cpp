@@ -160,6 +160,13 @@ TTeileEditForm::TTeileEditForm(QWidget* parent) : QDialog(parent)
     connect(pick, &QShortcut::activated, this, guarded(this, &TTeileEditForm::ToolButton_LieferantClick));
     Memo2->viewport()->installEventFilter(this);
     Edit3->installEventFilter(this);
+    // The supplier chosen in the picker and a picture loaded or removed are edits like typed ones.
+    m_unsaved.watch([this] {
+        // A new part starts with 0, a removed supplier leaves -1: both are none.
+        return QString::number(TeileEditLieferantID > 0 ? TeileEditLieferantID : -1) + u'|'
+               + QString::number(int(m_pictureChange)) + u'|'
+               + QString::number(qHash(m_picture));
+    });
 }
 
 TTeileEditForm::~TTeileEditForm()
@@ -366,9 +373,14 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
 {
     if (!RequireRight(&TUser::rpartse))
         return;
+    const auto dropSupplier = [this] {
+        TeileEditLieferantID = -1;
+        Label1->clear();
+        Memo2->clear();
+    };
     if (TeileEditID <= 0) {
         // A new part has no row yet: its supplier is simply dropped from the dialog.
-        TeileEditLieferantID = -1;
+        dropSupplier();
     } else {
         const bool removed = RunWrite([this] {
             m_read.lockUnchanged(rspartgone);
@@ -387,12 +399,10 @@ void TTeileEditForm::ToolButton_DelLieferantClick()
             }
             return;
         }
-        // Written at once: the dialog's own change does not refuse its save.
+        // Written at once: the dialog's own change does not refuse its save, nor is it unsaved.
         m_read.adoptWritten();
-        TeileEditLieferantID = -1;
+        m_unsaved.writtenAtOnce(dropSupplier);
     }
-    Label1->clear();
-    Memo2->clear();
     SetSupplierButtons();
 }
 

@@ -175,6 +175,41 @@ TEST_F(UserManagerExperts, SwitchButtonNeedsCountedTrainingsAndAnActiveUser)
     });
 }
 
+// The switch's hint stays its own; beside a disabled switch stands what it lacks.
+TEST_F(UserManagerExperts, ADisabledSwitchSaysBesideItWhatItNeeds)
+{
+    const int waiting = addTraining(user, "Regal", -1);
+    const int confirmedUser = addUser("bestaetigt", "account = 1");
+    const int confirmedExpert = addExpert(confirmedUser, 0);
+    addTraining(confirmedUser, "Regal", 1);
+    const int off = addUser("aus", "account = 1, disact = 1");
+    const int offExpert = addExpert(off, 1);
+    addTraining(off, "Regal", 1);
+    const QString in = programDir_ + "zertifikat.pdf";
+    testsupport::writeFile(in, "%PDF-1.4");
+    const QString needsTraining = "Braucht eine Schulung mit Datei oder eine bestätigte Schulung";
+    ScriptedInteraction ui;
+    openExperts(ui, [&](TUserManagerForm& f) {
+        const auto shows = [&f](bool enabled, const QString& needs) {
+            EXPECT_EQ(f.ToolButton_ExpertDisable->isEnabled(), enabled);
+            EXPECT_EQ(f.Label_ExpertSwitchNeeds->text(), needs);
+            EXPECT_TRUE(f.Label_ExpertSwitchNeeds->isVisible());
+        };
+        shows(false, needsTraining);
+        EXPECT_EQ(f.ToolButton_ExpertDisable->toolTip(), "Experte aktivieren/deaktivieren");
+        selectTraining(f, waiting);
+        ui.expectOpenFile(in);
+        f.ToolButton_SchulungAddFile->click();
+        shows(true, {});
+        ASSERT_TRUE(f.ZQuery_Experts.locate("exid", confirmedExpert));
+        shows(true, {});
+        ASSERT_TRUE(f.ZQuery_Experts.locate("exid", offExpert));
+        shows(false, "Braucht einen Benutzer, der nicht deaktiviert ist");
+        EXPECT_EQ(f.ToolButton_ExpertDisable->toolTip(), "Experte aktivieren/deaktivieren");
+    });
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
+}
+
 TEST_F(UserManagerExperts, StatusTextsAndExpiredTrainingsStayAsTheyAre)
 {
     const int never = addTraining(user, "Ewig", 1, "expired = NULL, sdatum = '2024-05-01'");

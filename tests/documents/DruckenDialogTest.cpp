@@ -5,10 +5,14 @@
 
 #include "platform/report/ReportStrings.h"
 
+#include "platform/ui/QtInteraction.h"
+
 #include "support/NoRightTexts.h"
+#include "support/ScopedOpener.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -262,6 +266,49 @@ TEST_F(DruckenDialogTest, MissingOrUnsafeTemplateFileDisablesTheActions)
     });
 }
 
+// A user without the designer right sees only public templates: where the site's template is only
+// not public, the next step is its publication by a designer, not a binding he cannot make.
+TEST_F(DruckenDialogTest, ATemplateBoundButNotPublishedNamesWhoMustPublishIt)
+{
+    writeTemplate("Entwurf", pagePerRecord("[ibid]"));
+    CurrentUser.rfrmdsgn = 0;
+    const QString bind = "Reportvorlage Datei nicht vorhanden\nVorlage einbinden (Recht „Formular Designer“):\n"
+                         "Programm > Admistration > Formular Manager";
+    const QString publish = "Reportvorlage Datei nicht vorhanden\nEine Vorlage ist eingebunden, aber nicht veröffentlicht.\n"
+                            "Veröffentlichen muss sie ein Benutzer mit dem Recht „Admin > Formular Designer“:\n"
+                            "Programm > Admistration > Formular Manager";
+    db->exec("insert into standorte (systemid, standort, std) values ('SysD00000001', 'Werk Nord', 0)");
+    const int otherSite = db->scalar("select max(id) from standorte").toInt();
+    bindTemplate(1000, 1020, "Entwurf", 0, 1, otherSite);
+    bindTemplate(1000, 1010, "Entwurf", 0, 1);
+    const auto label = [&](int entry) {
+        ScriptedInteraction ui;
+        QString text;
+        showDialog(ui, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
+            f.ComboBox_GroupName->setCurrentIndex(entry);
+            EXPECT_FALSE(f.BitBtn_PDF->isEnabled());
+            text = f.Label_TemplateFileNotExist->text();
+        });
+        return text;
+    };
+    EXPECT_EQ(label(1), bind) << "unpublished only at another site and in another sub-kind";
+    EXPECT_EQ(label(0), publish);
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), "en"));
+    EXPECT_EQ(label(0), "The report template file does not exist\nA template is bound but not published.\n"
+                        "A user with the right “Admin > Form designer” must publish it:\n"
+                        "Program > Administration > Form Manager");
+    platform::Translation::clear();
+    // Published at another workstation: the next opening offers it.
+    db->exec("update templates set public = 1 where ugroup = 1010");
+    ScriptedInteraction ui;
+    showDialog(ui, 1000, inboxId(0), {}, [&](TDruckenDialogForm& f) {
+        f.ComboBox_GroupName->setCurrentIndex(0);
+        EXPECT_EQ(f.TemplateName(), "Entwurf");
+        EXPECT_TRUE(f.BitBtn_PDF->isEnabled());
+        EXPECT_TRUE(f.Label_TemplateFileNotExist->text().isEmpty());
+    });
+}
+
 TEST_F(DruckenDialogTest, OkPrintsOnlyTheFirstPageAndCloses)
 {
     writeTemplate("Seiten", pagePerRecord("Meldung [ibid]: [plaintext]"));
@@ -363,6 +410,57 @@ TEST_F(DruckenDialogTest, PdfDruckWritesThePdfUnderTheProposedNameAndOpensIt)
     EXPECT_EQ(ui3.messages()[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(pdfPages(target), 1);
     EXPECT_EQ(ui3.pendingExpectations(), 0u);
+}
+
+// The desktop's own opener, watched: the one that finds no program for PDF files ends with 3 and
+// the note names the file; one that hands it over leaves the person with the viewer alone.
+TEST_F(DruckenDialogTest, APdfTheDesktopOpenerCannotShowIsNamedAsSaved)
+{
+    // The scripted seam with the real opener behind it.
+    class RealOpener : public ScriptedInteraction {
+    public:
+        bool openDocument(const QString& pathOrUrl) override
+        {
+            ScriptedInteraction::openDocument(pathOrUrl);
+            return platform::QtInteraction().openDocument(pathOrUrl);
+        }
+    };
+    writeTemplate("Meldung", pagePerRecord("Meldung [ibid]"));
+    bindTemplate(1000, 1010, "Meldung", 1, 1);
+    const QString target = programDir_ + "Meldung Süd.pdf";
+    const struct {
+        const char* what;
+        QByteArray opener;
+        bool noted;
+    } cases[] = {
+        {"no viewer for PDF files", "exit 3", true},
+        {"no opener at all", {}, true},
+        {"a viewer took it", "exit 0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        RealOpener ui;
+        QByteArray opened;
+        {
+            testsupport::ScopedOpener opener(c.opener);
+            showDialog(ui, 1000, inboxId(1), {}, [&](TDruckenDialogForm& f) {
+                f.ComboBox_GroupName->setCurrentIndex(0);
+                ui.expectSaveFile(target);
+                if (c.noted)
+                    ui.expectMessage("Die Datei wurde gespeichert: " + target
+                                     + "\n\nEs ist kein Programm eingerichtet, das sie öffnen kann.");
+                f.BitBtn_PDF->click();
+            });
+            opened = opener.opened();
+        }
+        EXPECT_EQ(pdfPages(target), 1);
+        if (!c.opener.isEmpty()) {
+            EXPECT_EQ(opened, QFile::encodeName(target) + '\n');
+        }
+        EXPECT_EQ(ui.messages().size(), c.noted ? 1u : 0u);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
 }
 
 TEST_F(DruckenDialogTest, BrokenTemplateFilesAreReportedAndWriteNothing)

@@ -167,8 +167,12 @@ TEST_F(AnlagenTest, CreateChecksTheFieldsInOrderAndStoresNothingUntilTheyPass)
         {"row step 0", over([](Fields& f) { f.gaprow = "0"; }), rsrowstep, &TAnlagenForm::Edit_Anlagen_GapRow},
         {"endless range", over([](Fields& f) { f.lastrow = "2147483647"; f.gaprow = "1"; }), rstoomanyrows.text().arg(10000),
          &TAnlagenForm::Edit_Anlagen_LastRow},
-        {"bays before levels", over([](Fields& f) { f.incbay = ""; f.highlevel = ""; }), rscheckbays,
+        {"bays before levels", over([](Fields& f) { f.lastbay = ""; f.highlevel = ""; }), rscheckbays,
          &TAnlagenForm::Edit_Anlagen_FirstBay},
+        {"bays before their increase", over([](Fields& f) { f.firstbay = ""; f.incbay = ""; }), rscheckbays,
+         &TAnlagenForm::Edit_Anlagen_FirstBay},
+        {"empty increase, named", over([](Fields& f) { f.incbay = ""; f.highlevel = ""; }), rsincbayempty,
+         &TAnlagenForm::Edit_Anlagen_IncBay},
         {"empty bin step", over([](Fields& f) { f.gapbay = ""; }), rscheckbays, &TAnlagenForm::Edit_Anlagen_FirstBay},
         {"bay step 0", over([](Fields& f) { f.incbay = "0"; }), rsbaystep, &TAnlagenForm::Edit_Anlagen_IncBay},
         {"levels before bins", over([](Fields& f) { f.highlevel = ""; f.bins = ""; }), rslevelempty,
@@ -203,6 +207,30 @@ TEST_F(AnlagenTest, CreateChecksTheFieldsInOrderAndStoresNothingUntilTheyPass)
     EXPECT_EQ(platform::interaction().execDialog(*dialog), TAnlagenForm::ResultStored);
     EXPECT_EQ(count("anlagen"), 1);
     EXPECT_EQ(count("anlagenrows"), 3);
+}
+
+// "Felder" are the bays as well as the fields: an empty "Erhöhen" is named itself, in the English
+// program too, and not sent to the bay fields.
+TEST_F(AnlagenTest, AnEmptyIncreaseIsNamedAsTheEmptyField)
+{
+    ASSERT_TRUE(platform::Translation::loadLanguage(QStringLiteral(KARVEX_SOURCE_DIR "/lang"), QStringLiteral("en")));
+    Fields fields = Example;
+    fields.incbay.clear();
+    ScriptedInteraction ui;
+    AnlageEditMode = 0;
+    AnlageEditID = -1;
+    ui.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TAnlagenForm&>(d);
+        fill(f, fields);
+        ui.expectMessage("The field \"Increase\" must not be empty");
+        f.BitBtn1->click();
+        EXPECT_EQ(f.focusWidget(), f.Edit_Anlagen_IncBay);
+        EXPECT_TRUE(f.isVisible());
+        f.Edit_Anlagen_IncBay->setText("2");
+        f.BitBtn1->click();
+    }, "AnlagenForm");
+    EXPECT_EQ(platform::interaction().execDialog(*dialog), TAnlagenForm::ResultStored);
+    EXPECT_EQ(db->scalar("select incbay from anlagen").toInt(), 2);
 }
 
 TEST_F(AnlagenTest, CreateStoresTheInstallationAndGeneratesItsRows)

@@ -13,6 +13,8 @@
 #include "support/TestFiles.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -459,6 +461,39 @@ TEST_F(ReparaturClosedTest, CancelNamesThePartChangesThatStayAndNoKeepsTheWindow
     // Shown again, the window starts without stored changes: it closes without the question.
     ScriptedInteraction again;
     EXPECT_EQ(open(order, again, [](TReparaturClosedForm& d) { d.BitBtn2->click(); }), TReparaturClosedForm::ResultCancel);
+}
+
+// A picture chosen in the file dialog, or the stored one removed, is an edit: leaving asks first.
+TEST_F(ReparaturClosedTest, AChosenOrRemovedPictureIsAChangeThatCancelAsksAbout)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("schaden.jpg");
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(jpeg, "JPEG"));
+    const int order = addOrder(1, 0, 2);
+    ScriptedInteraction ui;
+    EXPECT_EQ(open(order, ui, [&](TReparaturClosedForm& d) {
+        ui.expectOpenFile(jpeg);
+        d.ToolButton_AddImage->click();
+        ui.expectMessage("Änderungen verwerfen?", Answer::No);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        ASSERT_TRUE(d.isVisible()) << "No keeps the window with the picture";
+        d.ToolButton_DelImage->click();
+        d.BitBtn2->click();  // back to no picture: nothing to lose
+    }), TReparaturClosedForm::ResultCancel);
+    EXPECT_TRUE(value(QStringLiteral("select picture from mandate where id = %1").arg(order)).isNull());
+
+    db->exec(QStringLiteral("update mandate set picture = 0x%1 where id = %2")
+                 .arg(QString::fromLatin1(testsupport::readFile(jpeg).toHex()))
+                 .arg(order));
+    EXPECT_EQ(open(order, ui, [&](TReparaturClosedForm& d) {
+        d.ToolButton_DelImage->click();
+        ui.expectMessage("Änderungen verwerfen?", Answer::Yes);
+        d.BitBtn2->click();
+    }), TReparaturClosedForm::ResultCancel);
+    EXPECT_FALSE(value(QStringLiteral("select picture from mandate where id = %1").arg(order)).isNull()) << "kept";
+    EXPECT_EQ(ui.pendingExpectations(), 0u);
 }
 
 TEST_F(ReparaturClosedTest, CancelNamesEachPartsBookingBeforeAndNowNotTheSteps)

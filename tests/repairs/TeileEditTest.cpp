@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 using platform::Answer;
@@ -336,6 +337,86 @@ TEST_F(TeileEditTest, RemovingTheSupplierIsWrittenAtOnceAlsoWhenCancelled)
     });
     EXPECT_EQ(run(part), TTeileEditForm::ResultCancel);
     EXPECT_EQ(value(QStringLiteral("select lieferant_id from teile where id = %1").arg(part)).toInt(), -1);
+}
+
+// A value chosen in a picker is an edit like typed text: Escape asks first, No keeps the dialog
+// with the choice, Yes drops it. A supplier removed is written at once and leaves nothing to ask.
+TEST_F(TeileEditTest, APickedSupplierIsAChangeThatEscapeAsksAbout)
+{
+    const int plain = insert("lieferanten", "locid, name", "1, 'Stahl & Söhne'");  // a name and nothing else
+    const int bare = insert("teile", "locid, bezeichnung, partgroup, lieferant_id", QStringLiteral("1, 'Bolzen', %1, -1").arg(frames));
+    const auto pickWithF2 = [this, plain](ScriptedInteraction& ui, TTeileEditForm& f) {
+        ui.expectDialog([plain](QDialog& d) {
+            auto& list = static_cast<TLieferantenListForm&>(d);
+            ASSERT_TRUE(list.ZQuery_Lieferanten.locate("liid", plain));
+            list.BitBtn1->click();
+        }, "LieferantenListForm");
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.Edit1, Qt::Key_F2);
+        EXPECT_EQ(TeileEditLieferantID, plain);
+        EXPECT_EQ(f.Label1->text(), QStringLiteral("Stahl & Söhne"));
+    };
+    for (const int id : {-1, bare}) {
+        SCOPED_TRACE(id < 0 ? "new part" : "stored part");
+        ScriptedInteraction ui;
+        expectEdit(ui, [&](TTeileEditForm& f) {
+            pickWithF2(ui, f);
+            ui.expectMessage("Änderungen verwerfen?", Answer::No);
+            QTest::keyClick(f.Edit1, Qt::Key_Escape);
+            ASSERT_TRUE(f.isVisible()) << "No keeps the dialog";
+            EXPECT_EQ(f.Label1->text(), QStringLiteral("Stahl & Söhne"));
+            ui.expectMessage("Änderungen verwerfen?", Answer::Yes);
+            f.BitBtn2->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(run(id), TTeileEditForm::ResultCancel);
+        EXPECT_EQ(ui.pendingExpectations(), 0u);
+    }
+    EXPECT_EQ(value(QStringLiteral("select lieferant_id from teile where id = %1").arg(bare)).toInt(), -1);
+
+    // Picked and dropped again in a new part: nothing left to lose.
+    ScriptedInteraction ui;
+    expectEdit(ui, [&](TTeileEditForm& f) {
+        pickWithF2(ui, f);
+        f.ToolButton_DelLieferant->click();
+        QTest::keyClick(f.Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(run(-1), QDialog::Rejected);
+
+    // Removed from the stored part, written at once, and then a typed change: only that is asked about.
+    ScriptedInteraction ui2;
+    expectEdit(ui2, [&](TTeileEditForm& f) {
+        f.ToolButton_DelLieferant->click();
+        f.Edit2->setText(QStringLiteral("S 200"));
+        ui2.expectMessage("Änderungen verwerfen?", Answer::No);
+        QTest::keyClick(f.Edit1, Qt::Key_Escape);
+        ASSERT_TRUE(f.isVisible());
+        f.Edit2->setText(QStringLiteral("S 100"));
+        QTest::keyClick(f.Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(run(part), QDialog::Rejected);
+    EXPECT_EQ(ui2.pendingExpectations(), 0u);
+
+    // A picture chosen in the file dialog is a choice too.
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("bild.jpg");
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(jpeg, "JPEG"));
+    ScriptedInteraction ui3;
+    expectEdit(ui3, [&](TTeileEditForm& f) {
+        ui3.expectOpenFile(jpeg);
+        f.ToolButton_Image->click();
+        ui3.expectMessage("Änderungen verwerfen?", Answer::Yes);
+        QTest::keyClick(f.Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(run(part), QDialog::Rejected);
+    EXPECT_TRUE(value(QStringLiteral("select image from teile where id = %1").arg(part)).isNull());
+    EXPECT_EQ(ui3.pendingExpectations(), 0u);
 }
 
 TEST_F(TeileEditTest, APartDeletedElsewhereIsReportedAndNothingIsWritten)

@@ -98,6 +98,22 @@ void UnsavedChanges::ignore(QWidget* control)
     std::erase_if(m_controls, [control](const Control& c) { return !c.value && c.widget == control; });
 }
 
+void UnsavedChanges::writtenAtOnce(const std::function<void()>& show)
+{
+    std::vector<QString> before;
+    before.reserve(m_controls.size());
+    for (const Control& c : m_controls)
+        before.push_back(c.value || c.widget ? c.now() : QString());
+    show();
+    for (size_t i = 0; i < m_controls.size() && i < before.size(); ++i) {
+        Control& c = m_controls[i];
+        if (!c.value && !c.widget)
+            continue;
+        if (QString after = c.now(); after != before[i])
+            c.saved = std::move(after);
+    }
+}
+
 void UnsavedChanges::remember()
 {
     for (Control& c : m_controls)

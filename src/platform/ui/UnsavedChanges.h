@@ -22,9 +22,13 @@ public:
 
     // Every input control below root (at the time of the call) in root's window, root's own included.
     void watch(QWidget* root);
-    // A piece of the window's own state that no control shows as a value (a picture, a chosen id).
+    // A piece of the window's own state that no control shows as a value (a picture, an id chosen
+    // in a picker): a new choice is a change like a typed one.
     void watch(std::function<QString()> value);
     void ignore(QWidget* control);
+    // Shows in the window what a command has written at once (a supplier removed from the stored
+    // record): what `show` alters is saved; the other edits stay unsaved.
+    void writtenAtOnce(const std::function<void()>& show);
 
     // The controls as they are now are the saved state.
     void remember();

@@ -100,6 +100,27 @@ TEST(UnsavedChanges, AnEditIsAChangeUntilItIsUndoneOrRemembered)
     EXPECT_TRUE(w.changes.changed()) << "the window's own state";
 }
 
+// A command that writes at once (a supplier removed from the stored record) shows its result; that
+// result is saved, while what the person typed before stays unsaved.
+TEST(UnsavedChanges, WhatIsWrittenAtOnceIsSavedAndOtherEditsStay)
+{
+    RecordWindow w;
+    int supplier = 7;
+    w.changes.watch([&supplier] { return QString::number(supplier); });
+    w.line->setText("Stütze");
+    w.changes.remember();
+    supplier = 9;  // picked
+    EXPECT_TRUE(w.changes.changed()) << "a pick";
+    supplier = 7;
+    w.line->setText("Stütze S 100");
+    w.changes.writtenAtOnce([&supplier] { supplier = -1; });
+    EXPECT_TRUE(w.changes.changed()) << "the typed name stays unsaved";
+    w.line->setText("Stütze");
+    EXPECT_FALSE(w.changes.changed()) << "the removal written at once is no edit";
+    supplier = 7;
+    EXPECT_TRUE(w.changes.changed()) << "the stored supplier is now none";
+}
+
 TEST(UnsavedChanges, OnlyChangesAskAndOnlyYesLetsThemGo)
 {
     RecordWindow w;
