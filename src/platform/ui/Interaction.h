@@ -91,7 +91,7 @@ struct ProcessRequest {
     QString program;
     QStringList arguments;
     QString workingDirectory;  // empty: the current one
-    bool wait = false;         // true: block until it exits and hand back its exit code
+    bool wait = false;         // true: wait until it exits (windows repaint, input waits) and hand back its exit code
 };
 
 class Interaction {
