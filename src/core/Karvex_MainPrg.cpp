@@ -107,7 +107,15 @@ constexpr int StatusNoteMilliseconds = 15000;
 // The panels impose no minimum width on the window: what the row cannot hold is cut off at its edge.
 class StatusPanelRow : public QWidget {
 public:
-    StatusPanelRow(QWidget* parent, QLabel* note) : QWidget(parent), m_note(note) { note->setParent(this); }
+    StatusPanelRow(QWidget* parent, QLabel* note) : QWidget(parent), m_note(note), m_measure(new QLabel(this))
+    {
+        note->setParent(this);
+        m_measure->setTextFormat(note->textFormat());
+        m_measure->setFrameShape(note->frameShape());
+        m_measure->setMargin(note->margin());
+        m_measure->setIndent(note->indent());
+        m_measure->hide();
+    }
     QSize sizeHint() const override { return {totalWidth(), panelHeight()}; }
     QSize minimumSizeHint() const override { return {1, panelHeight()}; }
     void addPanel(QLabel* panel)
@@ -140,12 +148,19 @@ public:
         }
         int room = std::max(0, width() - count * Gap - needed);
         if (!m_note->isHidden()) {
-            m_note->setText(m_noteText);
-            const int noteWidth = std::min(m_note->minimumSizeHint().width(), std::max(0, room - Gap));
-            if (noteWidth < m_note->minimumSizeHint().width()) {
-                const int frame = m_note->minimumSizeHint().width() - m_note->fontMetrics().horizontalAdvance(m_noteText);
-                m_note->setText(m_note->fontMetrics().elidedText(m_noteText, Qt::ElideMiddle, std::max(0, noteWidth - frame)));
-            }
+            // The whole text is measured on a hidden twin: each change of the shown label's text
+            // asks this row for a layout again, so that one is set once, and only when it differs.
+            m_measure->setFont(m_note->font());
+            m_measure->setText(m_noteText);
+            const QFontMetrics metrics = m_note->fontMetrics();
+            const int whole = m_measure->minimumSizeHint().width();
+            const int frame = whole - metrics.horizontalAdvance(m_noteText);
+            const int noteWidth = std::min(whole, std::max(0, room - Gap));
+            const QString shown = noteWidth < whole
+                                      ? metrics.elidedText(m_noteText, Qt::ElideMiddle, std::max(0, noteWidth - frame))
+                                      : m_noteText;
+            if (m_note->text() != shown)
+                m_note->setText(shown);
             room -= noteWidth + Gap;
             m_note->setGeometry(width() - noteWidth, 0, noteWidth, height());
         }
@@ -180,6 +195,7 @@ private:
     int panelHeight() const { return fontMetrics().height() + 6; }
 
     QLabel* m_note;
+    QLabel* m_measure;  // never shown: measures the note's whole text
     QString m_noteText;
     QList<QLabel*> m_panels;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/SideBar.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QMenuBar>
@@ -779,6 +780,19 @@ TEST_F(MainFormTest, ANoteLeavesEveryStatusPanelShown)
     EXPECT_FALSE(note->isVisible());
 }
 
+// Counts the layout requests a widget receives while it lives.
+struct LayoutRequests : QObject {
+    explicit LayoutRequests(QWidget& watched) : m_watched(watched) { watched.installEventFilter(this); }
+    ~LayoutRequests() override { m_watched.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+    QWidget& m_watched;
+    int count = 0;
+};
+
 // On a screen of 1024 and of 1366 pixels, in German and in English, every status-bar panel shows
 // its whole text: the names of the panels before the first login, and their contents beside a
 // note. A note longer than the room left is shortened, its whole text kept as the note.
@@ -842,6 +856,13 @@ TEST_F(MainFormTest, StatusPanelsKeepTheirTextsWholeBesideANote)
             EXPECT_LE(note->geometry().right(), note->parentWidget()->width() - 1);
             for (const QLabel* panel : form->StatusPanels)
                 EXPECT_FALSE(panel->geometry().intersects(note->geometry())) << panel->objectName().toStdString();
+            // A shortened note comes to rest: laying it out asks for no further layout.
+            LayoutRequests requests(*note->parentWidget());
+            QElapsedTimer settling;
+            settling.start();
+            while (settling.elapsed() < 200)
+                QApplication::processEvents();
+            EXPECT_LE(requests.count, 2) << "layout requests while the long note shows";
             ShowStatusNote(QString());
         }
     }
